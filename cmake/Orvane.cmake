@@ -1,0 +1,27 @@
+# orvane_test(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest executable registered with CTest.
+function(orvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set(labels unit)
+  if(T_LABELS)
+    set(labels ${T_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  if("concurrent" IN_LIST labels)
+    orvane_register_concurrent(${name})
+  endif()
+endfunction()
+
+# orvane_benchmark(NAME SOURCES... LIBS ...): one Google Benchmark executable (not run by CTest).
+function(orvane_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+endfunction()
+
+# Tests labelled "concurrent" are also built by the concurrent-tests target, which the ThreadSanitizer run builds.
+function(orvane_register_concurrent name)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_CONCURRENT_TESTS ${name})
+endfunction()
