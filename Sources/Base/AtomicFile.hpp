@@ -1,0 +1,39 @@
+#pragma once
+
+// Whole-file reads and atomic replacement: a reader sees the old file or the whole new one.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace orvane {
+
+struct FileError {
+    int code = 0;         // errno
+    std::string message;  // the system's description of code
+
+    static FileError fromErrno(int code);
+};
+
+inline constexpr std::size_t defaultFileSizeLimit = 64u * 1024u * 1024u;
+
+// Writes bytes to a new file beside path (created exclusively, not following links, mode 0600),
+// syncs it, renames it over path and syncs the folder. The folder must exist and must not be a
+// symbolic link. On failure the old file is left as it was and no temporary file remains.
+std::optional<FileError> writeFileAtomicallyReportingError(const std::filesystem::path& path, std::string_view bytes);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole file; fails for a missing file, a folder, or one larger than maxBytes (EFBIG).
+std::variant<std::string, FileError> readWholeFileReportingError(const std::filesystem::path& path,
+                                                                 std::size_t maxBytes = defaultFileSizeLimit);
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = defaultFileSizeLimit);
+
+// Creates path and its missing parents with mode 0700; an existing folder is kept as it is.
+// Fails when path, or a folder it had to look through, is a symbolic link or not a folder.
+std::optional<FileError> ensurePrivateDirectoryReportingError(const std::filesystem::path& path);
+bool ensurePrivateDirectory(const std::filesystem::path& path);
+
+} // namespace orvane
