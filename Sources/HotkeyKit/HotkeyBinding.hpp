@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Base/Json.hpp"
+#include "HotkeyKit/HotkeyActivation.hpp"
+#include "HotkeyKit/HotkeyModifiers.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace orvane {
+
+// The dictation key: a key code, the modifiers that must be held when it goes down, and how it
+// starts and stops dictation.
+struct HotkeyBinding {
+    std::uint16_t keyCode = 0;
+    HotkeyModifiers modifiers;
+    HotkeyActivation activation = HotkeyActivation::hold;
+
+    static const HotkeyBinding fnHold;
+    static const HotkeyBinding rightOptionHold; // the settings' default
+    static const HotkeyBinding optionSpaceToggle;
+
+    // Modifier glyphs, then the key's name: "right ⌥", "⌥Space", "⌃⌥key 2".
+    std::string displayName() const;
+    std::string instruction() const;
+    // The key itself is one of the nine modifier keys (Caps Lock is not one).
+    bool isModifierOnly() const;
+    bool isHold() const { return activation == HotkeyActivation::hold; }
+
+    bool operator==(const HotkeyBinding&) const = default;
+};
+
+inline constexpr HotkeyBinding HotkeyBinding::fnHold{63, HotkeyModifiers::none, HotkeyActivation::hold};
+inline constexpr HotkeyBinding HotkeyBinding::rightOptionHold{61, HotkeyModifiers::none, HotkeyActivation::hold};
+inline constexpr HotkeyBinding HotkeyBinding::optionSpaceToggle{49, HotkeyModifiers::option, HotkeyActivation::toggle};
+
+// JSON form: {"keyCode": 0…65535, "modifiers": raw value, "activation": "hold"|"toggle"}. All three
+// keys are required; other keys are ignored. A failed decode leaves `out` unchanged.
+Json toJson(const HotkeyBinding& binding);
+bool decodeValue(const Json& value, HotkeyBinding& out);
+
+} // namespace orvane
