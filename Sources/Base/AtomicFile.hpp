@@ -32,7 +32,8 @@ std::variant<std::string, FileError> readWholeFileReportingError(const std::file
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = defaultFileSizeLimit);
 
 // Creates path and its missing parents with mode 0700; an existing folder is kept as it is.
-// Fails when path, or a folder it had to look through, is a symbolic link or not a folder.
+// Fails when path itself is a symbolic link (ELOOP) or something other than a folder (ENOTDIR);
+// links among its parents are followed.
 std::optional<FileError> ensurePrivateDirectoryReportingError(const std::filesystem::path& path);
 bool ensurePrivateDirectory(const std::filesystem::path& path);
 

@@ -1,46 +1,234 @@
 #include "Base/Json.hpp"
 
+#include "Base/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace orvane::json {
 
-std::optional<std::string> dumpCompact(const Json& value) { return value.dump(); }
-std::optional<std::string> dumpPrettySorted(const Json& value) { return value.dump(2); }
-std::optional<std::string> dumpCanonical(const Json& value) { return value.dump(); }
+namespace {
+
+struct Style {
+    bool escapeSlash = false;
+    bool sortKeys = false;
+    bool pretty = false;
+};
+
+// Shortest round-trip digits, in fixed notation up to 15 integral digits, with a whole value
+// written without a fraction ("5", not "5.0").
+bool appendDouble(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    std::string digits = nlohmann::json(value).dump();
+    if (digits.size() > 2 && digits.ends_with(".0"))
+        digits.resize(digits.size() - 2);
+    out += digits;
+    return true;
+}
+
+void appendString(std::string& out, std::string_view input, const Style& style)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const std::string valid = text::validUtf8(input);
+    out += '"';
+    for (char ch : valid) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += style.escapeSlash ? "\\/" : "/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void newline(std::string& out, int depth)
+{
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+bool write(std::string& out, const Json& value, const Style& style, int depth)
+{
+    switch (value.type()) {
+    case Json::value_t::null: out += "null"; return true;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return true;
+    case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); return true;
+    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); return true;
+    case Json::value_t::number_float: return appendDouble(out, value.get<double>());
+    case Json::value_t::string: appendString(out, value.get_ref<const std::string&>(), style); return true;
+    case Json::value_t::binary: return false;
+    case Json::value_t::discarded: return false;
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (style.pretty)
+                newline(out, depth + 1);
+            if (!write(out, element, style, depth + 1))
+                return false;
+        }
+        if (style.pretty && !value.empty())
+            newline(out, depth);
+        out += ']';
+        return true;
+    }
+    case Json::value_t::object: {
+        std::vector<std::pair<std::string_view, const Json*>> members;
+        members.reserve(value.size());
+        for (const auto& [key, member] : value.items())
+            members.emplace_back(key, &member);
+        if (style.sortKeys)
+            std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : members) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (style.pretty)
+                newline(out, depth + 1);
+            appendString(out, key, style);
+            out += style.pretty ? " : " : ":";
+            if (!write(out, *member, style, depth + 1))
+                return false;
+        }
+        if (style.pretty && !members.empty())
+            newline(out, depth);
+        out += '}';
+        return true;
+    }
+    }
+    return false;
+}
+
+std::optional<std::string> dump(const Json& value, const Style& style)
+{
+    std::string out;
+    if (!write(out, value, style, 0))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> dumpCompact(const Json& value) { return dump(value, {.escapeSlash = true}); }
+std::optional<std::string> dumpPrettySorted(const Json& value) { return dump(value, {.sortKeys = true, .pretty = true}); }
+std::optional<std::string> dumpCanonical(const Json& value) { return dump(value, {.sortKeys = true}); }
+
 std::optional<Json> parse(std::string_view text)
 {
-    std::string error;
-    return parse(text, error);
-}
-std::optional<Json> parse(std::string_view text, std::string&)
-{
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded())
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded())
         return std::nullopt;
-    return j;
+    return parsed;
 }
-std::optional<std::string> asString(const Json& v) { return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt; }
-std::optional<bool> asBool(const Json& v) { return v.is_boolean() ? std::optional(v.get<bool>()) : std::nullopt; }
-std::optional<std::int64_t> asInt64(const Json& v) { return v.is_number_integer() ? std::optional(v.get<std::int64_t>()) : std::nullopt; }
-std::optional<int> asInt(const Json& v) { return v.is_number_integer() ? std::optional(v.get<int>()) : std::nullopt; }
-std::optional<double> asDouble(const Json& v) { return v.is_number() ? std::optional(v.get<double>()) : std::nullopt; }
+
+std::optional<Json> parse(std::string_view text, std::string& error)
+{
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix; the rest names the position.
+        std::string message = e.what();
+        if (auto close = message.find("] "); message.starts_with("[json.exception.") && close != std::string::npos)
+            message.erase(0, close + 2);
+        error = message;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> asString(const Json& v)
+{
+    if (!v.is_string())
+        return std::nullopt;
+    return v.get<std::string>();
+}
+
+std::optional<bool> asBool(const Json& v)
+{
+    if (!v.is_boolean())
+        return std::nullopt;
+    return v.get<bool>();
+}
+
+std::optional<std::int64_t> asInt64(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::number_integer: return v.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        // 2^63 is exactly representable and is the first value out of range.
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<int> asInt(const Json& v)
+{
+    auto wide = asInt64(v);
+    if (!wide || *wide < std::numeric_limits<int>::min() || *wide > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*wide);
+}
+
+std::optional<double> asDouble(const Json& v)
+{
+    if (!v.is_number())
+        return std::nullopt;
+    return v.get<double>();
+}
 
 } // namespace orvane::json
 
 namespace orvane {
-using namespace json;
 
+namespace {
 template <class T>
-static bool assign(std::optional<T> v, T& out)
+bool assign(std::optional<T> v, T& out)
 {
     if (!v)
         return false;
     out = std::move(*v);
     return true;
 }
-bool decodeValue(const Json& v, std::string& out) { return assign(asString(v), out); }
-bool decodeValue(const Json& v, bool& out) { return assign(asBool(v), out); }
-bool decodeValue(const Json& v, std::int64_t& out) { return assign(asInt64(v), out); }
-bool decodeValue(const Json& v, int& out) { return assign(asInt(v), out); }
-bool decodeValue(const Json& v, double& out) { return assign(asDouble(v), out); }
+} // namespace
+
+bool decodeValue(const Json& v, std::string& out) { return assign(json::asString(v), out); }
+bool decodeValue(const Json& v, bool& out) { return assign(json::asBool(v), out); }
+bool decodeValue(const Json& v, std::int64_t& out) { return assign(json::asInt64(v), out); }
+bool decodeValue(const Json& v, int& out) { return assign(json::asInt(v), out); }
+bool decodeValue(const Json& v, double& out) { return assign(json::asDouble(v), out); }
 bool decodeValue(const Json& v, Json& out)
 {
     out = v;
@@ -54,13 +242,15 @@ namespace orvane::json {
 Reader::Reader(const Json& value, std::string path) : value_(value), path_(std::move(path))
 {
     if (!value_.is_object())
-        error_ = "expected an object";
+        error_ = path_.empty() ? "expected an object" : "expected an object at \"" + path_ + "\"";
 }
+
 void Reader::fail(std::string message)
 {
     if (!error_)
         error_ = std::move(message);
 }
+
 const Json* Reader::find(std::string_view key) const
 {
     if (!value_.is_object())
@@ -68,18 +258,30 @@ const Json* Reader::find(std::string_view key) const
     auto it = value_.find(key);
     return it == value_.end() ? nullptr : &*it;
 }
+
 bool Reader::has(std::string_view key) const
 {
     const Json* v = find(key);
     return v && !v->is_null();
 }
-std::string Reader::pathOf(std::string_view key) const { return path_.empty() ? std::string(key) : path_ + "." + std::string(key); }
+
+std::string Reader::pathOf(std::string_view key) const
+{
+    return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+}
+
 const Json* Reader::member(std::string_view key)
 {
     const Json* v = find(key);
     return v && !v->is_null() ? v : nullptr;
 }
-void Reader::failMissing(std::string_view key) { fail("key not found: \"" + pathOf(key) + "\""); }
-void Reader::failType(std::string_view key) { fail("wrong type at \"" + pathOf(key) + "\""); }
+
+void Reader::failMissing(std::string_view key)
+{
+    const Json* v = find(key);
+    fail((v ? "null value for key \"" : "key not found: \"") + pathOf(key) + "\"");
+}
+
+void Reader::failType(std::string_view key) { fail("wrong type for key \"" + pathOf(key) + "\""); }
 
 } // namespace orvane::json

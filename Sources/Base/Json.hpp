@@ -115,12 +115,14 @@ std::optional<T> decode(const Json& value)
 //             .note = r.optional<std::string>("note"),
 //             .count = r.value<std::int64_t>("count", 0)};
 //   if (!r.ok()) return std::nullopt;
+// The reader refers to value, which must outlive it.
 class Reader {
 public:
     explicit Reader(const Json& value, std::string path = {});
 
     bool ok() const { return !error_; }
-    // "key not found: \"path.key\"", "wrong type at \"path.key\"", or the message given to fail().
+    // The first failure: key not found: "path.key", null value for key "path.key",
+    // wrong type for key "path.key", or the message given to fail().
     const std::optional<std::string>& error() const { return error_; }
     void fail(std::string message);
 

@@ -1,42 +1,368 @@
 #include "Base/Text.hpp"
 
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
 namespace orvane::text {
 
-std::size_t graphemeCount(std::string_view s) { return s.size(); }
-std::string graphemePrefix(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
-std::string graphemeSuffix(std::string_view s, std::size_t n) { return std::string(s.substr(s.size() > n ? s.size() - n : 0)); }
-std::vector<std::string> graphemes(std::string_view) { return {}; }
-bool isWhitespace(char32_t c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool isNewline(char32_t c) { return c >= 10 && c <= 13; }
-bool isBlank(char32_t c) { return c == ' ' || c == 9; }
-bool isLetter(char32_t) { return false; }
-bool isNumber(char32_t) { return false; }
-bool isAlphanumeric(char32_t) { return false; }
-bool isUppercase(char32_t) { return false; }
-bool isLowercase(char32_t) { return false; }
-char32_t firstCodePoint(std::string_view) { return 0; }
-char32_t lastCodePoint(std::string_view) { return 0; }
-std::u32string toCodePoints(std::string_view) { return {}; }
-std::string fromCodePoints(std::u32string_view) { return {}; }
-bool isBlankText(std::string_view) { return false; }
-std::string trimmed(std::string_view s) { return std::string(s); }
-std::string trimmedBlanks(std::string_view s) { return std::string(s); }
-std::string trimmedNonAlphanumerics(std::string_view s) { return std::string(s); }
-std::string lowercased(std::string_view s) { return std::string(s); }
-std::string uppercased(std::string_view s) { return std::string(s); }
-bool equalsIgnoringCase(std::string_view a, std::string_view b) { return a == b; }
-bool containsIgnoringCase(std::string_view h, std::string_view n) { return h.find(n) != std::string_view::npos; }
-std::vector<std::string> splitOnWhitespace(std::string_view) { return {}; }
-std::vector<std::string> splitLines(std::string_view, bool) { return {}; }
-std::string joined(const std::vector<std::string>&, std::string_view) { return {}; }
-bool startsWith(std::string_view s, std::string_view p) { return s.starts_with(p); }
-bool endsWith(std::string_view s, std::string_view p) { return s.ends_with(p); }
-std::string normalizedNFC(std::string_view s) { return std::string(s); }
-bool equalNFC(std::string_view a, std::string_view b) { return a == b; }
-std::string validUtf8(std::string_view s) { return std::string(s); }
-bool isValidUtf8(std::string_view) { return true; }
-std::u16string toUtf16(std::string_view) { return {}; }
-std::string fromUtf16(std::u16string_view) { return {}; }
-std::size_t utf16Length(std::string_view s) { return s.size(); }
+namespace {
+
+// Decodes one code point at i (advancing i); broken sequences become U+FFFD.
+char32_t nextCodePoint(std::string_view s, std::size_t& i)
+{
+    UChar32 c;
+    const auto length = static_cast<int32_t>(s.size());
+    auto index = static_cast<int32_t>(i);
+    U8_NEXT_OR_FFFD(reinterpret_cast<const uint8_t*>(s.data()), index, length, c);
+    i = static_cast<std::size_t>(index);
+    return static_cast<char32_t>(c);
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    uint8_t buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
+    if (error) {
+        length = 0;
+        U8_APPEND_UNSAFE(buffer, length, 0xFFFD);
+    }
+    out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+icu::UnicodeString toUnicode(std::string_view s)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& s)
+{
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+// The character break iterator is costly to build, so each thread keeps one.
+icu::BreakIterator* characterBreaks()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            made.reset();
+        return made;
+    }();
+    return iterator.get();
+}
+
+// Byte offsets of the grapheme boundaries of valid UTF-8, 0 and s.size() included.
+template <class Visit>
+void forEachBoundary(std::string_view s, Visit&& visit)
+{
+    icu::BreakIterator* breaks = characterBreaks();
+    UErrorCode status = U_ZERO_ERROR;
+    UText text = UTEXT_INITIALIZER;
+    utext_openUTF8(&text, s.data(), static_cast<int64_t>(s.size()), &status);
+    if (!breaks || U_FAILURE(status)) {
+        // Without ICU data every code point stands alone.
+        for (std::size_t i = 0; i <= s.size();) {
+            if (!visit(i) || i == s.size())
+                break;
+            nextCodePoint(s, i);
+        }
+        utext_close(&text);
+        return;
+    }
+    breaks->setText(&text, status);
+    for (int32_t b = breaks->first(); b != icu::BreakIterator::DONE; b = breaks->next()) {
+        if (!visit(static_cast<std::size_t>(b)))
+            break;
+    }
+    // Detach the iterator from the UText before it goes away.
+    breaks->setText(icu::UnicodeString());
+    utext_close(&text);
+}
+
+template <class Keep>
+std::string trimmedWhere(std::string_view input, Keep&& isTrimmed)
+{
+    const std::string s = validUtf8(input);
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t at = i;
+        if (!isTrimmed(nextCodePoint(s, i))) {
+            begin = at;
+            break;
+        }
+        begin = i;
+    }
+    if (begin == s.size())
+        return {};
+    while (end > begin) {
+        auto index = static_cast<int32_t>(end);
+        UChar32 c;
+        U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(s.data()), 0, index, c);
+        if (!isTrimmed(static_cast<char32_t>(c)))
+            break;
+        end = static_cast<std::size_t>(index);
+    }
+    return s.substr(begin, end - begin);
+}
+
+uint32_t categoryMask(char32_t c) { return U_GET_GC_MASK(static_cast<UChar32>(c)); }
+
+} // namespace
+
+std::size_t graphemeCount(std::string_view input)
+{
+    const std::string s = validUtf8(input);
+    std::size_t boundaries = 0;
+    forEachBoundary(s, [&](std::size_t) {
+        ++boundaries;
+        return true;
+    });
+    return boundaries == 0 ? 0 : boundaries - 1;
+}
+
+std::string graphemePrefix(std::string_view input, std::size_t n)
+{
+    std::string s = validUtf8(input);
+    std::size_t seen = 0;
+    std::size_t cut = s.size();
+    forEachBoundary(s, [&](std::size_t offset) {
+        if (seen++ == n) {
+            cut = offset;
+            return false;
+        }
+        return true;
+    });
+    s.resize(cut);
+    return s;
+}
+
+std::string graphemeSuffix(std::string_view input, std::size_t n)
+{
+    const std::string s = validUtf8(input);
+    std::vector<std::size_t> offsets;
+    forEachBoundary(s, [&](std::size_t offset) {
+        offsets.push_back(offset);
+        return true;
+    });
+    if (offsets.size() <= n + 1)
+        return s;
+    return s.substr(offsets[offsets.size() - 1 - n]);
+}
+
+std::vector<std::string> graphemes(std::string_view input)
+{
+    const std::string s = validUtf8(input);
+    std::vector<std::string> result;
+    std::size_t previous = 0;
+    forEachBoundary(s, [&](std::size_t offset) {
+        if (offset > previous)
+            result.push_back(s.substr(previous, offset - previous));
+        previous = offset;
+        return true;
+    });
+    return result;
+}
+
+bool isWhitespace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool isBlank(char32_t c) { return isWhitespace(c) && !isNewline(c); }
+bool isLetter(char32_t c) { return (categoryMask(c) & U_GC_L_MASK) != 0; }
+bool isNumber(char32_t c) { return (categoryMask(c) & U_GC_N_MASK) != 0; }
+bool isAlphanumeric(char32_t c) { return (categoryMask(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0; }
+bool isUppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
+bool isLowercase(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
+
+char32_t firstCodePoint(std::string_view s)
+{
+    if (s.empty())
+        return 0;
+    std::size_t i = 0;
+    return nextCodePoint(s, i);
+}
+
+char32_t lastCodePoint(std::string_view s)
+{
+    if (s.empty())
+        return 0;
+    auto index = static_cast<int32_t>(s.size());
+    UChar32 c;
+    U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(s.data()), 0, index, c);
+    return static_cast<char32_t>(c);
+}
+
+std::u32string toCodePoints(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();)
+        out.push_back(nextCodePoint(s, i));
+    return out;
+}
+
+std::string fromCodePoints(std::u32string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s)
+        appendUtf8(out, c);
+    return out;
+}
+
+bool isBlankText(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        if (!isWhitespace(nextCodePoint(s, i)))
+            return false;
+    }
+    return true;
+}
+
+std::string trimmed(std::string_view s) { return trimmedWhere(s, isWhitespace); }
+std::string trimmedBlanks(std::string_view s) { return trimmedWhere(s, isBlank); }
+std::string trimmedNonAlphanumerics(std::string_view s)
+{
+    return trimmedWhere(s, [](char32_t c) { return !isAlphanumeric(c); });
+}
+
+std::string lowercased(std::string_view s) { return toUtf8(toUnicode(s).toLower(icu::Locale::getRoot())); }
+std::string uppercased(std::string_view s) { return toUtf8(toUnicode(s).toUpper(icu::Locale::getRoot())); }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) { return equalNFC(lowercased(a), lowercased(b)); }
+
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle)
+{
+    return lowercased(haystack).find(lowercased(needle)) != std::string::npos;
+}
+
+std::vector<std::string> splitOnWhitespace(std::string_view input)
+{
+    const std::string s = validUtf8(input);
+    std::vector<std::string> pieces;
+    std::size_t start = std::string::npos;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t at = i;
+        bool space = isWhitespace(nextCodePoint(s, i));
+        if (space && start != std::string::npos) {
+            pieces.push_back(s.substr(start, at - start));
+            start = std::string::npos;
+        } else if (!space && start == std::string::npos) {
+            start = at;
+        }
+    }
+    if (start != std::string::npos)
+        pieces.push_back(s.substr(start));
+    return pieces;
+}
+
+std::vector<std::string> splitLines(std::string_view input, bool keepEmpty)
+{
+    const std::string s = validUtf8(input);
+    std::vector<std::string> lines;
+    auto add = [&](std::size_t from, std::size_t to) {
+        if (keepEmpty || to > from)
+            lines.push_back(s.substr(from, to - from));
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t at = i;
+        char32_t c = nextCodePoint(s, i);
+        if (!isNewline(c))
+            continue;
+        add(start, at);
+        if (c == U'\r' && i < s.size() && s[i] == '\n')
+            ++i;
+        start = i;
+    }
+    add(start, s.size());
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& pieces, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += pieces[i];
+    }
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
+
+std::string normalizedNFC(std::string_view input)
+{
+    std::string s = validUtf8(input);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return s;
+    const icu::UnicodeString source = toUnicode(s);
+    if (nfc->isNormalized(source, status) && U_SUCCESS(status))
+        return s;
+    status = U_ZERO_ERROR;
+    icu::UnicodeString result = nfc->normalize(source, status);
+    return U_FAILURE(status) ? s : toUtf8(result);
+}
+
+bool equalNFC(std::string_view a, std::string_view b) { return a == b || normalizedNFC(a) == normalizedNFC(b); }
+
+bool isValidUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        UChar32 c;
+        auto index = static_cast<int32_t>(i);
+        U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), index, static_cast<int32_t>(s.size()), c);
+        if (c < 0)
+            return false;
+        i = static_cast<std::size_t>(index);
+    }
+    return true;
+}
+
+std::string validUtf8(std::string_view s)
+{
+    if (isValidUtf8(s))
+        return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (std::size_t i = 0; i < s.size();)
+        appendUtf8(out, nextCodePoint(s, i));
+    return out;
+}
+
+std::u16string toUtf16(std::string_view s)
+{
+    const icu::UnicodeString u = toUnicode(s);
+    return std::u16string(u.getBuffer(), static_cast<std::size_t>(u.length()));
+}
+
+std::string fromUtf16(std::u16string_view s)
+{
+    // UnicodeString's UTF-8 conversion writes U+FFFD for an unpaired surrogate.
+    return toUtf8(icu::UnicodeString(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::size_t utf16Length(std::string_view s)
+{
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < s.size();)
+        length += nextCodePoint(s, i) > 0xFFFF ? 2 : 1;
+    return length;
+}
 
 } // namespace orvane::text
