@@ -1,0 +1,233 @@
+#include "ZuvavUde/InverseTextNormalizer.hpp"
+
+#include "Base/Text.hpp"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+bool isPunctuation(char c)
+{
+    return std::string_view(".,;:!?\"'()[]{}").find(c) != std::string_view::npos;
+}
+
+bool isTermSeparator(char32_t c)
+{
+    return c == U'_' || c == U'.' || c == U'-' || c == U'/' || c == U' ';
+}
+
+std::vector<std::string> camelCaseParts(const std::u32string& piece)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < piece.size(); ++i) {
+        if (!text::isUppercase(piece[i]))
+            continue;
+        const bool afterLower = text::isLowercase(piece[i - 1]);
+        const bool endsAcronym = text::isUppercase(piece[i - 1]) && i + 1 < piece.size()
+            && text::isLowercase(piece[i + 1]);
+        if (afterLower || endsAcronym) {
+            parts.push_back(text::fromCodePoints(std::u32string_view(piece).substr(start, i - start)));
+            start = i;
+        }
+    }
+    parts.push_back(text::fromCodePoints(std::u32string_view(piece).substr(start)));
+    return parts;
+}
+
+std::string joinedLowercased(const std::vector<std::string>& parts, std::string_view separator)
+{
+    return text::lowercased(text::joined(parts, separator));
+}
+
+} // namespace
+
+const std::unordered_set<std::string>& InverseTextNormalizer::fileExtensions()
+{
+    static const std::unordered_set<std::string> extensions{
+        "json", "yaml", "yml", "toml", "xml", "html", "css", "scss", "md", "txt", "csv", "tsv",
+        "log", "lock", "env", "plist", "swift", "py", "rb", "rs", "go", "java", "kt", "kts",
+        "js", "jsx", "ts", "tsx", "sh", "zsh", "bash", "sql", "php", "c", "h", "cpp",
+        "hpp", "m", "mm", "gradle", "cfg", "conf", "ini", "properties", "proto", "graphql", "tf", "dockerfile",
+    };
+    return extensions;
+}
+
+std::vector<std::string> InverseTextNormalizer::wordParts(std::string_view term)
+{
+    std::vector<std::string> parts;
+    std::u32string piece;
+    auto flush = [&] {
+        if (piece.empty())
+            return;
+        for (auto& part : camelCaseParts(piece))
+            parts.push_back(std::move(part));
+        piece.clear();
+    };
+    for (char32_t c : text::toCodePoints(term)) {
+        if (isTermSeparator(c))
+            flush();
+        else
+            piece.push_back(c);
+    }
+    flush();
+    return parts;
+}
+
+std::vector<std::string> InverseTextNormalizer::spokenForms(std::string_view term)
+{
+    const auto parts = wordParts(term);
+    if (parts.size() < 2)
+        return {};
+    std::vector<std::string> forms;
+    if (!text::startsWith(term, "-"))
+        forms.push_back(joinedLowercased(parts, " "));
+    if (term.find('_') != std::string_view::npos)
+        forms.push_back(joinedLowercased(parts, " underscore "));
+    if (term.find('.') != std::string_view::npos)
+        forms.push_back(joinedLowercased(parts, " dot "));
+    if (term.find('-') != std::string_view::npos) {
+        forms.push_back(joinedLowercased(parts, " dash "));
+        forms.push_back(joinedLowercased(parts, " hyphen "));
+    }
+    if (term.find('/') != std::string_view::npos)
+        forms.push_back(joinedLowercased(parts, " slash "));
+    return forms;
+}
+
+std::unordered_map<std::string, std::string> InverseTextNormalizer::phraseMap(const std::vector<std::string>& dictionary)
+{
+    std::unordered_map<std::string, std::string> phrases;
+    for (const auto& term : dictionary) {
+        for (auto& form : spokenForms(term)) {
+            if (form.find(' ') != std::string::npos)
+                phrases.try_emplace(std::move(form), term);
+        }
+    }
+    return phrases;
+}
+
+std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::tokenize(std::string_view text)
+{
+    std::vector<Token> tokens;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto space = text.find(' ', start);
+        if (space == std::string_view::npos)
+            space = text.size();
+        std::string_view piece = text.substr(start, space - start);
+        start = space + 1;
+        if (piece.empty())
+            continue;
+        std::size_t lead = 0;
+        while (lead < piece.size() && isPunctuation(piece[lead]))
+            ++lead;
+        std::size_t trail = piece.size();
+        while (trail > lead && isPunctuation(piece[trail - 1]))
+            --trail;
+        tokens.push_back(Token{
+            .word = std::string(piece.substr(lead, trail - lead)),
+            .trailing = std::string(piece.substr(trail)),
+            .leading = std::string(piece.substr(0, lead)),
+        });
+    }
+    return tokens;
+}
+
+std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::applyPhrases(
+    const std::vector<Token>& tokens, const std::unordered_map<std::string, std::string>& phrases)
+{
+    if (phrases.empty())
+        return tokens;
+    std::vector<std::string> lowered;
+    lowered.reserve(tokens.size());
+    for (const auto& token : tokens)
+        lowered.push_back(text::lowercased(token.word));
+
+    std::vector<Token> output;
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        const std::size_t longest = std::min(longestPhrase, tokens.size() - i);
+        bool matched = false;
+        for (std::size_t length = longest; length >= shortestPhrase; --length) {
+            std::string spoken = lowered[i];
+            for (std::size_t k = 1; k < length; ++k) {
+                spoken += ' ';
+                spoken += lowered[i + k];
+            }
+            const auto found = phrases.find(spoken);
+            if (found == phrases.end())
+                continue;
+            output.push_back(Token{
+                .word = found->second,
+                .trailing = tokens[i + length - 1].trailing,
+                .leading = tokens[i].leading,
+            });
+            i += length;
+            matched = true;
+            break;
+        }
+        if (!matched) {
+            output.push_back(tokens[i]);
+            ++i;
+        }
+    }
+    return output;
+}
+
+std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::joinSpokenSeparators(const std::vector<Token>& tokens)
+{
+    std::vector<Token> output;
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        const Token& token = tokens[i];
+        const std::string separator = text::lowercased(token.word);
+        const bool candidate = (separator == "underscore" || separator == "dot") && !output.empty()
+            && i + 1 < tokens.size() && !tokens[i + 1].word.empty() && output.back().trailing.empty()
+            && token.trailing.empty();
+        if (candidate) {
+            const Token& next = tokens[i + 1];
+            if (separator == "underscore") {
+                output.back().word += "_" + next.word;
+                output.back().trailing = next.trailing;
+                i += 2;
+                continue;
+            }
+            const std::string extension = text::lowercased(next.word);
+            if (fileExtensions().contains(extension)) {
+                output.back().word += "." + extension;
+                output.back().trailing = next.trailing;
+                i += 2;
+                continue;
+            }
+        }
+        output.push_back(token);
+        ++i;
+    }
+    return output;
+}
+
+std::string InverseTextNormalizer::render(const std::vector<Token>& tokens)
+{
+    std::string out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        out += tokens[i].leading;
+        out += tokens[i].word;
+        out += tokens[i].trailing;
+    }
+    return out;
+}
+
+std::string InverseTextNormalizer::normalize(std::string_view text, const std::vector<std::string>& dictionary)
+{
+    if (text.empty())
+        return std::string(text);
+    const auto tokens = applyPhrases(tokenize(text), phraseMap(dictionary));
+    return render(joinSpokenSeparators(tokens));
+}
+
+} // namespace orvane

@@ -1,0 +1,42 @@
+#pragma once
+
+// Turns spoken identifiers back into written ones: multi-part dictionary terms spoken as words
+// ("api underscore key", "my app yaml") and the generic joins "underscore" between two words and
+// "dot" before a known file extension. Spoken numbers are left alone.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace orvane {
+
+struct InverseTextNormalizer {
+    // One space-separated piece: the word between its leading and trailing punctuation.
+    struct Token {
+        std::string word;
+        std::string trailing;
+        std::string leading;
+
+        bool operator==(const Token&) const = default;
+    };
+
+    static const std::unordered_set<std::string>& fileExtensions();
+    static constexpr std::size_t longestPhrase = 5;
+    static constexpr std::size_t shortestPhrase = 2;
+
+    // Collapses runs of spaces and writes recognised dictionary terms in their stored spelling.
+    static std::string normalize(std::string_view text, const std::vector<std::string>& dictionary);
+
+    static std::vector<std::string> wordParts(std::string_view term);
+    static std::vector<std::string> spokenForms(std::string_view term);
+    static std::unordered_map<std::string, std::string> phraseMap(const std::vector<std::string>& dictionary);
+    static std::vector<Token> tokenize(std::string_view text);
+    static std::vector<Token> applyPhrases(const std::vector<Token>& tokens,
+                                           const std::unordered_map<std::string, std::string>& phrases);
+    static std::vector<Token> joinSpokenSeparators(const std::vector<Token>& tokens);
+    static std::string render(const std::vector<Token>& tokens);
+};
+
+} // namespace orvane

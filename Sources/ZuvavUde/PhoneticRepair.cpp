@@ -1,0 +1,239 @@
+#include "ZuvavUde/PhoneticRepair.hpp"
+
+#include "Base/Text.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+namespace orvane {
+
+namespace {
+
+bool isLetterOrNumber(char32_t c)
+{
+    return text::isLetter(c) || text::isNumber(c);
+}
+
+// Nothing for letters that only carry vowel sound away from the start.
+std::optional<char32_t> phoneticClass(char32_t c, std::size_t position)
+{
+    switch (c) {
+    case U'a': case U'e': case U'i': case U'o': case U'u': case U'y': case U'h': case U'w':
+        if (position == 0)
+            return c;
+        return std::nullopt;
+    case U'b': case U'p': case U'v': case U'f':
+        return U'b';
+    case U'c': case U'k': case U'q': case U'g': case U'j':
+        return U'k';
+    case U'x':
+        return position == 0 ? U's' : U'k';
+    case U'd': case U't':
+        return U'd';
+    case U's': case U'z':
+        return U's';
+    case U'm': case U'n':
+        return U'm';
+    case U'l': case U'r':
+        return U'r';
+    default:
+        return c;
+    }
+}
+
+std::size_t levenshtein(const std::u32string& a, const std::u32string& b)
+{
+    std::vector<std::size_t> previous(b.size() + 1);
+    std::vector<std::size_t> current(b.size() + 1);
+    std::iota(previous.begin(), previous.end(), 0);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+std::u32string withoutSpaces(std::u32string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), U' '), s.end());
+    return s;
+}
+
+struct Index {
+    std::unordered_map<std::string, std::string> termByKey;
+    std::unordered_set<std::string> lowercasedTerms;
+};
+
+Index buildIndex(const std::vector<std::string>& dictionary)
+{
+    Index index;
+    std::unordered_set<std::string> ambiguous;
+    for (const auto& term : dictionary) {
+        index.lowercasedTerms.insert(text::lowercased(term));
+        const std::string key = PhoneticRepair::phoneticKey(term);
+        if (key.empty() || ambiguous.contains(key))
+            continue;
+        const auto found = index.termByKey.find(key);
+        if (found == index.termByKey.end())
+            index.termByKey.emplace(key, term);
+        else if (found->second != term)
+            ambiguous.insert(key);
+    }
+    for (const auto& key : ambiguous)
+        index.termByKey.erase(key);
+    return index;
+}
+
+std::optional<std::string> replacementFor(const std::vector<std::string_view>& window, const Index& index)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        if (i > 0)
+            joined += ' ';
+        joined += window[i];
+    }
+    const std::u32string points = text::toCodePoints(joined);
+    std::size_t begin = 0;
+    while (begin < points.size() && !isLetterOrNumber(points[begin]))
+        ++begin;
+    std::size_t end = points.size();
+    while (end > begin && !isLetterOrNumber(points[end - 1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+
+    const std::u32string_view all(points);
+    const std::string core = text::fromCodePoints(all.substr(begin, end - begin));
+    const std::string lowerCore = text::lowercased(core);
+    if (index.lowercasedTerms.contains(lowerCore))
+        return std::nullopt;
+    if (window.size() == 1 && PhoneticRepair::stopWords().contains(lowerCore))
+        return std::nullopt;
+    const std::u32string a = withoutSpaces(text::toCodePoints(lowerCore));
+    if (text::graphemeCount(text::fromCodePoints(a)) < PhoneticRepair::minimumCandidateLength)
+        return std::nullopt;
+
+    const auto found = index.termByKey.find(PhoneticRepair::phoneticKey(core));
+    if (found == index.termByKey.end())
+        return std::nullopt;
+    const std::string& term = found->second;
+    const std::u32string b = text::toCodePoints(text::lowercased(term));
+    const double longer = static_cast<double>(std::max(a.size(), b.size()));
+    if (static_cast<double>(levenshtein(a, b)) / longer > PhoneticRepair::closenessThreshold)
+        return std::nullopt;
+
+    return text::fromCodePoints(all.substr(0, begin)) + term + text::fromCodePoints(all.substr(end));
+}
+
+std::vector<std::string_view> splitAtSpaces(std::string_view s)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const auto space = s.find(' ', start);
+        if (space == std::string_view::npos) {
+            pieces.push_back(s.substr(start));
+            return pieces;
+        }
+        pieces.push_back(s.substr(start, space - start));
+        start = space + 1;
+    }
+}
+
+bool isEligible(const std::vector<std::string_view>& window,
+                const std::optional<std::unordered_set<std::string>>& limit)
+{
+    if (!limit)
+        return true;
+    return std::any_of(window.begin(), window.end(), [&](std::string_view piece) {
+        return limit->contains(text::trimmedNonAlphanumerics(text::lowercased(piece)));
+    });
+}
+
+std::string replacementPass(const std::string& input, std::size_t spanSize, const Index& index,
+                            const std::optional<std::unordered_set<std::string>>& limit)
+{
+    const auto pieces = splitAtSpaces(input);
+    if (pieces.size() < spanSize)
+        return input;
+    std::string output;
+    std::size_t i = 0;
+    bool first = true;
+    auto emit = [&](std::string_view piece) {
+        if (!first)
+            output += ' ';
+        output += piece;
+        first = false;
+    };
+    while (i < pieces.size()) {
+        const std::size_t count = std::min(spanSize, pieces.size() - i);
+        const std::vector<std::string_view> window(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   pieces.begin() + static_cast<std::ptrdiff_t>(i + count));
+        if (count == spanSize && isEligible(window, limit)) {
+            if (auto replacement = replacementFor(window, index)) {
+                emit(*replacement);
+                i += spanSize;
+                continue;
+            }
+        }
+        emit(pieces[i]);
+        ++i;
+    }
+    return output;
+}
+
+} // namespace
+
+const std::unordered_set<std::string>& PhoneticRepair::stopWords()
+{
+    static const std::unordered_set<std::string> words{
+        "a", "an", "and", "are", "as", "at", "be", "but", "by", "can", "did", "do", "for", "from", "get",
+        "go", "had", "has", "have", "he", "her", "him", "his", "how", "i", "if", "in", "is", "it", "its",
+        "just", "let", "make", "me", "my", "no", "not", "of", "on", "one", "or", "our", "out", "put", "run",
+        "see", "she", "so", "some", "than", "that", "the", "their", "them", "then", "there", "they", "this",
+        "to", "up", "us", "was", "we", "were", "what", "when", "which", "who", "why", "will", "with",
+        "would", "you", "your", "room", "rule", "art", "time", "line", "file", "code", "type", "name",
+        "test", "case", "work", "read", "write", "open",
+    };
+    return words;
+}
+
+std::string PhoneticRepair::phoneticKey(std::string_view s)
+{
+    std::u32string key;
+    std::size_t position = 0;
+    for (char32_t c : text::toCodePoints(text::lowercased(s))) {
+        if (!isLetterOrNumber(c))
+            continue;
+        const auto mapped = phoneticClass(c, position++);
+        if (mapped && (key.empty() || key.back() != *mapped))
+            key.push_back(*mapped);
+    }
+    return text::fromCodePoints(key);
+}
+
+std::string PhoneticRepair::repair(std::string_view text, const std::vector<std::string>& dictionary,
+                                   const std::optional<std::unordered_set<std::string>>& limitedTo)
+{
+    if (text.empty() || dictionary.empty() || (limitedTo && limitedTo->empty()))
+        return std::string(text);
+    const Index index = buildIndex(dictionary);
+    if (index.termByKey.empty())
+        return std::string(text);
+    std::string result(text);
+    for (int spanSize : spanSizes)
+        result = replacementPass(result, static_cast<std::size_t>(spanSize), index, limitedTo);
+    return result;
+}
+
+std::string PhoneticRepair::repair(std::string_view text, const std::vector<std::string>& dictionary)
+{
+    return repair(text, dictionary, std::nullopt);
+}
+
+} // namespace orvane

@@ -1,0 +1,13 @@
+#include "ZuvavUde/SystemLanguageModelClient.hpp"
+
+namespace orvane {
+
+SystemLanguageModelClient SystemLanguageModelClient::unavailable()
+{
+    return {
+        .isAvailable = [] { return false; },
+        .respond = [](const std::string&, const std::string&) -> std::optional<std::string> { return std::nullopt; },
+    };
+}
+
+} // namespace orvane
