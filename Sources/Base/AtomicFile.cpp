@@ -72,8 +72,13 @@ std::optional<FileError> writeFileAtomicallyReportingError(const std::filesystem
         folder = ".";
 
     FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!directory.valid())
-        return FileError::fromErrno(errno);
+    if (!directory.valid()) {
+        const int code = errno;
+        struct stat info {};
+        if (code == ENOTDIR && ::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return FileError::fromErrno(ELOOP);
+        return FileError::fromErrno(code);
+    }
 
     std::string temporaryName;
     FileDescriptor file;

@@ -22,7 +22,7 @@ inline constexpr std::size_t defaultFileSizeLimit = 64u * 1024u * 1024u;
 
 // Writes bytes to a new file beside path (created exclusively, not following links, mode 0600),
 // syncs it, renames it over path and syncs the folder. The folder must exist and must not be a
-// symbolic link. On failure the old file is left as it was and no temporary file remains.
+// symbolic link (ELOOP). On failure the old file is left as it was and no temporary file remains.
 std::optional<FileError> writeFileAtomicallyReportingError(const std::filesystem::path& path, std::string_view bytes);
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 

@@ -3,6 +3,7 @@
 #include "Base/Text.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -16,16 +17,18 @@ struct Style {
     bool pretty = false;
 };
 
-// Shortest round-trip digits, in fixed notation up to 15 integral digits, with a whole value
-// written without a fraction ("5", not "5.0").
+// Shortest round-trip digits. Plain decimals from 1e-4 up to 2^54, exponents (at least two
+// digits) outside; a whole value has no fraction ("5", not "5.0").
 bool appendDouble(std::string& out, double value)
 {
     if (!std::isfinite(value))
         return false;
-    std::string digits = nlohmann::json(value).dump();
-    if (digits.size() > 2 && digits.ends_with(".0"))
-        digits.resize(digits.size() - 2);
-    out += digits;
+    const double magnitude = std::fabs(value);
+    const bool exponential = magnitude != 0 && (magnitude < 1e-4 || magnitude > 0x1p54);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      exponential ? std::chars_format::scientific : std::chars_format::fixed);
+    out.append(buffer, result.ptr);
     return true;
 }
 

@@ -20,9 +20,10 @@ using Json = nlohmann::ordered_json;
 namespace json {
 
 // Compact form of the stores: no white space, keys in insertion order, '/' written as "\/",
-// non-ASCII as raw UTF-8, control characters as \b \f \n \r \t or \u00XX, whole doubles without
-// a fraction ("5"), other doubles in their shortest round-trip form. Nothing when a double is
-// not finite. Invalid UTF-8 in a string is written as U+FFFD.
+// non-ASCII as raw UTF-8, control characters as \b \f \n \r \t or \u00XX. Doubles take their
+// shortest round-trip form: whole ones without a fraction ("5"), plain decimals from 1e-4 to 2^54
+// ("787593600.25", "0.0001"), exponents outside ("1e-05", "1e+20"). Nothing when a double is not
+// finite. Invalid UTF-8 in a string is written as U+FFFD.
 std::optional<std::string> dumpCompact(const Json& value);
 
 // Pretty form of the agent-config file: two-space indent, one member per line, "key" : value,

@@ -12,11 +12,11 @@ namespace orvane {
 
 // The environment the folders are resolved from; tests build their own.
 struct FolderEnvironment {
-    std::optional<std::string> home;            // $HOME
-    std::optional<std::string> xdgDataHome;     // $XDG_DATA_HOME
-    std::optional<std::string> xdgStateHome;    // $XDG_STATE_HOME
-    std::optional<std::string> xdgRuntimeDir;   // $XDG_RUNTIME_DIR
-    std::optional<std::string> passwordHome;    // the home folder of the user's password entry
+    std::optional<std::string> home = std::nullopt;            // $HOME
+    std::optional<std::string> xdgDataHome = std::nullopt;     // $XDG_DATA_HOME
+    std::optional<std::string> xdgStateHome = std::nullopt;    // $XDG_STATE_HOME
+    std::optional<std::string> xdgRuntimeDir = std::nullopt;   // $XDG_RUNTIME_DIR
+    std::optional<std::string> passwordHome = std::nullopt;    // the home folder of the user's password entry
     uid_t uid = 0;
 
     static FolderEnvironment current();

@@ -36,8 +36,8 @@ private:
 
 struct LogEntry {
     LogLevel level = LogLevel::info;
-    std::string category;
-    std::string message;
+    std::string category = {};
+    std::string message = {};
 
     bool operator==(const LogEntry&) const = default;
 };
