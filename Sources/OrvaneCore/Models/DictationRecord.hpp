@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Base/Date.hpp"
+#include "Base/Json.hpp"
+#include "Base/Uuid.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// One entry of the dictation history: what was dictated, when, and into which app.
+struct DictationRecord {
+    enum class Delivery {
+        axInsert,
+        pasteSwap,
+        typed,
+        clipboardOnly,
+        keyboard, // read from older files; no outcome maps to it
+    };
+
+    Uuid id;
+    std::string text;
+    Date date;
+    std::optional<std::string> appName;
+    std::optional<std::string> bundleID;
+    Delivery delivery = Delivery::clipboardOnly;
+
+    bool operator==(const DictationRecord&) const = default;
+};
+
+inline constexpr std::array<DictationRecord::Delivery, 5> allDeliveries{
+    DictationRecord::Delivery::axInsert, DictationRecord::Delivery::pasteSwap, DictationRecord::Delivery::typed,
+    DictationRecord::Delivery::clipboardOnly, DictationRecord::Delivery::keyboard};
+
+std::string_view rawValue(DictationRecord::Delivery delivery);
+std::optional<DictationRecord::Delivery> dictationDelivery(std::string_view raw);
+
+// {"id","text","date","appName"?,"bundleID"?,"delivery"}; the two names are left out when absent.
+Json toJson(DictationRecord::Delivery delivery);
+bool decodeValue(const Json& value, DictationRecord::Delivery& out);
+Json toJson(const DictationRecord& record);
+bool decodeValue(const Json& value, DictationRecord& out);
+
+} // namespace orvane

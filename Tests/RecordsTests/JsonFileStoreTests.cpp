@@ -1,0 +1,83 @@
+#include "OrvaneCore/Clients/JsonFileStore.hpp"
+#include "OrvaneCore/Models/Scratchpad.hpp"
+
+#include "RecordsTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace orvane {
+namespace {
+
+using testing::readFile;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+const Scratchpad onePad{{ScratchpadNote(testing::uuid("AAAAAAAA-0000-4000-8000-000000000001"), "x/y", Date(12.5))}};
+
+TEST(JsonFileStore, MissingEmptyOrBrokenFilesLoadAsNothing)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    EXPECT_FALSE(store.load<Scratchpad>());
+
+    for (const char* bytes : {"", "{\"notes\":[", "[]", "{}", "\xff\xfe"}) {
+        writeFile(store.path(), bytes);
+        EXPECT_FALSE(store.load<Scratchpad>()) << bytes;
+    }
+}
+
+TEST(JsonFileStore, SavedRecordLoadsEqualFromCompactBytes)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    store.save(toJson(onePad));
+    EXPECT_EQ(store.load<Scratchpad>(), onePad);
+    EXPECT_EQ(readFile(store.path()),
+              R"({"notes":[{"id":"AAAAAAAA-0000-4000-8000-000000000001","body":"x\/y","created":12.5,"modified":12.5}]})");
+}
+
+TEST(JsonFileStore, UnreadableBytesAreKeptBesideBeforeTheNextSaveReplacesThem)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    const std::string damaged = R"({"notes":[{"id":"AAAAAAAA-0000-4000-8000-000000000001","body":"lost?"}]})";
+    writeFile(store.path(), damaged);
+
+    EXPECT_FALSE(store.load<Scratchpad>());
+    store.save(toJson(onePad));
+
+    EXPECT_EQ(store.load<Scratchpad>(), onePad);
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path())), damaged);
+}
+
+TEST(JsonFileStore, EmptyOrMissingFilesLeaveNothingBeside)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    store.load<Scratchpad>();
+    writeFile(store.path(), "");
+    store.load<Scratchpad>();
+    EXPECT_FALSE(std::filesystem::exists(JsonFileStore::unreadablePath(store.path())));
+}
+
+TEST(JsonFileStore, UnencodableValueLeavesThePreviousFile)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    store.save(toJson(onePad));
+    store.save(Json{{"days", std::numeric_limits<double>::infinity()}});
+    EXPECT_EQ(store.load<Scratchpad>(), onePad);
+}
+
+TEST(JsonFileStore, WriteFailureIsDropped)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "no-such-folder" / "scratchpad.json");
+    store.save(toJson(onePad));
+    EXPECT_FALSE(store.load<Scratchpad>());
+}
+
+} // namespace
+} // namespace orvane
