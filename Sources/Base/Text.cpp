@@ -50,16 +50,17 @@ std::string toUtf8(const icu::UnicodeString& s)
     return out;
 }
 
-// The character break iterator is costly to build, so each thread keeps one.
+// Building a break iterator is costly: one prototype is built once, and each thread clones it.
 icu::BreakIterator* characterBreaks()
 {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    static const std::unique_ptr<icu::BreakIterator> prototype = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status))
             made.reset();
         return made;
     }();
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(prototype ? prototype->clone() : nullptr);
     return iterator.get();
 }
 
