@@ -1,0 +1,114 @@
+#include "OrvaneAgentConfig/AgentConfigFile.hpp"
+
+#include "Base/AtomicFile.hpp"
+#include "Base/ProductFolder.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace orvane::AgentConfigFile {
+
+std::string LoadError::description() const
+{
+    switch (kind) {
+    case Kind::unreadable:
+        return "could not read the config: " + message;
+    case Kind::malformed:
+        return "the config is not valid JSON: " + message;
+    }
+    return message;
+}
+
+std::filesystem::path url()
+{
+    return productFolderPath(FolderEnvironment::current()) / std::string(AgentConfig::filename);
+}
+
+AgentConfig defaultConfig()
+{
+    return AgentConfig{1, {}, {}, std::nullopt};
+}
+
+std::variant<AgentConfig, LoadError> load(const std::filesystem::path& location)
+{
+    struct stat info {};
+    if (::stat(location.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return defaultConfig();
+        return LoadError{LoadError::Kind::unreadable, FileError::fromErrno(error).message};
+    }
+    auto bytes = readWholeFileReportingError(location);
+    if (auto* failure = std::get_if<FileError>(&bytes))
+        return LoadError{LoadError::Kind::unreadable, failure->message};
+    auto decoded = AgentConfig::decoded(std::get<std::string>(bytes));
+    if (auto* failure = std::get_if<AgentConfig::DecodeError>(&decoded))
+        return LoadError{LoadError::Kind::malformed, failure->message};
+    return std::get<AgentConfig>(std::move(decoded));
+}
+
+std::optional<SaveError> save(const AgentConfig& config, const std::filesystem::path& location)
+{
+    if (auto failure = ensurePrivateDirectoryReportingError(location.parent_path()))
+        return SaveError{failure->message};
+    auto bytes = config.encoded();
+    if (!bytes)
+        return SaveError{"the config could not be encoded"};
+    if (auto failure = writeFileAtomicallyReportingError(location, *bytes))
+        return SaveError{failure->message};
+    return std::nullopt;
+}
+
+std::filesystem::path EditLock::lockPath(const std::filesystem::path& location)
+{
+    auto path = location;
+    path += ".lock";
+    return path;
+}
+
+std::variant<EditLock, SaveError> EditLock::acquire(const std::filesystem::path& location)
+{
+    if (auto failure = ensurePrivateDirectoryReportingError(location.parent_path()))
+        return SaveError{failure->message};
+    const auto path = lockPath(location);
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return SaveError{FileError::fromErrno(errno).message};
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        const int error = errno;
+        ::close(fd);
+        return SaveError{FileError::fromErrno(error).message};
+    }
+    return EditLock(fd);
+}
+
+EditLock::EditLock(EditLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+EditLock& EditLock::operator=(EditLock&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+// Closing the descriptor releases the lock.
+EditLock::~EditLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+} // namespace orvane::AgentConfigFile
