@@ -1,0 +1,139 @@
+#include "Store/WorkerPool.hpp"
+
+#include "Store/Dependencies.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+thread_local const CancellationToken* currentToken = nullptr;
+thread_local bool trackedTask = false;
+
+struct Tracker {
+    std::mutex mutex;
+    std::condition_variable quiescent;
+    long busy = 0;
+
+    void add(long delta) {
+        std::lock_guard lock(mutex);
+        busy += delta;
+        if (busy == 0) quiescent.notify_all();
+    }
+};
+
+Tracker& tracker() {
+    static auto* instance = new Tracker;  // never released: pool threads may outlive static destruction
+    return *instance;
+}
+
+} // namespace
+
+const CancellationToken& currentCancellation() {
+    if (currentToken) return *currentToken;
+    static const CancellationToken never;
+    return never;
+}
+
+struct WorkerPool::Impl {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    std::size_t idle = 0;
+
+    void push(std::function<void()> job) {
+        bool spawn = false;
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+            spawn = idle < jobs.size();
+        }
+        if (spawn)
+            std::thread([this] { work(); }).detach();
+        else
+            wake.notify_one();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idle;
+            bool ready = wake.wait_for(lock, std::chrono::seconds(10), [this] { return !jobs.empty(); });
+            --idle;
+            if (!ready) return;
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+};
+
+WorkerPool& WorkerPool::shared() {
+    static auto* pool = new WorkerPool;
+    return *pool;
+}
+
+WorkerPool::Impl& WorkerPool::impl() {
+    static auto* instance = new Impl;
+    return *instance;
+}
+
+void WorkerPool::submit(std::function<void()> job) { submit(std::move(job), CancellationToken()); }
+
+void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
+    detail::TaskTracker::taskSubmitted();
+    impl().push([values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
+        detail::TaskTracker::enterTask();
+        {
+            DependencyScope scope(values);
+            currentToken = &token;
+            job();
+            job = nullptr;
+            currentToken = nullptr;
+        }
+        values.reset();
+        detail::TaskTracker::leaveTask();
+        detail::TaskTracker::taskFinished();
+    });
+}
+
+namespace detail {
+
+void TaskTracker::Waiter::begin() {
+    tracked = trackedTask;
+    resumed = false;
+    if (tracked) tracker().add(-1);
+}
+
+void TaskTracker::Waiter::resume() {
+    if (resumed) return;
+    resumed = true;
+    if (tracked) tracker().add(+1);
+}
+
+bool TaskTracker::onTrackedTask() { return trackedTask; }
+
+bool TaskTracker::isQuiescent() {
+    std::lock_guard lock(tracker().mutex);
+    return tracker().busy == 0;
+}
+
+bool TaskTracker::waitUntilQuiescent(std::chrono::milliseconds timeout) {
+    auto& t = tracker();
+    std::unique_lock lock(t.mutex);
+    return t.quiescent.wait_for(lock, timeout, [&] { return t.busy == 0; });
+}
+
+void TaskTracker::taskSubmitted() { tracker().add(+1); }
+void TaskTracker::taskFinished() { tracker().add(-1); }
+void TaskTracker::enterTask() { trackedTask = true; }
+void TaskTracker::leaveTask() { trackedTask = false; }
+
+} // namespace detail
+} // namespace orvane
