@@ -51,6 +51,24 @@ Utf16Range clamp(Utf16Range range, std::size_t size)
     return {location, std::min(range.length, size - location)};
 }
 
+// The match the matcher stands on, every group included.
+RegexMatch currentMatch(const icu::RegexMatcher& matcher, std::size_t groupCount)
+{
+    RegexMatch match;
+    match.groups.reserve(groupCount + 1);
+    for (int32_t g = 0; g <= static_cast<int32_t>(groupCount); ++g) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t start = matcher.start(g, status);
+        const int32_t end = matcher.end(g, status);
+        if (U_FAILURE(status) || start < 0)
+            match.groups.push_back(std::nullopt);
+        else
+            match.groups.push_back(Utf16Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)});
+    }
+    match.range = match.groups[0].value_or(Utf16Range{});
+    return match;
+}
+
 } // namespace
 
 std::optional<Utf16Range> RegexMatch::group(std::size_t index) const
@@ -135,22 +153,8 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, Utf16Range with
     if (U_FAILURE(status) || !matcher)
         return found;
     matcher->region(static_cast<int64_t>(within.location), static_cast<int64_t>(within.end()), status);
-    while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) {
-        RegexMatch match;
-        match.groups.reserve(compiled_->groupCount + 1);
-        for (int32_t g = 0; g <= static_cast<int32_t>(compiled_->groupCount); ++g) {
-            const int32_t start = matcher->start(g, status);
-            const int32_t end = matcher->end(g, status);
-            if (U_FAILURE(status) || start < 0) {
-                status = U_ZERO_ERROR;
-                match.groups.push_back(std::nullopt);
-                continue;
-            }
-            match.groups.push_back(Utf16Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)});
-        }
-        match.range = match.groups[0].value_or(Utf16Range{});
-        found.push_back(std::move(match));
-    }
+    while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status))
+        found.push_back(currentMatch(*matcher, compiled_->groupCount));
     return found;
 }
 
@@ -166,19 +170,7 @@ std::optional<RegexMatch> Regex::firstMatch(std::u16string_view text) const
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->icuPattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher || !matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
-    RegexMatch match;
-    for (int32_t g = 0; g <= static_cast<int32_t>(compiled_->groupCount); ++g) {
-        const int32_t start = matcher->start(g, status);
-        const int32_t end = matcher->end(g, status);
-        if (U_FAILURE(status) || start < 0) {
-            status = U_ZERO_ERROR;
-            match.groups.push_back(std::nullopt);
-        } else {
-            match.groups.push_back(Utf16Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)});
-        }
-    }
-    match.range = match.groups[0].value_or(Utf16Range{});
-    return match;
+    return currentMatch(*matcher, compiled_->groupCount);
 }
 
 bool Regex::hasMatch(std::string_view text) const { return firstMatch(text).has_value(); }

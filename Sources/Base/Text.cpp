@@ -302,6 +302,8 @@ std::string joined(const std::vector<std::string>& pieces, std::string_view sepa
     return out;
 }
 
+std::string collapsedWhitespace(std::string_view s) { return joined(splitOnWhitespace(s), " "); }
+
 bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 

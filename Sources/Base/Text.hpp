@@ -59,6 +59,8 @@ std::vector<std::string> splitOnWhitespace(std::string_view s);
 // unless keepEmpty is false; a text ending in a terminator ends with an empty piece when kept.
 std::vector<std::string> splitLines(std::string_view s, bool keepEmpty = true);
 std::string joined(const std::vector<std::string>& pieces, std::string_view separator);
+// Runs of white space and newlines become one space; nothing is left at either end.
+std::string collapsedWhitespace(std::string_view s);
 
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);

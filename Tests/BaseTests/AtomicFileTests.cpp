@@ -1,5 +1,7 @@
 #include "Base/AtomicFile.hpp"
 
+#include "TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,19 +19,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "orvane-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(root, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
-    }
-
     std::vector<std::string> entries(const fs::path& folder) const
     {
         std::vector<std::string> names;
@@ -51,7 +40,8 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    fs::path root;
+    TemporaryFolder folder{"orvane-atomic"};
+    const fs::path root = folder.path();
 };
 
 TEST_F(AtomicFileTest, WritesAPrivateFileAndLeavesNoTemporaryBehind)

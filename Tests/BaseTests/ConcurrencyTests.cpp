@@ -2,6 +2,8 @@
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"
 
+#include "TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,9 +38,8 @@ TEST(SharedRegex, GivesEveryThreadItsOwnMatches)
 
 TEST(AtomicWrite, ReadersSeeOnlyWholeFilesWhileWritersRace)
 {
-    std::string pattern = (fs::temp_directory_path() / "orvane-race-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const TemporaryFolder temporary("orvane-race");
+    const fs::path& folder = temporary.path();
     const fs::path target = folder / "usage-stats.json";
     const std::string contents[] = {std::string(50000, 'a'), std::string(70000, 'b')};
     ASSERT_TRUE(writeFileAtomically(target, contents[0]));
@@ -72,7 +73,6 @@ TEST(AtomicWrite, ReadersSeeOnlyWholeFilesWhileWritersRace)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
         ++files;
     EXPECT_EQ(files, 1u);
-    fs::remove_all(folder);
 }
 
 } // namespace

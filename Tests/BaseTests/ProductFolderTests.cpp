@@ -1,5 +1,7 @@
 #include "Base/ProductFolder.hpp"
 
+#include "TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,13 +17,9 @@ class ProductFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "orvane-folder-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directories(home());
         fs::create_directories(account());
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::string home() const { return (root / "home").string(); }
     std::string account() const { return (root / "account").string(); }
@@ -33,7 +31,8 @@ protected:
         return info.st_mode & 07777;
     }
 
-    fs::path root;
+    TemporaryFolder folder{"orvane-folder"};
+    const fs::path root = folder.path();
 };
 
 TEST_F(ProductFolderTest, ResolvesFromTheBaseDirectoriesThenTheHomeThenTheRuntimeFolder)

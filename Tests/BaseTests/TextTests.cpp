@@ -109,6 +109,8 @@ TEST(Splitting, OnWhitespaceDropsEmptyPieces)
     EXPECT_TRUE(splitOnWhitespace(" \n\t").empty());
     EXPECT_EQ(splitOnWhitespace("x\u200By"), (std::vector<std::string>{"x\u200By"}));
     EXPECT_EQ(joined(splitOnWhitespace(" a  b\n"), " "), "a b");
+    EXPECT_EQ(collapsedWhitespace("\t run  ls\r\n-la\u2003 "), "run ls -la");
+    EXPECT_EQ(collapsedWhitespace(" \n "), "");
 }
 
 TEST(Splitting, LinesBreakAtEveryTerminator)

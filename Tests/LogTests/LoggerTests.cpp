@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <thread>
 
 namespace orvane {
@@ -56,6 +59,40 @@ TEST(LogCapture, TakesLinesFromManyThreads)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(capture.entries().size(), 800u);
+}
+
+// Runs body with stderr sent into a pipe and returns what was written.
+template <class Body>
+std::string standardErrorOf(Body&& body)
+{
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    body();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    return out;
+}
+
+TEST(Logger, WritesToStandardErrorWithoutJournald)
+{
+    if (::access("/run/systemd/journal/socket", F_OK) == 0)
+        GTEST_SKIP() << "journald is running here";
+    const std::string written = standardErrorOf([] {
+        const Logger logger("agentConfig");
+        logger.debug("not shown");
+        logger.error("could not read");
+        logger.info("watching");
+    });
+    const std::string program = program_invocation_short_name;
+    EXPECT_EQ(written, program + "[agentConfig] error: could not read\n" + program + "[agentConfig] info: watching\n");
 }
 
 } // namespace
