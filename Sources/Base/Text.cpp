@@ -238,7 +238,27 @@ std::string trimmedNonAlphanumerics(std::string_view s)
     return trimmedWhere(s, [](char32_t c) { return !isAlphanumeric(c); });
 }
 
-std::string lowercased(std::string_view s) { return toUtf8(toUnicode(s).toLower(icu::Locale::getRoot())); }
+// Each code point maps on its own, with no locale and no context (a final capital sigma becomes
+// σ, not ς): the simple mapping, except U+0130, whose full mapping keeps its dot as U+0307.
+std::string lowercased(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+            ++i;
+            continue;
+        }
+        const char32_t c = nextCodePoint(s, i);
+        if (c == 0x130)
+            out += "i\u0307";
+        else
+            appendUtf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+    return out;
+}
 std::string uppercased(std::string_view s) { return toUtf8(toUnicode(s).toUpper(icu::Locale::getRoot())); }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return equalNFC(lowercased(a), lowercased(b)); }

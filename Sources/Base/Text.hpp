@@ -45,7 +45,9 @@ std::string trimmed(std::string_view s);
 std::string trimmedBlanks(std::string_view s);
 std::string trimmedNonAlphanumerics(std::string_view s);
 
-// Full Unicode case mapping in the root locale, the same on every machine.
+// Case mapping with no locale, the same on every machine. Lower-casing maps each code point on
+// its own (no final-sigma context; U+0130 becomes "i" + U+0307); upper-casing uses the full
+// mappings (ß becomes SS).
 std::string lowercased(std::string_view s);
 std::string uppercased(std::string_view s);
 // Equality of the root-locale lower-cased forms.

@@ -69,7 +69,7 @@ TEST(Trims, RemoveTheirClassAtBothEndsOnly)
         EXPECT_EQ(c.trim(c.text), c.expected) << c.text;
 }
 
-TEST(CaseMapping, UsesTheRootLocaleWithFullMappings)
+TEST(CaseMapping, MapsEachCodePointWithoutALocale)
 {
     const struct {
         std::string text;
@@ -80,7 +80,8 @@ TEST(CaseMapping, UsesTheRootLocaleWithFullMappings)
         {"\u0130", "i\u0307"},               // capital I with dot keeps the dot as a mark
         {"Stra\u00DFe", "stra\u00DFe"},
         {"\u1E9E", "\u00DF"},                // capital sharp s
-        {"\u03A3\u0391\u03A3", "\u03C3\u03B1\u03C2"},  // final sigma
+        {"\u03A3\u0391\u03A3", "\u03C3\u03B1\u03C3"},  // no final-sigma context
+        {"\u01C5\u0130X", "\u01C6i\u0307x"},
         {"\u00C9COLE", "\u00E9cole"},
         {"\xff" "A", "\uFFFDa"},
     };

@@ -11,18 +11,19 @@ namespace orvane {
 
 namespace {
 
-// The captures alive in the process, newest last. Held while a line is handed to a capture,
-// so a capture cannot go away under a logging thread.
+// The captures alive in the process, newest last, and the lock held while a line is handed to
+// one, so a capture cannot go away under a logging thread. Never destroyed, so that logging from
+// static destructors stays safe.
 std::mutex& captureMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<LogCapture*>& captures()
 {
-    static std::vector<LogCapture*> stack;
-    return stack;
+    static auto* stack = new std::vector<LogCapture*>;
+    return *stack;
 }
 
 bool journalAvailable()
