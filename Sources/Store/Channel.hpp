@@ -106,7 +106,8 @@ private:
     template <class>
     friend struct Channel;
     explicit ChannelProducer(std::shared_ptr<detail::ChannelState<T>> state)
-        : life_(std::make_shared<detail::ChannelProducerLife<T>>(detail::ChannelProducerLife<T>{std::move(state)})) {}
+        // Built in place: a temporary life would finish the channel when it is destroyed.
+        : life_(new detail::ChannelProducerLife<T>{std::move(state)}) {}
     std::shared_ptr<detail::ChannelProducerLife<T>> life_;
 };
 
