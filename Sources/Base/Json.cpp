@@ -35,9 +35,13 @@ bool appendDouble(std::string& out, double value)
 void appendString(std::string& out, std::string_view input, const Style& style)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    const std::string valid = text::validUtf8(input);
+    std::string repaired;
+    if (!text::isValidUtf8(input)) {
+        repaired = text::validUtf8(input);
+        input = repaired;
+    }
     out += '"';
-    for (char ch : valid) {
+    for (char ch : input) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
         case '"': out += "\\\""; break;
