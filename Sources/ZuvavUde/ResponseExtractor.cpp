@@ -11,7 +11,7 @@ std::string ResponseExtractor::cleanLine(std::string_view line)
         if ((c >= 0x2500 && c <= 0x25FF) || (c >= 0x2800 && c <= 0x28FF))
             c = U' ';
     }
-    return text::joined(text::splitOnWhitespace(text::fromCodePoints(points)), " ");
+    return text::collapsedWhitespace(text::fromCodePoints(points));
 }
 
 std::optional<std::string> ResponseExtractor::extract(const std::vector<std::string>& lines, std::size_t maxCharacters)
@@ -33,7 +33,7 @@ std::optional<std::string> ResponseExtractor::extract(const std::vector<std::str
     if (blocks.empty())
         return std::nullopt;
 
-    const std::string answer = text::joined(text::splitOnWhitespace(text::joined(blocks.back(), " ")), " ");
+    const std::string answer = text::collapsedWhitespace(text::joined(blocks.back(), " "));
     if (answer.empty())
         return std::nullopt;
     if (text::graphemeCount(answer) > maxCharacters)

@@ -30,11 +30,6 @@ std::vector<std::string> splitAtLineFeeds(std::string_view s)
     }
 }
 
-std::string collapsed(std::string_view s)
-{
-    return text::joined(text::splitOnWhitespace(s), " ");
-}
-
 } // namespace
 
 const std::string& SmartCleanup::codingSystemPrompt()
@@ -169,12 +164,12 @@ std::string SmartCleanup::enforceTerms(std::string_view input, const std::vector
 
 std::string SmartCleanup::minimalCleanup(std::string_view input, const std::vector<std::string>& dictionary)
 {
-    return enforceTerms(collapsed(input), dictionary);
+    return enforceTerms(text::collapsedWhitespace(input), dictionary);
 }
 
 std::string SmartCleanup::ruleBasedCleanup(std::string_view input, const std::vector<std::string>& dictionary)
 {
-    const std::string flat = collapsed(input);
+    const std::string flat = text::collapsedWhitespace(input);
     if (flat.empty())
         return flat;
     const std::string repaired = PhoneticRepair::repair(flat, dictionary);

@@ -3,6 +3,9 @@
 // The operating system's on-device language model. Linux has none: the live value reports it
 // unavailable, so the cleanup ladder's model rung stays closed; tests drive the rung with a fake.
 
+#include "Store/Dependencies.hpp"
+#include "Store/IssueReporter.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,12 +13,26 @@
 namespace orvane {
 
 struct SystemLanguageModelClient {
-    std::function<bool()> isAvailable;
+    std::function<bool()> isAvailable = [] {
+        reportIssue("Unimplemented: 'SystemLanguageModelClient.isAvailable'");
+        return false;
+    };
     // One fresh session with these instructions and one prompt, default generation options.
     // Nothing when the request fails.
-    std::function<std::optional<std::string>(const std::string& instructions, const std::string& prompt)> respond;
+    std::function<std::optional<std::string>(const std::string& instructions, const std::string& prompt)> respond =
+        [](const std::string&, const std::string&) -> std::optional<std::string> {
+        reportIssue("Unimplemented: 'SystemLanguageModelClient.respond'");
+        return std::nullopt;
+    };
 
     static SystemLanguageModelClient unavailable();
+};
+
+template <>
+struct DependencyKey<SystemLanguageModelClient> {
+    static SystemLanguageModelClient liveValue() { return SystemLanguageModelClient::unavailable(); }
+    static SystemLanguageModelClient previewValue() { return SystemLanguageModelClient::unavailable(); }
+    static SystemLanguageModelClient testValue() { return SystemLanguageModelClient{}; }
 };
 
 } // namespace orvane

@@ -6,7 +6,7 @@ namespace orvane {
 
 std::string TranscriptCleaner::collapseWhitespace(std::string_view text)
 {
-    return text::joined(text::splitOnWhitespace(text), " ");
+    return text::collapsedWhitespace(text);
 }
 
 std::string TranscriptCleaner::finalText(std::string_view text, bool autoSubmit)

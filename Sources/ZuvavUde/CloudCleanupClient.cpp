@@ -1,0 +1,212 @@
+#include "ZuvavUde/CloudCleanupClient.hpp"
+
+#include "Platform/Log/Logger.hpp"
+#include "Platform/Network/CurlHttpClient.hpp"
+#include "Store/Cancellation.hpp"
+#include "ZuvavUde/SmartCleanup.hpp"
+
+#include "Base/ProductFolder.hpp"
+#include "Base/Text.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane {
+
+namespace {
+
+constexpr std::size_t configurationSizeLimit = 64 * 1024;
+
+const Logger& logger()
+{
+    static const Logger log("cleanup");
+    return log;
+}
+
+std::optional<std::string> readPrivateFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            logger().notice("Remote cleanup is off: its configuration is not a regular file.");
+        } else if ((info.st_mode & 077) != 0) {
+            // The token is a credential: a file others can read (or rewrite) is not trusted.
+            logger().notice("Remote cleanup is off: its configuration file is accessible to other users; "
+                            "make it private with chmod 600.");
+        } else if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= configurationSizeLimit) {
+            std::string content;
+            char buffer[4096];
+            while (true) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0) {
+                    content.clear();
+                    break;
+                }
+                if (n == 0) {
+                    bytes = std::move(content);
+                    break;
+                }
+                content.append(buffer, static_cast<std::size_t>(n));
+                if (content.size() > configurationSizeLimit)
+                    break;
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<std::string> trimmedText(const Json& values, const char* key)
+{
+    if (!values.is_object())
+        return std::nullopt;
+    const auto found = values.find(key);
+    if (found == values.end() || !found->is_string())
+        return std::nullopt;
+    auto trimmed = text::trimmed(found->get<std::string>());
+    if (trimmed.empty())
+        return std::nullopt;
+    return trimmed;
+}
+
+CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration, const HttpClient& http,
+                                 const std::string& raw, const VoiceSettings& settings)
+{
+    const auto endpoint = configuration.endpoint();
+    if (!endpoint)
+        return CloudCleanupError::notConfigured();
+
+    HttpRequest request{
+        .url = *endpoint,
+        .method = "POST",
+        .headers = {{"Content-Type", "application/json"}},
+        .body = {},
+        .timeout = CloudCleanupClient::requestTimeout,
+    };
+    if (const auto token = configuration.token())
+        request.headers.emplace_back("Authorization", "Bearer " + *token);
+
+    Json body = Json::object();
+    body["raw"] = raw;
+    body["dictionary"] = SmartCleanup::normalizedTerms(settings.customDictionary);
+    auto serialized = json::dumpCompact(body);
+    if (!serialized)
+        return CloudCleanupError{CloudCleanupError::Kind::serialization, 0, "The request could not be written."};
+    request.body = std::move(*serialized);
+
+    // The ladder's caller may stop waiting at its budget; the request then stops too.
+    const CancellationToken token = currentCancellation();
+    const HttpResult result = http.send(request, [token] { return token.isCancelled(); });
+    if (const auto* failure = std::get_if<HttpFailure>(&result))
+        return CloudCleanupError{CloudCleanupError::Kind::transport, 0, failure->description};
+
+    const auto& response = std::get<HttpResponse>(result);
+    if (response.statusCode < 200 || response.statusCode > 299)
+        return CloudCleanupError::httpStatus(static_cast<int>(response.statusCode));
+
+    std::string parseError;
+    const auto parsed = json::parse(response.body, parseError);
+    if (!parsed)
+        return CloudCleanupError{CloudCleanupError::Kind::invalidResponse, 0, parseError};
+    if (parsed->is_object()) {
+        const auto found = parsed->find("text");
+        if (found != parsed->end() && found->is_string()) {
+            auto cleaned = text::trimmed(found->get<std::string>());
+            if (!cleaned.empty())
+                return cleaned;
+        }
+    }
+    return CloudCleanupError::emptyResponse();
+}
+
+} // namespace
+
+CloudCleanupConfiguration CloudCleanupConfiguration::file(std::filesystem::path path)
+{
+    return {.values = [path = std::move(path)]() -> Json {
+        const auto bytes = readPrivateFile(path);
+        if (!bytes)
+            return Json::object();
+        auto parsed = json::parse(*bytes);
+        if (!parsed || !parsed->is_object())
+            return Json::object();
+        return *parsed;
+    }};
+}
+
+CloudCleanupConfiguration CloudCleanupConfiguration::productFolderFile()
+{
+    return {.values = [] {
+        return file(productFolderPath(FolderEnvironment::current()) / fileName).values();
+    }};
+}
+
+CloudCleanupConfiguration CloudCleanupConfiguration::fixed(Json values)
+{
+    return {.values = [values = std::move(values)] { return values; }};
+}
+
+std::optional<std::string> CloudCleanupConfiguration::endpoint() const
+{
+    const auto trimmed = trimmedText(values ? values() : Json::object(), endpointKey);
+    if (!trimmed)
+        return std::nullopt;
+    return absoluteHttpsURL(*trimmed);
+}
+
+std::optional<std::string> CloudCleanupConfiguration::token() const
+{
+    return trimmedText(values ? values() : Json::object(), tokenKey);
+}
+
+CloudCleanupClient CloudCleanupClient::live(CloudCleanupConfiguration configuration, HttpClient http)
+{
+    return {
+        .isConfigured = [configuration] { return configuration.endpoint().has_value(); },
+        .clean = [configuration, http = std::move(http)](const std::string& raw, const VoiceSettings& settings) {
+            return cleanRemotely(configuration, http, raw, settings);
+        },
+    };
+}
+
+CloudCleanupClient CloudCleanupClient::unconfigured()
+{
+    return {
+        .isConfigured = [] { return false; },
+        .clean = [](const std::string&, const VoiceSettings&) -> CloudCleanupResult {
+            return CloudCleanupError::notConfigured();
+        },
+    };
+}
+
+CloudCleanupClient CloudCleanupClient::returning(std::string text)
+{
+    return {
+        .isConfigured = [] { return true; },
+        .clean = [text = std::move(text)](const std::string&, const VoiceSettings&) -> CloudCleanupResult {
+            return text;
+        },
+    };
+}
+
+CloudCleanupClient CloudCleanupClient::failing(CloudCleanupError error)
+{
+    return {
+        .isConfigured = [] { return true; },
+        .clean = [error = std::move(error)](const std::string&, const VoiceSettings&) -> CloudCleanupResult {
+            return error;
+        },
+    };
+}
+
+CloudCleanupClient DependencyKey<CloudCleanupClient>::liveValue()
+{
+    return CloudCleanupClient::live(CloudCleanupConfiguration::productFolderFile(), curlHttpClient());
+}
+
+} // namespace orvane

@@ -1,0 +1,84 @@
+#pragma once
+
+// The voice library's client. Only cleanupTranscript does work here: the cleanup ladder, which
+// tries the remote endpoint, the Pro model and the on-device model in that order and always ends
+// on the rule-based floor, so it always answers text. Its other operations are inert.
+
+#include "Store/Channel.hpp"
+#include "Store/Clock.hpp"
+#include "Store/Dependencies.hpp"
+#include "Store/IssueReporter.hpp"
+#include "ZuvavUde/VoiceSettings.hpp"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+struct VoiceTranscript {
+    std::string text;
+    bool isFinal = false;
+
+    bool operator==(const VoiceTranscript&) const = default;
+};
+
+struct VoiceOption {
+    std::string id;
+    std::string name;
+    std::string language;
+
+    bool operator==(const VoiceOption&) const = default;
+};
+
+struct VoiceClient {
+    std::function<bool()> requestAuthorization = [] {
+        reportIssue("Unimplemented: 'VoiceClient.requestAuthorization'");
+        return false;
+    };
+    std::function<ChannelConsumer<VoiceTranscript>(const VoiceSettings&)> startDictation = [](const VoiceSettings&) {
+        reportIssue("Unimplemented: 'VoiceClient.startDictation'");
+        return finishedStream();
+    };
+    std::function<void()> stopDictation = [] { reportIssue("Unimplemented: 'VoiceClient.stopDictation'"); };
+    std::function<void(const std::string&, const VoiceSettings&)> speak = [](const std::string&, const VoiceSettings&) {
+        reportIssue("Unimplemented: 'VoiceClient.speak'");
+    };
+    std::function<void()> stopSpeaking = [] { reportIssue("Unimplemented: 'VoiceClient.stopSpeaking'"); };
+    std::function<std::vector<VoiceOption>()> availableVoices = [] {
+        reportIssue("Unimplemented: 'VoiceClient.availableVoices'");
+        return std::vector<VoiceOption>{};
+    };
+    // Blocks the calling effect until the ladder answers; never fails.
+    std::function<std::string(const std::string& text, const VoiceSettings& settings)> cleanupTranscript =
+        [](const std::string& text, const VoiceSettings&) {
+            reportIssue("Unimplemented: 'VoiceClient.cleanupTranscript'");
+            return text;
+        };
+
+    // The dictation session's budget for the ladder.
+    static constexpr std::chrono::milliseconds cleanupBudget{1200};
+
+    static VoiceClient live();
+    static VoiceClient testDefault();
+    static ChannelConsumer<VoiceTranscript> finishedStream();
+};
+
+// The ladder itself; reads the remote, Pro and on-device model clients afresh on every call.
+std::string cleanupLadder(const std::string& text, const VoiceSettings& settings);
+
+// Runs client.cleanupTranscript on the worker pool and waits on the injected clock for at most
+// budget. A ladder that misses the budget (or whose caller is cancelled) is cancelled, which aborts
+// a remote request in flight, and the minimal cleanup answers instead.
+std::string cleanupWithinBudget(const VoiceClient& client, const std::string& text, const VoiceSettings& settings,
+                                Clock::Duration budget = VoiceClient::cleanupBudget);
+
+template <>
+struct DependencyKey<VoiceClient> {
+    static VoiceClient liveValue() { return VoiceClient::live(); }
+    static VoiceClient previewValue() { return VoiceClient::live(); }
+    static VoiceClient testValue() { return VoiceClient::testDefault(); }
+};
+
+} // namespace orvane
