@@ -1,5 +1,6 @@
 #include "Base/Regex.hpp"
 
+#include "Base/IcuTables.hpp"
 #include "Base/Text.hpp"
 
 #include <unicode/regex.h>
@@ -80,6 +81,7 @@ Regex::Regex(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(com
 
 std::optional<Regex> Regex::make(std::string_view pattern, RegexOptions options)
 {
+    detail::icuTables();
     const std::u16string source = text::toUtf16(pattern);
     UParseError parseError{};
     UErrorCode status = U_ZERO_ERROR;

@@ -1,7 +1,10 @@
 #include "Base/Text.hpp"
 
+#include "Base/IcuTables.hpp"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
+#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -50,17 +53,11 @@ std::string toUtf8(const icu::UnicodeString& s)
     return out;
 }
 
-// Building a break iterator is costly: one prototype is built once, and each thread clones it.
+// Building a break iterator is costly: each thread clones the shared prototype once.
 icu::BreakIterator* characterBreaks()
 {
-    static const std::unique_ptr<icu::BreakIterator> prototype = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            made.reset();
-        return made;
-    }();
-    thread_local std::unique_ptr<icu::BreakIterator> iterator(prototype ? prototype->clone() : nullptr);
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        detail::icuTables().characterBreaks ? detail::icuTables().characterBreaks->clone() : nullptr);
     return iterator.get();
 }
 
@@ -259,7 +256,11 @@ std::string lowercased(std::string_view s)
     }
     return out;
 }
-std::string uppercased(std::string_view s) { return toUtf8(toUnicode(s).toUpper(icu::Locale::getRoot())); }
+std::string uppercased(std::string_view s)
+{
+    detail::icuTables();
+    return toUtf8(toUnicode(s).toUpper(icu::Locale::getRoot()));
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return equalNFC(lowercased(a), lowercased(b)); }
 
@@ -330,10 +331,10 @@ bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(
 std::string normalizedNFC(std::string_view input)
 {
     std::string s = validUtf8(input);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
+    const icu::Normalizer2* nfc = detail::icuTables().nfc;
+    if (!nfc)
         return s;
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString source = toUnicode(s);
     if (nfc->isNormalized(source, status) && U_SUCCESS(status))
         return s;
@@ -389,3 +390,34 @@ std::size_t utf16Length(std::string_view s)
 }
 
 } // namespace orvane::text
+
+namespace orvane::detail {
+
+const IcuTables& icuTables()
+{
+    static const IcuTables tables = [] {
+        IcuTables made;
+        UErrorCode status = U_ZERO_ERROR;
+        made.nfc = icu::Normalizer2::getNFCInstance(status);
+        if (U_FAILURE(status))
+            made.nfc = nullptr;
+        status = U_ZERO_ERROR;
+        made.characterBreaks = icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status);
+        if (U_FAILURE(status)) {
+            delete made.characterBreaks;
+            made.characterBreaks = nullptr;
+        }
+        // The regular-expression compiler's shared sets and the common property sets.
+        UParseError parseError{};
+        status = U_ZERO_ERROR;
+        delete icu::RegexPattern::compile(u"\\b[\\p{L}\\p{M}\\p{N}\\w\\s\\d]+\\b.", UREGEX_CASE_INSENSITIVE, parseError, status);
+        icu::UnicodeString probe(u"\u0130\u00DF\u03A3");
+        probe.toUpper(icu::Locale::getRoot());
+        probe.toLower(icu::Locale::getRoot());
+        probe.foldCase();
+        return made;
+    }();
+    return tables;
+}
+
+} // namespace orvane::detail

@@ -15,6 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs first in this process, so the library's lazily built tables are first built here, by many threads at once.
+TEST(FirstUse, IsSafeFromManyThreadsAtOnce)
+{
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            auto regex = Regex::make("\\bst(r)a\\p{L}+", {.caseInsensitive = true});
+            if (!regex || !regex->hasMatch("STRASSE") || text::normalizedNFC("e\u0301") != "\u00E9" ||
+                text::uppercased("stra\u00DFe") != "STRASSE" || text::graphemeCount("e\u0301\U0001F1E9\U0001F1EA") != 2)
+                ++wrong;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(SharedRegex, GivesEveryThreadItsOwnMatches)
 {
     const auto regex = Regex::make("\\b(\\w+)@(\\w+)\\b", {.caseInsensitive = true});
