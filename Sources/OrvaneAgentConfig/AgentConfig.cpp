@@ -16,10 +16,19 @@ bool isAscii(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A text never has more characters than bytes, so the grapheme count is only needed for long ones.
+// A character holds at least one code point of at least one byte, so most texts are settled by
+// counting bytes or code points; segmenting into characters is the slow path.
 bool isLongerThan(std::string_view s, std::size_t limit)
 {
-    return s.size() > limit && text::graphemeCount(s) > limit;
+    if (s.size() <= limit)
+        return false;
+    if (text::isValidUtf8(s)) {
+        const auto codePoints = static_cast<std::size_t>(
+            std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        if (codePoints <= limit)
+            return false;
+    }
+    return text::graphemeCount(s) > limit;
 }
 
 std::string prefixForSubject(std::string_view s)
