@@ -1,0 +1,135 @@
+#include "Platform/Speech/FakeSpeechRecognizer.hpp"
+
+
+namespace orvane {
+
+namespace {
+thread_local bool insideHandler = false;
+}
+
+class FakeSpeechTask : public SpeechRecognitionTask {
+public:
+    FakeSpeechTask(std::shared_ptr<FakeSpeechEngine> engine, std::size_t index) : engine_(std::move(engine)), index_(index) {}
+
+    void append(const float*, std::size_t count) override
+    {
+        std::lock_guard lock(engine_->mutex_);
+        engine_->tasks_[index_].samples += count;
+    }
+    void endAudio() override
+    {
+        std::lock_guard lock(engine_->mutex_);
+        engine_->tasks_[index_].ended = true;
+    }
+    void cancel() override
+    {
+        if (insideHandler) {
+            std::lock_guard lock(engine_->mutex_);
+            engine_->tasks_[index_].cancelled = true;
+            return;
+        }
+        std::lock_guard sendLock(engine_->sendMutex_);
+        std::lock_guard lock(engine_->mutex_);
+        engine_->tasks_[index_].cancelled = true;
+    }
+
+private:
+    std::shared_ptr<FakeSpeechEngine> engine_;
+    std::size_t index_;
+};
+
+class FakeRecognizer : public SpeechRecognizer {
+public:
+    explicit FakeRecognizer(std::shared_ptr<FakeSpeechEngine> engine) : engine_(std::move(engine)) {}
+    bool isAvailable() override { return engine_->available(); }
+    std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
+                                                     SpeechResultHandler handler) override
+    {
+        std::size_t index = engine_->addTask(contextualStrings, std::move(handler));
+        return std::make_unique<FakeSpeechTask>(engine_, index);
+    }
+
+private:
+    std::shared_ptr<FakeSpeechEngine> engine_;
+};
+
+std::vector<CaptureLocale> FakeSpeechEngine::supportedLocales()
+{
+    std::lock_guard lock(mutex_);
+    return locales_;
+}
+
+std::shared_ptr<SpeechRecognizer> FakeSpeechEngine::recognizer(const std::string& localeIdentifier)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& locale : locales_) {
+        if (locale.identifier == localeIdentifier) return std::make_shared<FakeRecognizer>(shared_from_this());
+    }
+    return nullptr;
+}
+
+int FakeSpeechEngine::accessCode()
+{
+    std::lock_guard lock(mutex_);
+    return accessCode_;
+}
+
+void FakeSpeechEngine::setLocales(std::vector<CaptureLocale> locales)
+{
+    std::lock_guard lock(mutex_);
+    locales_ = std::move(locales);
+}
+
+void FakeSpeechEngine::setAvailable(bool available)
+{
+    std::lock_guard lock(mutex_);
+    available_ = available;
+}
+
+void FakeSpeechEngine::setAccessCode(int code)
+{
+    std::lock_guard lock(mutex_);
+    accessCode_ = code;
+}
+
+bool FakeSpeechEngine::available() const
+{
+    std::lock_guard lock(mutex_);
+    return available_;
+}
+
+std::size_t FakeSpeechEngine::taskCount() const
+{
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+FakeSpeechTaskRecord FakeSpeechEngine::task(std::size_t index) const
+{
+    std::lock_guard lock(mutex_);
+    return tasks_.at(index);
+}
+
+void FakeSpeechEngine::send(std::size_t index, const std::optional<SpeechResult>& result,
+                            const std::optional<std::string>& error)
+{
+    std::lock_guard sendLock(sendMutex_);
+    SpeechResultHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (tasks_.at(index).cancelled) return;
+        handler = tasks_.at(index).handler;
+    }
+    insideHandler = true;
+    handler(result, error);
+    insideHandler = false;
+}
+
+std::size_t FakeSpeechEngine::addTask(std::vector<std::string> contextualStrings, SpeechResultHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    tasks_.push_back({std::move(contextualStrings), std::move(handler), 0, false, false});
+    return tasks_.size() - 1;
+}
+
+} // namespace orvane

@@ -1,0 +1,169 @@
+#include "Platform/Speech/LetterToSound.hpp"
+
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace orvane {
+
+namespace {
+
+bool isVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
+bool isConsonant(char c) { return c >= 'a' && c <= 'z' && !isVowel(c); }
+
+const char* letterName(char c)
+{
+    static const std::array<const char*, 26> names = {
+        "EY",      "B IY", "S IY",    "D IY", "IY",     "EH F",    "JH IY", "EY CH", "AY",
+        "JH EY",   "K EY", "EH L",    "EH M", "EH N",   "OW",      "P IY",  "K Y UW", "AA R",
+        "EH S",    "T IY", "Y UW",    "V IY", "D AH B AH L Y UW", "EH K S", "W AY", "Z IY"};
+    return names[static_cast<std::size_t>(c - 'a')];
+}
+
+const char* longVowel(char c)
+{
+    switch (c) {
+    case 'a': return "EY";
+    case 'e': return "IY";
+    case 'i': return "AY";
+    case 'o': return "OW";
+    case 'u': return "UW";
+    default: return "AY";
+    }
+}
+
+const char* shortVowel(char c)
+{
+    switch (c) {
+    case 'a': return "AE";
+    case 'e': return "EH";
+    case 'i': return "IH";
+    case 'o': return "AA";
+    case 'u': return "AH";
+    default: return "IH";
+    }
+}
+
+struct Rule {
+    std::string_view letters;
+    std::string_view phones;
+};
+
+// Longest first within each leading letter; tried before the single-letter rules.
+constexpr Rule clusterRules[] = {
+    {"tion", "SH AH N"}, {"sion", "ZH AH N"}, {"ough", "AO"}, {"augh", "AO"}, {"eigh", "EY"},
+    {"igh", "AY"},       {"tch", "CH"},       {"sch", "S K"}, {"dge", "JH"},  {"ph", "F"},
+    {"sh", "SH"},        {"ch", "CH"},        {"th", "TH"},   {"ck", "K"},    {"ng", "NG"},
+    {"qu", "K W"},       {"wh", "W"},         {"kn", "N"},    {"wr", "R"},    {"gh", "G"},
+    {"ee", "IY"},        {"ea", "IY"},        {"oo", "UW"},   {"ou", "AW"},   {"ow", "OW"},
+    {"oi", "OY"},        {"oy", "OY"},        {"ai", "EY"},   {"ay", "EY"},   {"au", "AO"},
+    {"aw", "AO"},        {"ei", "EY"},        {"ey", "IY"},   {"ie", "IY"},   {"ue", "UW"},
+    {"ew", "UW"},        {"oa", "OW"},        {"er", "ER"},   {"ir", "ER"},   {"ur", "ER"},
+    {"ar", "AA R"},      {"or", "AO R"},      {"x", "K S"},
+};
+
+std::string rulesPronunciation(const std::string& w, bool longOpenVowels)
+{
+    std::string phones;
+    auto add = [&](std::string_view p) {
+        if (p.empty()) return;
+        if (!phones.empty()) phones += ' ';
+        phones += p;
+    };
+    const std::size_t n = w.size();
+    // A final silent e lengthens the vowel before a single consonant ("lane", "cube").
+    const bool magicE = n >= 3 && w[n - 1] == 'e' && isConsonant(w[n - 2]) && isVowel(w[n - 3]);
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = w[i];
+        if (i > 0 && c == w[i - 1] && isConsonant(c)) { ++i; continue; }   // doubled consonant
+        bool matched = false;
+        for (const auto& rule : clusterRules) {
+            if (w.compare(i, rule.letters.size(), rule.letters) == 0) {
+                // "er"/"ar"/"or" before a vowel belong to two syllables ("very", "parent").
+                if (rule.letters.size() == 2 && rule.letters[1] == 'r' && i + 2 < n && isVowel(w[i + 2])) break;
+                add(rule.phones);
+                i += rule.letters.size();
+                matched = true;
+                break;
+            }
+        }
+        if (matched) continue;
+        const char next = i + 1 < n ? w[i + 1] : '\0';
+        if (isVowel(c)) {
+            if (c == 'e' && i == n - 1 && n > 2) { ++i; continue; }   // silent final e
+            if (c == 'e' && i == n - 2 && next == 's' && n > 3) { add("IH Z"); i += 2; continue; }
+            if (c == 'y') {
+                if (i == 0) add("Y");
+                else if (i == n - 1) add("IY");
+                else add("IH");
+                ++i;
+                continue;
+            }
+            if (magicE && i == n - 3) { add(longVowel(c)); ++i; continue; }
+            const char afterNext = i + 2 < n ? w[i + 2] : '\0';
+            const bool open = isConsonant(next) && isVowel(afterNext) && next != 'r';
+            if (longOpenVowels && (open || i == n - 1)) add(longVowel(c));
+            else if (i == n - 1 && c == 'o') add("OW");
+            else if (i == n - 1 && c == 'a') add("AH");
+            else add(shortVowel(c));
+            ++i;
+            continue;
+        }
+        switch (c) {
+        case 'c': add(next == 'e' || next == 'i' || next == 'y' ? "S" : "K"); break;
+        case 'g': add(next == 'e' || next == 'i' || next == 'y' ? "JH" : "G"); break;
+        case 'j': add("JH"); break;
+        case 'q': add("K"); break;
+        case 's': add(i == n - 1 && i > 0 && !isConsonant(w[i - 1]) ? "Z" : "S"); break;
+        case 'b': add("B"); break;
+        case 'd': add("D"); break;
+        case 'f': add("F"); break;
+        case 'h': add("HH"); break;
+        case 'k': add("K"); break;
+        case 'l': add("L"); break;
+        case 'm': add("M"); break;
+        case 'n': add("N"); break;
+        case 'p': add("P"); break;
+        case 'r': add("R"); break;
+        case 't': add("T"); break;
+        case 'v': add("V"); break;
+        case 'w': add("W"); break;
+        case 'z': add("Z"); break;
+        default: break;
+        }
+        ++i;
+    }
+    return phones;
+}
+
+} // namespace
+
+std::vector<std::string> LetterToSound::pronunciations(const std::string& word)
+{
+    std::string letters;
+    bool allUpper = true;
+    for (char c : word) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) {
+            if (!std::isupper(u)) allUpper = false;
+            letters += static_cast<char>(std::tolower(u));
+        }
+    }
+    if (letters.empty()) return {};
+    if (allUpper && letters.size() <= 4) {
+        std::string spelled;
+        for (char c : letters) {
+            if (!spelled.empty()) spelled += ' ';
+            spelled += letterName(c);
+        }
+        return {spelled};
+    }
+    std::vector<std::string> result{rulesPronunciation(letters, false)};
+    std::string open = rulesPronunciation(letters, true);
+    if (!open.empty() && open != result.front()) result.push_back(open);
+    if (result.front().empty()) result.erase(result.begin());
+    return result;
+}
+
+} // namespace orvane

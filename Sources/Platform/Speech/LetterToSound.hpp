@@ -1,0 +1,17 @@
+#pragma once
+
+// Pronunciations for words the dictionary lacks: a small set of English spelling rules producing
+// ARPAbet phones, the phone set of the installed US English model.
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+struct LetterToSound {
+    // Up to two pronunciations, most likely first (vowels read short, then long in open syllables);
+    // empty for a word without letters. Short upper-case words are spelled out as letters.
+    static std::vector<std::string> pronunciations(const std::string& word);
+};
+
+} // namespace orvane

@@ -1,0 +1,433 @@
+#include "Platform/Speech/PocketSphinxRecognizer.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <pocketsphinx.h>
+
+#include "Platform/Speech/LetterToSound.hpp"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* generalSearch = "ngram";
+constexpr const char* biasedSearch = "context";
+constexpr std::size_t ringCapacity = 16000 * 30;
+
+bool isFiller(const std::string& word)
+{
+    return word.empty() || word[0] == '<' || word[0] == '[' || word[0] == '+';
+}
+
+// "to(2)" names the second pronunciation of "to".
+std::string baseWord(const char* word)
+{
+    std::string w = word ? word : "";
+    auto paren = w.find('(');
+    if (paren != std::string::npos && !w.empty() && w.back() == ')') w.erase(paren);
+    return w;
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!current.empty()) out.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) out.push_back(std::move(current));
+    return out;
+}
+
+std::string join(const std::vector<std::string>& pieces)
+{
+    std::string out;
+    for (const auto& piece : pieces) {
+        if (!out.empty()) out += ' ';
+        out += piece;
+    }
+    return out;
+}
+
+// The recognisable tokens of a contextual string: letters, digits and apostrophes, lower-cased,
+// with the spelling the user gave kept for the output.
+std::vector<std::pair<std::string, std::string>> contextTokens(const std::string& phrase)
+{
+    std::vector<std::pair<std::string, std::string>> tokens;
+    std::string original;
+    auto flush = [&] {
+        std::string lower;
+        bool hasLetter = false;
+        for (char c : original) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (std::isalpha(u)) hasLetter = true;
+            lower += static_cast<char>(std::tolower(u));
+        }
+        if (hasLetter) tokens.emplace_back(lower, original);
+        original.clear();
+    };
+    for (char c : phrase) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '\'') original += c;
+        else flush();
+    }
+    flush();
+    return tokens;
+}
+
+} // namespace
+
+struct PocketSphinxEngine::Decoder {
+    std::mutex mutex;   // one utterance at a time
+    cmd_ln_t* config = nullptr;
+    ps_decoder_t* ps = nullptr;
+    std::string appliedContext;
+    std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
+    PocketSphinxOptions options;
+
+    ~Decoder()
+    {
+        if (ps) ps_free(ps);
+        if (config) cmd_ln_free_r(config);
+    }
+
+    bool load()
+    {
+        if (ps) return true;
+        const std::string hmm = (options.modelFolder / "en-us").string();
+        const std::string lm = (options.modelFolder / "en-us.lm.bin").string();
+        const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
+        config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
+                             dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no",
+                             nullptr);
+        if (!config) return false;
+        ps = ps_init(config);
+        return ps != nullptr;
+    }
+
+    std::string mapped(const std::string& word) const
+    {
+        auto it = spelling.find(word);
+        return it == spelling.end() ? word : it->second;
+    }
+
+    std::string mappedText(const char* hyp) const
+    {
+        std::vector<std::string> out;
+        for (auto& w : words(hyp ? hyp : "")) out.push_back(mapped(w));
+        return join(out);
+    }
+
+    void applyContext(const std::vector<std::string>& contextualStrings)
+    {
+        std::vector<std::pair<std::string, std::string>> tokens;
+        for (const auto& phrase : contextualStrings) {
+            for (auto& token : contextTokens(phrase)) tokens.push_back(std::move(token));
+        }
+        std::string key;
+        for (const auto& [lower, original] : tokens) key += original + '\n';
+        if (key == appliedContext) return;
+        appliedContext = key;
+        spelling.clear();
+        if (tokens.empty()) {
+            ps_set_search(ps, generalSearch);
+            return;
+        }
+
+        std::set<std::string> unique;
+        for (const auto& [lower, original] : tokens) {
+            if (!unique.insert(lower).second) continue;
+            if (original != lower) spelling.emplace(lower, original);
+            char* known = ps_lookup_word(ps, lower.c_str());
+            if (known) {
+                ckd_free(known);
+                continue;
+            }
+            auto prons = LetterToSound::pronunciations(lower);
+            for (std::size_t i = 0; i < prons.size(); ++i) {
+                std::string name = i == 0 ? lower : lower + "(" + std::to_string(i + 1) + ")";
+                ps_add_word(ps, name.c_str(), prons[i].c_str(), FALSE);
+            }
+        }
+
+        // A unigram model of the contextual words, read back through an in-memory file.
+        std::string arpa = "\\data\\\nngram 1=" + std::to_string(unique.size() + 2) + "\n\n\\1-grams:\n";
+        const double logp = -std::log10(static_cast<double>(unique.size() + 1));
+        arpa += "-99.0 <s>\n" + std::to_string(logp) + " </s>\n";
+        for (const auto& word : unique) arpa += std::to_string(logp) + " " + word + "\n";
+        arpa += "\n\\end\\\n";
+        int fd = memfd_create("orvane-context-lm", MFD_CLOEXEC);
+        if (fd < 0) return;
+        bool written = ::write(fd, arpa.data(), arpa.size()) == static_cast<ssize_t>(arpa.size());
+        std::string path = "/proc/self/fd/" + std::to_string(fd);
+        ngram_model_t* context = written ? ngram_model_read(config, path.c_str(), NGRAM_ARPA, ps_get_logmath(ps)) : nullptr;
+        ::close(fd);
+        ngram_model_t* general = ps_get_lm(ps, generalSearch);
+        if (!context || !general) {
+            if (context) ngram_model_free(context);
+            ps_set_search(ps, generalSearch);
+            return;
+        }
+        ngram_model_t* models[2] = {general, context};
+        char generalName[] = "general";
+        char contextName[] = "context";
+        char* names[2] = {generalName, contextName};
+        const float weights[2] = {1.0f - options.contextWeight, options.contextWeight};
+        // The set holds its own references to both models, and the search its own to the set.
+        ngram_model_t* set = ngram_model_set_init(config, models, names, weights, 2);
+        ngram_model_free(context);
+        if (!set) {
+            ps_set_search(ps, generalSearch);
+            return;
+        }
+        if (ps_set_lm(ps, biasedSearch, set) == 0) ps_set_search(ps, biasedSearch);
+        else ps_set_search(ps, generalSearch);
+        ngram_model_free(set);
+    }
+
+    SpeechResult finalResult()
+    {
+        SpeechResult result;
+        result.isFinal = true;
+        int32 score = 0;
+        result.text = mappedText(ps_get_hyp(ps, &score));
+        logmath_t* logmath = ps_get_logmath(ps);
+        for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
+            std::string word = baseWord(ps_seg_word(seg));
+            if (isFiller(word)) continue;
+            int32 ascr = 0, lscr = 0, lback = 0;
+            double posterior = logmath_exp(logmath, ps_seg_prob(seg, &ascr, &lscr, &lback));
+            result.segments.push_back({mapped(word), std::clamp(posterior, 0.0, 1.0), {}});
+        }
+        result.transcriptions.push_back(result.text);
+        int count = 0;
+        ps_nbest_t* nbest = ps_nbest(ps);
+        for (; nbest && count < 10; nbest = ps_nbest_next(nbest), ++count) {
+            int32 nbestScore = 0;
+            std::string hyp = mappedText(ps_nbest_hyp(nbest, &nbestScore));
+            if (hyp.empty()) continue;
+            if (std::find(result.transcriptions.begin(), result.transcriptions.end(), hyp) == result.transcriptions.end()) {
+                result.transcriptions.push_back(hyp);
+            }
+            // Position-wise differences of equally long hypotheses are the segments' alternatives.
+            auto alternative = words(hyp);
+            if (alternative.size() != result.segments.size()) continue;
+            for (std::size_t i = 0; i < alternative.size(); ++i) {
+                auto& segment = result.segments[i];
+                if (alternative[i] != segment.text &&
+                    std::find(segment.alternatives.begin(), segment.alternatives.end(), alternative[i]) == segment.alternatives.end()) {
+                    segment.alternatives.push_back(alternative[i]);
+                }
+            }
+        }
+        if (nbest) ps_nbest_free(nbest);
+        if (result.transcriptions.size() > 5) result.transcriptions.resize(5);
+        return result;
+    }
+};
+
+namespace {
+
+// What a task's thread and its handle share; the thread keeps it alive after the handle is gone.
+struct TaskState {
+    std::shared_ptr<PocketSphinxEngine::Decoder> decoder;
+    std::vector<std::string> contextualStrings;
+    SpeechResultHandler handler;
+
+    std::vector<int16> ring = std::vector<int16>(ringCapacity);
+    std::atomic<std::size_t> head{0};   // written by the audio thread
+    std::atomic<std::size_t> tail{0};   // written by the recognition thread
+    std::atomic<bool> ended{false};
+    std::atomic<bool> cancelled{false};
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    std::mutex handlerMutex;    // held while the handler runs, so cancel() can wait for it
+
+    void run();
+    void deliver(const std::optional<SpeechResult>& result, const std::optional<std::string>& error)
+    {
+        std::lock_guard lock(handlerMutex);
+        if (cancelled.load()) return;
+        handler(result, error);
+    }
+};
+
+void TaskState::run()
+{
+    auto& d = *decoder;
+    std::lock_guard utterance(d.mutex);
+    if (cancelled.load()) return;
+    if (!d.load()) {
+        deliver(std::nullopt, std::string("the speech model could not be loaded"));
+        return;
+    }
+    d.applyContext(contextualStrings);
+    if (ps_start_utt(d.ps) < 0) {
+        deliver(std::nullopt, std::string("recognition could not start"));
+        return;
+    }
+    std::string lastPartial;
+    std::size_t sinceLastPartial = 0;
+    const std::size_t partialSamples = static_cast<std::size_t>(d.options.partialInterval * 16000);
+    std::vector<int16> chunk(4096);
+    for (;;) {
+        if (cancelled.load()) {
+            ps_end_utt(d.ps);
+            return;
+        }
+        const bool endSeen = ended.load(std::memory_order_acquire);
+        std::size_t available = head.load(std::memory_order_acquire) - tail.load(std::memory_order_relaxed);
+        while (available > 0 && !cancelled.load()) {
+            std::size_t n = std::min(available, chunk.size());
+            std::size_t start = tail.load(std::memory_order_relaxed);
+            for (std::size_t i = 0; i < n; ++i) chunk[i] = ring[(start + i) % ringCapacity];
+            tail.store(start + n, std::memory_order_release);
+            ps_process_raw(d.ps, chunk.data(), n, FALSE, FALSE);
+            available -= n;
+            sinceLastPartial += n;
+            if (sinceLastPartial >= partialSamples) {
+                sinceLastPartial = 0;
+                int32 score = 0;
+                std::string text = d.mappedText(ps_get_hyp(d.ps, &score));
+                if (text != lastPartial) {
+                    lastPartial = text;
+                    SpeechResult partial;
+                    partial.text = text;
+                    deliver(partial, std::nullopt);
+                }
+            }
+        }
+        if (endSeen && head.load(std::memory_order_acquire) == tail.load(std::memory_order_relaxed)) break;
+        std::unique_lock lock(wakeMutex);
+        wake.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    ps_end_utt(d.ps);
+    if (cancelled.load()) return;
+    deliver(d.finalResult(), std::nullopt);
+}
+
+class PocketSphinxTask : public SpeechRecognitionTask {
+public:
+    explicit PocketSphinxTask(std::shared_ptr<TaskState> state) : state_(std::move(state))
+    {
+        thread_ = std::thread([s = state_] { s->run(); });
+    }
+    ~PocketSphinxTask() override { cancel(); }
+
+    void append(const float* samples, std::size_t count) override
+    {
+        auto& s = *state_;
+        if (s.ended.load(std::memory_order_relaxed)) return;
+        std::size_t head = s.head.load(std::memory_order_relaxed);
+        const std::size_t tail = s.tail.load(std::memory_order_acquire);
+        count = std::min(count, ringCapacity - (head - tail));   // a full ring drops the rest
+        for (std::size_t i = 0; i < count; ++i) {
+            float v = std::clamp(samples[i], -1.0f, 1.0f);
+            s.ring[(head + i) % ringCapacity] = static_cast<int16>(std::lrint(v * 32767.0f));
+        }
+        s.head.store(head + count, std::memory_order_release);
+    }
+
+    void endAudio() override
+    {
+        state_->ended.store(true, std::memory_order_release);
+        state_->wake.notify_all();
+    }
+
+    void cancel() override
+    {
+        if (!thread_.joinable()) return;
+        state_->cancelled.store(true);
+        state_->wake.notify_all();
+        if (std::this_thread::get_id() == thread_.get_id()) {
+            // Called from the handler: the thread finishes on its own.
+            thread_.detach();
+            return;
+        }
+        { std::lock_guard wait(state_->handlerMutex); }
+        thread_.join();
+    }
+
+private:
+    std::shared_ptr<TaskState> state_;
+    std::thread thread_;
+};
+
+class PocketSphinxRecognizer : public SpeechRecognizer {
+public:
+    PocketSphinxRecognizer(std::shared_ptr<PocketSphinxEngine::Decoder> decoder, bool available)
+        : decoder_(std::move(decoder)), available_(available) {}
+
+    bool isAvailable() override { return available_; }
+
+    std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
+                                                     SpeechResultHandler handler) override
+    {
+        auto state = std::make_shared<TaskState>();
+        state->decoder = decoder_;
+        state->contextualStrings = contextualStrings;
+        state->handler = std::move(handler);
+        return std::make_unique<PocketSphinxTask>(std::move(state));
+    }
+
+private:
+    std::shared_ptr<PocketSphinxEngine::Decoder> decoder_;
+    bool available_;
+};
+
+} // namespace
+
+std::shared_ptr<SpeechEngine> makeSystemSpeechEngine() { return std::make_shared<PocketSphinxEngine>(); }
+
+PocketSphinxEngine::PocketSphinxEngine(PocketSphinxOptions options) : options_(std::move(options)) {}
+
+PocketSphinxEngine::~PocketSphinxEngine() = default;
+
+bool PocketSphinxEngine::modelInstalled() const
+{
+    std::error_code error;
+    return std::filesystem::exists(options_.modelFolder / "en-us" / "mdef", error) &&
+           std::filesystem::exists(options_.modelFolder / "en-us.lm.bin", error) &&
+           std::filesystem::exists(options_.modelFolder / "cmudict-en-us.dict", error);
+}
+
+std::vector<CaptureLocale> PocketSphinxEngine::supportedLocales()
+{
+    if (!modelInstalled()) return {};
+    return {{"en-US", true}};
+}
+
+std::shared_ptr<SpeechRecognizer> PocketSphinxEngine::recognizer(const std::string& localeIdentifier)
+{
+    // The one model serves US English; other English locales are better served by it than by none.
+    std::string language = localeIdentifier.substr(0, localeIdentifier.find_first_of("-_"));
+    for (auto& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (language != "en" || !modelInstalled()) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (!decoder_) {
+        decoder_ = std::make_shared<Decoder>();
+        decoder_->options = options_;
+    }
+    return std::make_shared<PocketSphinxRecognizer>(decoder_, true);
+}
+
+int PocketSphinxEngine::accessCode() { return modelInstalled() ? 3 : 2; }
+
+} // namespace orvane

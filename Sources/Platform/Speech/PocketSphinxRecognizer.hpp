@@ -1,0 +1,48 @@
+#pragma once
+
+// Speech recognition with pocketsphinx and the installed US English model. One decoder per
+// process, loaded on first use; each task runs on its own thread and holds the decoder for its
+// utterance. Contextual words are added to the dictionary when missing (with pronunciations from
+// LetterToSound) and made likely by interpolating a small unigram model of them with the general
+// language model.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Platform/Speech/SpeechRecognizer.hpp"
+
+namespace orvane {
+
+struct PocketSphinxOptions {
+    std::filesystem::path modelFolder = "/usr/share/pocketsphinx/model/en-us";
+    // Share of the contextual words' model in the interpolation.
+    float contextWeight = 0.05f;
+    // Seconds of new audio between two partial results.
+    double partialInterval = 0.25;
+    // The second, flat pass over the whole utterance at its end: more accurate, slower to finish.
+    bool flatPass = true;
+};
+
+class PocketSphinxEngine : public SpeechEngine {
+public:
+    explicit PocketSphinxEngine(PocketSphinxOptions options = {});
+    ~PocketSphinxEngine() override;
+
+    std::vector<CaptureLocale> supportedLocales() override;
+    std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override;
+    std::string defaultLocale() override { return "en-US"; }
+    int accessCode() override;
+
+    bool modelInstalled() const;
+
+    struct Decoder;
+
+private:
+    PocketSphinxOptions options_;
+    std::mutex mutex_;
+    std::shared_ptr<Decoder> decoder_;
+};
+
+} // namespace orvane

@@ -1,0 +1,69 @@
+#pragma once
+
+// The on-device speech recogniser: a task per capture, fed 16 kHz mono audio while it arrives,
+// answering with partial results and, after the end of audio, one final result.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Speech/CaptureLocale.hpp"
+
+namespace orvane {
+
+struct SpeechSegment {
+    std::string text;
+    double confidence = 0;      // 0 when the recogniser has none
+    std::vector<std::string> alternatives;
+};
+
+struct SpeechResult {
+    bool isFinal = false;
+    std::string text;                          // the best transcription
+    std::vector<SpeechSegment> segments;       // of the best transcription, final results only
+    std::vector<std::string> transcriptions;   // best first, final results only
+};
+
+// Called on the recogniser's own thread. A result, an error text, or both (the result first).
+using SpeechResultHandler =
+    std::function<void(const std::optional<SpeechResult>& result, const std::optional<std::string>& error)>;
+
+class SpeechRecognitionTask {
+public:
+    virtual ~SpeechRecognitionTask() = default;
+    // Audio-thread safe: copies into memory prepared when the task was made; never blocks.
+    virtual void append(const float* samples16k, std::size_t count) = 0;
+    // No more audio: the final result follows.
+    virtual void endAudio() = 0;
+    // Stops recognition; the handler is not called again once this returns (unless it is called
+    // from inside the handler, where the current call simply finishes).
+    virtual void cancel() = 0;
+};
+
+class SpeechRecognizer {
+public:
+    virtual ~SpeechRecognizer() = default;
+    virtual bool isAvailable() = 0;
+    // Contextual strings are words and phrases the speaker is likely to say; they bias recognition.
+    virtual std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
+                                                             SpeechResultHandler handler) = 0;
+};
+
+class SpeechEngine {
+public:
+    virtual ~SpeechEngine() = default;
+    virtual std::vector<CaptureLocale> supportedLocales() = 0;
+    // A recogniser for the locale, or nothing when no model serves it.
+    virtual std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) = 0;
+    virtual std::string defaultLocale() = 0;
+    // Speech access as a raw code: 0 unknown, 1 denied, 2 restricted (no model installed), 3 authorized.
+    virtual int accessCode() = 0;
+};
+
+// Pocketsphinx with the installed models.
+std::shared_ptr<SpeechEngine> makeSystemSpeechEngine();
+
+} // namespace orvane
