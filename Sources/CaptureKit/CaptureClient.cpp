@@ -1,0 +1,64 @@
+#include "CaptureKit/CaptureClient.hpp"
+
+#include "CaptureKit/CaptureEngine.hpp"
+
+namespace orvane {
+
+CaptureClient CaptureClient::live(std::shared_ptr<CaptureEngine> engine)
+{
+    CaptureClient client;
+    client.authorizationStatus = [engine] { return engine->authorization(); };
+    client.requestAuthorization = [engine] { return engine->requestAuthorization(); };
+    client.supportedLocales = [engine] { return engine->supportedLocales(); };
+    client.availableInputDevices = [engine] { return engine->inputDevices(); };
+    // The only recogniser here ships its model with the system: there is nothing to download.
+    client.prepareAssets = [](const std::optional<std::string>&) {};
+    client.start = [engine](const std::optional<std::string>& locale, const std::optional<std::string>& deviceUID,
+                            const std::vector<std::string>& contextualStrings) {
+        return engine->start(locale, deviceUID, contextualStrings);
+    };
+    client.setProCapture = [engine](bool enabled) { engine->setProCapture(enabled); };
+    client.proSamples = [engine] { return engine->takeProSamples(); };
+    client.inputLevel = [engine] { return engine->takeInputLevel(); };
+    client.stop = [engine] { engine->stop(); };
+    return client;
+}
+
+CaptureClient CaptureClient::live()
+{
+    // The engine is made on the first use of an operation, not when the client is.
+    CaptureClient client;
+    client.authorizationStatus = [] { return CaptureEngine::shared()->authorization(); };
+    client.requestAuthorization = [] { return CaptureEngine::shared()->requestAuthorization(); };
+    client.supportedLocales = [] { return CaptureEngine::shared()->supportedLocales(); };
+    client.availableInputDevices = [] { return CaptureEngine::shared()->inputDevices(); };
+    client.prepareAssets = [](const std::optional<std::string>&) {};
+    client.start = [](const std::optional<std::string>& locale, const std::optional<std::string>& deviceUID,
+                      const std::vector<std::string>& contextualStrings) {
+        return CaptureEngine::shared()->start(locale, deviceUID, contextualStrings);
+    };
+    client.setProCapture = [](bool enabled) { CaptureEngine::shared()->setProCapture(enabled); };
+    client.proSamples = [] { return CaptureEngine::shared()->takeProSamples(); };
+    client.inputLevel = [] { return CaptureEngine::shared()->takeInputLevel(); };
+    client.stop = [] { CaptureEngine::shared()->stop(); };
+    return client;
+}
+
+CaptureClient CaptureClient::neutral()
+{
+    CaptureClient client;
+    client.authorizationStatus = [] { return CaptureAuthorization{}; };
+    client.requestAuthorization = [] { return false; };
+    client.supportedLocales = [] { return std::vector<CaptureLocale>{}; };
+    client.availableInputDevices = [] { return std::vector<AudioInputDevice>{}; };
+    client.prepareAssets = [](const std::optional<std::string>&) {};
+    client.start = [](const std::optional<std::string>&, const std::optional<std::string>&,
+                      const std::vector<std::string>&) { return Stream{}; };
+    client.setProCapture = [](bool) {};
+    client.proSamples = [] { return std::vector<float>{}; };
+    client.inputLevel = [] { return 0.0f; };
+    client.stop = [] {};
+    return client;
+}
+
+} // namespace orvane
