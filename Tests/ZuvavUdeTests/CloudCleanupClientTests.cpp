@@ -1,0 +1,354 @@
+#include "ZuvavUde/CloudCleanupClient.hpp"
+
+#include "Platform/Log/Logger.hpp"
+#include "Platform/Network/CurlHttpClient.hpp"
+#include "Platform/Network/FakeHttpClient.hpp"
+#include "Store/TestContext.hpp"
+#include "Store/WorkerPool.hpp"
+
+#include "Base/Text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+} // namespace
+
+void PrintTo(const CloudCleanupError& error, std::ostream* out)
+{
+    *out << "CloudCleanupError(kind " << static_cast<int>(error.kind) << ", status " << error.statusCode << ", \""
+         << error.description << "\")";
+}
+
+namespace {
+
+// Runs argv and answers its exit status; with output, the child's standard output is piped there.
+pid_t spawn(const std::vector<std::string>& argv, int* output)
+{
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeEnds[2] = {-1, -1};
+    if (output) {
+        if (::pipe(pipeEnds) != 0)
+            return -1;
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        ::close(pipeEnds[1]);
+        *output = pipeEnds[0];
+    }
+    return pid;
+}
+
+int run(const std::vector<std::string>& argv)
+{
+    const pid_t pid = spawn(argv, nullptr);
+    int status = -1;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// A loopback HTTPS server with a certificate made for this run, trusted only by these tests.
+class LoopbackHttpsServer {
+public:
+    LoopbackHttpsServer()
+    {
+        char pattern[] = "/tmp/cleanup-https-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        const int made = run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                              "-nodes", "-keyout", (folder_ / "key.pem").string(), "-out", caPath(), "-days", "1",
+                              "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (made != 0)
+            return;
+        int output = -1;
+        pid_ = spawn({"python3", std::string(ORVANE_TEST_DATA_DIR) + "/loopback_https_server.py", caPath(),
+                      (folder_ / "key.pem").string(), logPath()},
+                     &output);
+        std::string line;
+        char c = 0;
+        while (output >= 0 && ::read(output, &c, 1) == 1 && c != '\n')
+            line += c;
+        if (output >= 0)
+            ::close(output);
+        port_ = line.empty() ? 0 : std::stoi(line);
+    }
+
+    ~LoopbackHttpsServer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    bool isRunning() const { return port_ > 0; }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string caPath() const { return (folder_ / "cert.pem").string(); }
+    std::string logPath() const { return (folder_ / "requests.log").string(); }
+
+    std::vector<Json> requests() const
+    {
+        std::vector<Json> entries;
+        std::ifstream log(logPath());
+        for (std::string line; std::getline(log, line);) {
+            if (auto entry = json::parse(line))
+                entries.push_back(*entry);
+        }
+        return entries;
+    }
+
+    bool received(const std::string& path) const
+    {
+        for (const auto& entry : requests()) {
+            if (entry.value("path", "") == path)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+class CloudCleanupOverHttps : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new LoopbackHttpsServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server_->isRunning()) << "the loopback HTTPS server did not start"; }
+
+    static CloudCleanupClient clientFor(const std::string& path, std::optional<std::string> token = std::nullopt)
+    {
+        Json values = {{CloudCleanupConfiguration::endpointKey, "  " + server_->url(path) + " \n"}};
+        if (token)
+            values[CloudCleanupConfiguration::tokenKey] = *token;
+        return CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values),
+                                        curlHttpClient({.caBundlePath = server_->caPath()}));
+    }
+
+    static Json lastRequest() { return server_->requests().back(); }
+
+    static LoopbackHttpsServer* server_;
+};
+
+LoopbackHttpsServer* CloudCleanupOverHttps::server_ = nullptr;
+
+TEST_F(CloudCleanupOverHttps, PostsTheRawTextAndNormalizedDictionary)
+{
+    VoiceSettings settings;
+    settings.customDictionary = {" Kafka ", "", "GitHub", "Kafka", "kafka", "  "};
+    const auto result = clientFor("/text", "  s3cret-token \t").clean("push  it\nto kafka/main", settings);
+    EXPECT_EQ(result, CloudCleanupResult(std::string("cleaned words")));
+
+    const Json request = lastRequest();
+    EXPECT_EQ(request["method"], "POST");
+    EXPECT_EQ(request["headers"]["content-type"], "application/json");
+    EXPECT_EQ(request["headers"]["authorization"], "Bearer s3cret-token");
+    const auto body = json::parse(request["body"].get<std::string>());
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->size(), 2u);
+    EXPECT_EQ((*body)["raw"], "push  it\nto kafka/main");
+    EXPECT_EQ((*body)["dictionary"], Json({"Kafka", "GitHub", "kafka"}));
+}
+
+TEST_F(CloudCleanupOverHttps, WithoutATokenNoAuthorizationIsSent)
+{
+    for (const std::optional<std::string>& token : {std::optional<std::string>(), std::optional<std::string>(" ")}) {
+        EXPECT_EQ(clientFor("/text", token).clean("hello", {}), CloudCleanupResult(std::string("cleaned words")));
+        EXPECT_FALSE(lastRequest()["headers"].contains("authorization"));
+    }
+}
+
+TEST_F(CloudCleanupOverHttps, FailedAnswersBecomeErrors)
+{
+    using Kind = CloudCleanupError::Kind;
+    struct Case {
+        const char* path;
+        CloudCleanupError expected;
+    };
+    const Case cases[] = {
+        {"/status/401", CloudCleanupError::httpStatus(401)},
+        {"/status/500", CloudCleanupError::httpStatus(500)},
+        {"/status/300", CloudCleanupError::httpStatus(300)},
+        {"/redirect", CloudCleanupError::httpStatus(302)},
+        {"/body/empty", {Kind::invalidResponse, 0, {}}},
+        {"/body/html", {Kind::invalidResponse, 0, {}}},
+        {"/body/array", CloudCleanupError::emptyResponse()},
+        {"/body/blank", CloudCleanupError::emptyResponse()},
+        {"/body/number", CloudCleanupError::emptyResponse()},
+        {"/body/missing", CloudCleanupError::emptyResponse()},
+    };
+    const auto textRequests = [] {
+        std::size_t count = 0;
+        for (const auto& entry : server_->requests())
+            count += entry["path"] == "/text" ? 1 : 0;
+        return count;
+    };
+    const std::size_t textRequestsBefore = textRequests();
+    for (const auto& c : cases) {
+        const auto result = clientFor(c.path, "tok").clean("hello", {});
+        ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result)) << c.path;
+        EXPECT_EQ(std::get<CloudCleanupError>(result), c.expected) << c.path;
+    }
+    // The redirect was answered, not followed.
+    EXPECT_EQ(textRequests(), textRequestsBefore);
+}
+
+TEST_F(CloudCleanupOverHttps, AnUntrustedCertificateIsRefused)
+{
+    Json values = {{CloudCleanupConfiguration::endpointKey, server_->url("/text")}};
+    const auto client = CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values), curlHttpClient());
+    const auto result = client.clean("hello", {});
+    ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
+    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
+}
+
+TEST_F(CloudCleanupOverHttps, AnAbandonedRequestIsAbortedWhileTheServerIsSilent)
+{
+    const HttpClient real = curlHttpClient({.caBundlePath = server_->caPath()});
+    const CancellationToken token;
+    // Gives up once the server holds the request, as the dictation session does at its budget.
+    const HttpClient watching{.send = [&](const HttpRequest& request, const HttpAbortCheck& shouldAbort) {
+        return real.send(request, [&] {
+            if (server_->received("/hang"))
+                token.cancel();
+            return shouldAbort();
+        });
+    }};
+    Json values = {{CloudCleanupConfiguration::endpointKey, server_->url("/hang")}};
+    const auto client = CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values), watching);
+
+    std::promise<CloudCleanupResult> outcome;
+    WorkerPool::shared().submit([&] { outcome.set_value(client.clean("hello", {})); }, token);
+    const auto result = outcome.get_future().get();
+    ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
+    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
+    EXPECT_TRUE(token.isCancelled());
+}
+
+TEST(CloudCleanupConfiguration, OnlyAnAbsoluteHttpsEndpointConfigures)
+{
+    struct Case {
+        Json values;
+        std::optional<std::string> endpoint;
+    };
+    const Case cases[] = {
+        {Json::object(), std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", ""}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", "  \n "}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", 5}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", "http://cleanup.example/v1"}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", "cleanup.example/v1"}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", "/v1/clean"}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", "https://"}}, std::nullopt},
+        {{{"TarselCloudCleanupToken", "only-a-token"}}, std::nullopt},
+        {{{"TarselCloudCleanupEndpoint", " https://cleanup.example/v1 \n"}}, "https://cleanup.example/v1"},
+        {{{"TarselCloudCleanupEndpoint", "HTTPS://Cleanup.Example:8443/v1?x=1"}}, "https://Cleanup.Example:8443/v1?x=1"},
+    };
+    for (const auto& c : cases) {
+        FakeHttpClient http;
+        http.enqueue(HttpResponse{200, R"({"text":"x"})"});
+        const auto configuration = CloudCleanupConfiguration::fixed(c.values);
+        const auto client = CloudCleanupClient::live(configuration, http.client());
+        EXPECT_EQ(configuration.endpoint(), c.endpoint) << c.values.dump();
+        EXPECT_EQ(client.isConfigured(), c.endpoint.has_value()) << c.values.dump();
+        const auto result = client.clean("hello", {});
+        if (c.endpoint) {
+            ASSERT_EQ(http.requests().size(), 1u);
+            EXPECT_EQ(http.requests()[0].url, *c.endpoint);
+            EXPECT_EQ(http.requests()[0].timeout, std::chrono::milliseconds(60'000));
+        } else {
+            EXPECT_EQ(result, CloudCleanupResult(CloudCleanupError::notConfigured())) << c.values.dump();
+            EXPECT_TRUE(http.requests().empty()) << c.values.dump();
+        }
+    }
+}
+
+TEST(CloudCleanupConfiguration, FileMustBePrivateToItsOwner)
+{
+    char pattern[] = "/tmp/cleanup-config-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern);
+    const fs::path path = folder / CloudCleanupConfiguration::fileName;
+    const auto configuration = CloudCleanupConfiguration::file(path);
+    const std::string token = "tok-do-not-log-1234";
+
+    EXPECT_EQ(configuration.endpoint(), std::nullopt);
+
+    std::ofstream(path) << R"({"TarselCloudCleanupEndpoint":"https://cleanup.example/v1","TarselCloudCleanupToken":")"
+                        << token << "\"}";
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(configuration.endpoint(), "https://cleanup.example/v1");
+    EXPECT_EQ(configuration.token(), token);
+
+    LogCapture capture;
+    for (mode_t mode : {0644, 0640, 0602}) {
+        ::chmod(path.c_str(), mode);
+        EXPECT_EQ(configuration.endpoint(), std::nullopt) << std::oct << mode;
+        EXPECT_EQ(configuration.token(), std::nullopt) << std::oct << mode;
+    }
+    EXPECT_TRUE(capture.contains("chmod 600"));
+    EXPECT_FALSE(capture.contains(token));
+
+    ::chmod(path.c_str(), 0600);
+    std::ofstream(path) << "not json";
+    EXPECT_EQ(configuration.endpoint(), std::nullopt);
+
+    fs::remove_all(folder);
+}
+
+TEST(CloudCleanupClient, TestValuesAndConstructors)
+{
+    const auto test = DependencyKey<CloudCleanupClient>::testValue();
+    EXPECT_FALSE(test.isConfigured());
+    EXPECT_EQ(test.clean("x", {}), CloudCleanupResult(CloudCleanupError::notConfigured()));
+    EXPECT_EQ(CloudCleanupClient::returning("fixed").clean("x", {}), CloudCleanupResult(std::string("fixed")));
+    EXPECT_EQ(CloudCleanupClient::failing(CloudCleanupError::httpStatus(503)).clean("x", {}),
+              CloudCleanupResult(CloudCleanupError::httpStatus(503)));
+    EXPECT_NE(CloudCleanupError::httpStatus(503), CloudCleanupError::httpStatus(500));
+
+    IssueRecorder recorder;
+    const CloudCleanupClient placeholder;
+    const auto result = placeholder.clean("x", {});
+    ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
+    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::unimplemented);
+    EXPECT_EQ(recorder.issues(), std::vector<std::string>{"Unimplemented: 'CloudCleanupClient.clean'"});
+}
+
+} // namespace
+} // namespace orvane
