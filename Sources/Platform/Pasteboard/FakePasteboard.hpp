@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/Pasteboard/Pasteboard.hpp"
+
+#include <mutex>
+#include <vector>
+
+namespace orvane {
+
+// Holds the text in memory. `readsBeforeText` makes the first reads after each write miss, as a
+// slow clipboard would; a negative value makes every read miss.
+class FakePasteboard final : public Pasteboard {
+public:
+    void setText(std::string_view text) override;
+    std::optional<std::string> text() override;
+
+    std::optional<std::string> contents() const;
+    std::vector<std::string> writes() const;
+    int reads() const;
+    void setReadsBeforeText(int count);
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> contents_;
+    std::vector<std::string> writes_;
+    int reads_ = 0;
+    int readsBeforeText_ = 0;
+    int missesLeft_ = 0;
+};
+
+} // namespace orvane
