@@ -78,7 +78,8 @@ std::variant<EditLock, SaveError> EditLock::acquire(const std::filesystem::path&
     const auto path = lockPath(location);
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Read-only: the lock never writes, so a folder watcher sees no write to react to.
+        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return SaveError{FileError::fromErrno(errno).message};
