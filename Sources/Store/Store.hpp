@@ -42,6 +42,14 @@ namespace orvane {
 
 // ---- the feature body ------------------------------------------------------
 
+// std::visit(overloaded{[&](const A&) {...}, [&](const B&) {...}}, action)
+template <class... Fs>
+struct overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+overloaded(Fs...) -> overloaded<Fs...>;
+
 namespace detail {
 template <class T, class V>
 struct VariantHolds : std::false_type {};
@@ -339,10 +347,14 @@ private:
             token);
         DependencyScope scope(operation.dependencies);  // the pool captures the effect's own values
         WorkerPool::shared().submit(
-            [weak, id, work = std::move(operation.work), send = std::move(send), token]() mutable {
+            [weak, id, queue = queue_, work = std::move(operation.work), send = std::move(send), token]() mutable {
                 work(send, token);
                 work = nullptr;
-                if (auto core = weak.lock()) core->effectFinished(id);
+                // Finished only once its sends have been delivered, so a cancel on
+                // the main thread still drops a send already posted.
+                queue->post([weak, id] {
+                    if (auto core = weak.lock()) core->effectFinished(id);
+                });
             },
             token);
     }

@@ -21,8 +21,8 @@ bool TestClock::sleepUntil(Duration deadline, const CancellationToken& token) {
     if (deadline <= now_) return true;
     Sleeper sleeper{deadline, nextOrder_++, false, false, {}};
     sleepers_.push_back(&sleeper);
-    sleeper.waiter.begin();
     lock.unlock();
+    // Hooked up before the sleeper counts as settled, so a test that saw it settle can cancel it.
     auto registration = token.onCancel([this, &sleeper] {
         std::lock_guard cancelLock(mutex_);
         if (sleeper.done) return;
@@ -33,8 +33,11 @@ bool TestClock::sleepUntil(Duration deadline, const CancellationToken& token) {
         changed_.notify_all();
     });
     lock.lock();
-    changed_.wait(lock, [&] { return sleeper.done; });
-    sleeper.waiter.resume();
+    if (!sleeper.done) {
+        sleeper.waiter.begin();
+        changed_.wait(lock, [&] { return sleeper.done; });
+        sleeper.waiter.resume();
+    }
     bool cancelled = sleeper.cancelled;
     lock.unlock();
     registration.reset();

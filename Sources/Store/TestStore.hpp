@@ -84,7 +84,8 @@ public:
         if (exhaustivity_ == Exhaustivity::on && !received_.empty())
             fail(location, "Must handle " + std::to_string(received_.size()) +
                                " received action(s) before sending an action:\n" + describeReceived());
-        if (exhaustivity_ == Exhaustivity::off) {
+        // Either way the leftovers are dropped so that this send is judged on its own.
+        if (!received_.empty()) {
             received_.clear();
             expected_ = store_->state();
         }
