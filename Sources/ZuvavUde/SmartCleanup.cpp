@@ -7,6 +7,9 @@
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <unordered_set>
 
 namespace orvane {
@@ -14,6 +17,15 @@ namespace orvane {
 namespace {
 
 const std::string fence = "```";
+
+// Full case folding, the comparison case-insensitive matching makes: a term whose folded form is
+// not inside the folded text cannot match, so its expression need not be compiled.
+icu::UnicodeString folded(std::string_view s)
+{
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    return u;
+}
 
 std::vector<std::string> splitAtLineFeeds(std::string_view s)
 {
@@ -150,14 +162,21 @@ std::string SmartCleanup::enforceTerms(std::string_view input, const std::vector
 {
     const auto normalized = normalizedTerms(terms);
     std::string result(input);
+    icu::UnicodeString foldedText = folded(result);
     for (const auto& term : normalized) {
+        if (foldedText.indexOf(folded(term)) < 0)
+            continue;
         std::string pattern(termPrefixGuard);
         pattern += Regex::escapedPattern(term);
         pattern += termSuffixGuard;
         const auto regex = Regex::make(pattern, RegexOptions{.caseInsensitive = true});
         if (!regex)
             continue;
-        result = regex->replacing(result, Regex::escapedTemplate(term));
+        std::string replaced = regex->replacing(result, Regex::escapedTemplate(term));
+        if (replaced != result) {
+            result = std::move(replaced);
+            foldedText = folded(result);
+        }
     }
     return result;
 }

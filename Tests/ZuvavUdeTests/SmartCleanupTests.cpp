@@ -90,6 +90,8 @@ TEST(SmartCleanupEnforce, TermsTakeTheirSpellingAtWordBoundaries)
         {"cost $1 \\d", {"\\D", "$1"}, "cost $1 \\D"},
         {"fooBar", {"foo"}, "fooBar"},
         {"caf\u00e9 CAF\u00c9", {"Caf\u00e9"}, "Caf\u00e9 Caf\u00e9"},
+        // Case-insensitive matching folds fully: the sharp s meets a double s.
+        {"STRASSE strasse", {"Stra\u00dfe"}, "Stra\u00dfe Stra\u00dfe"},
         {"unchanged", {}, "unchanged"},
         {"later sees earlier", {"Later Sees", "sees Earlier"}, "Later sees Earlier"},
     };
