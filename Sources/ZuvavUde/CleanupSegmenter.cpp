@@ -1,5 +1,7 @@
 #include "ZuvavUde/CleanupSegmenter.hpp"
 
+#include "ZuvavUde/TextPieces.hpp"
+
 #include "Base/Text.hpp"
 
 #include <algorithm>
@@ -21,21 +23,6 @@ std::size_t commonPrefixLength(std::string_view a, std::string_view b)
 bool isSentenceEnd(char32_t c)
 {
     return c == U'.' || c == U'!' || c == U'?' || c == U'\u3002' || c == U'\uFF01' || c == U'\uFF1F';
-}
-
-std::vector<std::string> splitAtSpaces(std::string_view s)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto space = s.find(' ', start);
-        if (space == std::string_view::npos) {
-            pieces.emplace_back(s.substr(start));
-            return pieces;
-        }
-        pieces.emplace_back(s.substr(start, space - start));
-        start = space + 1;
-    }
 }
 
 } // namespace
@@ -66,7 +53,7 @@ std::optional<std::string> CleanupSegmenter::nextSegment(Budget budget, bool isF
     std::string pending = stable.substr(committed.size());
 
     if (!isFinal) {
-        auto pieces = splitAtSpaces(pending);
+        auto pieces = ownedPiecesBetween(pending, ' ');
         if (pieces.size() <= heldBackWords) {
             pending.clear();
         } else {

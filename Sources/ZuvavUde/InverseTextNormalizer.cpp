@@ -1,5 +1,7 @@
 #include "ZuvavUde/InverseTextNormalizer.hpp"
 
+#include "ZuvavUde/TextPieces.hpp"
+
 #include "Base/Text.hpp"
 
 #include <algorithm>
@@ -112,13 +114,7 @@ std::unordered_map<std::string, std::string> InverseTextNormalizer::phraseMap(co
 std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::tokenize(std::string_view text)
 {
     std::vector<Token> tokens;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto space = text.find(' ', start);
-        if (space == std::string_view::npos)
-            space = text.size();
-        std::string_view piece = text.substr(start, space - start);
-        start = space + 1;
+    for (std::string_view piece : piecesBetween(text, ' ')) {
         if (piece.empty())
             continue;
         std::size_t lead = 0;

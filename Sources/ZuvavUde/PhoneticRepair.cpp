@@ -1,5 +1,7 @@
 #include "ZuvavUde/PhoneticRepair.hpp"
 
+#include "ZuvavUde/TextPieces.hpp"
+
 #include "Base/Text.hpp"
 
 #include <algorithm>
@@ -130,21 +132,6 @@ std::optional<std::string> replacementFor(const std::vector<std::string_view>& w
     return text::fromCodePoints(all.substr(0, begin)) + term + text::fromCodePoints(all.substr(end));
 }
 
-std::vector<std::string_view> splitAtSpaces(std::string_view s)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto space = s.find(' ', start);
-        if (space == std::string_view::npos) {
-            pieces.push_back(s.substr(start));
-            return pieces;
-        }
-        pieces.push_back(s.substr(start, space - start));
-        start = space + 1;
-    }
-}
-
 bool isEligible(const std::vector<std::string_view>& window,
                 const std::optional<std::unordered_set<std::string>>& limit)
 {
@@ -158,7 +145,7 @@ bool isEligible(const std::vector<std::string_view>& window,
 std::string replacementPass(const std::string& input, std::size_t spanSize, const Index& index,
                             const std::optional<std::unordered_set<std::string>>& limit)
 {
-    const auto pieces = splitAtSpaces(input);
+    const auto pieces = piecesBetween(input, ' ');
     if (pieces.size() < spanSize)
         return input;
     std::string output;

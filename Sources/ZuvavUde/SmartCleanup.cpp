@@ -3,6 +3,7 @@
 #include "ZuvavUde/InverseTextNormalizer.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
 #include "ZuvavUde/PronunciationTable.hpp"
+#include "ZuvavUde/TextPieces.hpp"
 
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"
@@ -25,21 +26,6 @@ icu::UnicodeString folded(std::string_view s)
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     u.foldCase(U_FOLD_CASE_DEFAULT);
     return u;
-}
-
-std::vector<std::string> splitAtLineFeeds(std::string_view s)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto lf = s.find('\n', start);
-        if (lf == std::string_view::npos) {
-            lines.emplace_back(s.substr(start));
-            return lines;
-        }
-        lines.emplace_back(s.substr(start, lf - start));
-        start = lf + 1;
-    }
 }
 
 } // namespace
@@ -125,7 +111,7 @@ std::string SmartCleanup::sanitize(std::string_view reply)
     std::string s = text::trimmed(reply);
 
     if (text::startsWith(s, fence) && text::endsWith(s, fence) && text::graphemeCount(s) >= 7) {
-        auto lines = splitAtLineFeeds(s);
+        auto lines = ownedPiecesBetween(s, '\n');
         lines.erase(lines.begin());
         if (!lines.empty() && text::trimmedBlanks(lines.back()) == fence)
             lines.pop_back();
@@ -133,7 +119,7 @@ std::string SmartCleanup::sanitize(std::string_view reply)
     }
 
     {
-        auto lines = splitAtLineFeeds(s);
+        auto lines = ownedPiecesBetween(s, '\n');
         const std::string first = text::trimmedBlanks(text::lowercased(lines.front()));
         const bool isPreamble = text::endsWith(first, ":") && text::graphemeCount(first) <= 60
             && std::any_of(preambleMarkers().begin(), preambleMarkers().end(),
