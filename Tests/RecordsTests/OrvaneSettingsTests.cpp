@@ -93,15 +93,7 @@ TEST(OrvaneSettingsJson, DefaultsMatchTheGoldenFile)
 
 TEST(OrvaneSettingsJson, AbsentOptionalsAreLeftOutAndEverythingRoundTrips)
 {
-    const auto settings = with([](auto& s) {
-        s.hotkeyBinding = HotkeyBinding::optionSpaceToggle;
-        s.doubleTapLock = true;
-        s.sttLocaleIdentifier.reset();
-        s.micDeviceUID = "usb/mic:1";
-        s.menuBarHintsShown = 3;
-        s.dictateButtonPlacement.origin = DictateButtonPlacement::Point{120.5, 40};
-        s.voice.customDictionary = {"kubectl"};
-    });
+    const auto settings = testing::goldenSettings();
     const auto written = json::dumpCompact(toJson(settings));
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, testing::golden("settings.json"));

@@ -52,4 +52,17 @@ Uuid uuid(const char* text)
     return parsed.value_or(Uuid());
 }
 
+OrvaneSettings goldenSettings()
+{
+    OrvaneSettings settings;
+    settings.hotkeyBinding = HotkeyBinding::optionSpaceToggle;
+    settings.doubleTapLock = true;
+    settings.sttLocaleIdentifier.reset();
+    settings.micDeviceUID = "usb/mic:1";
+    settings.menuBarHintsShown = 3;
+    settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{120.5, 40};
+    settings.voice.customDictionary = {"kubectl"};
+    return settings;
+}
+
 } // namespace orvane::testing

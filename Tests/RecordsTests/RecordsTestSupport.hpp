@@ -2,6 +2,7 @@
 
 #include "Base/Date.hpp"
 #include "Base/Uuid.hpp"
+#include "OrvaneCore/Models/OrvaneSettings.hpp"
 
 #include <filesystem>
 #include <string>
@@ -29,5 +30,8 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string golden(const std::string& name);
 
 Uuid uuid(const char* text);
+
+// The settings of golden/settings.json.
+OrvaneSettings goldenSettings();
 
 } // namespace orvane::testing

@@ -22,6 +22,20 @@ std::optional<DictationRecord::Delivery> dictationDelivery(std::string_view raw)
     return std::nullopt;
 }
 
+DictationRecord::Delivery deliveryOf(const InsertionOutcome& outcome)
+{
+    if (outcome.kind != InsertionOutcome::Kind::inserted)
+        return DictationRecord::Delivery::clipboardOnly;
+    switch (outcome.via) {
+    case InsertionRoute::axInsert: return DictationRecord::Delivery::axInsert;
+    case InsertionRoute::pasteSwap:
+    case InsertionRoute::menuPaste: return DictationRecord::Delivery::pasteSwap;
+    case InsertionRoute::typeKeystrokes: return DictationRecord::Delivery::typed;
+    case InsertionRoute::clipboardOnly: break;
+    }
+    return DictationRecord::Delivery::clipboardOnly;
+}
+
 Json toJson(DictationRecord::Delivery delivery) { return std::string(rawValue(delivery)); }
 
 bool decodeValue(const Json& value, DictationRecord::Delivery& out)
@@ -65,6 +79,14 @@ bool decodeValue(const Json& value, DictationRecord& out)
         return false;
     out = std::move(record);
     return true;
+}
+
+Json toJson(const std::vector<DictationRecord>& records)
+{
+    Json list = Json::array();
+    for (const auto& record : records)
+        list.push_back(toJson(record));
+    return list;
 }
 
 } // namespace orvane

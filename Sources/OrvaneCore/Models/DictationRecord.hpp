@@ -3,11 +3,13 @@
 #include "Base/Date.hpp"
 #include "Base/Json.hpp"
 #include "Base/Uuid.hpp"
+#include "InsertionKit/InsertionOutcome.hpp"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -37,11 +39,16 @@ inline constexpr std::array<DictationRecord::Delivery, 5> allDeliveries{
 
 std::string_view rawValue(DictationRecord::Delivery delivery);
 std::optional<DictationRecord::Delivery> dictationDelivery(std::string_view raw);
+// How an insertion outcome reached the app: a menu paste counts as a paste, anything that left the
+// text only on the clipboard as clipboardOnly.
+DictationRecord::Delivery deliveryOf(const InsertionOutcome& outcome);
 
 // {"id","text","date","appName"?,"bundleID"?,"delivery"}; the two names are left out when absent.
 Json toJson(DictationRecord::Delivery delivery);
 bool decodeValue(const Json& value, DictationRecord::Delivery& out);
 Json toJson(const DictationRecord& record);
 bool decodeValue(const Json& value, DictationRecord& out);
+// The history file: a top-level array, newest first.
+Json toJson(const std::vector<DictationRecord>& records);
 
 } // namespace orvane
