@@ -49,7 +49,7 @@ public:
     virtual Accessible focusedElement() = 0;
     // The active window of the app with that process id.
     virtual Accessible focusedWindow(std::int32_t processID) = 0;
-    // The menu bar of that app's active window (else of its first window that has one).
+    // The menu bar of that app's active window.
     virtual Accessible menuBar(std::int32_t processID) = 0;
 
     // Reads: nothing when the element is gone or does not answer.

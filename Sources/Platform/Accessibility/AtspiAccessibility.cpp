@@ -439,7 +439,10 @@ Accessible AtspiAccessibility::menuBar(std::int32_t processID)
         auto app = applicationOf(processID);
         if (!app)
             return nullptr;
+        // Only the active window's bar: another window's Paste would land in that window's focus.
         for (auto& window : windowsOf(app.get())) {
+            if (!hasState(window.get(), ATSPI_STATE_ACTIVE))
+                break;
             std::size_t budget = searchBudget;
             auto found = findDescendant(
                 window.get(), [](AtspiAccessible* o) { return rawRole(o) == ATSPI_ROLE_MENU_BAR; }, budget,

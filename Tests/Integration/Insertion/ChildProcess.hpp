@@ -1,0 +1,50 @@
+#pragma once
+
+// A program started for a test, with its standard input and output on pipes. Output lines are
+// collected by a thread so a test can wait for one. Killed and reaped when destroyed.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace orvane::testing {
+
+class ChildProcess {
+public:
+    // Nothing when the program cannot be started.
+    static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv);
+    ~ChildProcess();
+
+    pid_t pid() const { return pid_; }
+    void send(const std::string& line);
+    // The number of lines so far; waits can start from such a mark.
+    std::size_t mark() const;
+    // Waits for a line from `from` on that satisfies the predicate.
+    bool waitForLine(const std::function<bool(const std::string&)>& matches, std::size_t from = 0,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    bool waitForLine(const std::string& exact, std::size_t from = 0);
+    std::vector<std::string> lines() const;
+
+private:
+    ChildProcess() = default;
+    void readOutput();
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+// Polls a real condition until it holds or the safety timeout passes.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+} // namespace orvane::testing
