@@ -44,6 +44,9 @@ using DependencyValue = typename detail::DependencyValueOf<Key>::type;
 
 class DependencyValues {
 public:
+    // Live, no overrides, its own cache; prefer makeRoot() or withDependencies().
+    DependencyValues() : cache_(std::make_shared<Cache>()) {}
+
     // A fresh root: no overrides and its own cache of default values.
     static std::shared_ptr<DependencyValues> makeRoot(DependencyContext context);
     // The values in force on this thread (the process root when nothing is installed).

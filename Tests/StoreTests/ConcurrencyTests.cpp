@@ -225,6 +225,18 @@ TEST(Store, SendsFromManyEffectsAllArriveOnTheMainThread) {
     EXPECT_TRUE(queue->runUntil([&] { return store.runningEffectCount() == 0; }, 10s));
 }
 
+TEST(Store, SendOffTheMainThreadIsReportedAndStillDelivered) {
+    IssueRecorder issues;
+    auto queue = std::make_shared<ManualMainQueue>();
+    Store<fixtures::NoteFeature> store(fixtures::NoteFeature::State{}, queue);
+    std::thread([&] { store.send(fixtures::NoteFeature::SetText{"from elsewhere"}); }).join();
+    EXPECT_EQ(store.state().revision, 0);
+    queue->runUntilIdle();
+    EXPECT_EQ(store.state().text, "from elsewhere");
+    EXPECT_EQ(issues.issues(), std::vector<std::string>{
+                                   "Store.send was called off the main thread; the action was posted to the main queue."});
+}
+
 TEST(LockIsolated, ConcurrentEditsAreNotLost) {
     LockIsolated<int> counter(0);
     std::vector<std::thread> threads;
