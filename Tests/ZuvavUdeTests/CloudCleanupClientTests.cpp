@@ -195,6 +195,15 @@ TEST_F(CloudCleanupOverHttps, WithoutATokenNoAuthorizationIsSent)
     }
 }
 
+TEST_F(CloudCleanupOverHttps, ATokenWithALineBreakIsNotSent)
+{
+    const std::size_t before = server_->requests().size();
+    const auto result = clientFor("/text", "tok\r\nX-Injected: 1").clean("hello", {});
+    ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
+    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
+    EXPECT_EQ(server_->requests().size(), before);
+}
+
 TEST_F(CloudCleanupOverHttps, FailedAnswersBecomeErrors)
 {
     using Kind = CloudCleanupError::Kind;

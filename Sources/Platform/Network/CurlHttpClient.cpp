@@ -80,6 +80,9 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
 
     Slist headers;
     for (const auto& [name, value] : request.headers) {
+        // A line break inside a header would start a header of its own.
+        if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            return HttpFailure{HttpFailure::Kind::invalidHeader, "A request header holds a line break."};
         const std::string line = name + ": " + value;
         curl_slist* appended = curl_slist_append(headers.get(), line.c_str());
         if (!appended)

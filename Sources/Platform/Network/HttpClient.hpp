@@ -31,7 +31,7 @@ struct HttpResponse {
 };
 
 struct HttpFailure {
-    enum class Kind { invalidURL, cancelled, timedOut, transport };
+    enum class Kind { invalidURL, invalidHeader, cancelled, timedOut, transport };
     Kind kind = Kind::transport;
     // The transport's description; never holds header values.
     std::string description;
