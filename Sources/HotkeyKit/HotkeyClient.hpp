@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HotkeyKit/HotkeyEngine.hpp"
+#include "HotkeyKit/HotkeyIntent.hpp"
+#include "HotkeyKit/HotkeyMachine.hpp"
+#include "HotkeyKit/HotkeyTapState.hpp"
+#include "Store/Channel.hpp"
+#include "Store/Dependencies.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+// The global hotkey as the rest of the app reaches it. Every operation may be called from any
+// thread; start and stop block until done, so callers run them from an effect.
+struct HotkeyClient {
+    std::function<bool()> isTrusted;            // the desktop lets us listen to keys and post them
+    std::function<HotkeyTapState()> tapState;
+    std::function<bool()> canPostEvents;        // synthetic key events are accepted
+    std::function<bool()> requestTrust;         // asks for trust where the desktop can grant it; the trust now
+    std::function<void(HotkeyMachine::Configuration)> start;
+    std::function<void()> stop;
+    std::function<ChannelConsumer<HotkeyIntent>()> intents; // replaces the previous subscriber
+
+    // Operations forwarded to one engine.
+    static HotkeyClient of(std::shared_ptr<HotkeyEngine> engine);
+    // The X11 desktop's engine, created on first use and kept for the life of the process.
+    static HotkeyClient live();
+    static HotkeyClient preview();
+    // Reports "Unimplemented: 'HotkeyClient.<operation>'" and then answers as preview does.
+    static HotkeyClient test();
+};
+
+template <>
+struct DependencyKey<HotkeyClient> {
+    static HotkeyClient liveValue() { return HotkeyClient::live(); }
+    static HotkeyClient previewValue() { return HotkeyClient::preview(); }
+    static HotkeyClient testValue() { return HotkeyClient::test(); }
+};
+
+} // namespace orvane

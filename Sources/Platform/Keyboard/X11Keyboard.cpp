@@ -1,0 +1,359 @@
+#include "Platform/Keyboard/X11Keyboard.hpp"
+
+#include "Platform/Keyboard/X11Handles.hpp"
+#include "Platform/Keyboard/X11KeyTranslator.hpp"
+
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::optional<int> inputExtensionOpcode(Display* display)
+{
+    XErrorTrap trap(display);
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
+        return std::nullopt;
+    // 2.2 so that raw events also arrive while another client holds a grab.
+    int major = 2, minor = 2;
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || trap.failed())
+        return std::nullopt;
+    return opcode;
+}
+
+bool hasRecord(Display* display)
+{
+    XErrorTrap trap(display);
+    int major = 0, minor = 0;
+    return XRecordQueryVersion(display, &major, &minor) && !trap.failed();
+}
+
+bool hasXTest(Display* display)
+{
+    XErrorTrap trap(display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(display, &event, &error, &major, &minor) && !trap.failed();
+}
+
+void seedHeldKeys(Display* display, X11KeyTranslator& translator)
+{
+    XErrorTrap trap(display);
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    if (trap.failed())
+        return;
+    for (unsigned code = 0; code < 256; ++code) {
+        if (keys[code / 8] & (1 << (code % 8)))
+            translator.seed(code);
+    }
+}
+
+// The thread and wake-up shared by both listeners. The subclass opens everything in its factory,
+// so the thread only reads events.
+class ListeningTap : public KeyboardTap {
+public:
+    ~ListeningTap() override = default;
+
+protected:
+    explicit ListeningTap(Keyboard::Callback callback)
+        : callback_(std::move(callback)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+
+    bool wakeReady() const { return wake_.get() >= 0; }
+
+    void startThread()
+    {
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "hotkey-tap");
+            run();
+        });
+    }
+
+    // Ends the thread; subclasses call it first in their destructor, before closing their connections.
+    void stopThread()
+    {
+        if (!thread_.joinable())
+            return;
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wake_.get(), &one, sizeof one);
+        thread_.join();
+    }
+
+    // Waits until the connection has data or the tap is removed; false when removed.
+    bool waitForEvents(int connection)
+    {
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        while (::poll(fds, 2, -1) < 0) {
+            if (errno != EINTR)
+                return false;
+        }
+        return !(fds[1].revents & POLLIN);
+    }
+
+    void deliver(unsigned xKeyCode, bool press)
+    {
+        if (auto event = translator_.translate(xKeyCode, press))
+            callback_(*event);
+    }
+
+    void interrupted()
+    {
+        translator_.reset();
+        callback_(KeyboardEvent{KeyboardEvent::Type::tapDisabled, 0, 0});
+    }
+
+    virtual void run() = 0;
+
+    Keyboard::Callback callback_;
+    X11KeyTranslator translator_;
+
+private:
+    UniqueFd wake_;
+    std::thread thread_;
+};
+
+class InputExtensionTap final : public ListeningTap {
+public:
+    static std::unique_ptr<KeyboardTap> install(const std::optional<std::string>& name, Keyboard::Callback callback)
+    {
+        auto display = XDisplay::open(name);
+        if (!display)
+            return nullptr;
+        auto opcode = inputExtensionOpcode(display.get());
+        if (!opcode)
+            return nullptr;
+        std::unique_ptr<InputExtensionTap> tap(new InputExtensionTap(std::move(callback), std::move(display), *opcode));
+        if (!tap->wakeReady() || !tap->select())
+            return nullptr;
+        seedHeldKeys(tap->display_.get(), tap->translator_);
+        tap->display_.surviveConnectionLoss();
+        tap->startThread();
+        return tap;
+    }
+
+    ~InputExtensionTap() override { stopThread(); }
+
+private:
+    InputExtensionTap(Keyboard::Callback callback, XDisplay display, int opcode)
+        : ListeningTap(std::move(callback)), display_(std::move(display)), opcode_(opcode)
+    {
+    }
+
+    bool select()
+    {
+        Display* dpy = display_.get();
+        XErrorTrap trap(dpy);
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+        XIEventMask masks[2] = {{XIAllMasterDevices, sizeof bits, bits}, {}};
+        // Unplugging a keyboard can swallow the release of a held key.
+        unsigned char hierarchy[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(hierarchy, XI_HierarchyChanged);
+        masks[1] = {XIAllDevices, sizeof hierarchy, hierarchy};
+        XISelectEvents(dpy, DefaultRootWindow(dpy), masks, 2);
+        return !trap.failed();
+    }
+
+    void run() override
+    {
+        Display* dpy = display_.get();
+        while (true) {
+            while (!display_.lost() && XPending(dpy) > 0) {
+                XEvent event;
+                XNextEvent(dpy, &event);
+                handle(event);
+            }
+            if (display_.lost()) {
+                interrupted();
+                return;
+            }
+            if (!waitForEvents(ConnectionNumber(dpy)))
+                return;
+        }
+    }
+
+    void handle(XEvent& event)
+    {
+        if (event.type != GenericEvent || event.xcookie.extension != opcode_)
+            return;
+        XEventData data(display_.get(), &event.xcookie);
+        if (!data)
+            return;
+        switch (event.xcookie.evtype) {
+        case XI_RawKeyPress:
+        case XI_RawKeyRelease: {
+            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            deliver(static_cast<unsigned>(raw->detail), event.xcookie.evtype == XI_RawKeyPress);
+            break;
+        }
+        case XI_HierarchyChanged: {
+            const auto* change = static_cast<const XIHierarchyEvent*>(event.xcookie.data);
+            if (change->flags & (XISlaveRemoved | XIDeviceDisabled))
+                interrupted();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    XDisplay display_;
+    int opcode_;
+};
+
+class RecordTap final : public ListeningTap {
+public:
+    static std::unique_ptr<KeyboardTap> install(const std::optional<std::string>& name, Keyboard::Callback callback)
+    {
+        auto control = XDisplay::open(name);
+        auto data = XDisplay::open(name);
+        if (!control || !data || !hasRecord(control.get()))
+            return nullptr;
+        std::unique_ptr<RecordTap> tap(new RecordTap(std::move(callback), std::move(control), std::move(data)));
+        if (!tap->wakeReady() || !tap->enable())
+            return nullptr;
+        seedHeldKeys(tap->control_.get(), tap->translator_);
+        tap->data_.surviveConnectionLoss();
+        tap->startThread();
+        return tap;
+    }
+
+    ~RecordTap() override
+    {
+        stopThread();
+        if (context_) {
+            XErrorTrap trap(control_.get());
+            XRecordDisableContext(control_.get(), context_);
+            XRecordFreeContext(control_.get(), context_);
+        }
+    }
+
+private:
+    RecordTap(Keyboard::Callback callback, XDisplay control, XDisplay data)
+        : ListeningTap(std::move(callback)), control_(std::move(control)), data_(std::move(data))
+    {
+    }
+
+    bool enable()
+    {
+        struct RangeFree {
+            void operator()(XRecordRange* range) const { XFree(range); }
+        };
+        std::unique_ptr<XRecordRange, RangeFree> range(XRecordAllocRange());
+        if (!range)
+            return false;
+        range->device_events.first = KeyPress;
+        range->device_events.last = KeyRelease;
+        XRecordClientSpec clients = XRecordAllClients;
+        XRecordRange* ranges[] = {range.get()};
+        {
+            XErrorTrap trap(control_.get());
+            context_ = XRecordCreateContext(control_.get(), 0, &clients, 1, ranges, 1);
+            if (trap.failed())
+                context_ = 0;
+        }
+        if (!context_)
+            return false;
+        // No trap here: once enabled, the data connection answers nothing until the context is
+        // disabled, so a sync would never return. The context was checked on the control connection.
+        if (!XRecordEnableContextAsync(data_.get(), context_, intercepted, reinterpret_cast<XPointer>(this)))
+            return false;
+        XFlush(data_.get());
+        return true;
+    }
+
+    static void intercepted(XPointer self, XRecordInterceptData* data)
+    {
+        struct DataFree {
+            void operator()(XRecordInterceptData* d) const { XRecordFreeData(d); }
+        };
+        std::unique_ptr<XRecordInterceptData, DataFree> owned(data);
+        if (data->category != XRecordFromServer || data->data_len < 1)
+            return;
+        int type = data->data[0] & 0x7F;
+        if (type == KeyPress || type == KeyRelease)
+            reinterpret_cast<RecordTap*>(self)->deliver(data->data[1], type == KeyPress);
+    }
+
+    void run() override
+    {
+        Display* dpy = data_.get();
+        while (true) {
+            XRecordProcessReplies(dpy);
+            if (data_.lost()) {
+                interrupted();
+                return;
+            }
+            if (!waitForEvents(ConnectionNumber(dpy)))
+                return;
+        }
+    }
+
+    XDisplay control_;
+    XDisplay data_;
+    XRecordContext context_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<KeyboardTap> X11Keyboard::installTap(Callback callback)
+{
+    switch (options_.listener) {
+    case Listener::inputExtension:
+        return InputExtensionTap::install(options_.displayName, std::move(callback));
+    case Listener::record:
+        return RecordTap::install(options_.displayName, std::move(callback));
+    case Listener::automatic:
+        break;
+    }
+    if (auto tap = InputExtensionTap::install(options_.displayName, callback))
+        return tap;
+    return RecordTap::install(options_.displayName, std::move(callback));
+}
+
+bool X11Keyboard::isTrusted()
+{
+    auto display = XDisplay::open(options_.displayName);
+    if (!display)
+        return false;
+    bool listens = options_.listener == Listener::record ? hasRecord(display.get())
+                 : options_.listener == Listener::inputExtension ? inputExtensionOpcode(display.get()).has_value()
+                 : inputExtensionOpcode(display.get()) || hasRecord(display.get());
+    return listens && hasXTest(display.get());
+}
+
+bool X11Keyboard::canPostEvents()
+{
+    auto display = XDisplay::open(options_.displayName);
+    return display && hasXTest(display.get());
+}
+
+} // namespace orvane
