@@ -12,10 +12,15 @@
 #include <fstream>
 #include <signal.h>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace orvane {
 
 namespace {
+
+constexpr std::string_view ownDesktopID = "ai.zudavezovav.orvane";
+constexpr std::string_view ownName = "Orvane Dazav";
 
 // A zombie still answers kill(0) but will never draw a window again.
 bool processRuns(std::int32_t processID)
@@ -69,7 +74,13 @@ WorkspaceApp describe(const x11::Connection& x, Window window, std::int32_t proc
         app.wmClass = hint->className;
     }
     std::optional<desktop::DesktopEntry> entry;
+    // Our own windows are ours whatever their class says.
+    if (processID == getpid())
+        entry = desktop::entryWithID(std::string(ownDesktopID))
+                    .value_or(desktop::DesktopEntry{std::string(ownDesktopID), std::string(ownName), {}});
     for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+        if (entry)
+            break;
         if (auto id = x11::textProperty(x, window, property)) {
             entry = desktop::entryWithID(*id);
             if (entry)

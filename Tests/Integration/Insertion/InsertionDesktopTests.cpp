@@ -268,3 +268,42 @@ TEST(Terminal, PastesWithTheTerminalChord)
 
 } // namespace
 } // namespace orvane
+
+// Xlib's macros clash with GoogleTest's, so its headers come last and this test stays at the end.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace orvane {
+namespace {
+
+TEST(Workspace, RecognisesItsOwnWindowAsThisApp)
+{
+    if (!desktopAvailable())
+        GTEST_SKIP() << "needs the private desktop (scripts/private-desktop)";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("whatever"), const_cast<char*>("Whatever")};
+    XSetClassHint(display, window, &hint);
+    long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XMapWindow(display, window);
+    XFlush(display);
+
+    auto& workspace = *X11Workspace::shared();
+    ASSERT_TRUE(eventually([&] { return workspace.hasWindow(getpid()); }));
+    workspace.activate(getpid());
+    ASSERT_TRUE(eventually([&] { return workspace.frontmostProcessID() == getpid(); }));
+    auto front = workspace.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->desktopID, "ai.zudavezovav.orvane");
+    EXPECT_EQ(front->name, "Orvane Dazav");
+
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+} // namespace
+} // namespace orvane
