@@ -69,8 +69,6 @@ std::optional<AccessibleRole> FakeAccessibility::role(const Accessible& element)
 {
     if (!element)
         return std::nullopt;
-    std::lock_guard lock(mutex_);
-    ++roleReads;
     return node(element)->role;
 }
 

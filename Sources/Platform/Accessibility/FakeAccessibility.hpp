@@ -41,8 +41,6 @@ public:
     std::vector<std::string> replacements;
     std::vector<std::shared_ptr<const FakeAccessibleNode>> presses;
     int enableRequests = 0;
-    // Elements whose role was read.
-    int roleReads = 0;
 
     bool isEnabled() override { return enabled; }
     bool requestEnabled() override;

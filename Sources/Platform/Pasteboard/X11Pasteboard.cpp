@@ -101,8 +101,9 @@ public:
     {
         text_ = std::move(text);
         Time time = serverTime();
+        x11::ErrorTrap trap(x_->display());
         XSetSelectionOwner(x_->display(), clipboard_, window_, time);
-        owned_ = XGetSelectionOwner(x_->display(), clipboard_) == window_;
+        owned_ = XGetSelectionOwner(x_->display(), clipboard_) == window_ && !trap.failed();
         ownedSince_ = time;
         if (!owned_)
             text_.clear();
@@ -110,8 +111,9 @@ public:
 
     std::optional<std::string> read()
     {
+        x11::ErrorTrap trap(x_->display());
         Window owner = XGetSelectionOwner(x_->display(), clipboard_);
-        if (owner == None)
+        if (owner == None || trap.failed())
             return std::nullopt;
         if (owner == window_)
             return owned_ ? std::optional(text_) : std::nullopt;

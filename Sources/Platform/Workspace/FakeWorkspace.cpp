@@ -19,7 +19,6 @@ void FakeWorkspace::advancePendingActivation()
 std::optional<WorkspaceApp> FakeWorkspace::frontmostApp()
 {
     std::lock_guard lock(mutex_);
-    ++frontmostQueries;
     advancePendingActivation();
     for (const auto& app : apps)
         if (frontmost && app.processID == *frontmost)
@@ -30,7 +29,6 @@ std::optional<WorkspaceApp> FakeWorkspace::frontmostApp()
 std::optional<std::int32_t> FakeWorkspace::frontmostProcessID()
 {
     std::lock_guard lock(mutex_);
-    ++frontmostQueries;
     advancePendingActivation();
     return frontmost;
 }

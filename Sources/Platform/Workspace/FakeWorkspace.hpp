@@ -17,7 +17,6 @@ public:
     int activationDelay = 0;
 
     std::vector<std::int32_t> activations; // what activate() was asked, in order
-    int frontmostQueries = 0;
 
     std::optional<WorkspaceApp> frontmostApp() override;
     std::optional<std::int32_t> frontmostProcessID() override;
