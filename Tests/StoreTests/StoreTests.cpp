@@ -335,6 +335,8 @@ TEST(Dependencies, OverrideReachesPoolWorkSubmittedInsideTheScope) {
 }
 
 TEST(Dependencies, EachContextUsesItsOwnDefault) {
+    // Including the test store selected the test context for the process.
+    EXPECT_EQ(DependencyValues::current()->context(), DependencyContext::test);
     IssueRecorder issues;
     struct Case {
         DependencyContext context;
