@@ -1,5 +1,6 @@
 #include "Platform/Speech/LetterToSound.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -8,7 +9,9 @@ namespace orvane {
 
 namespace {
 
-bool isVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
+bool isVowel(char c)
+{ return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
+}
 bool isConsonant(char c) { return c >= 'a' && c <= 'z' && !isVowel(c); }
 
 const char* letterName(char c)
@@ -62,7 +65,21 @@ constexpr Rule clusterRules[] = {
     {"ar", "AA R"},      {"or", "AO R"},      {"x", "K S"},
 };
 
-std::string rulesPronunciation(const std::string& w, bool longOpenVowels)
+enum class VowelReading { short_, longOpen, reducedFirst };
+
+// A final "es" is its own syllable after a hissing sound ("pages", "boxes"); otherwise the e is
+// silent and the s is voiced as after any voiced sound ("notes" T S, "lanes" N Z).
+bool esIsSyllable(const std::string& w, std::size_t i)
+{
+    if (i == 0) return true;
+    const char before = w[i - 1];
+    if (before == 's' || before == 'z' || before == 'x' || before == 'c' || before == 'g') return true;
+    return i >= 2 && w[i - 1] == 'h' && (w[i - 2] == 'c' || w[i - 2] == 's');
+}
+
+bool isVoiceless(char c) { return c == 'p' || c == 't' || c == 'k' || c == 'f'; }
+
+std::string rulesPronunciation(const std::string& w, VowelReading reading)
 {
     std::string phones;
     auto add = [&](std::string_view p) {
@@ -92,7 +109,12 @@ std::string rulesPronunciation(const std::string& w, bool longOpenVowels)
         const char next = i + 1 < n ? w[i + 1] : '\0';
         if (isVowel(c)) {
             if (c == 'e' && i == n - 1 && n > 2) { ++i; continue; }   // silent final e
-            if (c == 'e' && i == n - 2 && next == 's' && n > 3) { add("IH Z"); i += 2; continue; }
+            if (c == 'e' && i == n - 2 && next == 's' && n > 3) {
+                if (esIsSyllable(w, i)) add("IH Z");
+                else add(isVoiceless(w[i - 1]) ? "S" : "Z");
+                i += 2;
+                continue;
+            }
             if (c == 'y') {
                 if (i == 0) add("Y");
                 else if (i == n - 1) add("IY");
@@ -103,7 +125,9 @@ std::string rulesPronunciation(const std::string& w, bool longOpenVowels)
             if (magicE && i == n - 3) { add(longVowel(c)); ++i; continue; }
             const char afterNext = i + 2 < n ? w[i + 2] : '\0';
             const bool open = isConsonant(next) && isVowel(afterNext) && next != 'r';
-            if (longOpenVowels && (open || i == n - 1)) add(longVowel(c));
+            const bool firstVowel = std::none_of(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(i), isVowel);
+            if (reading == VowelReading::reducedFirst && firstVowel && n > 5) add("AH");
+            else if (reading != VowelReading::short_ && (open || i == n - 1)) add(longVowel(c));
             else if (i == n - 1 && c == 'o') add("OW");
             else if (i == n - 1 && c == 'a') add("AH");
             else add(shortVowel(c));
@@ -159,10 +183,11 @@ std::vector<std::string> LetterToSound::pronunciations(const std::string& word)
         }
         return {spelled};
     }
-    std::vector<std::string> result{rulesPronunciation(letters, false)};
-    std::string open = rulesPronunciation(letters, true);
-    if (!open.empty() && open != result.front()) result.push_back(open);
-    if (result.front().empty()) result.erase(result.begin());
+    std::vector<std::string> result;
+    for (auto reading : {VowelReading::short_, VowelReading::longOpen, VowelReading::reducedFirst}) {
+        std::string phones = rulesPronunciation(letters, reading);
+        if (!phones.empty() && std::find(result.begin(), result.end(), phones) == result.end()) result.push_back(phones);
+    }
     return result;
 }
 

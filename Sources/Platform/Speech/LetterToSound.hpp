@@ -9,7 +9,8 @@
 namespace orvane {
 
 struct LetterToSound {
-    // Up to two pronunciations, most likely first (vowels read short, then long in open syllables);
+    // Up to three pronunciations, most likely first: vowels read short; long in open syllables; and
+    // long with a reduced first syllable, as in many borrowed technical words.
     // empty for a word without letters. Short upper-case words are spelled out as letters.
     static std::vector<std::string> pronunciations(const std::string& word);
 };

@@ -11,8 +11,6 @@
 #include <set>
 #include <thread>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <pocketsphinx.h>
 
@@ -22,8 +20,8 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* generalSearch = "ngram";
-constexpr const char* biasedSearch = "context";
+constexpr const char* aliasMark = "#";
+constexpr std::size_t maxAliases = 2000;
 constexpr std::size_t ringCapacity = 16000 * 30;
 
 bool isFiller(const std::string& word)
@@ -98,7 +96,9 @@ struct PocketSphinxEngine::Decoder {
     std::mutex mutex;   // one utterance at a time
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
+    std::string generalSearch;   // the search the decoder starts with, over the general model
     std::string appliedContext;
+    std::set<std::string> aliases;         // words with an alias in the current general model
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     PocketSphinxOptions options;
 
@@ -119,13 +119,23 @@ struct PocketSphinxEngine::Decoder {
                              nullptr);
         if (!config) return false;
         ps = ps_init(config);
-        return ps != nullptr;
+        if (!ps) return false;
+        // The decoder's own name for its first search; asking it with ps_get_search leaks in this
+        // library version, so the name is tried first.
+        generalSearch = "_default";
+        if (!ps_get_lm(ps, generalSearch.c_str())) {
+            const char* search = ps_get_search(ps);
+            generalSearch = search ? search : "";
+        }
+        return true;
     }
 
     std::string mapped(const std::string& word) const
     {
         auto it = spelling.find(word);
-        return it == spelling.end() ? word : it->second;
+        if (it != spelling.end()) return it->second;
+        if (word.size() > 1 && word.back() == aliasMark[0]) return word.substr(0, word.size() - 1);
+        return word;
     }
 
     std::string mappedText(const char* hyp) const
@@ -135,6 +145,11 @@ struct PocketSphinxEngine::Decoder {
         return join(out);
     }
 
+    // Each contextual word gets an alias entry ("word#") in the general model, with a unigram
+    // probability of contextWeight times the uniform one, and the word's pronunciations (the
+    // dictionary's, else LetterToSound's) in the dictionary. The alias adds to whatever the model
+    // already gives the word, so known words become likelier and unknown ones recognisable; it
+    // is read back as the word in the spelling the user gave.
     void applyContext(const std::vector<std::string>& contextualStrings)
     {
         std::vector<std::pair<std::string, std::string>> tokens;
@@ -146,60 +161,53 @@ struct PocketSphinxEngine::Decoder {
         if (key == appliedContext) return;
         appliedContext = key;
         spelling.clear();
-        if (tokens.empty()) {
-            ps_set_search(ps, generalSearch);
-            return;
-        }
 
         std::set<std::string> unique;
-        for (const auto& [lower, original] : tokens) {
-            if (!unique.insert(lower).second) continue;
-            if (original != lower) spelling.emplace(lower, original);
-            char* known = ps_lookup_word(ps, lower.c_str());
-            if (known) {
-                ckd_free(known);
-                continue;
-            }
-            auto prons = LetterToSound::pronunciations(lower);
-            for (std::size_t i = 0; i < prons.size(); ++i) {
-                std::string name = i == 0 ? lower : lower + "(" + std::to_string(i + 1) + ")";
-                ps_add_word(ps, name.c_str(), prons[i].c_str(), FALSE);
-            }
-        }
+        for (const auto& token : tokens) unique.insert(token.first);
+        // Aliases cannot be taken out of a model: start from a fresh one once many have piled up.
+        std::size_t missing = 0;
+        for (const auto& word : unique) missing += aliases.count(word) ? 0 : 1;
+        if (missing > 0 && aliases.size() + missing > maxAliases) reloadGeneralModel();
 
-        // A unigram model of the contextual words, read back through an in-memory file.
-        std::string arpa = "\\data\\\nngram 1=" + std::to_string(unique.size() + 2) + "\n\n\\1-grams:\n";
-        const double logp = -std::log10(static_cast<double>(unique.size() + 1));
-        arpa += "-99.0 <s>\n" + std::to_string(logp) + " </s>\n";
-        for (const auto& word : unique) arpa += std::to_string(logp) + " " + word + "\n";
-        arpa += "\n\\end\\\n";
-        int fd = memfd_create("orvane-context-lm", MFD_CLOEXEC);
-        if (fd < 0) return;
-        bool written = ::write(fd, arpa.data(), arpa.size()) == static_cast<ssize_t>(arpa.size());
-        std::string path = "/proc/self/fd/" + std::to_string(fd);
-        ngram_model_t* context = written ? ngram_model_read(config, path.c_str(), NGRAM_ARPA, ps_get_logmath(ps)) : nullptr;
-        ::close(fd);
-        ngram_model_t* general = ps_get_lm(ps, generalSearch);
-        if (!context || !general) {
-            if (context) ngram_model_free(context);
-            ps_set_search(ps, generalSearch);
-            return;
+        ngram_model_t* general = ps_get_lm(ps, generalSearch.c_str());
+        std::vector<std::pair<std::string, std::string>> entries;   // dictionary word, phones
+        for (const auto& [lower, original] : tokens) {
+            const std::string alias = lower + aliasMark;
+            spelling.emplace(alias, original);
+            if (original != lower) spelling.emplace(lower, original);
+            if (!general || aliases.count(lower)) continue;
+            std::vector<std::string> prons;
+            for (int variant = 1; variant <= 3; ++variant) {
+                std::string entry = variant == 1 ? lower : lower + "(" + std::to_string(variant) + ")";
+                char* known = ps_lookup_word(ps, entry.c_str());
+                if (!known) break;
+                prons.emplace_back(known);
+                ckd_free(known);
+            }
+            if (prons.empty()) prons = LetterToSound::pronunciations(lower);
+            if (prons.empty()) continue;
+            aliases.insert(lower);
+            ngram_model_add_word(general, alias.c_str(), options.contextWeight);
+            for (std::size_t i = 0; i < prons.size(); ++i) {
+                entries.emplace_back(i == 0 ? alias : alias + "(" + std::to_string(i + 1) + ")", prons[i]);
+            }
         }
-        ngram_model_t* models[2] = {general, context};
-        char generalName[] = "general";
-        char contextName[] = "context";
-        char* names[2] = {generalName, contextName};
-        const float weights[2] = {1.0f - options.contextWeight, options.contextWeight};
-        // The set holds its own references to both models, and the search its own to the set.
-        ngram_model_t* set = ngram_model_set_init(config, models, names, weights, 2);
-        ngram_model_free(context);
-        if (!set) {
-            ps_set_search(ps, generalSearch);
-            return;
+        // The search is rebuilt once, with the last word.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            ps_add_word(ps, entries[i].first.c_str(), entries[i].second.c_str(), i + 1 == entries.size());
         }
-        if (ps_set_lm(ps, biasedSearch, set) == 0) ps_set_search(ps, biasedSearch);
-        else ps_set_search(ps, generalSearch);
-        ngram_model_free(set);
+    }
+
+    void reloadGeneralModel()
+    {
+        const std::string lm = (options.modelFolder / "en-us.lm.bin").string();
+        ngram_model_t* fresh = ngram_model_read(config, lm.c_str(), NGRAM_AUTO, ps_get_logmath(ps));
+        if (!fresh) return;
+        if (ps_set_lm(ps, generalSearch.c_str(), fresh) == 0) {
+            ps_set_search(ps, generalSearch.c_str());
+            aliases.clear();
+        }
+        ngram_model_free(fresh);
     }
 
     SpeechResult finalResult()

@@ -2,9 +2,8 @@
 
 // Speech recognition with pocketsphinx and the installed US English model. One decoder per
 // process, loaded on first use; each task runs on its own thread and holds the decoder for its
-// utterance. Contextual words are added to the dictionary when missing (with pronunciations from
-// LetterToSound) and made likely by interpolating a small unigram model of them with the general
-// language model.
+// utterance. Contextual words are made likely by boosted alias entries in the language model,
+// with pronunciations from the dictionary or, for words it lacks, from LetterToSound.
 
 #include <filesystem>
 #include <memory>
@@ -17,8 +16,9 @@ namespace orvane {
 
 struct PocketSphinxOptions {
     std::filesystem::path modelFolder = "/usr/share/pocketsphinx/model/en-us";
-    // Share of the contextual words' model in the interpolation.
-    float contextWeight = 0.05f;
+
+    // A contextual word's extra unigram probability, as a multiple of the uniform one.
+    float contextWeight = 100.0f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // The second, flat pass over the whole utterance at its end: more accurate, slower to finish.

@@ -1,0 +1,84 @@
+// The real recogniser on synthesised speech: results arrive, and contextual words bias them.
+
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "Base/Text.hpp"
+#include "Platform/Speech/PocketSphinxRecognizer.hpp"
+#include "SynthesizedSpeech.hpp"
+
+namespace orvane {
+namespace {
+
+struct Transcript {
+    std::vector<std::string> partials;
+    std::optional<SpeechResult> final;
+};
+
+Transcript recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    Transcript transcript;
+    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
+        std::lock_guard lock(mutex);
+        if (!result) return;
+        if (result->isFinal) transcript.final = *result;
+        else transcript.partials.push_back(result->text);
+        done.notify_all();
+    });
+    for (std::size_t i = 0; i < samples.size(); i += 1024) task->append(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i));
+    task->endAudio();
+    std::unique_lock lock(mutex);
+    done.wait_for(lock, std::chrono::seconds(60), [&] { return transcript.final.has_value(); });
+    return transcript;
+}
+
+bool containsWord(const std::string& text, const std::string& word)
+{
+    for (const auto& piece : text::splitOnWhitespace(text)) {
+        if (text::equalsIgnoringCase(piece, word)) return true;
+    }
+    return false;
+}
+
+TEST(Recognition, ContextualWordsBiasTheRecogniser)
+{
+    auto speech = testing::synthesizeSpeech("please deploy the kubernetes cluster to staging and ask orvane to run the tests");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    // Two decoders, so that each hears the utterance first: a decoder adapts to what it heard before.
+    PocketSphinxEngine plainEngine;
+    PocketSphinxEngine biasedEngine;
+    ASSERT_TRUE(plainEngine.modelInstalled());
+    auto plainRecognizer = plainEngine.recognizer("en-US");
+    auto biasedRecognizer = biasedEngine.recognizer("en-US");
+    ASSERT_TRUE(plainRecognizer && biasedRecognizer);
+    const auto samples = testing::toFloat(*speech);
+
+    const Transcript biased = recognise(*biasedRecognizer, samples, {"Kubernetes", "Orvane", "deploy", "cluster"});
+    const Transcript plain = recognise(*plainRecognizer, samples, {});
+    ASSERT_TRUE(plain.final && biased.final);
+    std::cout << "without contextual words: " << plain.final->text << "\n"
+              << "with contextual words:    " << biased.final->text << "\n";
+
+    EXPECT_FALSE(biased.partials.empty());
+    for (const char* word : {"Kubernetes", "Orvane", "deploy", "cluster"}) {
+        EXPECT_TRUE(containsWord(biased.final->text, word)) << word << " in " << biased.final->text;
+    }
+    // The contextual spelling comes back, not the dictionary's lower case.
+    EXPECT_NE(biased.final->text.find("Kubernetes"), std::string::npos);
+    EXPECT_FALSE(biased.final->segments.empty());
+    EXPECT_FALSE(biased.final->transcriptions.empty());
+    for (const auto& segment : biased.final->segments) {
+        EXPECT_GE(segment.confidence, 0.0);
+        EXPECT_LE(segment.confidence, 1.0);
+    }
+    // Without the words the model cannot know the invented ones.
+    EXPECT_FALSE(containsWord(plain.final->text, "Orvane"));
+}
+
+} // namespace
+} // namespace orvane
