@@ -154,11 +154,15 @@ private:
         ADD_FAILURE_AT(location.file_name(), static_cast<int>(location.line())) << message;
     }
 
-    // Runs the main queue until no pool task is working and nothing is queued.
+    // Runs the main queue until no pool task is working and nothing is queued;
+    // gives up when some task stays busy (blocked outside the store's primitives).
     void settle() {
+        auto deadline = std::chrono::steady_clock::now() + defaultTimeout;
         for (;;) {
-            detail::TaskTracker::waitUntilQuiescent(defaultTimeout);
-            if (queue_->runUntilIdle() == 0 && detail::TaskTracker::isQuiescent() && queue_->isEmpty()) return;
+            bool quiet = detail::TaskTracker::waitUntilQuiescent(defaultTimeout);
+            bool ran = queue_->runUntilIdle() > 0;
+            if (!ran && (!quiet || (detail::TaskTracker::isQuiescent() && queue_->isEmpty()))) return;
+            if (std::chrono::steady_clock::now() >= deadline) return;
         }
     }
 
