@@ -449,7 +449,8 @@ public:
                                        DependencyValues::current())) {}
 
     Store(Store&&) = default;
-    Store& operator=(Store&&) = default;
+    // Replacing a live store would leave its effects running: destroy it instead.
+    Store& operator=(Store&&) = delete;
 
     // Cancels every effect still running; their sends are dropped.
     ~Store() {
