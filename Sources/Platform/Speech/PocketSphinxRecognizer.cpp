@@ -115,7 +115,7 @@ struct PocketSphinxEngine::Decoder {
         const std::string lm = (options.modelFolder / "en-us.lm.bin").string();
         const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                             dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no",
+                             dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "no",
                              nullptr);
         if (!config) return false;
         ps = ps_init(config);

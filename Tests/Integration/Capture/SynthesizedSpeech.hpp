@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 

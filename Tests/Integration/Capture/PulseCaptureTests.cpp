@@ -1,0 +1,197 @@
+// The live capture path inside the private desktop: PulseAudio's pipe source "orvane_test_mic",
+// fed through its FIFO, into the real recogniser.
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Base/Text.hpp"
+#include "CaptureKit/CaptureEngine.hpp"
+#include "SynthesizedSpeech.hpp"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Events = std::vector<CaptureEvent>;
+constexpr const char* testMic = "orvane_test_mic";
+
+std::optional<std::string> fifoPath()
+{
+    const char* path = std::getenv("ORVANE_PIPE_SOURCE_FIFO");
+    if (!path || !std::getenv("PULSE_SERVER")) return std::nullopt;
+    return std::string(path);
+}
+
+// Writes the samples into the pipe source; the FIFO's reader paces the writes at 16 kHz.
+void feed(const std::string& fifo, const std::vector<std::int16_t>& samples)
+{
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const char* bytes = reinterpret_cast<const char*>(samples.data());
+    std::size_t left = samples.size() * sizeof(std::int16_t);
+    while (left > 0) {
+        ssize_t n = ::write(fd, bytes, std::min<std::size_t>(left, 3200));
+        if (n <= 0) break;
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+Events collect(ChannelConsumer<CaptureEvent>& stream, std::chrono::seconds limit = 30s)
+{
+    CancellationToken watchdog;
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+        watchdog.cancel();
+    });
+    Events events;
+    while (auto event = stream.next(watchdog)) events.push_back(*event);
+    done = true;
+    timer.join();
+    return events;
+}
+
+std::shared_ptr<CaptureEngine> liveEngine()
+{
+    return CaptureEngine::make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>());
+}
+
+// Speaks (or stays silent) into the test microphone for one capture and returns its events.
+Events captureFromPipe(const std::string& fifo, const std::vector<std::int16_t>& audio)
+{
+    auto engine = liveEngine();
+    auto stream = engine->start("en-US", std::string(testMic), {"Orvane"});
+    std::this_thread::sleep_for(500ms);   // the capture connects and starts recording
+    feed(fifo, audio);
+    std::this_thread::sleep_for(300ms);   // what the source still holds reaches the recogniser
+    engine->stop();
+    return collect(stream);
+}
+
+TEST(PulseCapture, ListsTheTestMicrophoneButNoMonitor)
+{
+    if (!fifoPath()) GTEST_SKIP() << "runs inside scripts/private-desktop";
+    auto devices = makeSystemAudioInput()->inputDevices();
+    ASSERT_TRUE(AudioInputDevice::find(std::string(testMic), devices));
+    for (const auto& device : devices) EXPECT_EQ(device.uid.find(".monitor"), std::string::npos) << device.uid;
+    EXPECT_TRUE(liveEngine()->authorization().allGranted());
+}
+
+TEST(PulseCapture, SpeechBecomesPartialsAndAFinalText)
+{
+    auto fifo = fifoPath();
+    if (!fifo) GTEST_SKIP() << "runs inside scripts/private-desktop";
+    auto speech = testing::synthesizeSpeech("please open the terminal and ask orvane to list the files");
+    ASSERT_TRUE(speech);
+    std::vector<std::int16_t> audio(8000, 0);   // half a second of lead-in
+    audio.insert(audio.end(), speech->begin(), speech->end());
+    audio.insert(audio.end(), 8000, 0);
+
+    Events events = captureFromPipe(*fifo, audio);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, CaptureEvent::Kind::partial);
+    EXPECT_EQ(events.back(), CaptureEvent::ended());
+    const CaptureEvent& last = events[events.size() - 2];
+    ASSERT_EQ(last.kind, CaptureEvent::Kind::final) << last.text;
+    EXPECT_EQ(events[events.size() - 3].kind, CaptureEvent::Kind::candidates);
+    for (const char* word : {"open", "terminal", "files"}) {
+        bool found = false;
+        for (const auto& piece : text::splitOnWhitespace(last.text)) found = found || piece == word;
+        EXPECT_TRUE(found) << word << " in \"" << last.text << "\"";
+    }
+}
+
+TEST(PulseCapture, SilenceEndsSilent)
+{
+    auto fifo = fifoPath();
+    if (!fifo) GTEST_SKIP() << "runs inside scripts/private-desktop";
+    Events events = captureFromPipe(*fifo, std::vector<std::int16_t>(32000, 0));
+    // The recogniser's empty final result still reports its (empty) candidates first.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], CaptureEvent::silent());
+    EXPECT_EQ(events.back(), CaptureEvent::ended());
+    for (const auto& event : events) EXPECT_NE(event.kind, CaptureEvent::Kind::final);
+}
+
+// Runs a private sound server with nothing but an output (whose monitor is no microphone) while
+// the body runs, with PULSE_SERVER pointing at it.
+class ServerWithoutMicrophone {
+public:
+    ServerWithoutMicrophone()
+    {
+        const std::string socket = (folder_.path / "native").string();
+        previous_ = std::getenv("PULSE_SERVER") ? std::optional<std::string>(std::getenv("PULSE_SERVER")) : std::nullopt;
+        std::vector<std::string> args = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                         "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
+                                         "-L", "module-null-sink sink_name=only_output"};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const std::string home = "HOME=" + folder_.path.string();
+        const std::string runtime = "XDG_RUNTIME_DIR=" + folder_.path.string();
+        std::vector<std::string> env = {home, runtime, "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+        ready_ = std::filesystem::exists(socket);
+    }
+    ~ServerWithoutMicrophone()
+    {
+        if (previous_) ::setenv("PULSE_SERVER", previous_->c_str(), 1);
+        else ::unsetenv("PULSE_SERVER");
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+
+private:
+    testing::ScratchFolder folder_;
+    std::optional<std::string> previous_;
+    pid_t pid_ = 0;
+    bool ready_ = false;
+};
+
+TEST(PulseCapture, NoMicrophoneFailsWithTheInputText)
+{
+    if (!fifoPath()) GTEST_SKIP() << "runs inside scripts/private-desktop";
+    ServerWithoutMicrophone server;
+    ASSERT_TRUE(server.ready());
+    auto engine = liveEngine();
+    EXPECT_TRUE(engine->inputDevices().empty());
+    auto stream = engine->start("en-US", std::nullopt, {});
+    EXPECT_EQ(collect(stream), (Events{CaptureEvent::failed("Audio input unavailable in this process"), CaptureEvent::ended()}));
+}
+
+TEST(PulseCapture, NoSoundServerFailsWithTheMicrophoneText)
+{
+    const char* previous = std::getenv("PULSE_SERVER");
+    std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    testing::ScratchFolder folder;
+    ::setenv("PULSE_SERVER", ("unix:" + (folder.path / "nothing-here").string()).c_str(), 1);
+    auto engine = liveEngine();
+    auto stream = engine->start("en-US", std::nullopt, {});
+    Events events = collect(stream);
+    if (saved) ::setenv("PULSE_SERVER", saved->c_str(), 1);
+    else ::unsetenv("PULSE_SERVER");
+    EXPECT_EQ(events, (Events{CaptureEvent::failed("Microphone access is off \u2014 turn it on in System Settings \u203a "
+                                                   "Privacy & Security \u203a Microphone"),
+                              CaptureEvent::ended()}));
+}
+
+} // namespace
+} // namespace orvane
