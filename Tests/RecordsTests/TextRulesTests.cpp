@@ -167,7 +167,7 @@ TEST(StyleRules, TextsSortingAndJson)
 {
     using Style = StyleRules::Style;
     EXPECT_EQ(title(Style::code), "Keep it literal");
-    EXPECT_EQ(detail(Style::automatic), "Decide from the app — the default.");
+    EXPECT_EQ(styleDetail(Style::automatic), "Decide from the app — the default.");
     const auto rules = StyleRules{}.setting(Style::prose, "org.b").setting(Style::code, "com.a");
     EXPECT_EQ(rules.sortedOverrides(),
               (std::vector<std::pair<std::string, Style>>{{"com.a", Style::code}, {"org.b", Style::prose}}));

@@ -71,7 +71,7 @@ std::string_view title(StyleRules::Style style)
     return "Automatic";
 }
 
-std::string_view detail(StyleRules::Style style)
+std::string_view styleDetail(StyleRules::Style style)
 {
     switch (style) {
     case StyleRules::Style::automatic: return "Decide from the app — the default.";

@@ -34,7 +34,7 @@ inline constexpr std::array<StyleRules::Style, 3> allStyles{StyleRules::Style::a
 std::string_view rawValue(StyleRules::Style style);
 std::optional<StyleRules::Style> styleFromRaw(std::string_view raw);
 std::string_view title(StyleRules::Style style);
-std::string_view detail(StyleRules::Style style);
+std::string_view styleDetail(StyleRules::Style style);
 
 Json toJson(StyleRules::Style style);
 bool decodeValue(const Json& value, StyleRules::Style& out);
