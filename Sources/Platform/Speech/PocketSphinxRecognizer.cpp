@@ -402,7 +402,12 @@ private:
 
 } // namespace
 
-std::shared_ptr<SpeechEngine> makeSystemSpeechEngine() { return std::make_shared<PocketSphinxEngine>(); }
+std::shared_ptr<SpeechEngine> makeSystemSpeechEngine()
+{
+    auto engine = std::make_shared<PocketSphinxEngine>();
+    engine->prewarm();
+    return engine;
+}
 
 PocketSphinxEngine::PocketSphinxEngine(PocketSphinxOptions options) : options_(std::move(options)) {}
 
@@ -434,6 +439,24 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxEngine::recognizer(const std::stri
         decoder_->options = options_;
     }
     return std::make_shared<PocketSphinxRecognizer>(decoder_, true);
+}
+
+void PocketSphinxEngine::prewarm()
+{
+    if (!modelInstalled()) return;
+    std::shared_ptr<Decoder> decoder;
+    {
+        std::lock_guard lock(mutex_);
+        if (!decoder_) {
+            decoder_ = std::make_shared<Decoder>();
+            decoder_->options = options_;
+        }
+        decoder = decoder_;
+    }
+    std::thread([decoder] {
+        std::lock_guard utterance(decoder->mutex);
+        decoder->load();
+    }).detach();
 }
 
 int PocketSphinxEngine::accessCode() { return modelInstalled() ? 3 : 2; }

@@ -21,8 +21,9 @@ struct PocketSphinxOptions {
     float contextWeight = 100.0f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
-    // The second, flat pass over the whole utterance at its end: more accurate, slower to finish.
-    bool flatPass = true;
+    // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
+    // grows with the utterance, so long dictations would outlast the grace period after stop.
+    bool flatPass = false;
 };
 
 class PocketSphinxEngine : public SpeechEngine {
@@ -36,6 +37,8 @@ public:
     int accessCode() override;
 
     bool modelInstalled() const;
+    // Loads the model in the background, so the first dictation does not wait for it.
+    void prewarm();
 
     struct Decoder;
 

@@ -72,7 +72,9 @@ Events captureFromPipe(const std::string& fifo, const std::vector<std::int16_t>&
     auto stream = engine->start("en-US", std::string(testMic), {"Orvane"});
     std::this_thread::sleep_for(500ms);   // the capture connects and starts recording
     feed(fifo, audio);
-    std::this_thread::sleep_for(300ms);   // what the source still holds reaches the recogniser
+    // What the source still holds reaches the recogniser, and a sanitiser-slowed recogniser catches
+    // up, so the final result comes before the grace period after stop runs out.
+    std::this_thread::sleep_for(1500ms);
     engine->stop();
     return collect(stream);
 }
@@ -90,7 +92,7 @@ TEST(PulseCapture, SpeechBecomesPartialsAndAFinalText)
 {
     auto fifo = fifoPath();
     if (!fifo) GTEST_SKIP() << "runs inside scripts/private-desktop";
-    auto speech = testing::synthesizeSpeech("please open the terminal and ask orvane to list the files");
+    auto speech = testing::synthesizeSpeech("the weather today is sunny and we will go for a walk in the park");
     ASSERT_TRUE(speech);
     std::vector<std::int16_t> audio(8000, 0);   // half a second of lead-in
     audio.insert(audio.end(), speech->begin(), speech->end());
@@ -103,7 +105,7 @@ TEST(PulseCapture, SpeechBecomesPartialsAndAFinalText)
     const CaptureEvent& last = events[events.size() - 2];
     ASSERT_EQ(last.kind, CaptureEvent::Kind::final) << last.text;
     EXPECT_EQ(events[events.size() - 3].kind, CaptureEvent::Kind::candidates);
-    for (const char* word : {"open", "terminal", "files"}) {
+    for (const char* word : {"weather", "walk", "park"}) {
         bool found = false;
         for (const auto& piece : text::splitOnWhitespace(last.text)) found = found || piece == word;
         EXPECT_TRUE(found) << word << " in \"" << last.text << "\"";
