@@ -46,8 +46,23 @@ TEST(TextRulesApply, OneRuleMatchingTable)
         {"_id", "ID", "user_id _id", "user_id ID"},
         {"dup", "", "dup dup", " "},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(TextRules::replaceMatches(c.trigger, c.replacement, c.text), c.expected) << c.trigger << " in " << c.text;
+        // A non-ASCII word elsewhere takes the regular-expression path, which must agree with the ASCII one.
+        EXPECT_EQ(TextRules::replaceMatches(c.trigger, c.replacement, std::string(c.text) + " ünï"),
+                  std::string(c.expected) + " ünï")
+            << c.trigger << " in " << c.text;
+    }
+}
+
+TEST(TextRulesApply, CaseFoldingBeyondAsciiFindsTheTrigger)
+{
+    // The Kelvin sign folds to k: a non-ASCII trigger can match ASCII text.
+    EXPECT_EQ(TextRules::replaceMatches("\u212Aelvin", "K", "kelvin and KELVIN"), "K and K");
+    EXPECT_EQ(TextRules::replaceMatches("ÉCOLE", "école", "École ecole"), "école ecole");
+    const std::string invalid = "bad \xff bytes";
+    const TextRules rules{{TextRule{Uuid(), TextRule::Kind::transform, "zzz", "y", true}}};
+    EXPECT_EQ(rules.apply(invalid), invalid);
 }
 
 TEST(TextRulesApply, SnippetsRunBeforeTransformsAndDisabledRulesNever)

@@ -14,10 +14,31 @@ namespace {
 
 bool isWordCharacter(char32_t c) { return c == U'_' || text::isLetter(c) || text::isNumber(c); }
 
-// Full case folding, the comparison case-insensitive matching makes: a trigger whose folded form
-// is not inside the folded text cannot match, so most rules skip the regular expression entirely.
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isAsciiWord(char c)
+{
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string asciiLowercased(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Full case folding, the comparison case-insensitive matching makes, in UTF-8 (where substring
+// search is fast). A trigger whose folded form is not inside the folded text cannot match.
 std::string folded(std::string_view s)
 {
+    if (isAscii(s))
+        return asciiLowercased(s);
     auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     unicode.foldCase(U_FOLD_CASE_DEFAULT);
     std::string out;
@@ -25,42 +46,120 @@ std::string folded(std::string_view s)
     return out;
 }
 
-std::optional<Regex> triggerPattern(const std::string& trimmed)
+std::string folded(std::u16string_view s)
+{
+    icu::UnicodeString unicode(false, s.data(), static_cast<int32_t>(s.size()));
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+std::optional<Regex> triggerPattern(const std::string& trimmed, bool boundaryBefore, bool boundaryAfter)
 {
     std::string pattern;
-    if (isWordCharacter(text::firstCodePoint(trimmed)))
+    if (boundaryBefore)
         pattern += "\\b";
     pattern += Regex::escapedPattern(trimmed);
-    if (isWordCharacter(text::lastCodePoint(trimmed)))
+    if (boundaryAfter)
         pattern += "\\b";
     return Regex::make(pattern, RegexOptions{.caseInsensitive = true});
 }
 
-// The text under replacement with its folded form, refreshed only when a rule changed the text.
+// The text under replacement with its folded form, both refreshed only when a rule replaced
+// something. While text and trigger are both ASCII, folding keeps every offset, so the match is
+// found directly in the folded text; otherwise an ICU regular expression decides, on a UTF-16
+// copy of the text that is kept from then on.
 class RuleApplication {
 public:
-    explicit RuleApplication(std::string_view text) : text_(text), folded_(folded(text)) {}
+    explicit RuleApplication(std::string_view text) : text_(text), folded_(folded(text)), ascii_(isAscii(text)) {}
 
     void apply(const TextRule& rule)
     {
         const std::string trimmed = text::trimmed(rule.trigger);
-        if (trimmed.empty() || folded_.find(folded(trimmed)) == std::string::npos)
+        if (trimmed.empty())
             return;
-        const auto regex = triggerPattern(trimmed);
+        const bool before = isWordCharacter(text::firstCodePoint(trimmed));
+        const bool after = isWordCharacter(text::lastCodePoint(trimmed));
+        const std::string trigger = folded(trimmed);
+        if (ascii_ && isAscii(trimmed)) {
+            replaceAscii(trigger, before, after, rule.replacement);
+            return;
+        }
+        if (!mayMatch(trigger, before, after))
+            return;
+        const auto regex = triggerPattern(trimmed, before, after);
         if (!regex)
             return;
-        std::string replaced = regex->replacing(text_, Regex::escapedTemplate(rule.replacement));
-        if (replaced == text_)
+        if (!wide_)
+            wide_ = text::toUtf16(text_);
+        std::u16string replaced = regex->replacing(*wide_, text::toUtf16(Regex::escapedTemplate(rule.replacement)));
+        if (replaced == *wide_)
             return;
-        text_ = std::move(replaced);
-        folded_ = folded(text_);
+        wide_ = std::move(replaced);
+        wideIsNewer_ = true;
+        ascii_ = false;
+        folded_ = folded(*wide_);
     }
 
-    std::string take() { return std::move(text_); }
+    std::string take() { return wideIsNewer_ ? text::fromUtf16(*wide_) : std::move(text_); }
 
 private:
+    bool boundariesHold(std::size_t at, std::size_t end, bool before, bool after) const
+    {
+        return !(before && at > 0 && isAsciiWord(folded_[at - 1])) &&
+               !(after && end < folded_.size() && isAsciiWord(folded_[end]));
+    }
+
+    // Whether the folded trigger occurs where its boundaries could hold. An ASCII word character
+    // beside an occurrence rules it out (only word characters fold to one); anything else is left
+    // for the regular expression to judge.
+    bool mayMatch(const std::string& trigger, bool before, bool after) const
+    {
+        for (auto at = folded_.find(trigger); at != std::string::npos; at = folded_.find(trigger, at + 1))
+            if (boundariesHold(at, at + trigger.size(), before, after))
+                return true;
+        return false;
+    }
+
+    // Leftmost non-overlapping matches, as the regular expression would find them in ASCII text.
+    void replaceAscii(const std::string& trigger, bool before, bool after, const std::string& replacement)
+    {
+        std::string replaced;
+        std::size_t copied = 0;
+        bool matched = false;
+        for (auto at = folded_.find(trigger); at != std::string::npos;) {
+            const std::size_t end = at + trigger.size();
+            if (!boundariesHold(at, end, before, after)) {
+                at = folded_.find(trigger, at + 1);
+                continue;
+            }
+            replaced.append(text_, copied, at - copied);
+            replaced += replacement;
+            copied = end;
+            matched = true;
+            at = folded_.find(trigger, end);
+        }
+        if (!matched)
+            return;
+        replaced.append(text_, copied, std::string::npos);
+        changeTo(std::move(replaced));
+    }
+
+    void changeTo(std::string text)
+    {
+        text_ = std::move(text);
+        wide_.reset();
+        folded_ = folded(text_);
+        ascii_ = isAscii(text_);
+    }
+
     std::string text_;
     std::string folded_;
+    bool ascii_;
+    // Once set, the text lives here; text_ is then stale.
+    std::optional<std::u16string> wide_;
+    bool wideIsNewer_ = false;
 };
 
 } // namespace
