@@ -1,0 +1,23 @@
+#include "OrvaneCore/Clients/SecureInputClient.hpp"
+
+#include "InsertionKit/SecureInputProbe.hpp"
+
+namespace orvane {
+
+SecureInputClient SecureInputClient::live()
+{
+    return {
+        .holderName = [] { return SecureInputProbe::secureInputOwnerName(); },
+        .advice = [](const std::optional<std::string>& holder) { return SecureInputProbe::explanation(holder); },
+    };
+}
+
+SecureInputClient SecureInputClient::inert()
+{
+    return {
+        .holderName = []() -> std::optional<std::string> { return std::nullopt; },
+        .advice = [](const std::optional<std::string>& holder) { return SecureInputProbe::explanation(holder); },
+    };
+}
+
+} // namespace orvane

@@ -1,0 +1,650 @@
+#include "OrvaneCore/Features/DictationFeature.hpp"
+
+#include "Base/Text.hpp"
+#include "HotkeyKit/HotkeyActivation.hpp"
+#include "OrvaneCore/Clients/SecureInputClient.hpp"
+#include "OrvaneCore/Features/DictationProGuards.hpp"
+#include "OrvaneCore/Features/DictationStageRace.hpp"
+#include "OrvaneCore/Features/HandsFreeStop.hpp"
+#include "OrvaneCore/Models/EnvironmentVocabulary.hpp"
+#include "OrvaneCore/Models/RecognitionBias.hpp"
+#include "OrvaneCore/Models/VocabularyPacks.hpp"
+#include "Platform/Log/Logger.hpp"
+#include "Store/Clock.hpp"
+#include "Store/DateGenerator.hpp"
+#include "Store/LockIsolated.hpp"
+#include "Store/Store.hpp"
+#include "Store/WorkerPool.hpp"
+#include "ZuvavUde/InverseTextNormalizer.hpp"
+#include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/SmartCleanup.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+using Feature = DictationFeature;
+using Action = Feature::Action;
+using State = Feature::State;
+using Kind = Feature::Phase::Kind;
+using E = Effect<Action>;
+
+// Private to the session: no other feature can cancel its effects.
+enum class CancelID { pipeline, notice, silence, ceiling, captureRestart };
+
+const Logger& dictationLog()
+{
+    static const Logger logger("dictation");
+    return logger;
+}
+
+void logLine(const std::string& message)
+{
+    dictationLog().notice(message);
+}
+
+std::string count(std::size_t n)
+{
+    return std::to_string(n);
+}
+
+const char* const typedNotice = "Typed it — if nothing appeared, press ⌘V.";
+const char* const clipboardNotice = "Couldn't type here — your words are on the clipboard, press ⌘V.";
+const char* const tapRestartedNotice = "Hotkey listener restarted.";
+
+const std::vector<std::string>& customDictionary(const State& state)
+{
+    return state.settings.voice.customDictionary;
+}
+
+E soundCueEffect(const State& state, SoundCue cue)
+{
+    if (!state.settings.playSoundCues)
+        return E::none();
+    return E::run([client = dependency<SoundCueClient>(), cue](Send<Action>) { client.play(cue); });
+}
+
+// Sleeps on the injected clock, then sends; a cancelled sleep sends nothing.
+E timerEffect(std::chrono::nanoseconds duration, Action action)
+{
+    return E::run([clock = dependency<Clock>(), duration, action](Send<Action> send, const CancellationToken& token) {
+        if (!clock->sleep(duration, token))
+            return;
+        send(action);
+    });
+}
+
+E noticeExpiryEffect()
+{
+    return timerEffect(Feature::noticeLifetime, Feature::NoticeExpired{}).cancellable(CancelID::notice, true);
+}
+
+E stopEffect()
+{
+    return E::run([capture = dependency<CaptureClient>()](Send<Action>) { capture.stop(); });
+}
+
+// The timers of a hands-free dictation end with it, so none of them can end the next one.
+E cancelHandsFreeTimers()
+{
+    return E::merge({E::cancel(CancelID::silence), E::cancel(CancelID::ceiling)});
+}
+
+// Announces the started capture, then forwards its events tagged with the stream they belong to.
+void forward(CaptureClient::Stream stream, std::int64_t capture, const Send<Action>& send)
+{
+    send(Feature::CaptureStarted{capture});
+    for (auto& event : stream)
+        send(Feature::CaptureEventReceived{std::move(event), capture});
+}
+
+bool holdsSegments(const State& state)
+{
+    return std::any_of(state.handsFreeSegments.begin(), state.handsFreeSegments.end(),
+                       [](const std::string& segment) { return !text::isBlankText(segment); });
+}
+
+// The kept segments and the last final, trimmed, blanks dropped, joined with one space.
+std::string rawTranscript(const std::vector<std::string>& segments, const std::string& last)
+{
+    std::vector<std::string> pieces;
+    for (const auto& segment : segments)
+        if (auto piece = text::trimmed(segment); !piece.empty())
+            pieces.push_back(std::move(piece));
+    if (auto piece = text::trimmed(last); !piece.empty())
+        pieces.push_back(std::move(piece));
+    return text::joined(pieces, " ");
+}
+
+// Leaves listening for cleaning and starts the pipeline on the joined transcript.
+E finish(State& state, const std::string& last)
+{
+    std::string raw = rawTranscript(state.handsFreeSegments, last);
+    state.handsFreeSegments.clear();
+    state.restartPending = false;
+    state.phase = Feature::Phase::cleaning(raw);
+
+    Feature::PipelineInputs inputs{
+        .raw = std::move(raw),
+        .voice = state.settings.voice,
+        .locale = state.settings.recognitionLocale(),
+        .skipSmartCleanup = state.skipSmartCleanup,
+        .startedAt = dependency<DateGenerator>()(),
+        .captureClient = dependency<CaptureClient>(),
+        .proSpeech = dependency<ProSpeechClient>(),
+        .proCleanup = dependency<ProCleanupClient>(),
+        .voiceClient = dependency<VoiceClient>(),
+        .crashSentinel = dependency<CrashSentinelStore>(),
+    };
+    const auto bundleID = state.target ? state.target->bundleID : std::nullopt;
+    inputs.voice.cleanupContext = state.styleRules.prefersProse(bundleID) ? CleanupContext::prose : CleanupContext::coding;
+    inputs.voice.inlineNormalization = false;
+
+    return E::merge({
+        cancelHandsFreeTimers(),
+        E::run([inputs = std::move(inputs)](Send<Action> send) { Feature::cleanupPipeline(inputs, send); })
+            .cancellable(CancelID::pipeline),
+    });
+}
+
+// A stream that ended while listening: the segments held still become the dictation's text.
+E finishOrGoIdle(State& state)
+{
+    if (holdsSegments(state))
+        return finish(state, "");
+    state.phase = Feature::Phase::idle();
+    state.target.reset();
+    state.handsFreeSegments.clear();
+    state.restartPending = false;
+    return cancelHandsFreeTimers();
+}
+
+E beginDictation(State& state)
+{
+    state.phase = Feature::Phase::listening("");
+    state.target.reset();
+    state.notice.reset();
+    state.handsFreeSegments.clear();
+    state.stopRequested = false;
+    state.captureRestarts = 0;
+    state.restartPending = false;
+    state.capture += 1;
+    state.bias = RecognitionBias::merge(customDictionary(state), state.learnedTerms, {});
+
+    Feature::CaptureRunInputs inputs{
+        .proVoiceModel = state.settings.voice.proVoiceModel,
+        .readScreenContext = state.settings.readScreenContext,
+        .customDictionary = customDictionary(state),
+        .learnedTerms = state.learnedTerms,
+        .locale = state.settings.recognitionLocale(),
+        .micDeviceUID = state.settings.micDeviceUID,
+        .capture = state.capture,
+        .captureClient = dependency<CaptureClient>(),
+        .insertion = dependency<InsertionClient>(),
+        .proSpeech = dependency<ProSpeechClient>(),
+        .proCleanup = dependency<ProCleanupClient>(),
+    };
+    const bool handsFree = Feature::isHandsFree(state);
+    return E::merge({
+        E::cancel(CancelID::notice),
+        E::cancel(CancelID::captureRestart),
+        E::cancel(CancelID::silence),
+        soundCueEffect(state, SoundCue::listeningBegan),
+        handsFree ? timerEffect(HandsFreeStop::ceiling, Feature::HandsFreeTimeout{}).cancellable(CancelID::ceiling, true)
+                  : E::cancel(CancelID::ceiling),
+        E::run([inputs = std::move(inputs)](Send<Action> send) { Feature::captureRun(inputs, send); })
+            .cancellable(CancelID::pipeline, true),
+    });
+}
+
+E endDictation(State& state)
+{
+    if (!state.phase.is(Kind::listening))
+        return E::none();
+    state.stopRequested = true;
+    // No capture runs while an empty final waits out its restart delay, so no final will come.
+    if (state.restartPending)
+        return E::merge({
+            soundCueEffect(state, SoundCue::listeningEnded),
+            E::cancel(CancelID::captureRestart),
+            finish(state, ""),
+        });
+    return E::merge({soundCueEffect(state, SoundCue::listeningEnded), stopEffect()});
+}
+
+E restartCapture(State& state)
+{
+    if (!state.phase.is(Kind::listening) || state.stopRequested)
+        return E::none();
+    state.restartPending = false;
+    return E::run([capture = dependency<CaptureClient>(), locale = state.settings.recognitionLocale(),
+                   mic = state.settings.micDeviceUID, bias = state.bias,
+                   generation = state.capture](Send<Action> send) {
+               auto stream = capture.start(locale, mic, bias);
+               forward(std::move(stream), generation, send);
+           })
+        .cancellable(CancelID::captureRestart, true);
+}
+
+E finalTranscript(State& state, const std::string& text)
+{
+    logLine("final: " + count(text::graphemeCount(text)) + " chars recognized");
+    if (!(Feature::isHandsFree(state) && !state.stopRequested && state.captureRestarts <= Feature::restartLimit))
+        return finish(state, text);
+
+    auto& segments = state.handsFreeSegments;
+    if (segments.empty() || text::trimmed(segments.back()) != text::trimmed(text))
+        segments.push_back(text);
+    state.captureRestarts += 1;
+    // This stream is done; whatever it still sends (its ended) belongs to no capture now.
+    state.capture += 1;
+    if (!text.empty()) {
+        state.phase = Feature::Phase::listening(text);
+        return E::send(Feature::RestartCapture{});
+    }
+    state.restartPending = true;
+    return timerEffect(Feature::restartDelay, Feature::RestartCapture{}).cancellable(CancelID::captureRestart, true);
+}
+
+E captureEvent(State& state, const Feature::CaptureEventReceived& received)
+{
+    if (received.capture != state.capture || !state.phase.is(Kind::listening))
+        return E::none();
+    const CaptureEvent& event = received.event;
+    switch (event.kind) {
+    case CaptureEvent::Kind::partial:
+        state.phase = Feature::Phase::listening(event.text);
+        if (Feature::isHandsFree(state))
+            return timerEffect(HandsFreeStop::silence, Feature::HandsFreeTimeout{}).cancellable(CancelID::silence, true);
+        return E::none();
+    case CaptureEvent::Kind::candidates:
+        state.candidates = event.candidates;
+        return E::none();
+    case CaptureEvent::Kind::final:
+        return finalTranscript(state, event.text);
+    case CaptureEvent::Kind::failed:
+        logLine("capture FAILED: " + event.text);
+        if (holdsSegments(state))
+            return finish(state, "");
+        state.phase = Feature::Phase::failed(event.text);
+        state.target.reset();
+        return E::merge({cancelHandsFreeTimers(), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+    case CaptureEvent::Kind::silent:
+        logLine("silent dictation — nothing said, nothing to report");
+        return finishOrGoIdle(state);
+    case CaptureEvent::Kind::ended:
+        return finishOrGoIdle(state);
+    }
+    return E::none();
+}
+
+E cleaned(State& state, const std::string& cleanedText)
+{
+    if (!state.phase.is(Kind::cleaning))
+        return E::none();
+    std::string text = PhoneticRepair::repair(cleanedText, state.bias);
+    text = InverseTextNormalizer::normalize(text, state.bias);
+    text = state.textRules.apply(text);
+    if (state.settings.appendTrailingSpace)
+        text += ' ';
+    state.phase = Feature::Phase::inserting(text);
+
+    if (state.capturingToScratchpad && Feature::targetIsSelf(state))
+        return E::send(Feature::Inserted{InsertionOutcome::copiedOnly()});
+    return E::run([insertion = dependency<InsertionClient>(), text = std::move(text),
+                   target = state.target](Send<Action> send) { send(Feature::Inserted{insertion.insert(text, target)}); })
+        .cancellable(CancelID::pipeline);
+}
+
+E inserted(State& state, const InsertionOutcome& outcome)
+{
+    if (!state.phase.is(Kind::inserting))
+        return E::none();
+    std::string text = state.phase.text;
+    std::optional<TargetApp> target = state.target;
+    const bool toScratchpad = state.capturingToScratchpad && Feature::targetIsSelf(state);
+    logLine("inserted via " + description(outcome) + " → " +
+            (target && target->bundleID ? *target->bundleID : std::string("?")));
+    state.phase = Feature::Phase::idle();
+    state.target.reset();
+
+    E delegate = E::send(Feature::Delegate{Feature::Dictated{std::move(text), std::move(target), outcome}});
+    switch (outcome.kind) {
+    case InsertionOutcome::Kind::inserted:
+        if (outcome.via != InsertionRoute::typeKeystrokes)
+            return delegate;
+        state.notice = typedNotice;
+        return E::merge({std::move(delegate), noticeExpiryEffect()});
+    case InsertionOutcome::Kind::blockedBySecureInput: {
+        auto secureInput = dependency<SecureInputClient>();
+        state.notice = secureInput.advice(secureInput.holderName());
+        return E::merge({std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+    }
+    case InsertionOutcome::Kind::copiedOnly:
+        if (toScratchpad)
+            return delegate;
+        state.notice = clipboardNotice;
+        return E::merge({std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+    }
+    return delegate;
+}
+
+// ---- the crash marker around the ladder ------------------------------------------------------
+
+// A cancelled pipeline may still be inside the ladder when the next dictation marks its own
+// ladder; only the newest marking clears the file, so the older one cannot remove it.
+struct LadderMarking {
+    std::mutex mutex;
+    std::uint64_t latest = 0;
+};
+
+LadderMarking& ladderMarking()
+{
+    static LadderMarking marking;
+    return marking;
+}
+
+std::uint64_t markLadder(const CrashSentinelStore& store, const CrashSentinel& sentinel)
+{
+    auto& marking = ladderMarking();
+    std::lock_guard lock(marking.mutex);
+    store.mark(sentinel);
+    return ++marking.latest;
+}
+
+void clearLadder(const CrashSentinelStore& store, std::uint64_t generation)
+{
+    auto& marking = ladderMarking();
+    std::lock_guard lock(marking.mutex);
+    if (marking.latest == generation)
+        store.clear();
+}
+
+LockIsolated<std::string>& appVersionBox()
+{
+    static LockIsolated<std::string> version(std::string("unknown"));
+    return version;
+}
+
+} // namespace
+
+// ---- state ---------------------------------------------------------------------------------
+
+const std::string& DictationFeature::State::ownBundleID()
+{
+    static const std::string identifier = "ai.zudavezovav.orvane";
+    return identifier;
+}
+
+bool DictationFeature::isHandsFree(const State& state)
+{
+    return HandsFreeStop::isHandsFree(state.settings.hotkeyBinding.activation == HotkeyActivation::toggle,
+                                      state.startedByClick);
+}
+
+bool DictationFeature::targetIsSelf(const State& state)
+{
+    return state.target && state.target->bundleID && *state.target->bundleID == State::ownBundleID();
+}
+
+std::chrono::milliseconds DictationFeature::proCleanupBudget(std::int64_t characters)
+{
+    return std::chrono::milliseconds(std::min<std::int64_t>(15 * characters + 1200, 5000));
+}
+
+void DictationFeature::setAppVersion(std::string version)
+{
+    appVersionBox().setValue(std::move(version));
+}
+
+std::string DictationFeature::appVersion()
+{
+    return appVersionBox().value();
+}
+
+// ---- reducer -------------------------------------------------------------------------------
+
+Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Action& action)
+{
+    return std::visit(
+        overloaded{
+            [&](const BeginDictation&) { return beginDictation(state); },
+            [&](const HandsFreeTimeout&) {
+                return state.phase.is(Kind::listening) ? E::send(EndDictation{}) : E::none();
+            },
+            [&](const RestartCapture&) { return restartCapture(state); },
+            [&](const EndDictation&) { return endDictation(state); },
+            [&](const TapNeedsRestart&) {
+                state.notice = tapRestartedNotice;
+                return noticeExpiryEffect();
+            },
+            [&](const TargetCaptured& captured) {
+                if (!state.phase.is(Kind::listening))
+                    return E::none();
+                state.target = captured.target;
+                const auto bundleID = captured.target ? captured.target->bundleID : std::nullopt;
+                const auto category = captured.target ? captured.target->category : std::nullopt;
+                state.bias = RecognitionBias::merge(customDictionary(state), state.learnedTerms,
+                                                    VocabularyPacks::biasTerms(bundleID, category));
+                return E::none();
+            },
+            [&](const CaptureStarted& started) {
+                // A stop that ran before the start found nothing to stop: ask again now.
+                if (state.phase.is(Kind::listening) && started.capture == state.capture && state.stopRequested)
+                    return stopEffect();
+                return E::none();
+            },
+            [&](const CaptureEventReceived& received) { return captureEvent(state, received); },
+            [&](const Cleaned& c) { return cleaned(state, c.text); },
+            [&](const Inserted& i) { return inserted(state, i.outcome); },
+            [&](const NoticeExpired&) {
+                state.notice.reset();
+                if (state.phase.is(Kind::failed))
+                    state.phase = Phase::idle();
+                return E::none();
+            },
+            [&](const Delegate&) { return E::none(); },
+        },
+        action);
+}
+
+// ---- capture run ---------------------------------------------------------------------------
+
+void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>& send)
+{
+    const bool proCapture = in.proVoiceModel && in.proSpeech.isAvailable();
+    in.captureClient.setProCapture(proCapture);
+    // Warm-ups run beside the dictation and never delay the start of capture.
+    if (proCapture)
+        WorkerPool::shared().submit([proSpeech = in.proSpeech] { proSpeech.prewarm(); });
+    if (in.proVoiceModel && in.proCleanup.isAvailable())
+        WorkerPool::shared().submit([proCleanup = in.proCleanup] { proCleanup.prewarm(); });
+
+    const std::optional<TargetApp> target = in.insertion.frontmostApp();
+    send(TargetCaptured{target});
+
+    std::vector<std::string> screenTerms;
+    if (in.readScreenContext && target && target->processID != 0)
+        if (auto windowText = in.insertion.focusedWindowText(target->processID))
+            screenTerms = ScreenContextVocabulary::terms(*windowText, screenTermLimit);
+
+    std::vector<std::string> packWords =
+        VocabularyPacks::biasTerms(target ? target->bundleID : std::nullopt, target ? target->category : std::nullopt);
+    packWords.insert(packWords.end(), screenTerms.begin(), screenTerms.end());
+    const auto contextualWords = RecognitionBias::merge(in.customDictionary, in.learnedTerms, packWords);
+
+    // A superseded run must not start capture after the dictation that replaced it did.
+    if (send.isCancelled())
+        return;
+    forward(in.captureClient.start(in.locale, in.micDeviceUID, contextualWords), in.capture, send);
+}
+
+// ---- cleanup pipeline ----------------------------------------------------------------------
+
+void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Action>& send)
+{
+    std::string working = in.raw;
+    std::optional<std::string> result;
+
+    if (in.voice.proVoiceModel) {
+        if (in.proSpeech.isAvailable()) {
+            const auto samples = in.captureClient.proSamples();
+            if (auto transcript = proSpeechStage(samples, in.proSpeech, in.locale)) {
+                if (ProSpeechGuard::verdict(*transcript).kind == ProSpeechGuard::Verdict::Kind::accept) {
+                    logLine("pro speech accepted: " + count(text::graphemeCount(*transcript)) + " chars");
+                    working = *transcript;
+                }
+            }
+        }
+        if (in.proCleanup.isAvailable() && ProVoiceLanguage::isSupported(in.locale))
+            result = proCleanupStage(working, in.voice, in.proCleanup);
+    }
+
+    if (!result) {
+        if (in.skipSmartCleanup) {
+            logLine("cleanup: ladder skipped (previous run crashed in it) → rule-based");
+            result = SmartCleanup::minimalCleanup(working, in.voice.customDictionary);
+        } else {
+            result = cleanupLadderStage(working, in.voice, in.voiceClient, in.crashSentinel, in.startedAt);
+        }
+    }
+    // An empty answer of a stage delivers that stage's input.
+    send(Cleaned{result->empty() ? working : *result});
+}
+
+std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<float>& samples,
+                                                            const ProSpeechClient& client,
+                                                            const std::optional<std::string>& locale)
+{
+    if (!ProVoiceLanguage::isSupported(locale) || samples.empty())
+        return std::nullopt;
+    auto race = raceStage<ProSpeechClient::Transcript>([client, samples] { return client.transcribe(samples); },
+                                                       proSpeechBudget);
+    if (!race.finished) {
+        logLine("pro speech: budget hit at " + std::to_string(race.elapsedMs) + "ms → Apple transcript");
+        return std::nullopt;
+    }
+    logLine("pro speech: " + std::to_string(race.elapsedMs) + "ms");
+    return race.value.value_or(std::nullopt);
+}
+
+std::optional<std::string> DictationFeature::proCleanupStage(const std::string& text, const VoiceSettings& voice,
+                                                             const ProCleanupClient& client)
+{
+    const auto characters = static_cast<std::int64_t>(text::graphemeCount(text));
+    auto race = raceStage<std::optional<std::string>>([client, text, voice] { return client.clean(text, voice); },
+                                                      proCleanupBudget(characters));
+    if (!race.finished) {
+        logLine("pro cleanup: budget hit at " + std::to_string(race.elapsedMs) + "ms → built-in");
+        return std::nullopt;
+    }
+    logLine("pro cleanup: " + std::to_string(race.elapsedMs) + "ms (" + std::to_string(characters) + " chars)");
+    return race.value.value_or(std::nullopt);
+}
+
+std::string DictationFeature::cleanupLadderStage(const std::string& text, const VoiceSettings& voice,
+                                                 const VoiceClient& client, const CrashSentinelStore& sentinel,
+                                                 Date startedAt)
+{
+    const auto marking =
+        markLadder(sentinel, CrashSentinel{CrashSentinel::Stage::cleanup, startedAt, appVersion()});
+    const auto characters = text::graphemeCount(text);
+    auto race = raceStage<std::string>([client, text, voice] { return client.cleanupTranscript(text, voice); },
+                                       ladderBudget);
+    std::string result;
+    if (race.finished) {
+        logLine("cleanup: ladder, " + count(characters) + " chars, " + std::to_string(race.elapsedMs) + "ms");
+        result = std::move(*race.value);
+    } else {
+        logLine("cleanup: budget hit " + std::to_string(race.elapsedMs) + "ms (" + count(characters) +
+                " chars) → rule-based");
+        result = SmartCleanup::minimalCleanup(text, voice.customDictionary);
+    }
+    clearLadder(sentinel, marking);
+    return result;
+}
+
+// ---- printing ------------------------------------------------------------------------------
+
+namespace {
+
+std::string_view kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::listening: return "listening";
+    case Kind::cleaning: return "cleaning";
+    case Kind::inserting: return "inserting";
+    case Kind::failed: return "failed";
+    case Kind::idle: return "idle";
+    }
+    return "idle";
+}
+
+std::string_view eventKindName(CaptureEvent::Kind kind)
+{
+    switch (kind) {
+    case CaptureEvent::Kind::partial: return "partial";
+    case CaptureEvent::Kind::final: return "final";
+    case CaptureEvent::Kind::candidates: return "candidates";
+    case CaptureEvent::Kind::failed: return "failed";
+    case CaptureEvent::Kind::silent: return "silent";
+    case CaptureEvent::Kind::ended: return "ended";
+    }
+    return "ended";
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, const DictationFeature::Phase& phase)
+{
+    out << kindName(phase.kind);
+    if (phase.kind != Kind::idle)
+        out << "(\"" << phase.text << "\")";
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const DictationFeature::State& s)
+{
+    out << "{phase " << s.phase << ", target " << (s.target ? s.target->bundleID.value_or("(no id)") : "none")
+        << ", segments [";
+    for (std::size_t i = 0; i < s.handsFreeSegments.size(); ++i)
+        out << (i ? ", " : "") << '"' << s.handsFreeSegments[i] << '"';
+    out << "], stopRequested " << s.stopRequested << ", restarts " << s.captureRestarts << ", capture " << s.capture
+        << ", restartPending " << s.restartPending << ", notice " << (s.notice ? '"' + *s.notice + '"' : "none")
+        << ", bias " << s.bias.size() << " words, candidates " << s.candidates.words.size() << " words}";
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const DictationFeature::Action& action)
+{
+    std::visit(overloaded{
+                   [&](const Feature::BeginDictation&) { out << "beginDictation"; },
+                   [&](const Feature::HandsFreeTimeout&) { out << "handsFreeTimeout"; },
+                   [&](const Feature::RestartCapture&) { out << "restartCapture"; },
+                   [&](const Feature::EndDictation&) { out << "endDictation"; },
+                   [&](const Feature::TapNeedsRestart&) { out << "tapNeedsRestart"; },
+                   [&](const Feature::TargetCaptured& a) {
+                       out << "targetCaptured(" << (a.target ? a.target->bundleID.value_or("(no id)") : "none") << ")";
+                   },
+                   [&](const Feature::CaptureStarted& a) { out << "captureStarted(" << a.capture << ")"; },
+                   [&](const Feature::CaptureEventReceived& a) {
+                       out << "captureEvent(" << eventKindName(a.event.kind) << " \"" << a.event.text << "\", capture "
+                           << a.capture << ")";
+                   },
+                   [&](const Feature::Cleaned& a) { out << "cleaned(\"" << a.text << "\")"; },
+                   [&](const Feature::Inserted& a) { out << "inserted(" << description(a.outcome) << ")"; },
+                   [&](const Feature::NoticeExpired&) { out << "noticeExpired"; },
+                   [&](const Feature::Delegate& a) {
+                       const auto& dictated = std::get<Feature::Dictated>(a.action);
+                       out << "delegate(dictated \"" << dictated.text << "\", " << description(dictated.outcome) << ")";
+                   },
+               },
+               action);
+    return out;
+}
+
+} // namespace orvane

@@ -1,0 +1,227 @@
+#pragma once
+
+// One dictation, from the key press to the insertion of the cleaned text:
+// idle → listening → cleaning → inserting → idle, ending early in failed or idle. A hands-free
+// dictation keeps listening across finished segments by restarting capture.
+//
+// The root writes settings, textRules, styleRules, learnedTerms, skipSmartCleanup, startedByClick
+// and capturingToScratchpad directly, sends beginDictation, endDictation and tapNeedsRestart, and
+// reads the one upward message, Delegate{Dictated}.
+
+#include "CaptureKit/CaptureClient.hpp"
+#include "CaptureKit/CaptureEvent.hpp"
+#include "CaptureKit/ProSpeechClient.hpp"
+#include "CaptureKit/TranscriptCandidates.hpp"
+#include "Base/Date.hpp"
+#include "InsertionKit/InsertionClient.hpp"
+#include "InsertionKit/InsertionOutcome.hpp"
+#include "InsertionKit/TargetApp.hpp"
+#include "OrvaneCore/Clients/CrashSentinelStore.hpp"
+#include "OrvaneCore/Clients/ProCleanupClient.hpp"
+#include "OrvaneCore/Clients/SoundCueClient.hpp"
+#include "OrvaneCore/Models/OrvaneSettings.hpp"
+#include "OrvaneCore/Models/StyleRules.hpp"
+#include "OrvaneCore/Models/TextRules.hpp"
+#include "Store/Effect.hpp"
+#include "ZuvavUde/VoiceClient.hpp"
+#include "ZuvavUde/VoiceSettings.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orvane {
+
+struct DictationFeature {
+    struct Phase {
+        enum class Kind { listening, cleaning, inserting, failed, idle };
+
+        Kind kind = Kind::idle;
+        // listening: the latest partial; cleaning: the raw transcript; inserting: the final
+        // text; failed: the user-facing reason. Empty for idle.
+        std::string text;
+
+        static Phase listening(std::string partial) { return {Kind::listening, std::move(partial)}; }
+        static Phase cleaning(std::string raw) { return {Kind::cleaning, std::move(raw)}; }
+        static Phase inserting(std::string text) { return {Kind::inserting, std::move(text)}; }
+        static Phase failed(std::string reason) { return {Kind::failed, std::move(reason)}; }
+        static Phase idle() { return {}; }
+
+        // A dictation is in progress.
+        bool isActive() const
+        {
+            return kind == Kind::listening || kind == Kind::cleaning || kind == Kind::inserting;
+        }
+        bool is(Kind k) const { return kind == k; }
+
+        bool operator==(const Phase& other) const
+        {
+            return kind == other.kind && (kind == Kind::idle || text == other.text);
+        }
+    };
+
+    struct State {
+        Phase phase;
+        std::optional<TargetApp> target;
+        TextRules textRules;
+        StyleRules styleRules;
+        bool capturingToScratchpad = false;
+        bool skipSmartCleanup = false;
+        OrvaneSettings settings = OrvaneSettings::defaults();
+        std::vector<std::string> learnedTerms;
+        std::vector<std::string> bias;
+        bool startedByClick = false;
+        std::vector<std::string> handsFreeSegments;
+        bool stopRequested = false;
+        std::int64_t captureRestarts = 0;
+        TranscriptCandidates candidates;
+        std::optional<std::string> notice;
+        // Which capture stream the dictation listens to; events of an earlier stream are stale.
+        std::int64_t capture = 0;
+        // An empty final is waiting out the restart delay, so no capture runs.
+        bool restartPending = false;
+
+        State() = default;
+        State(Phase phase, std::optional<TargetApp> target, OrvaneSettings settings,
+              std::vector<std::string> learnedTerms, std::vector<std::string> bias, TranscriptCandidates candidates,
+              std::optional<std::string> notice)
+            : phase(std::move(phase)), target(std::move(target)), settings(std::move(settings)),
+              learnedTerms(std::move(learnedTerms)), bias(std::move(bias)), candidates(std::move(candidates)),
+              notice(std::move(notice))
+        {
+        }
+
+        // The app's own identifier, which marks a dictation into the app itself.
+        static const std::string& ownBundleID();
+
+        bool operator==(const State&) const = default;
+    };
+
+    // Sent by the root.
+    struct BeginDictation {
+        bool operator==(const BeginDictation&) const = default;
+    };
+    struct EndDictation {
+        bool operator==(const EndDictation&) const = default;
+    };
+    struct TapNeedsRestart {
+        bool operator==(const TapNeedsRestart&) const = default;
+    };
+    // Sent only by the session's own effects.
+    struct HandsFreeTimeout {
+        bool operator==(const HandsFreeTimeout&) const = default;
+    };
+    struct RestartCapture {
+        bool operator==(const RestartCapture&) const = default;
+    };
+    struct TargetCaptured {
+        std::optional<TargetApp> target;
+        bool operator==(const TargetCaptured&) const = default;
+    };
+    // The capture client answered start; a stop asked for before that is repeated.
+    struct CaptureStarted {
+        std::int64_t capture = 0;
+        bool operator==(const CaptureStarted&) const = default;
+    };
+    struct CaptureEventReceived {
+        CaptureEvent event;
+        std::int64_t capture = 0;
+        bool operator==(const CaptureEventReceived&) const = default;
+    };
+    struct Cleaned {
+        std::string text;
+        bool operator==(const Cleaned&) const = default;
+    };
+    struct Inserted {
+        InsertionOutcome outcome;
+        bool operator==(const Inserted&) const = default;
+    };
+    struct NoticeExpired {
+        bool operator==(const NoticeExpired&) const = default;
+    };
+    // The one upward message: the text that was inserted, after every pass.
+    struct Dictated {
+        std::string text;
+        std::optional<TargetApp> target;
+        InsertionOutcome outcome;
+        bool operator==(const Dictated&) const = default;
+    };
+    using DelegateAction = std::variant<Dictated>;
+    struct Delegate {
+        DelegateAction action;
+        bool operator==(const Delegate&) const = default;
+    };
+
+    using Action = std::variant<BeginDictation, HandsFreeTimeout, RestartCapture, EndDictation, TapNeedsRestart,
+                                TargetCaptured, CaptureStarted, CaptureEventReceived, Cleaned, Inserted, NoticeExpired,
+                                Delegate>;
+
+    static constexpr std::chrono::nanoseconds noticeLifetime = std::chrono::seconds(4);
+    static constexpr std::chrono::nanoseconds restartDelay = std::chrono::milliseconds(900);
+    // Restarts are made while captureRestarts is at most this.
+    static constexpr std::int64_t restartLimit = 99;
+    static constexpr std::size_t screenTermLimit = 25;
+
+    static constexpr std::chrono::milliseconds proSpeechBudget{2000};
+    static constexpr std::chrono::milliseconds ladderBudget{1200};
+    // min(15 ms per character + 1200 ms, 5000 ms), characters as graphemes.
+    static std::chrono::milliseconds proCleanupBudget(std::int64_t characters);
+
+    static bool isHandsFree(const State& state);
+    static bool targetIsSelf(const State& state);
+
+    static Effect<Action> reduce(State& state, const Action& action);
+
+    // What the capture run needs, fixed when the dictation begins.
+    struct CaptureRunInputs {
+        bool proVoiceModel = false;
+        bool readScreenContext = false;
+        std::vector<std::string> customDictionary;
+        std::vector<std::string> learnedTerms;
+        std::optional<std::string> locale;
+        std::optional<std::string> micDeviceUID;
+        std::int64_t capture = 0;
+        CaptureClient captureClient;
+        InsertionClient insertion;
+        ProSpeechClient proSpeech;
+        ProCleanupClient proCleanup;
+    };
+    // Target, contextual words, capture start, then every event until the stream ends.
+    static void captureRun(const CaptureRunInputs& inputs, const Send<Action>& send);
+
+    struct PipelineInputs {
+        std::string raw;
+        VoiceSettings voice;
+        std::optional<std::string> locale;
+        bool skipSmartCleanup = false;
+        Date startedAt;
+        CaptureClient captureClient;
+        ProSpeechClient proSpeech;
+        ProCleanupClient proCleanup;
+        VoiceClient voiceClient;
+        CrashSentinelStore crashSentinel;
+    };
+    // Ends by sending Cleaned exactly once, unless cancelled.
+    static void cleanupPipeline(const PipelineInputs& inputs, const Send<Action>& send);
+    static std::optional<std::string> proSpeechStage(const std::vector<float>& samples, const ProSpeechClient& client,
+                                                     const std::optional<std::string>& locale);
+    static std::optional<std::string> proCleanupStage(const std::string& text, const VoiceSettings& voice,
+                                                      const ProCleanupClient& client);
+    static std::string cleanupLadderStage(const std::string& text, const VoiceSettings& voice,
+                                          const VoiceClient& client, const CrashSentinelStore& sentinel,
+                                          Date startedAt);
+
+    // The version written into the crash marker; "unknown" until the app sets it at start-up.
+    static void setAppVersion(std::string version);
+    static std::string appVersion();
+};
+
+std::ostream& operator<<(std::ostream& out, const DictationFeature::Phase& phase);
+std::ostream& operator<<(std::ostream& out, const DictationFeature::State& state);
+std::ostream& operator<<(std::ostream& out, const DictationFeature::Action& action);
+
+} // namespace orvane

@@ -1,0 +1,275 @@
+#include "OrvaneCore/Features/DictationFeature.hpp"
+
+#include "DictationFakes.hpp"
+#include "Platform/Log/Logger.hpp"
+#include "Store/TestContext.hpp"
+#include "Store/WorkerPool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Feature = DictationFeature;
+using testing::CallLog;
+using testing::FakeCapture;
+using testing::FakeCrashSentinel;
+
+struct PipelineRig {
+    FakeCapture capture;
+    FakeCrashSentinel sentinel;
+    CallLog calls;
+    std::optional<std::string> proTranscript;
+    bool proSpeechAvailable = false;
+    bool proCleanupAvailable = false;
+    std::optional<std::string> proCleaned;
+    std::function<std::string(const std::string&)> ladder = [](const std::string& text) { return text; };
+
+    Feature::PipelineInputs inputs(std::string raw, std::optional<std::string> locale)
+    {
+        VoiceSettings voice;
+        voice.proVoiceModel = true;
+        voice.customDictionary = {"kubectl"};
+        voice.inlineNormalization = false;
+        ProSpeechClient proSpeech = ProSpeechClient::unavailable();
+        proSpeech.isAvailable = [this] { return proSpeechAvailable; };
+        proSpeech.transcribe = [this](const std::vector<float>& samples) {
+            calls.add("transcribe(" + std::to_string(samples.size()) + ")");
+            return proTranscript;
+        };
+        ProCleanupClient proCleanup = ProCleanupClient::inert();
+        proCleanup.isAvailable = [this] { return proCleanupAvailable; };
+        proCleanup.clean = [this](const std::string& text, const VoiceSettings&) {
+            calls.add("proClean(" + text + ")");
+            return proCleaned;
+        };
+        VoiceClient voiceClient = VoiceClient::testDefault();
+        voiceClient.cleanupTranscript = [this](const std::string& text, const VoiceSettings&) {
+            calls.add("ladder(" + text + ")");
+            return ladder(text);
+        };
+        capture.samples = std::vector<float>(16000, 0.1f);
+        return {
+            .raw = std::move(raw),
+            .voice = voice,
+            .locale = std::move(locale),
+            .skipSmartCleanup = false,
+            .startedAt = Date(1000.5),
+            .captureClient = capture.client(),
+            .proSpeech = proSpeech,
+            .proCleanup = proCleanup,
+            .voiceClient = voiceClient,
+            .crashSentinel = sentinel.client(),
+        };
+    }
+};
+
+// Runs the pipeline as its effect would and answers what it sent.
+std::vector<std::string> runPipeline(const Feature::PipelineInputs& inputs)
+{
+    std::vector<std::string> sent;
+    Send<Feature::Action> send(
+        [&](Feature::Action action) {
+            if (auto* cleaned = std::get_if<Feature::Cleaned>(&action))
+                sent.push_back(cleaned->text);
+        },
+        CancellationToken());
+    Feature::cleanupPipeline(inputs, send);
+    return sent;
+}
+
+TEST(DictationPipeline, stagesRunByLocaleAvailabilityAndAnswers)
+{
+    struct Case {
+        const char* name;
+        bool proVoiceModel;
+        std::optional<std::string> locale;
+        bool proSpeechAvailable;
+        std::optional<std::string> proTranscript;
+        bool proCleanupAvailable;
+        std::optional<std::string> proCleaned;
+        std::string expected;
+        std::vector<std::string> calls;
+        std::vector<std::string> captureCalls;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"Pro off: the ladder cleans the raw text", false, "en-US", true, "pro text", true, "pro clean",
+         "raw text", {"ladder(raw text)"}, {}, true},
+        {"Pro cleanup under en-US, no Pro speech", true, "en-US", false, std::nullopt, true, "Pro cleaned.",
+         "Pro cleaned.", {"proClean(raw text)"}, {}, false},
+        {"en-US Pro speech replaces the system transcript", true, "en-US", true, "pro words", false,
+         std::nullopt, "pro words", {"transcribe(16000)", "ladder(pro words)"}, {"proSamples"}, true},
+        {"German: samples taken, no Pro stage gives text", true, "de-DE", true, "pro words", true, "Pro cleaned.",
+         "raw text", {"ladder(raw text)"}, {"proSamples"}, true},
+        {"no locale: both Pro stages run", true, std::nullopt, true, "pro words", true, "Pro cleaned.",
+         "Pro cleaned.", {"transcribe(16000)", "proClean(pro words)"}, {"proSamples"}, false},
+        {"a degenerate Pro transcript is ignored", true, "en", true, "<unk> <unk> <unk>", false, std::nullopt,
+         "raw text", {"transcribe(16000)", "ladder(raw text)"}, {"proSamples"}, true},
+        {"an empty Pro cleanup answer delivers its input", true, "en-GB", false, std::nullopt, true, "",
+         "raw text", {"proClean(raw text)"}, {}, false},
+        {"no Pro cleanup answer falls to the ladder", true, "en-GB", false, std::nullopt, true, std::nullopt,
+         "raw text", {"proClean(raw text)", "ladder(raw text)"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        PipelineRig rig;
+        rig.proSpeechAvailable = c.proSpeechAvailable;
+        rig.proTranscript = c.proTranscript;
+        rig.proCleanupAvailable = c.proCleanupAvailable;
+        rig.proCleaned = c.proCleaned;
+        auto inputs = rig.inputs("raw text", c.locale);
+        inputs.voice.proVoiceModel = c.proVoiceModel;
+        EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{c.expected});
+        EXPECT_EQ(rig.calls.all(), c.calls);
+        EXPECT_EQ(rig.capture.log.all(), c.captureCalls);
+        const std::vector<std::string> marking{"mark", "clear"};
+        EXPECT_EQ(rig.sentinel.log.all(), c.marked ? marking : std::vector<std::string>{});
+        if (c.locale == "de-DE") {
+            EXPECT_FALSE(logs.contains("pro ")) << "no Pro line for a German dictation";
+        }
+    }
+}
+
+TEST(DictationPipeline, theMarkerCarriesThePipelineStartAndTheAppVersion)
+{
+    PipelineRig rig;
+    auto inputs = rig.inputs("raw", "en-US");
+    inputs.voice.proVoiceModel = false;
+    runPipeline(inputs);
+    Feature::setAppVersion("0.1.0");
+    runPipeline(inputs);
+    Feature::setAppVersion("unknown");
+    EXPECT_EQ(rig.sentinel.marked.value(),
+              (std::vector<CrashSentinel>{{CrashSentinel::Stage::cleanup, Date(1000.5), "unknown"},
+                                          {CrashSentinel::Stage::cleanup, Date(1000.5), "0.1.0"}}));
+}
+
+TEST(DictationPipeline, afterACrashInTheLadderTheRuleBasedCleanupRunsUnmarked)
+{
+    LogCapture logs;
+    PipelineRig rig;
+    auto inputs = rig.inputs("  please  run KUBECTL\n get pods ", "en-US");
+    inputs.voice.proVoiceModel = false;
+    inputs.skipSmartCleanup = true;
+    EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{"please run kubectl get pods"});
+    EXPECT_EQ(rig.calls.all(), std::vector<std::string>{});
+    EXPECT_EQ(rig.sentinel.log.all(), std::vector<std::string>{});
+    EXPECT_TRUE(logs.contains("cleanup: ladder skipped (previous run crashed in it) → rule-based"));
+}
+
+TEST(DictationPipeline, anEmptyLadderAnswerDeliversTheWorkingText)
+{
+    PipelineRig rig;
+    rig.ladder = [](const std::string&) { return std::string(); };
+    auto inputs = rig.inputs("raw text", "en-US");
+    EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{"raw text"});
+}
+
+TEST(DictationPipeline, proCleanupBudgetGrowsWithTheText)
+{
+    EXPECT_EQ(Feature::proCleanupBudget(0), 1200ms);
+    EXPECT_EQ(Feature::proCleanupBudget(100), 2700ms);
+    EXPECT_EQ(Feature::proCleanupBudget(253), 4995ms);
+    EXPECT_EQ(Feature::proCleanupBudget(254), 5000ms);
+    EXPECT_EQ(Feature::proCleanupBudget(100000), 5000ms);
+}
+
+// Real time: the budgets run on the system's monotonic clock.
+TEST(DictationPipelineBudgets, aLadderPastItsBudgetGivesTheRuleBasedTextAndClearsTheMarker)
+{
+    LogCapture logs;
+    PipelineRig rig;
+    rig.ladder = [&](const std::string& text) {
+        EXPECT_EQ(rig.sentinel.log.all(), std::vector<std::string>{"mark"});
+        std::this_thread::sleep_for(1300ms);
+        return "too late: " + text;
+    };
+    auto inputs = rig.inputs("run  Kubectl", "en-US");
+    inputs.voice.proVoiceModel = false;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{"run kubectl"});
+    // The late ladder was waited for before the marker went.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1300ms);
+    EXPECT_EQ(rig.sentinel.log.all(), (std::vector<std::string>{"mark", "clear"}));
+    bool budgetLine = false;
+    for (const auto& entry : logs.entries())
+        budgetLine = budgetLine || (entry.message.starts_with("cleanup: budget hit 12") &&
+                                    entry.message.ends_with("ms (12 chars) → rule-based"));
+    EXPECT_TRUE(budgetLine);
+}
+
+TEST(DictationPipelineBudgets, aProCleanupPastItsBudgetFallsToTheLadder)
+{
+    LogCapture logs;
+    PipelineRig rig;
+    rig.proCleanupAvailable = true;
+    auto inputs = rig.inputs("", "en-US");
+    inputs.proCleanup.clean = [](const std::string&, const VoiceSettings&) -> std::optional<std::string> {
+        std::this_thread::sleep_for(1300ms);
+        return "too late";
+    };
+    // An empty raw text still runs every stage; the empty answer stays empty.
+    EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{""});
+    EXPECT_TRUE(logs.contains("pro cleanup: budget hit at 12"));
+    EXPECT_EQ(rig.calls.all(), std::vector<std::string>{"ladder()"});
+}
+
+// Two pipelines in the ladder at once: the one a newer dictation superseded ends first and must
+// leave the newer marker on disk.
+TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
+{
+    FakeCrashSentinel sentinel;
+    auto gate = [] {
+        auto promise = std::make_shared<std::promise<void>>();
+        return std::make_pair(promise, promise->get_future().share());
+    };
+    auto [releaseFirst, firstReleased] = gate();
+    auto [releaseSecond, secondReleased] = gate();
+    auto ladderWaitingFor = [](std::shared_future<void> released) {
+        VoiceClient client = VoiceClient::testDefault();
+        client.cleanupTranscript = [released](const std::string& text, const VoiceSettings&) {
+            released.wait();
+            return text;
+        };
+        return client;
+    };
+    auto runLadder = [&](VoiceClient client, Date startedAt, CancellationToken token) {
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        WorkerPool::shared().submit(
+            [client, startedAt, store = sentinel.client(), done] {
+                Feature::cleanupLadderStage("text", VoiceSettings{}, client, store, startedAt);
+                done->set_value();
+            },
+            token);
+        return finished;
+    };
+    auto waitForMarks = [&](std::size_t n) {
+        while (sentinel.marked.value().size() < n)
+            std::this_thread::sleep_for(1ms);
+    };
+
+    CancellationToken first;
+    auto firstDone = runLadder(ladderWaitingFor(firstReleased), Date(1), first);
+    waitForMarks(1);
+    first.cancel();
+    auto secondDone = runLadder(ladderWaitingFor(secondReleased), Date(2), CancellationToken());
+    waitForMarks(2);
+
+    releaseFirst->set_value();
+    firstDone.wait();
+    EXPECT_EQ(sentinel.log.all(), (std::vector<std::string>{"mark", "mark"}));
+    releaseSecond->set_value();
+    secondDone.wait();
+    EXPECT_EQ(sentinel.log.all(), (std::vector<std::string>{"mark", "mark", "clear"}));
+}
+
+} // namespace
+} // namespace orvane
