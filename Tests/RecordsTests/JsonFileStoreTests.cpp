@@ -71,12 +71,25 @@ TEST(JsonFileStore, UnencodableValueLeavesThePreviousFile)
     EXPECT_EQ(store.load<Scratchpad>(), onePad);
 }
 
+TEST(JsonFileStore, FolderRemovedWhileRunningIsMadeAgain)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "Orvane" / "scratchpad.json");
+    store.save(toJson(onePad));
+    EXPECT_EQ(store.load<Scratchpad>(), onePad);
+    std::filesystem::remove_all(folder / "Orvane");
+    EXPECT_FALSE(store.load<Scratchpad>());
+    store.save(toJson(onePad));
+    EXPECT_EQ(store.load<Scratchpad>(), onePad);
+}
+
 TEST(JsonFileStore, WriteFailureIsDropped)
 {
     TemporaryFolder folder;
-    JsonFileStore store(folder / "no-such-folder" / "scratchpad.json");
-    store.save(toJson(onePad));
-    EXPECT_FALSE(store.load<Scratchpad>());
+    writeFile(folder / "blocker", "not a folder");
+    JsonFileStore blocked(folder / "blocker" / "scratchpad.json");
+    blocked.save(toJson(onePad));
+    EXPECT_FALSE(blocked.load<Scratchpad>());
 }
 
 } // namespace

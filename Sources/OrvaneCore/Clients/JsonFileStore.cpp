@@ -2,12 +2,26 @@
 
 #include "Base/AtomicFile.hpp"
 
+#include <cerrno>
+
 namespace orvane {
+
+namespace {
+
+// A folder removed while the app runs is made again, so the record is not lost.
+bool writeRecreatingFolder(const std::filesystem::path& path, std::string_view bytes)
+{
+    auto error = writeFileAtomicallyReportingError(path, bytes);
+    if (error && error->code == ENOENT && ensurePrivateDirectory(path.parent_path()))
+        error = writeFileAtomicallyReportingError(path, bytes);
+    return !error;
+}
+
+} // namespace
 
 JsonFileStore::JsonFileStore(std::filesystem::path path, Writer writer)
     : path_(std::move(path))
-    , writer_(writer ? std::move(writer)
-                     : Writer([](const std::filesystem::path& p, std::string_view bytes) { return writeFileAtomically(p, bytes); }))
+    , writer_(writer ? std::move(writer) : Writer(writeRecreatingFolder))
 {
 }
 
