@@ -8,6 +8,7 @@
 
 #include "Platform/Audio/FakeAudioInput.hpp"
 #include "Platform/Speech/FakeSpeechRecognizer.hpp"
+#include "CollectEvents.hpp"
 #include "Store/TestClock.hpp"
 
 namespace orvane {
@@ -75,21 +76,7 @@ protected:
     void settle() { clock->advance(0s); }
     void advance(double seconds) { clock->advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds))); }
 
-    // Reads a stream to its end; a watchdog ends a stream that never finishes so the test fails instead of hanging.
-    static Events collect(ChannelConsumer<CaptureEvent>& stream)
-    {
-        CancellationToken watchdog;
-        std::atomic<bool> done{false};
-        std::thread timer([&] {
-            for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(10ms);
-            watchdog.cancel();
-        });
-        Events events;
-        while (auto event = stream.next(watchdog)) events.push_back(*event);
-        done = true;
-        timer.join();
-        return events;
-    }
+    static Events collect(ChannelConsumer<CaptureEvent>& stream) { return testing::collectEvents(stream, std::chrono::seconds(5)); }
 };
 
 TEST_F(CaptureEngineTest, RecognisesPartialsThenFinalWithCandidates)

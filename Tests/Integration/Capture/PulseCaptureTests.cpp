@@ -12,6 +12,7 @@
 
 #include "Base/Text.hpp"
 #include "CaptureKit/CaptureEngine.hpp"
+#include "CollectEvents.hpp"
 #include "SynthesizedSpeech.hpp"
 
 namespace orvane {
@@ -44,21 +45,7 @@ void feed(const std::string& fifo, const std::vector<std::int16_t>& samples)
     ::close(fd);
 }
 
-Events collect(ChannelConsumer<CaptureEvent>& stream, std::chrono::seconds limit = 30s)
-{
-    CancellationToken watchdog;
-    std::atomic<bool> done{false};
-    std::thread timer([&] {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-        watchdog.cancel();
-    });
-    Events events;
-    while (auto event = stream.next(watchdog)) events.push_back(*event);
-    done = true;
-    timer.join();
-    return events;
-}
+Events collect(ChannelConsumer<CaptureEvent>& stream) { return testing::collectEvents(stream); }
 
 std::shared_ptr<CaptureEngine> liveEngine()
 {
