@@ -178,7 +178,53 @@ bool X11Workspace::activate(std::int32_t processID)
 }
 
 X11SyntheticInput::X11SyntheticInput() = default;
-X11SyntheticInput::~X11SyntheticInput() = default;
+X11SyntheticInput::~X11SyntheticInput()
+{
+    if (!connection_ || borrowed_.empty())
+        return;
+    Display* display = connection_->display();
+    x11::ErrorTrap trap(display);
+    for (const auto& [symbol, code] : borrowed_) {
+        KeySym none[2] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(display, code, 2, none, 1);
+    }
+    XSync(display, False);
+}
+
+// Lends a keycode that no key of the layout uses to a symbol. Borrowed keycodes keep their symbol
+// until they are lent again, round robin: a client reads the key event after the mapping it was
+// typed with, and giving the keycode back at once would make it read nothing.
+KeyCode X11SyntheticInput::borrowKeycode(unsigned long symbol)
+{
+    if (auto it = borrowed_.find(symbol); it != borrowed_.end())
+        return it->second;
+    Display* display = connection_->display();
+    if (!sparesKnown_) {
+        sparesKnown_ = true;
+        int minCode = 0, maxCode = 0, perCode = 0;
+        XDisplayKeycodes(display, &minCode, &maxCode);
+        KeySym* map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        if (!map)
+            return 0;
+        for (int code = maxCode; code >= minCode; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i)
+                empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
+            if (empty)
+                spares_.push_back(KeyCode(code));
+        }
+        XFree(map);
+    }
+    if (spares_.empty())
+        return 0;
+    KeyCode code = spares_[nextSpare_++ % spares_.size()];
+    std::erase_if(borrowed_, [&](const auto& entry) { return entry.second == code; });
+    KeySym both[2] = {symbol, symbol};
+    XChangeKeyboardMapping(display, code, 2, both, 1);
+    XSync(display, False);
+    borrowed_[symbol] = code;
+    return code;
+}
 
 std::shared_ptr<X11SyntheticInput> X11SyntheticInput::shared()
 {
@@ -268,31 +314,8 @@ bool X11SyntheticInput::typeCharacter(char32_t character)
         posted = pressAll(display, {key});
     } else if (key != 0 && XkbKeycodeToKeysym(display, key, 0, 1) == symbol) {
         posted = pressAll(display, {XKeysymToKeycode(display, XK_Shift_L), key});
-    } else {
-        // No key of the layout makes it: borrow a keycode that has no symbols, then give it back.
-        int minCode = 0, maxCode = 0, perCode = 0;
-        XDisplayKeycodes(display, &minCode, &maxCode);
-        KeySym* map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-        if (!map)
-            return false;
-        KeyCode spare = 0;
-        for (int code = maxCode; code >= minCode && !spare; --code) {
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i)
-                empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
-            if (empty)
-                spare = KeyCode(code);
-        }
-        XFree(map);
-        if (!spare)
-            return false;
-        KeySym both[2] = {symbol, symbol};
-        XChangeKeyboardMapping(display, spare, 2, both, 1);
-        XSync(display, False);
+    } else if (KeyCode spare = borrowKeycode(symbol)) {
         posted = pressAll(display, {spare});
-        XSync(display, False);
-        KeySym none[2] = {NoSymbol, NoSymbol};
-        XChangeKeyboardMapping(display, spare, 2, none, 1);
     }
     XFlush(display);
     return posted && !trap.failed();

@@ -3,7 +3,9 @@
 #include "Platform/Workspace/Workspace.hpp"
 
 #include <memory>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace orvane {
 
@@ -46,11 +48,16 @@ public:
 
 private:
     x11::Connection* connection();
+    unsigned char borrowKeycode(unsigned long symbol);
 
     std::mutex mutex_;
     std::unique_ptr<x11::Connection> connection_;
     bool checked_ = false;
     bool hasXTest_ = false;
+    bool sparesKnown_ = false;
+    std::vector<unsigned char> spares_;
+    std::size_t nextSpare_ = 0;
+    std::map<unsigned long, unsigned char> borrowed_;
 };
 
 } // namespace orvane

@@ -171,6 +171,17 @@ TEST_F(QtAppTest, EditMenuPasteTakesTheClipboard)
         mark));
 }
 
+TEST_F(QtAppTest, KeystrokesTypeCharactersTheLayoutLacks)
+{
+    show("main", AccessibleRole::text);
+    auto mark = app_->mark();
+    EXPECT_EQ(engine_->typeKeystrokes("Typed ünï €→"), AttemptOutcome::succeeded);
+    EXPECT_TRUE(app_->waitForLine(
+        [](const std::string& line) { return line.rfind("field:", 0) == 0 && line.find("Typed ünï €→") != std::string::npos; },
+        mark))
+        << app_->lines().back();
+}
+
 TEST_F(QtAppTest, PasswordFieldIsRefusedAsSecureInput)
 {
     show("login", AccessibleRole::passwordText);
