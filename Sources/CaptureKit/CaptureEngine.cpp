@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Platform/Audio/Resampler.hpp"
+#include "Platform/Log/Logger.hpp"
 #include "Store/WorkerPool.hpp"
 
 namespace orvane {
@@ -318,6 +319,11 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
         if (sawEnergy) reason = "Heard you, but nothing was recognized \u2014 the speech model may still be downloading";
         else if (buffers == 0) reason = "The microphone never delivered audio to this app";
     }
+    // Counts and failure reasons only: never the recognised text.
+    static const Logger log("capture");
+    const char* kind = outcome->kind == DictationOutcome::Kind::nothing ? (sawEnergy || buffers == 0 ? "failed" : "silent") : "final";
+    log.info(std::string("capture ") + std::to_string(generation) + " resolved " + kind + " after " +
+             std::to_string(buffers) + " buffers" + (std::string(kind) == "failed" ? ": " + reason : std::string()));
     if (stream) {
         switch (outcome->kind) {
         case DictationOutcome::Kind::finalized:

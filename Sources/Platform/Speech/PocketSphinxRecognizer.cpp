@@ -184,7 +184,9 @@ struct PocketSphinxEngine::Decoder {
                 prons.emplace_back(known);
                 ckd_free(known);
             }
-            if (prons.empty()) prons = LetterToSound::pronunciations(lower);
+            // Spelling rules know letters only: "k8s" read as "K S" would be worse than no bias.
+            const bool hasDigit = std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (prons.empty() && !hasDigit) prons = LetterToSound::pronunciations(lower);
             if (prons.empty()) continue;
             aliases.insert(lower);
             ngram_model_add_word(general, alias.c_str(), options.contextWeight);
