@@ -55,6 +55,17 @@ TEST(TextRulesApply, OneRuleMatchingTable)
     }
 }
 
+TEST(TextRulesApply, LaterRulesSeeWordsThatEarlierRulesMade)
+{
+    const TextRules rules{{rule(Kind::snippet, "-", ""), rule(Kind::transform, "teh", "foo Bar"),
+                           rule(Kind::transform, "bar", "baz"), rule(Kind::transform, "foobar", "joined")}};
+    for (const std::string suffix : {"", " ünï"}) {
+        // The snippet joins "foo-bar" into one word; the first transform makes a word the second replaces.
+        EXPECT_EQ(rules.apply("foo-bar teh" + suffix), "joined foo baz" + suffix) << suffix;
+        EXPECT_EQ(rules.apply("tehbar" + suffix), "tehbar" + suffix) << suffix;
+    }
+}
+
 TEST(TextRulesApply, CaseFoldingBeyondAsciiFindsTheTrigger)
 {
     // The Kelvin sign folds to k: a non-ASCII trigger can match ASCII text.

@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -22,6 +23,24 @@ bool isAscii(std::string_view s)
 bool isAsciiWord(char c)
 {
     return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiWordText(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), isAsciiWord);
+}
+
+// The maximal runs of ASCII word characters of a folded text.
+void addWords(std::unordered_set<std::string>& words, std::string_view folded)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= folded.size(); ++i) {
+        if (i < folded.size() && isAsciiWord(folded[i]))
+            continue;
+        if (i > start)
+            words.emplace(folded.substr(start, i - start));
+        start = i + 1;
+    }
 }
 
 std::string asciiLowercased(std::string_view s)
@@ -67,9 +86,10 @@ std::optional<Regex> triggerPattern(const std::string& trimmed, bool boundaryBef
 }
 
 // The text under replacement with its folded form, both refreshed only when a rule replaced
-// something. While text and trigger are both ASCII, folding keeps every offset, so the match is
-// found directly in the folded text; otherwise an ICU regular expression decides, on a UTF-16
-// copy of the text that is kept from then on.
+// something. A trigger that folds to one plain word can match only where that word stands whole
+// in the folded text, which a set of its words answers at once. While text and trigger are both
+// ASCII, folding keeps every offset, so the match is found directly in the folded text; otherwise
+// an ICU regular expression decides, on a UTF-16 copy of the text that is kept from then on.
 class RuleApplication {
 public:
     explicit RuleApplication(std::string_view text) : text_(text), folded_(folded(text)), ascii_(isAscii(text)) {}
@@ -82,8 +102,12 @@ public:
         const bool before = isWordCharacter(text::firstCodePoint(trimmed));
         const bool after = isWordCharacter(text::lastCodePoint(trimmed));
         const std::string trigger = folded(trimmed);
+        const bool wholeWord = before && after && isAsciiWordText(trigger);
+        if (wholeWord && !words().contains(trigger))
+            return;
         if (ascii_ && isAscii(trimmed)) {
-            replaceAscii(trigger, before, after, rule.replacement);
+            if (replaceAscii(trigger, before, after, rule.replacement))
+                noteReplacement(wholeWord, rule.replacement);
             return;
         }
         if (!mayMatch(trigger, before, after))
@@ -100,11 +124,33 @@ public:
         wideIsNewer_ = true;
         ascii_ = false;
         folded_ = folded(*wide_);
+        noteReplacement(wholeWord, rule.replacement);
     }
 
     std::string take() { return wideIsNewer_ ? text::fromUtf16(*wide_) : std::move(text_); }
 
 private:
+    const std::unordered_set<std::string>& words()
+    {
+        if (!wordsCurrent_) {
+            words_.clear();
+            addWords(words_, folded_);
+            wordsCurrent_ = true;
+        }
+        return words_;
+    }
+
+    // A whole-word match sits between non-word characters, so the replacement's words stand whole
+    // too; words that are gone stay in the set, which only costs a look by the regular expression.
+    // Any other replacement may join words with its neighbours: the set is made again.
+    void noteReplacement(bool wholeWord, const std::string& replacement)
+    {
+        if (wholeWord && wordsCurrent_)
+            addWords(words_, folded(replacement));
+        else
+            wordsCurrent_ = false;
+    }
+
     bool boundariesHold(std::size_t at, std::size_t end, bool before, bool after) const
     {
         return !(before && at > 0 && isAsciiWord(folded_[at - 1])) &&
@@ -123,7 +169,7 @@ private:
     }
 
     // Leftmost non-overlapping matches, as the regular expression would find them in ASCII text.
-    void replaceAscii(const std::string& trigger, bool before, bool after, const std::string& replacement)
+    bool replaceAscii(const std::string& trigger, bool before, bool after, const std::string& replacement)
     {
         std::string replaced;
         std::size_t copied = 0;
@@ -141,9 +187,10 @@ private:
             at = folded_.find(trigger, end);
         }
         if (!matched)
-            return;
+            return false;
         replaced.append(text_, copied, std::string::npos);
         changeTo(std::move(replaced));
+        return true;
     }
 
     void changeTo(std::string text)
@@ -157,6 +204,8 @@ private:
     std::string text_;
     std::string folded_;
     bool ascii_;
+    std::unordered_set<std::string> words_;
+    bool wordsCurrent_ = false;
     // Once set, the text lives here; text_ is then stale.
     std::optional<std::u16string> wide_;
     bool wideIsNewer_ = false;
