@@ -14,21 +14,28 @@ namespace orvane {
 class XDisplay {
 public:
     XDisplay() = default;
+    ~XDisplay();
+    XDisplay(XDisplay&& other) noexcept;
+    XDisplay& operator=(XDisplay&& other) noexcept;
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
     // Nothing when the display cannot be opened (no $DISPLAY, as under native Wayland, or no server).
     static XDisplay open(const std::optional<std::string>& name);
 
-    Display* get() const { return display_.get(); }
+    Display* get() const { return display_; }
     explicit operator bool() const { return display_ != nullptr; }
 
     // Keeps a lost connection from ending the process; lost() then reads true.
     void surviveConnectionLoss();
     bool lost() const { return *lost_; }
+    // For a connection to a server known to be gone: it is left unclosed, as a lost one is.
+    void abandon() { *lost_ = true; }
 
 private:
-    struct Closer {
-        void operator()(Display* display) const { XCloseDisplay(display); }
-    };
-    std::unique_ptr<Display, Closer> display_;
+    void close();
+
+    Display* display_ = nullptr;
     // Shared with Xlib's exit hook, so it stays put when the owner moves.
     std::unique_ptr<bool> lost_ = std::make_unique<bool>(false);
 };

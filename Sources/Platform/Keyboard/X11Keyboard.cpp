@@ -241,6 +241,7 @@ public:
         if (!tap->wakeReady() || !tap->enable())
             return nullptr;
         seedHeldKeys(tap->control_.get(), tap->translator_);
+        tap->control_.surviveConnectionLoss();
         tap->data_.surviveConnectionLoss();
         tap->startThread();
         return tap;
@@ -249,11 +250,15 @@ public:
     ~RecordTap() override
     {
         stopThread();
-        if (context_) {
-            XErrorTrap trap(control_.get());
+        // Neither request has a reply, so a server that went away meanwhile costs one failed flush
+        // rather than a sync that would never return.
+        if (context_ && !data_.lost()) {
             XRecordDisableContext(control_.get(), context_);
             XRecordFreeContext(control_.get(), context_);
+            XFlush(control_.get());
         }
+        if (data_.lost())
+            control_.abandon();
     }
 
 private:

@@ -9,6 +9,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -176,6 +181,72 @@ TEST_P(HotkeyDesktop, KeysStillReachTheFocusedWindow)
 INSTANTIATE_TEST_SUITE_P(Listeners, HotkeyDesktop,
                          ::testing::Values(X11Keyboard::Listener::inputExtension, X11Keyboard::Listener::record),
                          [](const auto& info) { return info.param == X11Keyboard::Listener::record ? "record" : "inputExtension"; });
+
+// An X server of the test's own, so that it can be taken away.
+class OwnServer {
+public:
+    OwnServer()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
+        if (::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = 0;
+        ::close(fds[1]);
+        char buffer[16] = {};
+        // Xvfb writes the display number once it accepts connections.
+        auto got = ::read(fds[0], buffer, sizeof buffer - 1);
+        ::close(fds[0]);
+        if (pid_ && got > 0)
+            name_ = ":" + std::to_string(std::atoi(buffer));
+    }
+    ~OwnServer() { end(); }
+
+    const std::optional<std::string>& name() const { return name_; }
+    void end()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::optional<std::string> name_;
+};
+
+TEST(HotkeyServerLoss, EndsTheDictationAndKeepsTheProcess)
+{
+    for (auto listener : {X11Keyboard::Listener::inputExtension, X11Keyboard::Listener::record}) {
+        SCOPED_TRACE(listener == X11Keyboard::Listener::record ? "record" : "inputExtension");
+        OwnServer server;
+        if (!server.name())
+            GTEST_SKIP() << "needs Xvfb";
+        auto clock = std::make_shared<TestClock>(50s);
+        auto keyboard = std::make_shared<ObservedKeyboard>(X11Keyboard::Options{server.name(), listener});
+        HotkeyEngine engine({keyboard, clock, std::nullopt});
+        auto intents = engine.intents();
+        engine.start({HotkeyBinding::optionSpaceToggle, 0.25, false, 0.35});
+        ASSERT_EQ(engine.tapState(), HotkeyTapState::active);
+        Display* typist = XOpenDisplay(server.name()->c_str());
+        ASSERT_NE(typist, nullptr);
+        XTestFakeKeyEvent(typist, xLeftAlt, True, CurrentTime);
+        XTestFakeKeyEvent(typist, xSpace, True, CurrentTime);
+        XSync(typist, False);
+        EXPECT_EQ(nextIntent(intents), HotkeyIntent::beginDictation);
+        XCloseDisplay(typist);
+
+        server.end();
+        EXPECT_EQ(nextIntent(intents), HotkeyIntent::endDictation);
+        EXPECT_EQ(nextIntent(intents), HotkeyIntent::tapNeedsRestart);
+        EXPECT_EQ(engine.tapState(), HotkeyTapState::failed);
+        engine.stop();
+    }
+}
 
 TEST(HotkeyNoDisplay, TapReportsFailed)
 {
