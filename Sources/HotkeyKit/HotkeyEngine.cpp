@@ -150,10 +150,11 @@ HotkeyTapState HotkeyEngine::tapState()
 ChannelConsumer<HotkeyIntent> HotkeyEngine::intents()
 {
     auto channel = Channel<HotkeyIntent>::make();
-    std::optional<ChannelProducer<HotkeyIntent>> previous;
+    auto sink = std::make_shared<const ChannelProducer<HotkeyIntent>>(channel.producer);
+    std::shared_ptr<const ChannelProducer<HotkeyIntent>> previous;
     {
         std::lock_guard lock(lock_);
-        previous = std::exchange(sink_, channel.producer);
+        previous = std::exchange(sink_, std::move(sink));
     }
     if (previous)
         previous->finish();

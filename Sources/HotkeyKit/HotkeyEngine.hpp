@@ -76,7 +76,7 @@ private:
     std::mutex delivery_;
     HotkeyMachine machine_;
     std::unique_ptr<KeyboardTap> tap_;
-    std::optional<ChannelProducer<HotkeyIntent>> sink_;
+    std::shared_ptr<const ChannelProducer<HotkeyIntent>> sink_; // the subscriber, once there is one
     std::uint64_t tickGeneration_ = 0; // every step and stop advances it, voiding scheduled ticks
     bool didAttemptStart_ = false;
 
