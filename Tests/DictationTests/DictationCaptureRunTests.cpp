@@ -141,7 +141,9 @@ TEST(DictationCaptureRun, contextualWordsComeFromDictionaryLearnedTermsPackAndSc
         ASSERT_FALSE(unread.sent.empty());
         EXPECT_EQ(unread.sent.front(), Feature::Action(Feature::TargetCaptured{target}));
     }
-    EXPECT_EQ(screen.sent, (std::vector<Feature::Action>{Feature::TargetCaptured{editor}, Feature::CaptureStarted{7}}));
+    // The stream finished without its ended event: the run supplies it.
+    EXPECT_EQ(screen.sent, (std::vector<Feature::Action>{Feature::TargetCaptured{editor}, Feature::CaptureStarted{7},
+                                                         Feature::CaptureEventReceived{CaptureEvent::ended(), 7}}));
 }
 
 TEST(DictationCaptureRun, aRunSupersededWhileFindingItsTargetNeverStartsCapture)

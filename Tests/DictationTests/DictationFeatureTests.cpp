@@ -326,6 +326,19 @@ TEST_F(DictationFeatureTest, aStreamThatEndsWithNothingHeldReturnsToIdle)
     store->send(CER{CaptureEvent::partial("late"), 0});
 }
 
+TEST_F(DictationFeatureTest, aStreamThatStopsWithoutItsEndStillEndsTheDictation)
+{
+    start(State{});
+    store->send(Feature::BeginDictation{}, [](State& s) {
+        s.phase = Phase::listening("");
+        s.capture = 1;
+    });
+    store->receive(Feature::TargetCaptured{std::nullopt}, [](State& s) { s.bias = baseTerms; });
+    store->receive(Feature::CaptureStarted{1});
+    fakes.capture.stream(0).finish();
+    store->receive(CER{CaptureEvent::ended(), 1}, [](State& s) { s.phase = Phase::idle(); });
+}
+
 TEST_F(DictationFeatureTest, aFailedCaptureShowsItsReasonWithTheErrorCueForFourSeconds)
 {
     start(listening("", 1, false));

@@ -95,11 +95,18 @@ E cancelHandsFreeTimers()
 }
 
 // Announces the started capture, then forwards its events tagged with the stream they belong to.
+// A stream that finishes without its ended event still ends the capture, so the dictation
+// cannot wait on it for ever; the reducer ignores it when a newer capture has taken over.
 void forward(CaptureClient::Stream stream, std::int64_t capture, const Send<Action>& send)
 {
     send(Feature::CaptureStarted{capture});
-    for (auto& event : stream)
+    bool ended = false;
+    for (auto& event : stream) {
+        ended = event.kind == CaptureEvent::Kind::ended;
         send(Feature::CaptureEventReceived{std::move(event), capture});
+    }
+    if (!ended)
+        send(Feature::CaptureEventReceived{CaptureEvent::ended(), capture});
 }
 
 bool holdsSegments(const State& state)
