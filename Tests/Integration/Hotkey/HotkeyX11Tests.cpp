@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,6 +67,19 @@ private:
     std::condition_variable changed_;
     std::deque<KeyboardEvent> seen_;
 };
+
+// The window's next event of the mask, or false after the safety limit.
+bool waitForWindowEvent(Display* display, Window window, long mask, XEvent& event)
+{
+    auto limit = std::chrono::steady_clock::now() + safetyLimit;
+    while (!XCheckWindowEvent(display, window, mask, &event)) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&fd, 1, 100);
+    }
+    return true;
+}
 
 struct HotkeyDesktop : ::testing::TestWithParam<X11Keyboard::Listener> {
     void SetUp() override
@@ -165,14 +179,14 @@ TEST_P(HotkeyDesktop, KeysStillReachTheFocusedWindow)
     XMapRaised(app, window);
     XSync(app, False);
     XEvent event;
-    XWindowEvent(app, window, ExposureMask, &event);
+    ASSERT_TRUE(waitForWindowEvent(app, window, ExposureMask, event));
     XSetInputFocus(app, window, RevertToParent, CurrentTime);
     XSync(app, False);
 
     engine->start(hold);
     key(xSpace, true);
     key(xSpace, false);
-    XWindowEvent(app, window, KeyPressMask, &event); // blocks only until the press arrives
+    ASSERT_TRUE(waitForWindowEvent(app, window, KeyPressMask, event));
     EXPECT_EQ(event.xkey.keycode, xSpace);
     XDestroyWindow(app, window);
     XCloseDisplay(app);
