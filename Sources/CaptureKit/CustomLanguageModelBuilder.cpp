@@ -122,7 +122,10 @@ std::string vocabulary(const CustomLanguageModelSpec& spec)
     for (const auto* entry : orderedEntries(spec.pronunciations)) {
         for (const auto& word : lowercaseWords(entry->first)) {
             std::string phones;
-            for (const auto& phoneme : entry->second) phones += (phones.empty() ? "" : " ") + text::uppercased(phoneme);
+            for (const auto& phoneme : entry->second) {
+                if (!phones.empty()) phones += ' ';
+                phones += text::uppercased(phoneme);
+            }
             if (!phones.empty()) entries[word].push_back(phones);
         }
     }
@@ -234,7 +237,10 @@ std::string CustomLanguageModelBuilder::fingerprint(const CustomLanguageModelSpe
     for (const auto* entry : orderedEntries(spec.phrases)) input += "\x01" + entry->first + "=" + std::to_string(entry->second);
     for (const auto* entry : orderedEntries(spec.pronunciations)) {
         input += "\x02" + entry->first + "=";
-        for (std::size_t i = 0; i < entry->second.size(); ++i) input += (i ? "|" : "") + entry->second[i];
+        for (std::size_t i = 0; i < entry->second.size(); ++i) {
+            if (i > 0) input += '|';
+            input += entry->second[i];
+        }
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

@@ -111,6 +111,9 @@ struct PocketSphinxEngine::Decoder {
     bool load()
     {
         if (ps) return true;
+        // The library keeps its log file and parts of its set-up in globals: decoders load one at a time.
+        static std::mutex loading;
+        std::lock_guard lock(loading);
         const std::string hmm = (options.modelFolder / "en-us").string();
         const std::string lm = (options.modelFolder / "en-us.lm.bin").string();
         const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
