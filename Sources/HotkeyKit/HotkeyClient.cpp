@@ -1,5 +1,6 @@
 #include "HotkeyKit/HotkeyClient.hpp"
 
+#include "Platform/Accessibility/AtspiAccessibility.hpp"
 #include "Platform/Keyboard/X11Keyboard.hpp"
 #include "Store/IssueReporter.hpp"
 
@@ -27,7 +28,13 @@ HotkeyClient HotkeyClient::live()
         .clock = std::make_shared<LiveClock>(),
         .tracePath = HotkeyTrace::processPath(),
     }));
-    return of(*engine);
+    auto client = of(*engine);
+    // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.
+    client.requestTrust = [engine = *engine] {
+        AtspiAccessibility::shared()->requestEnabled();
+        return engine->isTrusted();
+    };
+    return client;
 }
 
 HotkeyClient HotkeyClient::preview()

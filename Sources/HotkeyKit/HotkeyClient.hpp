@@ -18,7 +18,7 @@ struct HotkeyClient {
     std::function<bool()> isTrusted;            // the desktop lets us listen to keys and post them
     std::function<HotkeyTapState()> tapState;
     std::function<bool()> canPostEvents;        // synthetic key events are accepted
-    std::function<bool()> requestTrust;         // asks for trust where the desktop can grant it; the trust now
+    std::function<bool()> requestTrust;         // turns accessibility on where it is off; the trust now
     std::function<void(HotkeyMachine::Configuration)> start;
     std::function<void()> stop;
     std::function<ChannelConsumer<HotkeyIntent>()> intents; // replaces the previous subscriber
