@@ -39,9 +39,10 @@ std::shared_ptr<CaptureEngine> CaptureEngine::make(std::shared_ptr<AudioInput> a
 
 std::shared_ptr<CaptureEngine> CaptureEngine::shared()
 {
-    static const std::shared_ptr<CaptureEngine> engine =
-        make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>());
-    return engine;
+    // Never destroyed: audio and recogniser threads may still call in while the process exits.
+    static const auto* engine = new std::shared_ptr<CaptureEngine>(
+        make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>()));
+    return *engine;
 }
 
 CaptureEngine::CaptureEngine(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech,

@@ -171,8 +171,8 @@ bool writeFile(const std::filesystem::path& path, const std::string& content)
 
 SerialGate& SerialGate::shared()
 {
-    static SerialGate gate;
-    return gate;
+    static auto* gate = new SerialGate;   // never destroyed, like every process-wide service
+    return *gate;
 }
 
 SerialGate::Turn::Turn(SerialGate& g) : gate(g)
@@ -206,8 +206,8 @@ CustomLanguageModelBuilder::CustomLanguageModelBuilder(std::string clientIdentif
 
 CustomLanguageModelBuilder& CustomLanguageModelBuilder::shared()
 {
-    static CustomLanguageModelBuilder builder("ai.zudavezovav.orvane");
-    return builder;
+    static auto* builder = new CustomLanguageModelBuilder("ai.zudavezovav.orvane");
+    return *builder;
 }
 
 bool CustomLanguageModelBuilder::isValidLocaleIdentifier(const std::string& identifier)
