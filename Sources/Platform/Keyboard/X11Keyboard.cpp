@@ -1,7 +1,7 @@
 #include "Platform/Keyboard/X11Keyboard.hpp"
 
-#include "Platform/Keyboard/X11Handles.hpp"
 #include "Platform/Keyboard/X11KeyTranslator.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -36,7 +36,7 @@ private:
 
 std::optional<int> inputExtensionOpcode(Display* display)
 {
-    XErrorTrap trap(display);
+    x11::ErrorTrap trap(display);
     int opcode = 0, event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
         return std::nullopt;
@@ -49,21 +49,21 @@ std::optional<int> inputExtensionOpcode(Display* display)
 
 bool hasRecord(Display* display)
 {
-    XErrorTrap trap(display);
+    x11::ErrorTrap trap(display);
     int major = 0, minor = 0;
     return XRecordQueryVersion(display, &major, &minor) && !trap.failed();
 }
 
 bool hasXTest(Display* display)
 {
-    XErrorTrap trap(display);
+    x11::ErrorTrap trap(display);
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(display, &event, &error, &major, &minor) && !trap.failed();
 }
 
 void seedHeldKeys(Display* display, X11KeyTranslator& translator)
 {
-    XErrorTrap trap(display);
+    x11::ErrorTrap trap(display);
     char keys[32] = {};
     XQueryKeymap(display, keys);
     if (trap.failed())
@@ -143,17 +143,16 @@ class InputExtensionTap final : public ListeningTap {
 public:
     static std::unique_ptr<KeyboardTap> install(const std::optional<std::string>& name, Keyboard::Callback callback)
     {
-        auto display = XDisplay::open(name);
+        auto display = x11::Connection::open(name);
         if (!display)
             return nullptr;
-        auto opcode = inputExtensionOpcode(display.get());
+        auto opcode = inputExtensionOpcode(display->display());
         if (!opcode)
             return nullptr;
         std::unique_ptr<InputExtensionTap> tap(new InputExtensionTap(std::move(callback), std::move(display), *opcode));
         if (!tap->wakeReady() || !tap->select())
             return nullptr;
-        seedHeldKeys(tap->display_.get(), tap->translator_);
-        tap->display_.surviveConnectionLoss();
+        seedHeldKeys(tap->display_->display(), tap->translator_);
         tap->startThread();
         return tap;
     }
@@ -161,15 +160,15 @@ public:
     ~InputExtensionTap() override { stopThread(); }
 
 private:
-    InputExtensionTap(Keyboard::Callback callback, XDisplay display, int opcode)
+    InputExtensionTap(Keyboard::Callback callback, std::unique_ptr<x11::Connection> display, int opcode)
         : ListeningTap(std::move(callback)), display_(std::move(display)), opcode_(opcode)
     {
     }
 
     bool select()
     {
-        Display* dpy = display_.get();
-        XErrorTrap trap(dpy);
+        Display* dpy = display_->display();
+        x11::ErrorTrap trap(dpy);
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
@@ -184,14 +183,14 @@ private:
 
     void run() override
     {
-        Display* dpy = display_.get();
+        Display* dpy = display_->display();
         while (true) {
-            while (!display_.lost() && XPending(dpy) > 0) {
+            while (!display_->lost() && XPending(dpy) > 0) {
                 XEvent event;
                 XNextEvent(dpy, &event);
                 handle(event);
             }
-            if (display_.lost()) {
+            if (display_->lost()) {
                 interrupted();
                 return;
             }
@@ -204,7 +203,7 @@ private:
     {
         if (event.type != GenericEvent || event.xcookie.extension != opcode_)
             return;
-        XEventData data(display_.get(), &event.xcookie);
+        x11::EventData data(display_->display(), &event.xcookie);
         if (!data)
             return;
         switch (event.xcookie.evtype) {
@@ -225,7 +224,7 @@ private:
         }
     }
 
-    XDisplay display_;
+    std::unique_ptr<x11::Connection> display_;
     int opcode_;
 };
 
@@ -233,16 +232,14 @@ class RecordTap final : public ListeningTap {
 public:
     static std::unique_ptr<KeyboardTap> install(const std::optional<std::string>& name, Keyboard::Callback callback)
     {
-        auto control = XDisplay::open(name);
-        auto data = XDisplay::open(name);
-        if (!control || !data || !hasRecord(control.get()))
+        auto control = x11::Connection::open(name);
+        auto data = x11::Connection::open(name);
+        if (!control || !data || !hasRecord(control->display()))
             return nullptr;
         std::unique_ptr<RecordTap> tap(new RecordTap(std::move(callback), std::move(control), std::move(data)));
         if (!tap->wakeReady() || !tap->enable())
             return nullptr;
-        seedHeldKeys(tap->control_.get(), tap->translator_);
-        tap->control_.surviveConnectionLoss();
-        tap->data_.surviveConnectionLoss();
+        seedHeldKeys(tap->control_->display(), tap->translator_);
         tap->startThread();
         return tap;
     }
@@ -252,17 +249,18 @@ public:
         stopThread();
         // Neither request has a reply, so a server that went away meanwhile costs one failed flush
         // rather than a sync that would never return.
-        if (context_ && !data_.lost()) {
-            XRecordDisableContext(control_.get(), context_);
-            XRecordFreeContext(control_.get(), context_);
-            XFlush(control_.get());
+        if (context_ && !data_->lost()) {
+            XRecordDisableContext(control_->display(), context_);
+            XRecordFreeContext(control_->display(), context_);
+            XFlush(control_->display());
         }
-        if (data_.lost())
-            control_.abandon();
+        if (data_->lost())
+            control_->abandon();
     }
 
 private:
-    RecordTap(Keyboard::Callback callback, XDisplay control, XDisplay data)
+    RecordTap(Keyboard::Callback callback, std::unique_ptr<x11::Connection> control,
+              std::unique_ptr<x11::Connection> data)
         : ListeningTap(std::move(callback)), control_(std::move(control)), data_(std::move(data))
     {
     }
@@ -280,8 +278,8 @@ private:
         XRecordClientSpec clients = XRecordAllClients;
         XRecordRange* ranges[] = {range.get()};
         {
-            XErrorTrap trap(control_.get());
-            context_ = XRecordCreateContext(control_.get(), 0, &clients, 1, ranges, 1);
+            x11::ErrorTrap trap(control_->display());
+            context_ = XRecordCreateContext(control_->display(), 0, &clients, 1, ranges, 1);
             if (trap.failed())
                 context_ = 0;
         }
@@ -289,9 +287,9 @@ private:
             return false;
         // No trap here: once enabled, the data connection answers nothing until the context is
         // disabled, so a sync would never return. The context was checked on the control connection.
-        if (!XRecordEnableContextAsync(data_.get(), context_, intercepted, reinterpret_cast<XPointer>(this)))
+        if (!XRecordEnableContextAsync(data_->display(), context_, intercepted, reinterpret_cast<XPointer>(this)))
             return false;
-        XFlush(data_.get());
+        XFlush(data_->display());
         return true;
     }
 
@@ -310,10 +308,10 @@ private:
 
     void run() override
     {
-        Display* dpy = data_.get();
+        Display* dpy = data_->display();
         while (true) {
             XRecordProcessReplies(dpy);
-            if (data_.lost()) {
+            if (data_->lost()) {
                 interrupted();
                 return;
             }
@@ -322,8 +320,8 @@ private:
         }
     }
 
-    XDisplay control_;
-    XDisplay data_;
+    std::unique_ptr<x11::Connection> control_;
+    std::unique_ptr<x11::Connection> data_;
     XRecordContext context_ = 0;
 };
 
@@ -346,19 +344,19 @@ std::unique_ptr<KeyboardTap> X11Keyboard::installTap(Callback callback)
 
 bool X11Keyboard::isTrusted()
 {
-    auto display = XDisplay::open(options_.displayName);
+    auto display = x11::Connection::open(options_.displayName);
     if (!display)
         return false;
-    bool listens = options_.listener == Listener::record ? hasRecord(display.get())
-                 : options_.listener == Listener::inputExtension ? inputExtensionOpcode(display.get()).has_value()
-                 : inputExtensionOpcode(display.get()) || hasRecord(display.get());
-    return listens && hasXTest(display.get());
+    bool listens = options_.listener == Listener::record ? hasRecord(display->display())
+                 : options_.listener == Listener::inputExtension ? inputExtensionOpcode(display->display()).has_value()
+                 : inputExtensionOpcode(display->display()) || hasRecord(display->display());
+    return listens && hasXTest(display->display());
 }
 
 bool X11Keyboard::canPostEvents()
 {
-    auto display = XDisplay::open(options_.displayName);
-    return display && hasXTest(display.get());
+    auto display = x11::Connection::open(options_.displayName);
+    return display && hasXTest(display->display());
 }
 
 } // namespace orvane

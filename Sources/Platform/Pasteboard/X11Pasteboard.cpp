@@ -1,6 +1,6 @@
 #include "Platform/Pasteboard/X11Pasteboard.hpp"
 
-#include "Platform/Workspace/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -77,8 +77,10 @@ public:
         }
         wake();
         thread_.join();
-        XDestroyWindow(x_->display(), window_);
-        XFlush(x_->display());
+        if (!x_->lost()) {
+            XDestroyWindow(x_->display(), window_);
+            XFlush(x_->display());
+        }
         close(wake_[0]);
         close(wake_[1]);
     }
@@ -99,6 +101,8 @@ public:
     // Both on the owner's thread.
     void take(std::string text)
     {
+        if (x_->lost())
+            return;
         text_ = std::move(text);
         Time time = serverTime();
         x11::ErrorTrap trap(x_->display());
@@ -111,6 +115,8 @@ public:
 
     std::optional<std::string> read()
     {
+        if (x_->lost())
+            return std::nullopt;
         x11::ErrorTrap trap(x_->display());
         Window owner = XGetSelectionOwner(x_->display(), clipboard_);
         if (owner == None || trap.failed())
@@ -173,9 +179,11 @@ private:
     void pollOnce(int timeoutMs)
     {
         pollfd fds[2] = {{ConnectionNumber(x_->display()), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (XPending(x_->display()) > 0)
+        // Once the server is gone its socket stays readable forever: only tasks wake us then.
+        bool lost = x_->lost();
+        if (!lost && XPending(x_->display()) > 0)
             return;
-        poll(fds, 2, timeoutMs);
+        poll(lost ? fds + 1 : fds, lost ? 1 : 2, timeoutMs);
         if (fds[1].revents & POLLIN) {
             char buffer[64];
             while (::read(wake_[0], buffer, sizeof buffer) > 0) {
@@ -186,7 +194,7 @@ private:
     void dispatchPending(const std::function<bool(const XEvent&)>& wanted = {}, XEvent* found = nullptr)
     {
         Display* d = x_->display();
-        while (XPending(d) > 0) {
+        while (!x_->lost() && XPending(d) > 0) {
             XEvent event;
             XNextEvent(d, &event);
             if (wanted && found && wanted(event)) {
@@ -206,7 +214,7 @@ private:
             if (found.type != 0)
                 return true;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
+            if (left <= 0 || x_->lost())
                 return false;
             pollOnce(static_cast<int>(left));
         }

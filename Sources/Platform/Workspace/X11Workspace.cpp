@@ -1,7 +1,7 @@
 #include "Platform/Workspace/X11Workspace.hpp"
 
 #include "Platform/Workspace/DesktopEntries.hpp"
-#include "Platform/Workspace/X11Connection.hpp"
+#include "Platform/X11/X11Properties.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -114,6 +114,9 @@ std::shared_ptr<X11Workspace> X11Workspace::shared()
 
 x11::Connection* X11Workspace::connection()
 {
+    // A connection whose server went away is dropped; the next use tries a fresh one.
+    if (connection_ && connection_->lost())
+        connection_.reset();
     if (!connection_)
         connection_ = x11::Connection::open();
     return connection_.get();
@@ -180,7 +183,7 @@ bool X11Workspace::activate(std::int32_t processID)
 X11SyntheticInput::X11SyntheticInput() = default;
 X11SyntheticInput::~X11SyntheticInput()
 {
-    if (!connection_ || borrowed_.empty())
+    if (!connection_ || connection_->lost() || borrowed_.empty())
         return;
     Display* display = connection_->display();
     x11::ErrorTrap trap(display);
@@ -234,6 +237,15 @@ std::shared_ptr<X11SyntheticInput> X11SyntheticInput::shared()
 
 x11::Connection* X11SyntheticInput::connection()
 {
+    // Keycodes lent on a server that went away mean nothing on the next one.
+    if (connection_ && connection_->lost()) {
+        connection_.reset();
+        checked_ = false;
+        sparesKnown_ = false;
+        spares_.clear();
+        nextSpare_ = 0;
+        borrowed_.clear();
+    }
     if (!connection_)
         connection_ = x11::Connection::open();
     if (connection_ && !checked_) {

@@ -1,39 +1,11 @@
-#include "Platform/Workspace/X11Connection.hpp"
+#include "Platform/X11/X11Properties.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <mutex>
-
 namespace orvane::x11 {
 
 namespace {
-
-thread_local ErrorTrap* currentTrap = nullptr;
-
-int recordError(Display*, XErrorEvent* event)
-{
-    if (currentTrap)
-        currentTrap->record(event->error_code);
-    // Errors outside a trap are dropped: a window vanishing under us is no reason to exit.
-    return 0;
-}
-
-int connectionLost(Display*)
-{
-    // Xlib exits the process after this returns; nothing better can be done once the server is gone.
-    return 0;
-}
-
-void prepareXlib()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        XInitThreads();
-        XSetErrorHandler(recordError);
-        XSetIOErrorHandler(connectionLost);
-    });
-}
 
 struct PropertyData {
     Atom type = None;
@@ -58,48 +30,6 @@ bool readProperty(const Connection& x, Window window, const char* name, Atom req
 }
 
 } // namespace
-
-std::unique_ptr<Connection> Connection::open()
-{
-    prepareXlib();
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return nullptr;
-    return std::unique_ptr<Connection>(new Connection(display));
-}
-
-Connection::~Connection()
-{
-    XCloseDisplay(display_);
-}
-
-Window Connection::root() const
-{
-    return DefaultRootWindow(display_);
-}
-
-Atom Connection::atom(const char* name) const
-{
-    return XInternAtom(display_, name, False);
-}
-
-ErrorTrap::ErrorTrap(Display* display) : display_(display), previous_(currentTrap)
-{
-    XSync(display_, False);
-    currentTrap = this;
-}
-
-ErrorTrap::~ErrorTrap()
-{
-    XSync(display_, False);
-    currentTrap = previous_;
-}
-
-bool ErrorTrap::failed()
-{
-    XSync(display_, False);
-    return error_ != 0;
-}
 
 std::optional<Window> windowProperty(const Connection& x, Window window, const char* name)
 {
