@@ -2,6 +2,7 @@
 
 #include "Base/IcuTables.hpp"
 
+#include <algorithm>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
@@ -262,6 +263,21 @@ std::string uppercased(std::string_view s)
     return toUtf8(toUnicode(s).toUpper(icu::Locale::getRoot()));
 }
 
+std::string caseFolded(std::string_view s)
+{
+    if (isAscii(s)) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    detail::icuTables();
+    icu::UnicodeString unicode = toUnicode(s);
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+    return toUtf8(unicode);
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return equalNFC(lowercased(a), lowercased(b)); }
 
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle)
@@ -330,6 +346,9 @@ bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(
 
 std::string normalizedNFC(std::string_view input)
 {
+    // ASCII is always composed; most texts are ASCII.
+    if (isAscii(input))
+        return std::string(input);
     std::string s = validUtf8(input);
     const icu::Normalizer2* nfc = detail::icuTables().nfc;
     if (!nfc)
@@ -344,6 +363,11 @@ std::string normalizedNFC(std::string_view input)
 }
 
 bool equalNFC(std::string_view a, std::string_view b) { return a == b || normalizedNFC(a) == normalizedNFC(b); }
+
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 bool isValidUtf8(std::string_view s)
 {

@@ -50,6 +50,10 @@ std::string trimmedNonAlphanumerics(std::string_view s);
 // mappings (ß becomes SS).
 std::string lowercased(std::string_view s);
 std::string uppercased(std::string_view s);
+// Full Unicode case folding, the comparison case-insensitive matching makes (ß and SS fold alike).
+// Folded texts compare and search as UTF-8: a needle whose folded form is not in the folded
+// haystack cannot match case-insensitively.
+std::string caseFolded(std::string_view s);
 // Equality of the root-locale lower-cased forms.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // Substring search on the lower-cased forms.
@@ -71,6 +75,8 @@ std::string normalizedNFC(std::string_view s);
 // Canonical equivalence: equal after NFC.
 bool equalNFC(std::string_view a, std::string_view b);
 
+// Every byte below 0x80 (also for the empty text).
+bool isAscii(std::string_view s);
 // Replaces every invalid UTF-8 sequence by U+FFFD.
 std::string validUtf8(std::string_view s);
 bool isValidUtf8(std::string_view s);

@@ -11,11 +11,6 @@ namespace orvane {
 
 namespace {
 
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // A character holds at least one code point of at least one byte, so most texts are settled by
 // counting bytes or code points; segmenting into characters is the slow path.
 bool isLongerThan(std::string_view s, std::size_t limit)
@@ -58,14 +53,6 @@ std::string AgentConfig::unknownKindReason(std::string_view kind)
 
 std::string AgentConfig::matchKey(std::string_view s)
 {
-    // Plain ASCII is already composed and lower-cases byte by byte; large configurations are mostly ASCII.
-    if (isAscii(s)) {
-        std::string key(s);
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return key;
-    }
     return text::normalizedNFC(text::lowercased(s));
 }
 

@@ -8,8 +8,6 @@
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <unordered_set>
 
@@ -18,15 +16,6 @@ namespace orvane {
 namespace {
 
 const std::string fence = "```";
-
-// Full case folding, the comparison case-insensitive matching makes: a term whose folded form is
-// not inside the folded text cannot match, so its expression need not be compiled.
-icu::UnicodeString folded(std::string_view s)
-{
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    u.foldCase(U_FOLD_CASE_DEFAULT);
-    return u;
-}
 
 } // namespace
 
@@ -148,9 +137,11 @@ std::string SmartCleanup::enforceTerms(std::string_view input, const std::vector
 {
     const auto normalized = normalizedTerms(terms);
     std::string result(input);
-    icu::UnicodeString foldedText = folded(result);
+    // A term whose folded form is not in the folded text cannot match, so its expression is not compiled.
+    std::string foldedText = text::caseFolded(result);
     for (const auto& term : normalized) {
-        if (foldedText.indexOf(folded(term)) < 0)
+        const std::string foldedTerm = text::caseFolded(term);
+        if (foldedTerm.empty() || foldedText.find(foldedTerm) == std::string::npos)
             continue;
         std::string pattern(termPrefixGuard);
         pattern += Regex::escapedPattern(term);
@@ -161,7 +152,7 @@ std::string SmartCleanup::enforceTerms(std::string_view input, const std::vector
         std::string replaced = regex->replacing(result, Regex::escapedTemplate(term));
         if (replaced != result) {
             result = std::move(replaced);
-            foldedText = folded(result);
+            foldedText = text::caseFolded(result);
         }
     }
     return result;

@@ -15,11 +15,6 @@ namespace {
 
 bool isWordCharacter(char32_t c) { return c == U'_' || text::isLetter(c) || text::isNumber(c); }
 
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool isAsciiWord(char c)
 {
     return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -43,27 +38,7 @@ void addWords(std::unordered_set<std::string>& words, std::string_view folded)
     }
 }
 
-std::string asciiLowercased(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Full case folding, the comparison case-insensitive matching makes, in UTF-8 (where substring
-// search is fast). A trigger whose folded form is not inside the folded text cannot match.
-std::string folded(std::string_view s)
-{
-    if (isAscii(s))
-        return asciiLowercased(s);
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    unicode.foldCase(U_FOLD_CASE_DEFAULT);
-    std::string out;
-    unicode.toUTF8String(out);
-    return out;
-}
+std::string folded(std::string_view s) { return text::caseFolded(s); }
 
 std::string folded(std::u16string_view s)
 {
@@ -92,7 +67,7 @@ std::optional<Regex> triggerPattern(const std::string& trimmed, bool boundaryBef
 // an ICU regular expression decides, on a UTF-16 copy of the text that is kept from then on.
 class RuleApplication {
 public:
-    explicit RuleApplication(std::string_view text) : text_(text), folded_(folded(text)), ascii_(isAscii(text)) {}
+    explicit RuleApplication(std::string_view text) : text_(text), folded_(folded(text)), ascii_(text::isAscii(text)) {}
 
     void apply(const TextRule& rule)
     {
@@ -105,7 +80,7 @@ public:
         const bool wholeWord = before && after && isAsciiWordText(trigger);
         if (wholeWord && !words().contains(trigger))
             return;
-        if (ascii_ && isAscii(trimmed)) {
+        if (ascii_ && text::isAscii(trimmed)) {
             if (replaceAscii(trigger, before, after, rule.replacement))
                 noteReplacement(wholeWord, rule.replacement);
             return;
@@ -198,7 +173,7 @@ private:
         text_ = std::move(text);
         wide_.reset();
         folded_ = folded(text_);
-        ascii_ = isAscii(text_);
+        ascii_ = text::isAscii(text_);
     }
 
     std::string text_;
