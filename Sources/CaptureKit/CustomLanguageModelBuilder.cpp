@@ -41,78 +41,18 @@ std::vector<std::string> lowercaseWords(const std::string& phrase)
     return words;
 }
 
-std::string formatNumber(double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return buffer;
-}
-
-// A bigram model with absolute discounting: each seen bigram gives up `discount` of its count to
-// the unigram distribution, and the backoff weights make every history's probabilities sum to one.
+// The phrases, weighted by their expected counts, with the pronounced words as extra unigrams.
 std::string arpaModel(const CustomLanguageModelSpec& spec)
 {
-    constexpr double discount = 0.5;
-    std::map<std::string, double> unigrams;
-    std::map<std::string, std::map<std::string, double>> bigrams;
+    std::vector<WeightedSentence> sentences;
     for (const auto* entry : orderedEntries(spec.phrases)) {
-        if (entry->second <= 0) continue;
-        const double weight = static_cast<double>(entry->second);
-        std::vector<std::string> words = lowercaseWords(entry->first);
-        if (words.empty()) continue;
-        words.insert(words.begin(), "<s>");
-        words.push_back("</s>");
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            unigrams[words[i]] += weight;
-            if (i > 0) bigrams[words[i - 1]][words[i]] += weight;
-        }
+        sentences.push_back({lowercaseWords(entry->first), static_cast<double>(entry->second)});
     }
+    std::vector<std::string> extra;
     for (const auto& entry : spec.pronunciations) {
-        for (const auto& word : lowercaseWords(entry.first)) unigrams.emplace(word, 0.0);
+        for (const auto& word : lowercaseWords(entry.first)) extra.push_back(word);
     }
-    unigrams.emplace("<s>", 0.0);
-    unigrams.emplace("</s>", 0.0);
-
-    // Add-one unigrams keep pronounced words without phrases recognisable.
-    double total = 0;
-    for (const auto& [word, count] : unigrams) total += word == "<s>" ? 0 : count + 1;
-    std::map<std::string, double> unigramProb;
-    for (const auto& [word, count] : unigrams) unigramProb[word] = word == "<s>" ? 0 : (count + 1) / total;
-
-    std::ostringstream arpa;
-    std::size_t bigramCount = 0;
-    for (const auto& [history, next] : bigrams) bigramCount += next.size();
-    arpa << "\\data\\\nngram 1=" << unigrams.size() << "\n";
-    if (bigramCount > 0) arpa << "ngram 2=" << bigramCount << "\n";
-    arpa << "\n\\1-grams:\n";
-    for (const auto& [word, prob] : unigramProb) {
-        const std::string logProb = word == "<s>" ? "-99.000000" : formatNumber(std::log10(prob));
-        arpa << logProb << " " << word;
-        auto found = bigrams.find(word);
-        if (found != bigrams.end()) {
-            double historyCount = 0, seenUnigramMass = 0;
-            for (const auto& [w, c] : found->second) {
-                historyCount += c;
-                seenUnigramMass += unigramProb[w];
-            }
-            const double leftover = discount * static_cast<double>(found->second.size()) / historyCount;
-            const double backoff = seenUnigramMass < 1.0 ? leftover / (1.0 - seenUnigramMass) : 1.0;
-            arpa << " " << formatNumber(std::log10(std::max(backoff, 1e-10)));
-        }
-        arpa << "\n";
-    }
-    if (bigramCount > 0) {
-        arpa << "\n\\2-grams:\n";
-        for (const auto& [history, next] : bigrams) {
-            double historyCount = 0;
-            for (const auto& [w, c] : next) historyCount += c;
-            for (const auto& [w, c] : next) {
-                arpa << formatNumber(std::log10(std::max(c - discount, 1e-3) / historyCount)) << " " << history << " " << w << "\n";
-            }
-        }
-    }
-    arpa << "\n\\end\\\n";
-    return arpa.str();
+    return discountedBigramModel(sentences, extra);
 }
 
 // The recogniser's dictionary format: one word and its phones a line; custom pronunciations win.

@@ -5,6 +5,7 @@
 #include "Base/Text.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace orvane {
 
@@ -42,6 +43,31 @@ std::vector<std::string> camelCaseParts(const std::u32string& piece)
 std::string joinedLowercased(const std::vector<std::string>& parts, std::string_view separator)
 {
     return text::lowercased(text::joined(parts, separator));
+}
+
+bool isSingleLetter(const std::string& word)
+{
+    return word.size() == 1 && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
+}
+
+// A known extension spelled letter by letter from `first` on ("p y"): the extension and the
+// number of tokens it takes, the longest that fits. Punctuation inside the letters ends them.
+std::optional<std::pair<std::string, std::size_t>> spelledExtension(const std::vector<InverseTextNormalizer::Token>& tokens,
+                                                                    std::size_t first)
+{
+    std::string letters;
+    std::optional<std::pair<std::string, std::size_t>> found;
+    for (std::size_t k = first; k < tokens.size() && k - first < 5; ++k) {
+        const auto& token = tokens[k];
+        if (!isSingleLetter(token.word) || (k > first && !token.leading.empty()))
+            break;
+        letters += text::lowercased(token.word);
+        if (letters.size() >= 2 && InverseTextNormalizer::fileExtensions().contains(letters))
+            found = std::pair{letters, k - first + 1};
+        if (!token.trailing.empty())
+            break;
+    }
+    return found;
 }
 
 } // namespace
@@ -99,11 +125,48 @@ std::vector<std::string> InverseTextNormalizer::spokenForms(std::string_view ter
     return forms;
 }
 
+// What recognisers make of a term beyond its spoken forms: a flag with its dashes said
+// ("dash dash dry run", "dash dash verbose") and a short term said letter by letter ("n p m").
+std::vector<std::string> InverseTextNormalizer::saidForms(std::string_view term)
+{
+    const auto parts = wordParts(term);
+    if (parts.empty())
+        return {};
+    std::vector<std::string> forms;
+    std::size_t dashes = 0;
+    while (dashes < term.size() && term[dashes] == '-')
+        ++dashes;
+    if (dashes == 1 || dashes == 2) {
+        std::string prefix;
+        for (std::size_t i = 0; i < dashes; ++i)
+            prefix += "dash ";
+        forms.push_back(prefix + joinedLowercased(parts, " "));
+        if (parts.size() > 1)
+            forms.push_back(prefix + joinedLowercased(parts, " dash "));
+    }
+    const bool lettersOnly = std::all_of(term.begin(), term.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (lettersOnly && term.size() >= 2 && term.size() <= longestPhrase) {
+        std::string spelled;
+        for (char c : text::lowercased(term)) {
+            if (!spelled.empty())
+                spelled += ' ';
+            spelled += c;
+        }
+        forms.push_back(std::move(spelled));
+    }
+    return forms;
+}
+
 std::unordered_map<std::string, std::string> InverseTextNormalizer::phraseMap(const std::vector<std::string>& dictionary)
 {
     std::unordered_map<std::string, std::string> phrases;
     for (const auto& term : dictionary) {
-        for (auto& form : spokenForms(term)) {
+        auto forms = spokenForms(term);
+        for (auto& form : saidForms(term))
+            forms.push_back(std::move(form));
+        for (auto& form : forms) {
             if (form.find(' ') != std::string::npos)
                 phrases.try_emplace(std::move(form), term);
         }
@@ -189,6 +252,13 @@ std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::joinSpokenSepar
                 output.back().word += "_" + next.word;
                 output.back().trailing = next.trailing;
                 i += 2;
+                continue;
+            }
+            // Letters first: "c p p" is cpp, not c.
+            if (auto spelled = spelledExtension(tokens, i + 1)) {
+                output.back().word += "." + spelled->first;
+                output.back().trailing = tokens[i + spelled->second].trailing;
+                i += 1 + spelled->second;
                 continue;
             }
             const std::string extension = text::lowercased(next.word);

@@ -2,7 +2,7 @@
 
 // Turns spoken identifiers back into written ones: multi-part dictionary terms spoken as words
 // ("api underscore key", "my app yaml") and the generic joins "underscore" between two words and
-// "dot" before a known file extension. Spoken numbers are left alone.
+// "dot" before a known file extension, said whole or letter by letter. Spoken numbers are left alone.
 
 #include <string>
 #include <string_view>
@@ -31,6 +31,7 @@ struct InverseTextNormalizer {
 
     static std::vector<std::string> wordParts(std::string_view term);
     static std::vector<std::string> spokenForms(std::string_view term);
+    static std::vector<std::string> saidForms(std::string_view term);
     static std::unordered_map<std::string, std::string> phraseMap(const std::vector<std::string>& dictionary);
     static std::vector<Token> tokenize(std::string_view text);
     static std::vector<Token> applyPhrases(const std::vector<Token>& tokens,

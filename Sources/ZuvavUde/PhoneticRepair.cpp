@@ -1,5 +1,6 @@
 #include "ZuvavUde/PhoneticRepair.hpp"
 
+#include "ZuvavUde/InverseTextNormalizer.hpp"
 #include "ZuvavUde/TextPieces.hpp"
 
 #include "Base/Text.hpp"
@@ -91,6 +92,56 @@ Index buildIndex(const std::vector<std::string>& dictionary)
     return index;
 }
 
+// Lower-case letters and numbers only.
+std::u32string skeleton(std::string_view s)
+{
+    std::u32string out;
+    for (char32_t c : text::toCodePoints(text::lowercased(s))) {
+        if (isLetterOrNumber(c))
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool hasMarks(std::string_view term)
+{
+    for (char32_t c : text::toCodePoints(term)) {
+        if (!isLetterOrNumber(c) && c != U' ')
+            return true;
+    }
+    return false;
+}
+
+// A window that only resembles the term by accident of spelling: the term's own plain words
+// ("verbose" for "--verbose", "dry-run" inside "--dry-run"), some of a multi-part term's parts
+// ("account" for "account_id"), or a two-word span whose other word adds no sound ("the docker").
+// Spoken forms of marked terms are inverse text normalisation's to write.
+bool isFalseMatch(const std::vector<std::string_view>& window, const std::string& core, const std::string& term,
+                  const Index& index)
+{
+    if (hasMarks(term) && skeleton(core) == skeleton(term))
+        return true;
+    std::vector<std::string> words;
+    for (const auto piece : window)
+        words.push_back(text::trimmedNonAlphanumerics(text::lowercased(piece)));
+    std::vector<std::string> parts = InverseTextNormalizer::wordParts(term);
+    for (auto& part : parts)
+        part = text::lowercased(part);
+    if (parts.size() >= 2 && words.size() < parts.size()
+        && std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+               return std::find(parts.begin(), parts.end(), word) != parts.end();
+           }))
+        return true;
+    if (words.size() > 1) {
+        const std::string spanKey = PhoneticRepair::phoneticKey(core);
+        for (const auto& word : words) {
+            if (index.lowercasedTerms.contains(word) || PhoneticRepair::phoneticKey(word) == spanKey)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> replacementFor(const std::vector<std::string_view>& window, const Index& index)
 {
     std::string joined;
@@ -124,6 +175,8 @@ std::optional<std::string> replacementFor(const std::vector<std::string_view>& w
     if (found == index.termByKey.end())
         return std::nullopt;
     const std::string& term = found->second;
+    if (isFalseMatch(window, core, term, index))
+        return std::nullopt;
     const std::u32string b = text::toCodePoints(text::lowercased(term));
     const double longer = static_cast<double>(std::max(a.size(), b.size()));
     if (static_cast<double>(levenshtein(a, b)) / longer > PhoneticRepair::closenessThreshold)

@@ -20,6 +20,7 @@ TEST(LetterToSound, RulesCoverClustersSilentLettersAndAcronyms)
         {"quick", "K W IH K"},
         {"cell", "S EH L"},            // soft c, doubled consonant
         {"API", "EY P IY AY"},          // short upper-case words are spelled out
+        {"npm", "EH N P IY EH M"},      // and so are short words without a vowel letter
         {"k8s", "K S"},                 // digits carry no letters of their own
     };
     for (const auto& row : rows) {

@@ -1,12 +1,24 @@
 #pragma once
 
-// Writing language models in the recogniser's binary form.
+// Writing language models in the recogniser's form.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
+
+struct WeightedSentence {
+    std::vector<std::string> words;   // lower-case, without sentence marks
+    double weight = 1;
+};
+
+// The ARPA text of a bigram model with absolute discounting over the sentences, each between
+// sentence marks. Every sentence's words and the extra words get an add-one unigram, so no
+// listed word is impossible; sentences of weight zero or less and empty ones are left out.
+std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences,
+                                  const std::vector<std::string>& extraWords = {});
 
 // Reads an ARPA text model and writes it as a binary model the recogniser loads; the error text
 // when the model does not parse or the file cannot be written.

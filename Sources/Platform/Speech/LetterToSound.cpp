@@ -175,7 +175,9 @@ std::vector<std::string> LetterToSound::pronunciations(const std::string& word)
         }
     }
     if (letters.empty()) return {};
-    if (allUpper && letters.size() <= 4) {
+    // Short words without a vowel letter ("npm", "ssh") are said letter by letter too.
+    const bool noVowel = letters.size() == word.size() && std::none_of(letters.begin(), letters.end(), isVowel);
+    if ((allUpper && letters.size() <= 4) || (noVowel && letters.size() <= 5)) {
         std::string spelled;
         for (char c : letters) {
             if (!spelled.empty()) spelled += ' ';

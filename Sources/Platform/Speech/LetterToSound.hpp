@@ -11,7 +11,8 @@ namespace orvane {
 struct LetterToSound {
     // Up to three pronunciations, most likely first: vowels read short; long in open syllables; and
     // long with a reduced first syllable, as in many borrowed technical words.
-    // empty for a word without letters. Short upper-case words are spelled out as letters.
+    // empty for a word without letters. Short upper-case words, and short words without a vowel
+    // letter, are spelled out as letters.
     static std::vector<std::string> pronunciations(const std::string& word);
 };
 

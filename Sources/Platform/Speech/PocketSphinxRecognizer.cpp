@@ -12,16 +12,23 @@
 #include <thread>
 
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <pocketsphinx.h>
 
+#include "Platform/Speech/LanguageModelFile.hpp"
 #include "Platform/Speech/LetterToSound.hpp"
 
 namespace orvane {
 
 namespace {
 
-constexpr const char* aliasMark = "#";
-constexpr std::size_t maxAliases = 2000;
+// Bounds on what one dictation's contextual strings may cost: longer strings and words are not
+// words anyone says, and the search is rebuilt over at most this many words.
+constexpr std::size_t maxContextLength = 200;
+constexpr std::size_t maxWordLength = 40;
+constexpr std::size_t maxContextWords = 2000;
 constexpr std::size_t ringCapacity = 16000 * 30;
 
 bool isFiller(const std::string& word)
@@ -96,15 +103,16 @@ struct PocketSphinxEngine::Decoder {
     std::mutex mutex;   // one utterance at a time
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
-    std::string generalSearch;   // the search the decoder starts with, over the general model
+    ngram_model_t* general = nullptr;   // our own reference to the installed model
+    std::string searchName;             // the decoder's one language-model search
     std::string appliedContext;
-    std::set<std::string> aliases;         // words with an alias in the current general model
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     PocketSphinxOptions options;
 
     ~Decoder()
     {
         if (ps) ps_free(ps);
+        if (general) ngram_model_free(general);
         if (config) cmd_ln_free_r(config);
     }
 
@@ -125,20 +133,28 @@ struct PocketSphinxEngine::Decoder {
         if (!ps) return false;
         // The decoder's own name for its first search; asking it with ps_get_search leaks in this
         // library version, so the name is tried first.
-        generalSearch = "_default";
-        if (!ps_get_lm(ps, generalSearch.c_str())) {
+        searchName = "_default";
+        ngram_model_t* model = ps_get_lm(ps, searchName.c_str());
+        if (!model) {
             const char* search = ps_get_search(ps);
-            generalSearch = search ? search : "";
+            searchName = search ? search : "";
+            model = ps_get_lm(ps, searchName.c_str());
         }
-        return true;
+        if (!model) return false;
+        // A search wraps its model in a set of one, mapped onto the whole dictionary; the bias set
+        // is built over the model itself, so that only its own words and the contextual ones count.
+        ngram_model_set_iter_t* models = ngram_model_set_iter(model);
+        if (!models) return false;
+        const char* name = nullptr;
+        general = ngram_model_retain(ngram_model_set_iter_model(models, &name));
+        ngram_model_set_iter_free(models);
+        return general != nullptr;
     }
 
     std::string mapped(const std::string& word) const
     {
         auto it = spelling.find(word);
-        if (it != spelling.end()) return it->second;
-        if (word.size() > 1 && word.back() == aliasMark[0]) return word.substr(0, word.size() - 1);
-        return word;
+        return it == spelling.end() ? word : it->second;
     }
 
     std::string mappedText(const char* hyp) const
@@ -148,71 +164,112 @@ struct PocketSphinxEngine::Decoder {
         return join(out);
     }
 
-    // Each contextual word gets an alias entry ("word#") in the general model, with a unigram
-    // probability of contextWeight times the uniform one, and the word's pronunciations (the
-    // dictionary's, else LetterToSound's) in the dictionary. The alias adds to whatever the model
-    // already gives the word, so known words become likelier and unknown ones recognisable; it
-    // is read back as the word in the spelling the user gave.
+    // The contextual words become a small bigram model of their own (each string a sentence of its
+    // words), interpolated with the installed one; words the dictionary lacks get pronunciations
+    // from it or from LetterToSound. Nothing is ever added to a loaded model: this library version
+    // reads past a trie model's tables when a word added after loading is looked up as history.
+    // The search is rebuilt only when the words change.
     void applyContext(const std::vector<std::string>& contextualStrings)
     {
-        std::vector<std::pair<std::string, std::string>> tokens;
-        for (const auto& phrase : contextualStrings) {
-            for (auto& token : contextTokens(phrase)) tokens.push_back(std::move(token));
-        }
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> phrases;
         std::string key;
-        for (const auto& [lower, original] : tokens) key += original + '\n';
+        for (const auto& phrase : contextualStrings) {
+            if (phrase.size() > maxContextLength) continue;
+            auto tokens = contextTokens(phrase);
+            if (tokens.empty()) continue;
+            for (const auto& [lower, original] : tokens) key += original + ' ';
+            key += '\n';
+            phrases.emplace_back(phrase, std::move(tokens));
+        }
         if (key == appliedContext) return;
         appliedContext = key;
         spelling.clear();
 
-        std::set<std::string> unique;
-        for (const auto& token : tokens) unique.insert(token.first);
-        // Aliases cannot be taken out of a model: start from a fresh one once many have piled up.
-        std::size_t missing = 0;
-        for (const auto& word : unique) missing += aliases.count(word) ? 0 : 1;
-        if (missing > 0 && aliases.size() + missing > maxAliases) reloadGeneralModel();
-
-        ngram_model_t* general = ps_get_lm(ps, generalSearch.c_str());
+        std::set<std::string> known;   // words with a pronunciation
         std::vector<std::pair<std::string, std::string>> entries;   // dictionary word, phones
-        for (const auto& [lower, original] : tokens) {
-            const std::string alias = lower + aliasMark;
-            spelling.emplace(alias, original);
-            if (original != lower) spelling.emplace(lower, original);
-            if (!general || aliases.count(lower)) continue;
-            std::vector<std::string> prons;
-            for (int variant = 1; variant <= 3; ++variant) {
-                std::string entry = variant == 1 ? lower : lower + "(" + std::to_string(variant) + ")";
-                char* known = ps_lookup_word(ps, entry.c_str());
-                if (!known) break;
-                prons.emplace_back(known);
-                ckd_free(known);
+        std::vector<WeightedSentence> sentences;
+        for (const auto& [phrase, tokens] : phrases) {
+            // A term's spelling belongs to the term: the parts of "API_KEY" stay plain words.
+            if (tokens.size() == 1 && tokens[0].second == phrase && tokens[0].first != phrase) spelling.emplace(tokens[0]);
+            WeightedSentence sentence;
+            for (const auto& [lower, original] : tokens) {
+                if (lower.size() > maxWordLength) {
+                    sentence.words.clear();
+                    break;
+                }
+                if (!known.count(lower) && known.size() < maxContextWords && pronounce(lower, original, entries)) {
+                    known.insert(lower);
+                }
+                if (!known.count(lower)) {
+                    sentence.words.clear();
+                    break;
+                }
+                sentence.words.push_back(lower);
             }
-            // Spelling rules know letters only: "k8s" read as "K S" would be worse than no bias.
-            const bool hasDigit = std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (prons.empty() && !hasDigit) prons = LetterToSound::pronunciations(lower);
-            if (prons.empty()) continue;
-            aliases.insert(lower);
-            ngram_model_add_word(general, alias.c_str(), options.contextWeight);
-            for (std::size_t i = 0; i < prons.size(); ++i) {
-                entries.emplace_back(i == 0 ? alias : alias + "(" + std::to_string(i + 1) + ")", prons[i]);
-            }
+            if (!sentence.words.empty()) sentences.push_back(std::move(sentence));
         }
-        // The search is rebuilt once, with the last word.
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            ps_add_word(ps, entries[i].first.c_str(), entries[i].second.c_str(), i + 1 == entries.size());
+
+        // A word joins the dictionary while no language-model search exists, so that the library
+        // does not add it to a loaded model too.
+        ps_unset_search(ps, searchName.c_str());
+        for (const auto& [word, phones] : entries) ps_add_word(ps, word.c_str(), phones.c_str(), FALSE);
+
+        ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
+        ngram_model_t* set = nullptr;
+        if (context) {
+            ngram_model_t* models[2] = {general, context};
+            char generalName[] = "general";
+            char contextName[] = "context";
+            char* names[2] = {generalName, contextName};
+            const float weights[2] = {1.0f - options.contextWeight, options.contextWeight};
+            set = ngram_model_set_init(config, models, names, weights, 2);
+            ngram_model_free(context);   // the set holds its own reference
         }
+        // The search takes its own reference to its model.
+        if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) {
+            if (set) spelling.clear();
+            ps_set_lm(ps, searchName.c_str(), general);
+        }
+        if (set) ngram_model_free(set);
+        ps_set_search(ps, searchName.c_str());
     }
 
-    void reloadGeneralModel()
+    // Adds the word's missing dictionary entries to `entries`; false when it has no pronunciation.
+    bool pronounce(const std::string& lower, const std::string& original,
+                   std::vector<std::pair<std::string, std::string>>& entries)
     {
-        const std::string lm = (options.modelFolder / "en-us.lm.bin").string();
-        ngram_model_t* fresh = ngram_model_read(config, lm.c_str(), NGRAM_AUTO, ps_get_logmath(ps));
-        if (!fresh) return;
-        if (ps_set_lm(ps, generalSearch.c_str(), fresh) == 0) {
-            ps_set_search(ps, generalSearch.c_str());
-            aliases.clear();
+        char* knownPhones = ps_lookup_word(ps, lower.c_str());
+        if (knownPhones) {
+            ckd_free(knownPhones);
+            return true;
         }
-        ngram_model_free(fresh);
+        // Spelling rules know letters only: "k8s" read as "K S" would be worse than no bias.
+        if (std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+        auto prons = LetterToSound::pronunciations(original);
+        for (std::size_t i = 0; i < prons.size(); ++i) {
+            entries.emplace_back(i == 0 ? lower : lower + "(" + std::to_string(i + 1) + ")", prons[i]);
+        }
+        return !prons.empty();
+    }
+
+    // The library reads models from files only: the text goes through an unnamed in-memory file.
+    ngram_model_t* readModel(const std::string& arpa)
+    {
+        int fd = memfd_create("orvane-context-lm", MFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        std::size_t written = 0;
+        while (written < arpa.size()) {
+            ssize_t n = ::write(fd, arpa.data() + written, arpa.size() - written);
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ngram_model_t* model = nullptr;
+        if (written == arpa.size()) {
+            const std::string path = "/proc/self/fd/" + std::to_string(fd);
+            model = ngram_model_read(config, path.c_str(), NGRAM_ARPA, ps_get_logmath(ps));
+        }
+        ::close(fd);
+        return model;
     }
 
     SpeechResult finalResult()

@@ -2,8 +2,8 @@
 
 // Speech recognition with pocketsphinx and the installed US English model. One decoder per
 // process, loaded on first use; each task runs on its own thread and holds the decoder for its
-// utterance. Contextual words are made likely by boosted alias entries in the language model,
-// with pronunciations from the dictionary or, for words it lacks, from LetterToSound.
+// utterance. Contextual words are made likely by a small model of their own, interpolated with
+// the installed one, with pronunciations from the dictionary or, for words it lacks, LetterToSound.
 
 #include <filesystem>
 #include <memory>
@@ -17,8 +17,8 @@ namespace orvane {
 struct PocketSphinxOptions {
     std::filesystem::path modelFolder = "/usr/share/pocketsphinx/model/en-us";
 
-    // A contextual word's extra unigram probability, as a multiple of the uniform one.
-    float contextWeight = 100.0f;
+    // The contextual words' model's share of the interpolated probability.
+    float contextWeight = 0.1f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost

@@ -1,6 +1,6 @@
 #pragma once
 
-// Speech made on the spot for tests and benchmarks: flite's "slt" voice, converted by sox to
+// Speech made on the spot for tests and benchmarks: a flite voice ("slt" unless named), converted by sox to
 // 16 kHz mono signed 16-bit raw audio. Both run from an argument vector, never a shell.
 
 #include <cstdint>
@@ -48,13 +48,13 @@ struct ScratchFolder {
 };
 
 // The raw s16le 16 kHz mono bytes of the spoken text, or nothing when flite or sox failed.
-inline std::optional<std::vector<std::int16_t>> synthesizeSpeech(const std::string& text)
+inline std::optional<std::vector<std::int16_t>> synthesizeSpeech(const std::string& text, const std::string& voice = "slt")
 {
     ScratchFolder folder;
     if (folder.path.empty()) return std::nullopt;
     const std::string wav = (folder.path / "speech.wav").string();
     const std::string raw = (folder.path / "speech.raw").string();
-    if (!runProgram({"flite", "-voice", "slt", "-t", text, "-o", wav})) return std::nullopt;
+    if (!runProgram({"flite", "-voice", voice, "-t", text, "-o", wav})) return std::nullopt;
     if (!runProgram({"sox", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw}))
         return std::nullopt;
     std::ifstream in(raw, std::ios::binary);

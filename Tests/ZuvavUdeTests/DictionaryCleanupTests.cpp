@@ -1,0 +1,100 @@
+// Cleanup against a coding dictionary, on both roads a transcript takes through the session: the
+// full rule-based floor or the minimal cleanup (when the ladder misses its budget), each followed
+// by the passes after cleanup (phonetic repair, then inverse text normalisation) with the same
+// words as bias. Ordinary words must come through unharmed, and what recognisers make of a term
+// must become the term.
+
+#include "ZuvavUde/InverseTextNormalizer.hpp"
+#include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/SmartCleanup.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const Strings& codingDictionary()
+{
+    static const Strings terms = {
+        "Kubernetes", "PostgreSQL", "Docker", "npm", "GitHub", "API", "--verbose", "--dry-run", "--help",
+        "--force", "parse_config", "API_KEY", "user_id", "account_id", "main.py", "app.js",
+    };
+    return terms;
+}
+
+std::string afterCleanup(const std::string& cleaned)
+{
+    return InverseTextNormalizer::normalize(PhoneticRepair::repair(cleaned, codingDictionary()), codingDictionary());
+}
+
+TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
+{
+    struct Case {
+        const char* said;
+        const char* written;
+    };
+    const Case cases[] = {
+        // Plain words that are a flag without its dashes stay words; the flag said as such is written.
+        {"show verbose output", "show verbose output"},
+        {"ask for help then force it", "ask for help then force it"},
+        {"run it with dash dash verbose", "run it with --verbose"},
+        {"try dash dash dry run first", "try --dry-run first"},
+        {"try dash dash dry dash run first", "try --dry-run first"},
+        {"try dry hyphen run first", "try --dry-run first"},
+        {"a dry run first", "a dry run first"},
+        // A term already written stays as it is.
+        {"use --dry-run and --verbose", "use --dry-run and --verbose"},
+        {"set API_KEY and user_id", "set API_KEY and user_id"},
+        // Only the words that sound like the term are replaced.
+        {"build the docker image", "build the Docker image"},
+        {"push it to get hub", "push it to GitHub"},
+        // One part of a multi-part term is an ordinary word; the whole spoken term is the term, once.
+        {"my account was locked", "my account was locked"},
+        {"read the config file", "read the config file"},
+        {"print the account id", "print the account_id"},
+        {"print the account underscore id", "print the account_id"},
+        {"call parse underscore config", "call parse_config"},
+        {"the api key is missing", "the API_KEY is missing"},
+        // A spoken key stays a key although API_KEY is in the dictionary.
+        {"turn the key", "turn the key"},
+        // File names with the extension said whole or letter by letter.
+        {"open main dot py", "open main.py"},
+        {"open main dot p y", "open main.py"},
+        {"edit app dot j s now", "edit app.js now"},
+        {"edit util dot c p p.", "edit util.cpp."},
+        {"the dot is a p y", "the dot is a p y"},
+        // Terms spelled out letter by letter.
+        {"install it with n p m", "install it with npm"},
+        {"call the a p i", "call the API"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(afterCleanup(SmartCleanup::ruleBasedCleanup(c.said, codingDictionary())), c.written) << c.said;
+        EXPECT_EQ(afterCleanup(SmartCleanup::minimalCleanup(c.said, codingDictionary())), c.written) << c.said;
+    }
+}
+
+TEST(DictionaryCleanup, RepairLeavesMarkedTermsAndTheirPlainWordsAlone)
+{
+    struct Case {
+        const char* text;
+        Strings dictionary;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"be verbose", {"--verbose"}, "be verbose"},
+        {"use --dry-run", {"--dry-run"}, "use --dry-run"},
+        {"use --Dry-Run,", {"--dry-run"}, "use --Dry-Run,"},
+        {"my account", {"account_id"}, "my account"},
+        {"the docker", {"Docker"}, "the docker"},
+        // Sound-alike repair still works where the words really sound like the term.
+        {"the cube thing", {"Kube"}, "the Kube thing"},
+        {"send to kafca now", {"Kafka"}, "send to Kafka now"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PhoneticRepair::repair(c.text, c.dictionary), c.expected) << c.text;
+}
+
+} // namespace
+} // namespace orvane
