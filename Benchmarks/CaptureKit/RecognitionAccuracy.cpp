@@ -5,15 +5,14 @@
 // "--list" prints each sentence's results too, "--weight W" sets the contextual words' share.
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Base/Text.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
+#include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
 #include "ZuvavUde/InverseTextNormalizer.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
@@ -110,20 +109,8 @@ std::size_t editDistance(const std::vector<std::string>& a, const std::vector<st
 
 std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
 {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<std::string> text;
-    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
-        std::lock_guard lock(mutex);
-        if (result && !result->isFinal) return;
-        text = result ? result->text : "";
-        done.notify_all();
-    });
-    for (std::size_t i = 0; i < samples.size(); i += 1024) task->append(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i));
-    task->endAudio();
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return text.has_value(); });
-    return *text;
+    auto result = testing::recogniseAll(recognizer, samples, context);
+    return result ? result->text : "";
 }
 
 std::string sessionCleanup(const std::string& transcript)

@@ -3,38 +3,12 @@
 // (the library is not instrumented, so only memcheck sees its reads). Exits non-zero when
 // recognition gives no text.
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
-#include "ContextualTerms.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
+#include "ContextualTerms.hpp"
+#include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
-
-namespace {
-
-std::optional<orvane::SpeechResult> recognise(orvane::SpeechRecognizer& recognizer, const std::vector<float>& samples,
-                                              const std::vector<std::string>& context)
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<orvane::SpeechResult> final;
-    bool finished = false;
-    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
-        std::lock_guard lock(mutex);
-        if (result && !result->isFinal) return;
-        if (result) final = *result;
-        finished = true;
-        done.notify_all();
-    });
-    for (std::size_t i = 0; i < samples.size(); i += 1024) task->append(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i));
-    task->endAudio();
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return finished; });
-    return final;
-}
-
-} // namespace
 
 int main()
 {
@@ -60,7 +34,7 @@ int main()
             std::fprintf(stderr, "flite and sox are needed\n");
             return 2;
         }
-        auto result = recognise(*recognizer, testing::toFloat(*speech), terms);
+        auto result = testing::recogniseAll(*recognizer, testing::toFloat(*speech), terms);
         if (!result || result->text.empty()) {
             std::fprintf(stderr, "no text for \"%s\"\n", utterance.text);
             return 1;

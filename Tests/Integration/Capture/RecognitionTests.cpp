@@ -80,5 +80,19 @@ TEST(Recognition, ContextualWordsBiasTheRecogniser)
     EXPECT_FALSE(containsWord(plain.final->text, "Orvane"));
 }
 
+// The parts of a multi-part term are biased as plain words; only a whole term takes its spelling.
+TEST(Recognition, ATermsSpellingStaysWithTheTerm)
+{
+    auto speech = testing::synthesizeSpeech("please turn the key to the left");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxEngine engine;
+    auto recognizer = engine.recognizer("en-US");
+    ASSERT_TRUE(recognizer);
+    const Transcript transcript = recognise(*recognizer, testing::toFloat(*speech), {"API_KEY", "--verbose", "Docker"});
+    ASSERT_TRUE(transcript.final);
+    EXPECT_TRUE(containsWord(transcript.final->text, "key")) << transcript.final->text;
+    EXPECT_EQ(transcript.final->text.find("KEY"), std::string::npos) << transcript.final->text;
+}
+
 } // namespace
 } // namespace orvane

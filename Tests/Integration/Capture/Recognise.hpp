@@ -1,0 +1,37 @@
+#pragma once
+
+// Feeds a whole utterance to a recogniser task at once and waits for its final result.
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Speech/SpeechRecognizer.hpp"
+
+namespace orvane::testing {
+
+// The final result, or nothing when the recogniser answered with an error only.
+inline std::optional<SpeechResult> recogniseAll(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+                                                const std::vector<std::string>& context)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<SpeechResult> final;
+    bool finished = false;
+    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
+        std::lock_guard lock(mutex);
+        if (result && !result->isFinal) return;
+        if (result) final = *result;
+        finished = true;
+        done.notify_all();
+    });
+    for (std::size_t i = 0; i < samples.size(); i += 1024) task->append(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i));
+    task->endAudio();
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+    return final;
+}
+
+} // namespace orvane::testing
