@@ -1,7 +1,5 @@
 #include "HotkeyKit/HotkeyClient.hpp"
 
-#include "Platform/Accessibility/AtspiAccessibility.hpp"
-#include "Platform/Keyboard/X11Keyboard.hpp"
 #include "Store/IssueReporter.hpp"
 
 namespace orvane {
@@ -18,23 +16,6 @@ HotkeyClient HotkeyClient::of(std::shared_ptr<HotkeyEngine> engine)
         .stop = [engine] { engine->stop(); },
         .intents = [engine] { return engine->intents(); },
     };
-}
-
-HotkeyClient HotkeyClient::live()
-{
-    // Never destroyed: the tap and tick threads serve the whole process.
-    static auto* engine = new std::shared_ptr<HotkeyEngine>(std::make_shared<HotkeyEngine>(HotkeyEngine::Environment{
-        .keyboard = std::make_shared<X11Keyboard>(),
-        .clock = std::make_shared<LiveClock>(),
-        .tracePath = HotkeyTrace::processPath(),
-    }));
-    auto client = of(*engine);
-    // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.
-    client.requestTrust = [engine = *engine] {
-        AtspiAccessibility::shared()->requestEnabled();
-        return engine->isTrusted();
-    };
-    return client;
 }
 
 HotkeyClient HotkeyClient::preview()

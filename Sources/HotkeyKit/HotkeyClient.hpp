@@ -25,8 +25,6 @@ struct HotkeyClient {
 
     // Operations forwarded to one engine.
     static HotkeyClient of(std::shared_ptr<HotkeyEngine> engine);
-    // The X11 desktop's engine, created on first use and kept for the life of the process.
-    static HotkeyClient live();
     static HotkeyClient preview();
     // Reports "Unimplemented: 'HotkeyClient.<operation>'" and then answers as preview does.
     static HotkeyClient test();
@@ -34,7 +32,8 @@ struct HotkeyClient {
 
 template <>
 struct DependencyKey<HotkeyClient> {
-    static HotkeyClient liveValue() { return HotkeyClient::live(); }
+    // The app's live value comes from its LivePlatform; without one every call is reported.
+    static HotkeyClient liveValue() { return HotkeyClient::test(); }
     static HotkeyClient previewValue() { return HotkeyClient::preview(); }
     static HotkeyClient testValue() { return HotkeyClient::test(); }
 };

@@ -27,9 +27,6 @@ struct InsertionClient {
     std::function<void(InsertionMemory)> seed = unimplementedSeed();
 
     static InsertionClient of(std::shared_ptr<InsertionEngine> engine);
-    // Both drive the process's one engine on the desktop's live layers.
-    static InsertionClient live();
-    static InsertionClient preview();
     // Inert: nothing in front, no text, every insertion `copiedOnly` without touching anything.
     static InsertionClient test();
 
@@ -42,8 +39,9 @@ private:
 
 template <>
 struct DependencyKey<InsertionClient> {
-    static InsertionClient liveValue() { return InsertionClient::live(); }
-    static InsertionClient previewValue() { return InsertionClient::preview(); }
+    // The app's live value comes from its LivePlatform; without one every call is reported.
+    static InsertionClient liveValue() { return InsertionClient{}; }
+    static InsertionClient previewValue() { return InsertionClient::test(); }
     static InsertionClient testValue() { return InsertionClient::test(); }
 };
 
