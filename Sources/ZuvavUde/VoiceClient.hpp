@@ -57,9 +57,6 @@ struct VoiceClient {
             return text;
         };
 
-    // The dictation session's budget for the ladder.
-    static constexpr std::chrono::milliseconds cleanupBudget{1200};
-
     static VoiceClient live();
     static VoiceClient testDefault();
     static ChannelConsumer<VoiceTranscript> finishedStream();
@@ -68,11 +65,6 @@ struct VoiceClient {
 // The ladder itself; reads the remote, Pro and on-device model clients afresh on every call.
 std::string cleanupLadder(const std::string& text, const VoiceSettings& settings);
 
-// Runs client.cleanupTranscript on the worker pool and waits on the injected clock for at most
-// budget. A ladder that misses the budget (or whose caller is cancelled) is cancelled, which aborts
-// a remote request in flight, and the minimal cleanup answers instead.
-std::string cleanupWithinBudget(const VoiceClient& client, const std::string& text, const VoiceSettings& settings,
-                                Clock::Duration budget = VoiceClient::cleanupBudget);
 
 template <>
 struct DependencyKey<VoiceClient> {

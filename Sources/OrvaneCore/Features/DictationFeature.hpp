@@ -22,12 +22,14 @@
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "OrvaneCore/Models/StyleRules.hpp"
 #include "OrvaneCore/Models/TextRules.hpp"
+#include "Store/Clock.hpp"
 #include "Store/Effect.hpp"
 #include "ZuvavUde/VoiceClient.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -204,16 +206,21 @@ struct DictationFeature {
         ProCleanupClient proCleanup;
         VoiceClient voiceClient;
         CrashSentinelStore crashSentinel;
+        // What the stage budgets are measured and slept on: the system's monotonic clock, never the
+        // session's injected one, whose test value would stop every budget.
+        std::shared_ptr<Clock> budgetClock = std::make_shared<LiveClock>();
     };
     // Ends by sending Cleaned exactly once, unless cancelled.
     static void cleanupPipeline(const PipelineInputs& inputs, const Send<Action>& send);
     static std::optional<std::string> proSpeechStage(const std::vector<float>& samples, const ProSpeechClient& client,
-                                                     const std::optional<std::string>& locale);
+                                                     const std::optional<std::string>& locale,
+                                                     const std::shared_ptr<Clock>& budgetClock);
     static std::optional<std::string> proCleanupStage(const std::string& text, const VoiceSettings& voice,
-                                                      const ProCleanupClient& client);
+                                                      const ProCleanupClient& client,
+                                                      const std::shared_ptr<Clock>& budgetClock);
     static std::string cleanupLadderStage(const std::string& text, const VoiceSettings& voice,
                                           const VoiceClient& client, const CrashSentinelStore& sentinel,
-                                          Date startedAt);
+                                          Date startedAt, const std::shared_ptr<Clock>& budgetClock);
 
     // The version written into the crash marker; "unknown" until the app sets it at start-up.
     static void setAppVersion(std::string version);
