@@ -24,7 +24,7 @@ CaptureClient CaptureClient::live(std::shared_ptr<CaptureEngine> engine)
     return client;
 }
 
-CaptureClient CaptureClient::neutral()
+CaptureClient CaptureClient::inert()
 {
     CaptureClient client;
     client.authorizationStatus = [] { return CaptureAuthorization{}; };

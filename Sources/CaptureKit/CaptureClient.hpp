@@ -45,14 +45,14 @@ struct CaptureClient {
     // Forwards every operation to the engine.
     static CaptureClient live(std::shared_ptr<CaptureEngine> engine);
     // Reports nothing and does nothing.
-    static CaptureClient neutral();
+    static CaptureClient inert();
 };
 
 template <>
 struct DependencyKey<CaptureClient> {
     static CaptureClient liveValue() { return CaptureClient{}; }
-    static CaptureClient previewValue() { return CaptureClient::neutral(); }
-    static CaptureClient testValue() { return CaptureClient::neutral(); }
+    static CaptureClient previewValue() { return CaptureClient::inert(); }
+    static CaptureClient testValue() { return CaptureClient{}; }
 };
 
 } // namespace orvane

@@ -18,7 +18,7 @@ HotkeyClient HotkeyClient::of(std::shared_ptr<HotkeyEngine> engine)
     };
 }
 
-HotkeyClient HotkeyClient::preview()
+HotkeyClient HotkeyClient::inert()
 {
     return HotkeyClient{
         .isTrusted = [] { return false; },
@@ -31,16 +31,16 @@ HotkeyClient HotkeyClient::preview()
     };
 }
 
-HotkeyClient HotkeyClient::test()
+HotkeyClient HotkeyClient::unimplemented()
 {
     return HotkeyClient{
-        .isTrusted = unimplemented<bool>("HotkeyClient.isTrusted", false),
-        .tapState = unimplemented<HotkeyTapState>("HotkeyClient.tapState", HotkeyTapState::notStarted),
-        .canPostEvents = unimplemented<bool>("HotkeyClient.canPostEvents", false),
-        .requestTrust = unimplemented<bool>("HotkeyClient.requestTrust", false),
-        .start = unimplemented<void>("HotkeyClient.start"),
-        .stop = unimplemented<void>("HotkeyClient.stop"),
-        .intents = unimplemented<ChannelConsumer<HotkeyIntent>>("HotkeyClient.intents"),
+        .isTrusted = orvane::unimplemented<bool>("HotkeyClient.isTrusted", false),
+        .tapState = orvane::unimplemented<HotkeyTapState>("HotkeyClient.tapState", HotkeyTapState::notStarted),
+        .canPostEvents = orvane::unimplemented<bool>("HotkeyClient.canPostEvents", false),
+        .requestTrust = orvane::unimplemented<bool>("HotkeyClient.requestTrust", false),
+        .start = orvane::unimplemented<void>("HotkeyClient.start"),
+        .stop = orvane::unimplemented<void>("HotkeyClient.stop"),
+        .intents = orvane::unimplemented<ChannelConsumer<HotkeyIntent>>("HotkeyClient.intents"),
     };
 }
 

@@ -25,17 +25,18 @@ struct HotkeyClient {
 
     // Operations forwarded to one engine.
     static HotkeyClient of(std::shared_ptr<HotkeyEngine> engine);
-    static HotkeyClient preview();
-    // Reports "Unimplemented: 'HotkeyClient.<operation>'" and then answers as preview does.
-    static HotkeyClient test();
+    // Untrusted, never started, no intents; reports nothing.
+    static HotkeyClient inert();
+    // Reports "Unimplemented: 'HotkeyClient.<operation>'" and then answers as inert does.
+    static HotkeyClient unimplemented();
 };
 
 template <>
 struct DependencyKey<HotkeyClient> {
     // The app's live value comes from its LivePlatform; without one every call is reported.
-    static HotkeyClient liveValue() { return HotkeyClient::test(); }
-    static HotkeyClient previewValue() { return HotkeyClient::preview(); }
-    static HotkeyClient testValue() { return HotkeyClient::test(); }
+    static HotkeyClient liveValue() { return HotkeyClient::unimplemented(); }
+    static HotkeyClient previewValue() { return HotkeyClient::inert(); }
+    static HotkeyClient testValue() { return HotkeyClient::unimplemented(); }
 };
 
 } // namespace orvane

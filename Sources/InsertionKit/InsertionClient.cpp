@@ -36,7 +36,7 @@ InsertionClient InsertionClient::of(std::shared_ptr<InsertionEngine> engine)
     return client;
 }
 
-InsertionClient InsertionClient::test()
+InsertionClient InsertionClient::inert()
 {
     InsertionClient client;
     client.frontmostApp = [] { return std::optional<TargetApp>(); };

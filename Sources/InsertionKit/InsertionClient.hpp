@@ -28,7 +28,7 @@ struct InsertionClient {
 
     static InsertionClient of(std::shared_ptr<InsertionEngine> engine);
     // Inert: nothing in front, no text, every insertion `copiedOnly` without touching anything.
-    static InsertionClient test();
+    static InsertionClient inert();
 
 private:
     static std::function<std::optional<TargetApp>()> unimplementedFrontmostApp();
@@ -41,8 +41,8 @@ template <>
 struct DependencyKey<InsertionClient> {
     // The app's live value comes from its LivePlatform; without one every call is reported.
     static InsertionClient liveValue() { return InsertionClient{}; }
-    static InsertionClient previewValue() { return InsertionClient::test(); }
-    static InsertionClient testValue() { return InsertionClient::test(); }
+    static InsertionClient previewValue() { return InsertionClient::inert(); }
+    static InsertionClient testValue() { return InsertionClient{}; }
 };
 
 } // namespace orvane

@@ -85,7 +85,7 @@ VoiceClient VoiceClient::live()
     };
 }
 
-VoiceClient VoiceClient::testDefault()
+VoiceClient VoiceClient::inert()
 {
     return {
         .requestAuthorization = [] { return true; },

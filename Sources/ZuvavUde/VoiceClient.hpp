@@ -58,7 +58,8 @@ struct VoiceClient {
         };
 
     static VoiceClient live();
-    static VoiceClient testDefault();
+    // Authorised, no voices, an empty dictation stream, and cleanup that answers its input; reports nothing.
+    static VoiceClient inert();
     static ChannelConsumer<VoiceTranscript> finishedStream();
 };
 
@@ -70,7 +71,7 @@ template <>
 struct DependencyKey<VoiceClient> {
     static VoiceClient liveValue() { return VoiceClient::live(); }
     static VoiceClient previewValue() { return VoiceClient::live(); }
-    static VoiceClient testValue() { return VoiceClient::testDefault(); }
+    static VoiceClient testValue() { return VoiceClient{}; }
 };
 
 } // namespace orvane

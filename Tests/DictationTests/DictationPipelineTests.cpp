@@ -51,7 +51,7 @@ struct PipelineRig {
             calls.add("proClean(" + text + ")");
             return proCleaned;
         };
-        VoiceClient voiceClient = VoiceClient::testDefault();
+        VoiceClient voiceClient = VoiceClient::inert();
         voiceClient.cleanupTranscript = [this](const std::string& text, const VoiceSettings&) {
             calls.add("ladder(" + text + ")");
             return ladder(text);
@@ -374,7 +374,7 @@ TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
     auto [releaseFirst, firstReleased] = gate();
     auto [releaseSecond, secondReleased] = gate();
     auto ladderWaitingFor = [](std::shared_future<void> released) {
-        VoiceClient client = VoiceClient::testDefault();
+        VoiceClient client = VoiceClient::inert();
         client.cleanupTranscript = [released](const std::string& text, const VoiceSettings&) {
             released.wait();
             return text;

@@ -155,7 +155,7 @@ TEST(CleanupLadder, LiveModelIsUnavailableOnThisPlatform)
 
 TEST(VoiceClient, TestAndPlaceholderValues)
 {
-    const VoiceClient test = VoiceClient::testDefault();
+    const VoiceClient test = VoiceClient::inert();
     EXPECT_TRUE(test.requestAuthorization());
     EXPECT_EQ(test.cleanupTranscript(" as  is ", {}), " as  is ");
     auto stream = test.startDictation({});

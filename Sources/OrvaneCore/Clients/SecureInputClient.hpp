@@ -32,7 +32,7 @@ struct DependencyKey<SecureInputClient> {
     // The app's live value comes from its LivePlatform; without one every call is reported.
     static SecureInputClient liveValue() { return SecureInputClient{}; }
     static SecureInputClient previewValue() { return SecureInputClient::inert(); }
-    static SecureInputClient testValue() { return SecureInputClient::inert(); }
+    static SecureInputClient testValue() { return SecureInputClient{}; }
 };
 
 } // namespace orvane
