@@ -30,7 +30,7 @@ namespace {
 using Feature = DictationFeature;
 using Action = Feature::Action;
 using State = Feature::State;
-using Kind = Feature::Phase::Kind;
+using Phase = Feature::Phase;
 using E = Effect<Action>;
 
 // Private to the session: no other feature can cancel its effects.
@@ -211,7 +211,7 @@ E beginDictation(State& state)
 
 E endDictation(State& state)
 {
-    if (!state.phase.is(Kind::listening))
+    if (!state.phase.is<Phase::Listening>())
         return E::none();
     state.stopRequested = true;
     // No capture runs while an empty final waits out its restart delay, so no final will come.
@@ -226,7 +226,7 @@ E endDictation(State& state)
 
 E restartCapture(State& state)
 {
-    if (!state.phase.is(Kind::listening) || state.stopRequested)
+    if (!state.phase.is<Phase::Listening>() || state.stopRequested)
         return E::none();
     state.restartPending = false;
     return E::run([capture = dependency<CaptureClient>(), locale = state.settings.recognitionLocale(),
@@ -260,7 +260,7 @@ E finalTranscript(State& state, const std::string& text)
 
 E captureEvent(State& state, const Feature::CaptureEventReceived& received)
 {
-    if (received.capture != state.capture || !state.phase.is(Kind::listening))
+    if (received.capture != state.capture || !state.phase.is<Phase::Listening>())
         return E::none();
     const CaptureEvent& event = received.event;
     switch (event.kind) {
@@ -292,7 +292,7 @@ E captureEvent(State& state, const Feature::CaptureEventReceived& received)
 
 E cleaned(State& state, const std::string& cleanedText)
 {
-    if (!state.phase.is(Kind::cleaning))
+    if (!state.phase.is<Phase::Cleaning>())
         return E::none();
     std::string text = PhoneticRepair::repair(cleanedText, state.bias);
     text = InverseTextNormalizer::normalize(text, state.bias);
@@ -310,9 +310,9 @@ E cleaned(State& state, const std::string& cleanedText)
 
 E inserted(State& state, const InsertionOutcome& outcome)
 {
-    if (!state.phase.is(Kind::inserting))
+    if (!state.phase.is<Phase::Inserting>())
         return E::none();
-    std::string text = state.phase.text;
+    std::string text = std::get<Phase::Inserting>(state.phase.value).text;
     std::optional<TargetApp> target = state.target;
     const bool toScratchpad = state.capturingToScratchpad && Feature::targetIsSelf(state);
     logLine("inserted via " + description(outcome) + " → " +
@@ -422,7 +422,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
         overloaded{
             [&](const BeginDictation&) { return beginDictation(state); },
             [&](const HandsFreeTimeout&) {
-                return state.phase.is(Kind::listening) ? E::send(EndDictation{}) : E::none();
+                return state.phase.is<Phase::Listening>() ? E::send(EndDictation{}) : E::none();
             },
             [&](const RestartCapture&) { return restartCapture(state); },
             [&](const EndDictation&) { return endDictation(state); },
@@ -431,7 +431,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
                 return noticeExpiryEffect();
             },
             [&](const TargetCaptured& captured) {
-                if (!state.phase.is(Kind::listening))
+                if (!state.phase.is<Phase::Listening>())
                     return E::none();
                 state.target = captured.target;
                 const auto bundleID = captured.target ? captured.target->bundleID : std::nullopt;
@@ -442,7 +442,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
             },
             [&](const CaptureStarted& started) {
                 // A stop that ran before the start found nothing to stop: ask again now.
-                if (state.phase.is(Kind::listening) && started.capture == state.capture && state.stopRequested)
+                if (state.phase.is<Phase::Listening>() && started.capture == state.capture && state.stopRequested)
                     return stopEffect();
                 return E::none();
             },
@@ -451,7 +451,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
             [&](const Inserted& i) { return inserted(state, i.outcome); },
             [&](const NoticeExpired&) {
                 state.notice.reset();
-                if (state.phase.is(Kind::failed))
+                if (state.phase.is<Phase::Failed>())
                     state.phase = Phase::idle();
                 return E::none();
             },
@@ -587,18 +587,6 @@ std::string DictationFeature::cleanupLadderStage(const std::string& text, const 
 
 namespace {
 
-std::string_view kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::listening: return "listening";
-    case Kind::cleaning: return "cleaning";
-    case Kind::inserting: return "inserting";
-    case Kind::failed: return "failed";
-    case Kind::idle: return "idle";
-    }
-    return "idle";
-}
-
 std::string_view eventKindName(CaptureEvent::Kind kind)
 {
     switch (kind) {
@@ -616,9 +604,14 @@ std::string_view eventKindName(CaptureEvent::Kind kind)
 
 std::ostream& operator<<(std::ostream& out, const DictationFeature::Phase& phase)
 {
-    out << kindName(phase.kind);
-    if (phase.kind != Kind::idle)
-        out << "(\"" << phase.text << "\")";
+    std::visit(overloaded{
+                   [&](const Phase::Idle&) { out << "idle"; },
+                   [&](const Phase::Listening& p) { out << "listening(\"" << p.partial << "\")"; },
+                   [&](const Phase::Cleaning& p) { out << "cleaning(\"" << p.raw << "\")"; },
+                   [&](const Phase::Inserting& p) { out << "inserting(\"" << p.text << "\")"; },
+                   [&](const Phase::Failed& p) { out << "failed(\"" << p.reason << "\")"; },
+               },
+               phase.value);
     return out;
 }
 

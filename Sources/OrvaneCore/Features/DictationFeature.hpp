@@ -39,31 +39,45 @@
 namespace orvane {
 
 struct DictationFeature {
+    // One of five cases, each with only its own text.
     struct Phase {
-        enum class Kind { listening, cleaning, inserting, failed, idle };
+        struct Idle {
+            bool operator==(const Idle&) const = default;
+        };
+        struct Listening {
+            std::string partial; // the latest partial transcript
+            bool operator==(const Listening&) const = default;
+        };
+        struct Cleaning {
+            std::string raw; // the joined transcript the pipeline cleans
+            bool operator==(const Cleaning&) const = default;
+        };
+        struct Inserting {
+            std::string text; // the final text handed to insertion
+            bool operator==(const Inserting&) const = default;
+        };
+        struct Failed {
+            std::string reason; // shown to the user
+            bool operator==(const Failed&) const = default;
+        };
 
-        Kind kind = Kind::idle;
-        // listening: the latest partial; cleaning: the raw transcript; inserting: the final
-        // text; failed: the user-facing reason. Empty for idle.
-        std::string text;
+        std::variant<Idle, Listening, Cleaning, Inserting, Failed> value;
 
-        static Phase listening(std::string partial) { return {Kind::listening, std::move(partial)}; }
-        static Phase cleaning(std::string raw) { return {Kind::cleaning, std::move(raw)}; }
-        static Phase inserting(std::string text) { return {Kind::inserting, std::move(text)}; }
-        static Phase failed(std::string reason) { return {Kind::failed, std::move(reason)}; }
-        static Phase idle() { return {}; }
+        static Phase listening(std::string partial) { return {Listening{std::move(partial)}}; }
+        static Phase cleaning(std::string raw) { return {Cleaning{std::move(raw)}}; }
+        static Phase inserting(std::string text) { return {Inserting{std::move(text)}}; }
+        static Phase failed(std::string reason) { return {Failed{std::move(reason)}}; }
+        static Phase idle() { return {Idle{}}; }
 
+        template <class Case>
+        bool is() const
+        {
+            return std::holds_alternative<Case>(value);
+        }
         // A dictation is in progress.
-        bool isActive() const
-        {
-            return kind == Kind::listening || kind == Kind::cleaning || kind == Kind::inserting;
-        }
-        bool is(Kind k) const { return kind == k; }
+        bool isActive() const { return is<Listening>() || is<Cleaning>() || is<Inserting>(); }
 
-        bool operator==(const Phase& other) const
-        {
-            return kind == other.kind && (kind == Kind::idle || text == other.text);
-        }
+        bool operator==(const Phase&) const = default;
     };
 
     struct State {
