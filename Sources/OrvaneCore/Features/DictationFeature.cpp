@@ -3,44 +3,33 @@
 #include "Base/Text.hpp"
 #include "HotkeyKit/HotkeyActivation.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
-#include "OrvaneCore/Features/DictationProGuards.hpp"
-#include "OrvaneCore/Features/DictationStageRace.hpp"
+#include "OrvaneCore/Features/DictationSupport.hpp"
 #include "OrvaneCore/Features/HandsFreeStop.hpp"
-#include "OrvaneCore/Models/EnvironmentVocabulary.hpp"
 #include "OrvaneCore/Models/RecognitionBias.hpp"
 #include "OrvaneCore/Models/VocabularyPacks.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
-#include "Store/LockIsolated.hpp"
 #include "Store/Store.hpp"
-#include "Store/WorkerPool.hpp"
 #include "ZuvavUde/InverseTextNormalizer.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
-#include "ZuvavUde/SmartCleanup.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace orvane {
 
+namespace dictation {
+
 namespace {
-
-using Feature = DictationFeature;
-using Action = Feature::Action;
-using State = Feature::State;
-using Phase = Feature::Phase;
-using E = Effect<Action>;
-
-// Private to the session: no other feature can cancel its effects.
-enum class CancelID { pipeline, notice, silence, ceiling, captureRestart };
 
 const Logger& dictationLog()
 {
     static const Logger logger("dictation");
     return logger;
 }
+
+} // namespace
 
 void logLine(const std::string& message)
 {
@@ -51,6 +40,22 @@ std::string count(std::size_t n)
 {
     return std::to_string(n);
 }
+
+} // namespace dictation
+
+namespace {
+
+using dictation::count;
+using dictation::forward;
+using dictation::logLine;
+using Feature = DictationFeature;
+using Action = Feature::Action;
+using State = Feature::State;
+using Phase = Feature::Phase;
+using E = Effect<Action>;
+
+// Private to the session: no other feature can cancel its effects.
+enum class CancelID { pipeline, notice, silence, ceiling, captureRestart };
 
 const char* const typedNotice = "Typed it — if nothing appeared, press ⌘V.";
 const char* const clipboardNotice = "Couldn't type here — your words are on the clipboard, press ⌘V.";
@@ -92,21 +97,6 @@ E stopEffect()
 E cancelHandsFreeTimers()
 {
     return E::merge({E::cancel(CancelID::silence), E::cancel(CancelID::ceiling)});
-}
-
-// Announces the started capture, then forwards its events tagged with the stream they belong to.
-// A stream that finishes without its ended event still ends the capture, so the dictation
-// cannot wait on it for ever; the reducer ignores it when a newer capture has taken over.
-void forward(CaptureClient::Stream stream, std::int64_t capture, const Send<Action>& send)
-{
-    send(Feature::CaptureStarted{capture});
-    bool ended = false;
-    for (auto& event : stream) {
-        ended = event.kind == CaptureEvent::Kind::ended;
-        send(Feature::CaptureEventReceived{std::move(event), capture});
-    }
-    if (!ended)
-        send(Feature::CaptureEventReceived{CaptureEvent::ended(), capture});
 }
 
 bool holdsSegments(const State& state)
@@ -341,43 +331,6 @@ E inserted(State& state, const InsertionOutcome& outcome)
     return delegate;
 }
 
-// ---- the crash marker around the ladder ------------------------------------------------------
-
-// A cancelled pipeline may still be inside the ladder when the next dictation marks its own
-// ladder; only the newest marking clears the file, so the older one cannot remove it.
-struct LadderMarking {
-    std::mutex mutex;
-    std::uint64_t latest = 0;
-};
-
-LadderMarking& ladderMarking()
-{
-    static LadderMarking marking;
-    return marking;
-}
-
-std::uint64_t markLadder(const CrashSentinelStore& store, const CrashSentinel& sentinel)
-{
-    auto& marking = ladderMarking();
-    std::lock_guard lock(marking.mutex);
-    store.mark(sentinel);
-    return ++marking.latest;
-}
-
-void clearLadder(const CrashSentinelStore& store, std::uint64_t generation)
-{
-    auto& marking = ladderMarking();
-    std::lock_guard lock(marking.mutex);
-    if (marking.latest == generation)
-        store.clear();
-}
-
-LockIsolated<std::string>& appVersionBox()
-{
-    static LockIsolated<std::string> version(std::string("unknown"));
-    return version;
-}
-
 } // namespace
 
 // ---- state ---------------------------------------------------------------------------------
@@ -397,21 +350,6 @@ bool DictationFeature::isHandsFree(const State& state)
 bool DictationFeature::targetIsSelf(const State& state)
 {
     return state.target && state.target->bundleID && *state.target->bundleID == State::ownBundleID();
-}
-
-std::chrono::milliseconds DictationFeature::proCleanupBudget(std::int64_t characters)
-{
-    return std::chrono::milliseconds(std::min<std::int64_t>(15 * characters + 1200, 5000));
-}
-
-void DictationFeature::setAppVersion(std::string version)
-{
-    appVersionBox().setValue(std::move(version));
-}
-
-std::string DictationFeature::appVersion()
-{
-    return appVersionBox().value();
 }
 
 // ---- reducer -------------------------------------------------------------------------------
@@ -458,129 +396,6 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
             [&](const Delegate&) { return E::none(); },
         },
         action);
-}
-
-// ---- capture run ---------------------------------------------------------------------------
-
-void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>& send)
-{
-    const bool proCapture = in.proVoiceModel && in.proSpeech.isAvailable();
-    in.captureClient.setProCapture(proCapture);
-    // Warm-ups run beside the dictation and never delay the start of capture.
-    if (proCapture)
-        WorkerPool::shared().submit([proSpeech = in.proSpeech] { proSpeech.prewarm(); });
-    if (in.proVoiceModel && in.proCleanup.isAvailable())
-        WorkerPool::shared().submit([proCleanup = in.proCleanup] { proCleanup.prewarm(); });
-
-    const std::optional<TargetApp> target = in.insertion.frontmostApp();
-    send(TargetCaptured{target});
-
-    std::vector<std::string> screenTerms;
-    if (in.readScreenContext && target && target->processID != 0)
-        if (auto windowText = in.insertion.focusedWindowText(target->processID))
-            screenTerms = ScreenContextVocabulary::terms(*windowText, screenTermLimit);
-
-    std::vector<std::string> packWords =
-        VocabularyPacks::biasTerms(target ? target->bundleID : std::nullopt, target ? target->category : std::nullopt);
-    packWords.insert(packWords.end(), screenTerms.begin(), screenTerms.end());
-    const auto contextualWords = RecognitionBias::merge(in.customDictionary, in.learnedTerms, packWords);
-
-    // A superseded run must not start capture after the dictation that replaced it did.
-    if (send.isCancelled())
-        return;
-    forward(in.captureClient.start(in.locale, in.micDeviceUID, contextualWords), in.capture, send);
-}
-
-// ---- cleanup pipeline ----------------------------------------------------------------------
-
-void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Action>& send)
-{
-    std::string working = in.raw;
-    std::optional<std::string> result;
-
-    if (in.voice.proVoiceModel) {
-        if (in.proSpeech.isAvailable()) {
-            const auto samples = in.captureClient.proSamples();
-            if (auto transcript = proSpeechStage(samples, in.proSpeech, in.locale, in.budgetClock)) {
-                if (ProSpeechGuard::verdict(*transcript).kind == ProSpeechGuard::Verdict::Kind::accept) {
-                    logLine("pro speech accepted: " + count(text::graphemeCount(*transcript)) + " chars");
-                    working = *transcript;
-                }
-            }
-        }
-        if (in.proCleanup.isAvailable() && ProVoiceLanguage::isSupported(in.locale))
-            result = proCleanupStage(working, in.voice, in.proCleanup, in.budgetClock);
-    }
-
-    if (!result) {
-        if (in.skipSmartCleanup) {
-            logLine("cleanup: ladder skipped (previous run crashed in it) → rule-based");
-            result = SmartCleanup::minimalCleanup(working, in.voice.customDictionary);
-        } else {
-            result = cleanupLadderStage(working, in.voice, in.voiceClient, in.crashSentinel, in.startedAt,
-                                        in.budgetClock);
-        }
-    }
-    // An empty answer of a stage delivers that stage's input.
-    send(Cleaned{result->empty() ? working : *result});
-}
-
-std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<float>& samples,
-                                                            const ProSpeechClient& client,
-                                                            const std::optional<std::string>& locale,
-                                                            const std::shared_ptr<Clock>& budgetClock)
-{
-    if (!ProVoiceLanguage::isSupported(locale) || samples.empty())
-        return std::nullopt;
-    auto race = raceStage<ProSpeechClient::Transcript>(
-        budgetClock, [client, samples] { return client.transcribe(samples); }, proSpeechBudget,
-        [](std::int64_t elapsedMs) {
-            logLine("pro speech: budget hit at " + std::to_string(elapsedMs) + "ms → Apple transcript");
-        });
-    if (!race.finished)
-        return std::nullopt;
-    logLine("pro speech: " + std::to_string(race.elapsedMs) + "ms");
-    return race.value.value_or(std::nullopt);
-}
-
-std::optional<std::string> DictationFeature::proCleanupStage(const std::string& text, const VoiceSettings& voice,
-                                                             const ProCleanupClient& client,
-                                                             const std::shared_ptr<Clock>& budgetClock)
-{
-    const auto characters = static_cast<std::int64_t>(text::graphemeCount(text));
-    auto race = raceStage<std::optional<std::string>>(
-        budgetClock, [client, text, voice] { return client.clean(text, voice); }, proCleanupBudget(characters),
-        [](std::int64_t elapsedMs) {
-            logLine("pro cleanup: budget hit at " + std::to_string(elapsedMs) + "ms → built-in");
-        });
-    if (!race.finished)
-        return std::nullopt;
-    logLine("pro cleanup: " + std::to_string(race.elapsedMs) + "ms (" + std::to_string(characters) + " chars)");
-    return race.value.value_or(std::nullopt);
-}
-
-std::string DictationFeature::cleanupLadderStage(const std::string& text, const VoiceSettings& voice,
-                                                 const VoiceClient& client, const CrashSentinelStore& sentinel,
-                                                 Date startedAt, const std::shared_ptr<Clock>& budgetClock)
-{
-    const auto marking =
-        markLadder(sentinel, CrashSentinel{CrashSentinel::Stage::cleanup, startedAt, appVersion()});
-    const auto characters = text::graphemeCount(text);
-    auto race = raceStage<std::string>(
-        budgetClock, [client, text, voice] { return client.cleanupTranscript(text, voice); }, ladderBudget,
-        [characters](std::int64_t elapsedMs) {
-            logLine("cleanup: budget hit " + std::to_string(elapsedMs) + "ms (" + count(characters) +
-                    " chars) → rule-based");
-        });
-    std::string result;
-    if (race.finished) {
-        logLine("cleanup: ladder, " + count(characters) + " chars, " + std::to_string(race.elapsedMs) + "ms");
-        result = std::move(*race.value);
-    } else {
-        result = SmartCleanup::minimalCleanup(text, voice.customDictionary);
-    }
-    clearLadder(sentinel, marking);
-    return result;
 }
 
 // ---- printing ------------------------------------------------------------------------------
