@@ -294,6 +294,14 @@ std::optional<Json> parse(std::string_view text)
     return parse(text, ignored);
 }
 
+void appendNewMember(Json& object, std::string key, Json value)
+{
+    if (!object.is_object())
+        object = Json::object();
+    Json::object_t::Container& members = object.get_ref<Json::object_t&>();
+    members.emplace_back(std::move(key), std::move(value));
+}
+
 std::optional<std::string> asString(const Json& v)
 {
     if (!v.is_string())

@@ -8,6 +8,8 @@
 
 #include "Base/Text.hpp"
 
+#include "../BaseTests/PlantedFifo.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -338,6 +340,19 @@ TEST(CloudCleanupConfiguration, FileMustBePrivateToItsOwner)
     std::ofstream(path) << "not json";
     EXPECT_EQ(configuration.endpoint(), std::nullopt);
 
+    fs::remove_all(folder);
+}
+
+TEST(CloudCleanupConfiguration, AFifoInPlaceOfTheFileConfiguresNothingAndNeverBlocks)
+{
+    char pattern[] = "/tmp/cleanup-config-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern);
+    testing::PlantedFifo fifo(folder / CloudCleanupConfiguration::fileName);
+    ASSERT_TRUE(fifo.planted());
+    const auto configuration = CloudCleanupConfiguration::file(fifo.path());
+    std::optional<std::string> endpoint = "unset";
+    EXPECT_TRUE(fifo.returnsOnItsOwn([&] { endpoint = configuration.endpoint(); }));
+    EXPECT_EQ(endpoint, std::nullopt);
     fs::remove_all(folder);
 }
 
