@@ -88,6 +88,7 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
         .headers = {{"Content-Type", "application/json"}},
         .body = {},
         .timeout = CloudCleanupClient::requestTimeout,
+        .responseSizeLimit = CloudCleanupClient::responseSizeLimit,
     };
     if (const auto token = configuration.token())
         request.headers.emplace_back("Authorization", "Bearer " + *token);
@@ -103,8 +104,11 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
     // The ladder's caller may stop waiting at its budget; the request then stops too.
     const CancellationToken token = currentCancellation();
     const HttpResult result = http.send(request, [token] { return token.isCancelled(); });
-    if (const auto* failure = std::get_if<HttpFailure>(&result))
-        return CloudCleanupError{CloudCleanupError::Kind::transport, 0, failure->description};
+    if (const auto* failure = std::get_if<HttpFailure>(&result)) {
+        const auto kind = failure->kind == HttpFailure::Kind::tooLarge ? CloudCleanupError::Kind::oversizedResponse
+                                                                       : CloudCleanupError::Kind::transport;
+        return CloudCleanupError{kind, 0, failure->description};
+    }
 
     const auto& response = std::get<HttpResponse>(result);
     if (response.statusCode < 200 || response.statusCode > 299)
@@ -118,6 +122,9 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
         const auto found = parsed->find("text");
         if (found != parsed->end() && found->is_string()) {
             auto cleaned = text::trimmed(found->get<std::string>());
+            if (text::graphemeCount(cleaned) > CloudCleanupClient::answerLengthLimit(text::graphemeCount(raw)))
+                return CloudCleanupError{CloudCleanupError::Kind::oversizedResponse, 0,
+                                         "The answer is far longer than the dictation."};
             if (!cleaned.empty())
                 return cleaned;
         }

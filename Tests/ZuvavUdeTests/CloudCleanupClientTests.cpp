@@ -224,6 +224,9 @@ TEST_F(CloudCleanupOverHttps, FailedAnswersBecomeErrors)
         {"/body/blank", CloudCleanupError::emptyResponse()},
         {"/body/number", CloudCleanupError::emptyResponse()},
         {"/body/missing", CloudCleanupError::emptyResponse()},
+        {"/body/huge", {Kind::oversizedResponse, 0, {}}},
+        {"/body/endless", {Kind::oversizedResponse, 0, {}}},
+        {"/body/rambling", {Kind::oversizedResponse, 0, {}}},
     };
     const auto textRequests = [] {
         std::size_t count = 0;
@@ -271,6 +274,33 @@ TEST_F(CloudCleanupOverHttps, AnAbandonedRequestIsAbortedWhileTheServerIsSilent)
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
     EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
     EXPECT_TRUE(token.isCancelled());
+}
+
+TEST(CloudCleanupClient, AnAnswerPastItsBoundsIsRefused)
+{
+    using Kind = CloudCleanupError::Kind;
+    const std::string raw = "push it to get hub";  // 18 characters: at most 136 come back
+    struct Case {
+        const char* name;
+        std::string body;
+        CloudCleanupResult expected;
+    };
+    const std::string longest(CloudCleanupClient::answerLengthLimit(raw.size()), 'w');
+    const Case cases[] = {
+        {"within both bounds", R"({"text":")" + longest + R"("})", longest},
+        {"one character too long", R"({"text":")" + longest + R"(w"})", CloudCleanupError{Kind::oversizedResponse, 0, {}}},
+        {"body past the size limit", R"({"text":"x","pad":")" + std::string(CloudCleanupClient::responseSizeLimit, ' ') + R"("})",
+         CloudCleanupError{Kind::oversizedResponse, 0, {}}},
+    };
+    for (const auto& c : cases) {
+        FakeHttpClient http;
+        http.enqueue(HttpResponse{200, c.body});
+        Json values = {{CloudCleanupConfiguration::endpointKey, "https://cleanup.example/v1"}};
+        const auto client = CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values), http.client());
+        EXPECT_EQ(client.clean(raw, {}), c.expected) << c.name;
+        ASSERT_EQ(http.requests().size(), 1u);
+        EXPECT_EQ(http.requests()[0].responseSizeLimit, CloudCleanupClient::responseSizeLimit);
+    }
 }
 
 TEST(CloudCleanupConfiguration, OnlyAnAbsoluteHttpsEndpointConfigures)
