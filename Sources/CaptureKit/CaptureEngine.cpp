@@ -423,6 +423,9 @@ void CaptureEngine::stop()
         std::optional<DictationOutcome> outcome;
         {
             std::lock_guard guard(self->lock_);
+            // The finaliser belongs to the newest capture; an older capture's deadline must not
+            // resolve it, or that capture's own deadline finds it resolved and its stream never ends.
+            if (generation != self->generation_) return;
             outcome = self->finalizer_.checkDeadline(self->uptime());
         }
         self->resolve(outcome, noSpeechReason, generation);

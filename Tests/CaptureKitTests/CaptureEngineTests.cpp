@@ -233,6 +233,19 @@ TEST_F(CaptureEngineTest, FinalJustBeforeTheDeadlineWins)
     EXPECT_EQ(events[events.size() - 2], CaptureEvent::final("abc def"));
 }
 
+TEST_F(CaptureEngineTest, AnOlderCapturesDeadlineNeverResolvesTheNewerOne)
+{
+    auto first = start();
+    engine->stop();          // its deadline falls due in 0.7 s
+    auto second = start();   // supersedes the first before that
+    speech->send(1, partialResult("second words"));
+    engine->stop();          // same moment: both deadlines fall due together, the first one's first
+    advance(0.7);
+    EXPECT_EQ(collect(first), Events{});
+    EXPECT_EQ(collect(second), (Events{CaptureEvent::partial("second words"), CaptureEvent::final("second words"),
+                                       CaptureEvent::ended()}));
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<float> levels;
