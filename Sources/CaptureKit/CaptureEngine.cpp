@@ -70,15 +70,15 @@ double CaptureEngine::uptime() const
 
 CaptureAuthorization CaptureEngine::authorization()
 {
-    return {CaptureAuthorization::microphoneStatus(audio_->accessCode()),
-            CaptureAuthorization::speechStatus(speech_->accessCode())};
+    return {CaptureAuthorization::microphoneStatus(audio_->access()),
+            CaptureAuthorization::speechStatus(speech_->access())};
 }
 
 bool CaptureEngine::requestAuthorization()
 {
     // Linux asks for no consent: the answer is whether the facilities work.
-    if (CaptureAuthorization::microphoneStatus(audio_->accessCode()) != CaptureAuthorization::Status::granted) return false;
-    return CaptureAuthorization::speechStatus(speech_->accessCode()) == CaptureAuthorization::Status::granted;
+    if (audio_->access() != MicrophoneAccess::granted) return false;
+    return speech_->access() == SpeechAccess::granted;
 }
 
 std::vector<CaptureLocale> CaptureEngine::supportedLocales() { return speech_->supportedLocales(); }

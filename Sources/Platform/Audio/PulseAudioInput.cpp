@@ -171,13 +171,16 @@ std::vector<AudioInputDevice> PulseAudioInput::inputDevices()
     return devices;
 }
 
-int PulseAudioInput::accessCode()
+MicrophoneAccess PulseAudioInput::access()
 {
     std::lock_guard guard(mutex_);
-    int failure = connectLocked();
-    if (failure != 0) return failure;
+    switch (connectLocked()) {
+    case 0: break;
+    case 2: return MicrophoneAccess::refused;
+    default: return MicrophoneAccess::noSoundServer;
+    }
     pa_threaded_mainloop_unlock(loop_);
-    return 3;
+    return MicrophoneAccess::granted;
 }
 
 bool PulseAudioInput::selectDevice(const std::string& uid)
