@@ -423,12 +423,6 @@ AtspiAccessibility::AtspiAccessibility(std::chrono::milliseconds callTimeout)
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
-std::shared_ptr<AtspiAccessibility> AtspiAccessibility::shared()
-{
-    static const auto instance = std::make_shared<AtspiAccessibility>();
-    return instance;
-}
-
 void AtspiAccessibility::setCallTimeout(std::chrono::milliseconds timeout)
 {
     runner_->setCallTimeout(timeout);

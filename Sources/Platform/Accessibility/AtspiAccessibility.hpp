@@ -17,8 +17,6 @@ public:
 
     explicit AtspiAccessibility(std::chrono::milliseconds callTimeout = defaultCallTimeout);
     ~AtspiAccessibility() override;
-    // The process's one instance, made on first use.
-    static std::shared_ptr<AtspiAccessibility> shared();
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
 
