@@ -90,6 +90,16 @@ TEST(JsonFileStore, AFileTooLargeToReadIsKeptBeforeTheNextSave)
     EXPECT_EQ(store.load<Scratchpad>(), onePad);
 }
 
+TEST(JsonFileStore, ARecordFollowedByANulAndMoreIsUnreadableAndKept)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    const std::string damaged = std::string(R"({"notes":[]})") + '\0' + "lost tail";
+    writeFile(store.path(), damaged);
+    EXPECT_FALSE(store.load<Scratchpad>());
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path())), damaged);
+}
+
 TEST(JsonFileStore, EmptyOrMissingFilesLeaveNothingBeside)
 {
     TemporaryFolder folder;
