@@ -16,6 +16,7 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SoundCueClient.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
 #include "OrvaneCore/Features/RootFeature.hpp"
 #include "Store/Channel.hpp"
@@ -167,7 +168,7 @@ struct RootFakes {
 
     HotkeyClient hotkey()
     {
-        HotkeyClient c = HotkeyClient::preview();
+        HotkeyClient c = HotkeyClient::inert();
         c.isTrusted = [this] { return trusted; };
         c.tapState = [this] { return tapState; };
         c.canPostEvents = [this] {
@@ -184,7 +185,7 @@ struct RootFakes {
 
     CaptureClient capture()
     {
-        CaptureClient c = CaptureClient::neutral();
+        CaptureClient c = CaptureClient::inert();
         c.authorizationStatus = [this] { return authorization; };
         c.requestAuthorization = [this] {
             log.add("requestAuthorization");
@@ -207,7 +208,7 @@ struct RootFakes {
         d.set<ScratchpadStore>(scratchpad.client());
         d.set<HotkeyClient>(hotkey());
         d.set<CaptureClient>(capture());
-        InsertionClient insertion = InsertionClient::test();
+        InsertionClient insertion = InsertionClient::inert();
         insertion.seed = [this](InsertionMemory m) { log.add("seed(" + std::to_string(m.axWorks.size()) + ")"); };
         d.set<InsertionClient>(insertion);
         d.set<ProSpeechClient>(ProSpeechClient{
@@ -260,6 +261,7 @@ struct RootFakes {
             openedURLs.withValue([&](auto& all) { all.push_back(url); });
             return mailOpens;
         }});
+        d.set<SoundCueClient>(SoundCueClient::inert());
         d.set<DateGenerator>(DateGenerator::constant(now));
         d.set<UuidGenerator>(UuidGenerator::incrementing());
     }

@@ -50,7 +50,7 @@ TEST_F(HotkeyTest, outsideTheKeyCheckTheKeyDrivesTheDictation)
         s.send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
                [](State& st) { st.dictation.startedByClick = false; });
         s.receive(Feature::Dictation{DictationFeature::BeginDictation{}},
-                  [](State& st) { EXPECT_TRUE(st.dictation.phase.is(DictationFeature::Phase::Kind::listening)); });
+                  [](State& st) { EXPECT_TRUE(st.dictation.phase.is<DictationFeature::Phase::Listening>()); });
         s.send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation});
         s.receive(Feature::Dictation{DictationFeature::EndDictation{}});
         s.skipInFlightEffects();

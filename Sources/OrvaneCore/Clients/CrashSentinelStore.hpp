@@ -37,7 +37,7 @@ template <>
 struct DependencyKey<CrashSentinelStore> {
     static CrashSentinelStore liveValue() { return CrashSentinelStore::live(); }
     static CrashSentinelStore previewValue() { return CrashSentinelStore::live(); }
-    static CrashSentinelStore testValue() { return CrashSentinelStore::inert(); }
+    static CrashSentinelStore testValue() { return CrashSentinelStore{}; }
 };
 
 } // namespace orvane

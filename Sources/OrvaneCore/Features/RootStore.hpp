@@ -1,10 +1,13 @@
 #pragma once
 
 // The app's one root store. Every client keeps its live value except the two Pro model clients,
-// which the app binds to its own model runners when it makes the store.
+// which the app binds to its own model runners, and the desktop's clients, which the live
+// platform installs; both are given when the store is made.
 //
-//   auto& store = RootStore::shared(qtMainQueue, {.proSpeech = speech, .proCleanup = cleanup});
-//   store.send(AppFeature::Task{});
+//   LivePlatform platform;
+//   auto store = RootStore::make(qtMainQueue, {.proSpeech = speech, .proCleanup = cleanup},
+//                                [&](DependencyValues& d) { platform.install(d); });
+//   store->send(AppFeature::Task{});
 //   auto status = store.observeState([](const AppFeature::State& s) { showStatus(s.menuStatus()); });
 
 #include "CaptureKit/ProSpeechClient.hpp"
@@ -29,14 +32,16 @@ public:
         std::optional<ProCleanupClient> proCleanup;
     };
 
-    // The process's store, made on the first call (on the main queue's thread) and kept until
-    // exit; later calls return it and ignore their arguments.
-    static StoreType& shared(std::shared_ptr<MainQueue> queue, ProClients pro = {});
-
-    // A store of its own, for tests and tools: the initial state inside the given overrides; the
-    // Pro clients given win over them.
+    // A store with the initial state, made inside the given overrides; the Pro clients given win
+    // over them. Every reduce and effect of the store, its children's included, keeps these values.
+    // Destroy it before whatever its overrides point into (the live platform).
     static std::unique_ptr<StoreType> make(std::shared_ptr<MainQueue> queue, ProClients pro = {},
                                            const std::function<void(DependencyValues&)>& overrides = {});
+
+    // The process's one store, made by the first call (on the main queue's thread) and never
+    // released; later calls return it and ignore their arguments.
+    static StoreType& shared(std::shared_ptr<MainQueue> queue, ProClients pro = {},
+                             const std::function<void(DependencyValues&)>& overrides = {});
 };
 
 } // namespace orvane
