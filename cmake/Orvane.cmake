@@ -8,7 +8,8 @@ function(orvane_test name)
   if(T_LABELS)
     set(labels ${T_LABELS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Parameterised cases are named by their name generators, not by their printed values.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   # gtest_discover_tests flattens a list of labels into separate properties, so the labels are set
   # by a file that CTest reads after the discovered tests.
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")

@@ -1,5 +1,7 @@
 #include "CaptureKit/CaptureEngine.hpp"
 
+#include "../CaseNames.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -217,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"quiet audio", {0.001f, 0.005f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}},
         DeadlineCase{"exactly the threshold is quiet", {0.01f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}},
         DeadlineCase{"just above the threshold is speech", {0.0101f}, std::nullopt,
-                     {CaptureEvent::failed(heardNothing), CaptureEvent::ended()}}));
+                     {CaptureEvent::failed(heardNothing), CaptureEvent::ended()}}),
+    testing::CaseName());
 
 TEST_F(CaptureEngineTest, FinalJustBeforeTheDeadlineWins)
 {
@@ -273,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"partial kept", {0.5f}, "abc", {CaptureEvent::final("abc"), CaptureEvent::ended()}},
         ErrorCase{"loud audio", {0.5f}, std::nullopt, {CaptureEvent::failed("Recognition failed"), CaptureEvent::ended()}},
         ErrorCase{"no audio", {}, std::nullopt, {CaptureEvent::failed("Recognition failed"), CaptureEvent::ended()}},
-        ErrorCase{"quiet audio", {0.001f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}}));
+        ErrorCase{"quiet audio", {0.001f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}}),
+    testing::CaseName());
 
 TEST_F(CaptureEngineTest, StartFailuresEndWithTheirReason)
 {

@@ -1,5 +1,7 @@
 #include "CaptureKit/DictationFinalizer.hpp"
 
+#include "../CaseNames.hpp"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt},
         FinalizerCase{"only the first resolution counts",
                       [](auto& f) { f.receiveFinal("one"); EXPECT_EQ(f.receiveError(), std::nullopt); return f.receiveFinal("two"); },
-                      std::nullopt}));
+                      std::nullopt}),
+    testing::CaseName());
 
 TEST(DictationFinalizer, ResolvedFinalizerIgnoresStopsAndPartials)
 {

@@ -1,5 +1,7 @@
 #include "CaptureKit/LanguageChoice.hpp"
 
+#include "../CaseNames.hpp"
+
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -38,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"no language code is left out", {"", "fr-FR"}, "en-US", {{"fr-FR", "French"}}},
         ChoiceCase{"an unknown language is capitalised", {"xx-YY"}, "en-US", {{"xx-YY", "Xx"}}},
         ChoiceCase{"sorted case-insensitively by name", {"fr-FR", "de-DE", "en-US"}, "en-US",
-                   {{"en-US", "English"}, {"fr-FR", "French"}, {"de-DE", "German"}}}));
+                   {{"en-US", "English"}, {"fr-FR", "French"}, {"de-DE", "German"}}}),
+    testing::CaseName());
 
 TEST(LanguageChoice, ScriptCodes)
 {

@@ -1,5 +1,7 @@
 #include "CaptureKit/TranscriptCandidates.hpp"
 
+#include "../CaseNames.hpp"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"punctuation only yields no term", words({{"a", 1}, {"\u2014", 0.1}}), 0.75, {1}, {}},
         GateCase{"equal terms collapse", words({{"a", 1}, {"Rust", 0.1}, {"rust.", 0.2}}), 0.75, {1, 2}, {"rust"}},
         GateCase{"NaN is never below", words({{"a", 1}, {"b", std::nan("")}}), 0.75, {}, {}},
-        GateCase{"a custom threshold", words({{"a", 1}, {"b", 0.5}, {"c", 0.3}}), 0.4, {2}, {"c"}}));
+        GateCase{"a custom threshold", words({{"a", 1}, {"b", 0.5}, {"c", 0.3}}), 0.4, {2}, {"c"}}),
+    testing::CaseName());
 
 TEST(TranscriptCandidates, EqualityKeepsOrder)
 {
