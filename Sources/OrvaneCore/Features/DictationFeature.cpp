@@ -3,7 +3,8 @@
 #include "Base/Text.hpp"
 #include "HotkeyKit/HotkeyActivation.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
-#include "OrvaneCore/Features/DictationProGuards.hpp"
+#include "OrvaneCore/Models/ProSpeechGuard.hpp"
+#include "OrvaneCore/Models/ProVoiceLanguage.hpp"
 #include "OrvaneCore/Features/DictationStageRace.hpp"
 #include "OrvaneCore/Features/HandsFreeStop.hpp"
 #include "OrvaneCore/Models/EnvironmentVocabulary.hpp"
@@ -501,13 +502,13 @@ void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Acti
         if (in.proSpeech.isAvailable()) {
             const auto samples = in.captureClient.proSamples();
             if (auto transcript = proSpeechStage(samples, in.proSpeech, in.locale)) {
-                if (ProSpeechGuard::verdict(*transcript).kind == ProSpeechGuard::Verdict::Kind::accept) {
+                if (!ProSpeechGuard::assess(*transcript)) {
                     logLine("pro speech accepted: " + count(text::graphemeCount(*transcript)) + " chars");
                     working = *transcript;
                 }
             }
         }
-        if (in.proCleanup.isAvailable() && ProVoiceLanguage::isSupported(in.locale))
+        if (in.proCleanup.isAvailable() && ProVoiceLanguage::servesProSpeech(in.locale))
             result = proCleanupStage(working, in.voice, in.proCleanup);
     }
 
@@ -527,7 +528,7 @@ std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<fl
                                                             const ProSpeechClient& client,
                                                             const std::optional<std::string>& locale)
 {
-    if (!ProVoiceLanguage::isSupported(locale) || samples.empty())
+    if (!ProVoiceLanguage::servesProSpeech(locale) || samples.empty())
         return std::nullopt;
     auto race = raceStage<ProSpeechClient::Transcript>([client, samples] { return client.transcribe(samples); },
                                                        proSpeechBudget);
