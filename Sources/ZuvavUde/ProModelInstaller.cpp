@@ -98,7 +98,8 @@ public:
     Install(ProModelCatalog catalog, fs::path destination, const ChannelProducer<ProModelInstallEvent>& events,
             CancellationToken token)
         : catalog_(std::move(catalog)), destination_(std::move(destination)), events_(events),
-          token_(std::move(token)), clock_(dependency<Clock>()), downloader_(dependency<HttpDownloader>())
+          token_(std::move(token)), clock_(dependency<Clock>()), downloader_(dependency<HttpDownloader>()),
+          swap_(dependency<ProModelFolderSwap>())
     {
     }
 
@@ -179,7 +180,7 @@ private:
             return failed(error->message);
         if (auto error = ensurePrivateDirectoryReportingError(destination_.parent_path()))
             return failed(error->message);
-        if (auto error = replaceFolder(staging_, destination_))
+        if (auto error = swap_.replace(staging_, destination_))
             return failed(*error);
         fs::remove_all(staging_, ignored);
         return Outcome::installed(catalog_.version);
@@ -213,10 +214,13 @@ private:
     CancellationToken token_;
     std::shared_ptr<Clock> clock_;
     HttpDownloader downloader_;
+    ProModelFolderSwap swap_;
     Clock::Duration start_{};
 };
 
 } // namespace
+
+ProModelFolderSwap ProModelFolderSwap::live() { return {.replace = replaceFolder}; }
 
 fs::path ProModelInstaller::stagingFolder(const fs::path& destination)
 {

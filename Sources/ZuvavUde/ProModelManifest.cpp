@@ -79,7 +79,9 @@ std::optional<ProModelManifest::Payload> decodePayload(const Json& value)
     return payload;
 }
 
-bool verifySignature(const std::string& key, const std::string& signature, const std::string& message)
+} // namespace
+
+bool ed25519Verify(std::string_view key, std::string_view signature, std::string_view message)
 {
     std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(key.data()), key.size()));
@@ -90,6 +92,8 @@ bool verifySignature(const std::string& key, const std::string& signature, const
                             reinterpret_cast<const unsigned char*>(message.data()), message.size())
         == 1;
 }
+
+namespace {
 
 bool isEd25519PublicKey(const std::string& raw)
 {
@@ -205,7 +209,7 @@ std::variant<ProModelManifest, ProModelManifest::Failure> ProModelManifest::veri
     const auto canonical = json::dumpCanonical(*payload);
     if (!canonical)
         return malformed;
-    if (!verifySignature(*key, *signature, *canonical))
+    if (!ed25519Verify(*key, *signature, *canonical))
         return Failure{FailureKind::badSignature, 0};
 
     const auto reparsed = json::parse(*canonical);

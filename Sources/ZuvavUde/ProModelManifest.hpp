@@ -69,6 +69,9 @@ struct ProModelManifest {
 
 Json toJson(const ProModelManifest::Payload& payload);
 
+// An Ed25519 signature check with a raw 32-byte public key.
+bool ed25519Verify(std::string_view publicKey, std::string_view signature, std::string_view message);
+
 // Strict standard base64: padded, no white space. Exposed for the tests and the signing tool.
 std::optional<std::string> decodeBase64(std::string_view text);
 std::string encodeBase64(std::string_view bytes);
