@@ -1,17 +1,11 @@
 #include "Platform/Network/CurlHttpDownload.hpp"
 
-#include "Platform/Network/Sha256.hpp"
+#include "Platform/Network/DigestingFile.hpp"
 
 #include <curl/curl.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace orvane {
 
@@ -24,20 +18,13 @@ struct MultiDeleter {
     void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
 };
 
-// The body's way from libcurl's write callback to the file: gathered into chunks, each chunk
-// hashed and written, the file opened only once the status says the body is wanted.
+// The body's way from libcurl's write callback to the file, opened only once the status says the
+// body is wanted.
 class BodySink {
 public:
     BodySink(CURL* easy, const HttpDownloadRequest& request, const HttpDownloadHandlers& handlers)
-        : easy_(easy), request_(request), handlers_(handlers)
+        : easy_(easy), request_(request), handlers_(handlers), file_(request.chunkBytes)
     {
-        buffer_.reserve(request.chunkBytes);
-    }
-
-    ~BodySink()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
     }
 
     // False stops the transfer; failure() then says why.
@@ -51,34 +38,20 @@ public:
             return false;
         }
         received_ += static_cast<std::int64_t>(size);
-        while (size > 0) {
-            const std::size_t room = request_.chunkBytes - buffer_.size();
-            const std::size_t taken = std::min(room, size);
-            buffer_.insert(buffer_.end(), data, data + taken);
-            data += taken;
-            size -= taken;
-            if (buffer_.size() >= request_.chunkBytes) {
-                // Report bytes as written, so a chunk still in the buffer is never counted.
-                if (!flush())
-                    return false;
-                if (handlers_.chunkWritten)
-                    handlers_.chunkWritten(written_);
-            }
+        if (auto error = file_.append(data, size, handlers_.chunkWritten)) {
+            failure_ = HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, *error};
+            return false;
         }
         return true;
     }
 
-    // After a transfer that ended well: the rest of the buffer, the close and the digest.
+    // After a transfer that ended well: the rest of the body and the close.
     std::optional<HttpDownloadFailure> finish()
     {
         if (!ensureOpen())
             return failure_;
-        if (!flush())
-            return failure_;
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            return HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, std::strerror(errno)};
+        if (auto error = file_.finish())
+            return HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, *error};
         return std::nullopt;
     }
 
@@ -90,12 +63,12 @@ public:
         return status;
     }
     std::int64_t received() const { return received_; }
-    std::string digest() { return sha_.finishHex(); }
+    std::string digest() { return file_.digest(); }
 
 private:
     bool ensureOpen()
     {
-        if (fd_ >= 0)
+        if (file_.isOpen())
             return true;
         if (failure_)
             return false;
@@ -105,45 +78,18 @@ private:
                                            "The server returned " + std::to_string(code) + "."};
             return false;
         }
-        fd_ = ::open(request_.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) {
-            failure_ = HttpDownloadFailure{HttpDownloadFailure::Kind::cannotOpenFile, 0, std::strerror(errno)};
+        if (auto error = file_.open(request_.file)) {
+            failure_ = HttpDownloadFailure{HttpDownloadFailure::Kind::cannotOpenFile, 0, *error};
             return false;
         }
-        return true;
-    }
-
-    bool flush()
-    {
-        if (buffer_.empty())
-            return true;
-        sha_.update(buffer_.data(), buffer_.size());
-        const char* data = buffer_.data();
-        std::size_t left = buffer_.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, data, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                failure_ = HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, std::strerror(errno)};
-                return false;
-            }
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        written_ += static_cast<std::int64_t>(buffer_.size());
-        buffer_.clear();
         return true;
     }
 
     CURL* easy_;
     const HttpDownloadRequest& request_;
     const HttpDownloadHandlers& handlers_;
-    std::vector<char> buffer_;
-    Sha256 sha_;
-    int fd_ = -1;
+    DigestingFile file_;
     std::int64_t received_ = 0;
-    std::int64_t written_ = 0;
     std::optional<HttpDownloadFailure> failure_;
 };
 
