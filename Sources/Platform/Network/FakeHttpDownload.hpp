@@ -4,15 +4,9 @@
 // the request's chunks like the real one, and records every address asked for. A hook runs before
 // each chunk, so a test can move its clock or cancel between chunks.
 
+#include "Platform/Network/DigestingFile.hpp"
 #include "Platform/Network/HttpDownload.hpp"
-#include "Platform/Network/Sha256.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,36 +56,24 @@ public:
                 answer = Answer{404, ""};
             if (answer->status < 200 || answer->status > 299)
                 return HttpDownloadFailure{HttpDownloadFailure::Kind::httpStatus, answer->status, "status"};
-            const int fd = ::open(request.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0)
-                return HttpDownloadFailure{HttpDownloadFailure::Kind::cannotOpenFile, 0, std::strerror(errno)};
-            Sha256 sha;
-            std::int64_t written = 0;
+            DigestingFile file(request.chunkBytes);
+            if (auto error = file.open(request.file))
+                return HttpDownloadFailure{HttpDownloadFailure::Kind::cannotOpenFile, 0, *error};
             std::size_t index = 0;
-            std::optional<HttpDownloadFailure> failure;
-            for (std::size_t at = 0; at < answer->body.size() && !failure; at += request.chunkBytes, ++index) {
+            for (std::size_t at = 0; at < answer->body.size(); at += request.chunkBytes, ++index) {
                 if (hook)
                     hook(request.url, index);
-                if (handlers.shouldAbort && handlers.shouldAbort()) {
-                    failure = HttpDownloadFailure{HttpDownloadFailure::Kind::cancelled, 0, "cancelled"};
-                    break;
-                }
+                if (handlers.shouldAbort && handlers.shouldAbort())
+                    return HttpDownloadFailure{HttpDownloadFailure::Kind::cancelled, 0, "cancelled"};
                 const auto piece = std::string_view(answer->body).substr(at, request.chunkBytes);
-                if (request.maximumBytes && written + static_cast<std::int64_t>(piece.size()) > *request.maximumBytes) {
-                    failure = HttpDownloadFailure{HttpDownloadFailure::Kind::tooLarge, 0, "too large"};
-                    break;
-                }
-                sha.update(piece);
-                if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
-                    failure = HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, std::strerror(errno)};
-                written += static_cast<std::int64_t>(piece.size());
-                if (!failure && piece.size() == request.chunkBytes && handlers.chunkWritten)
-                    handlers.chunkWritten(written);
+                if (request.maximumBytes && static_cast<std::int64_t>(at + piece.size()) > *request.maximumBytes)
+                    return HttpDownloadFailure{HttpDownloadFailure::Kind::tooLarge, 0, "too large"};
+                if (auto error = file.append(piece.data(), piece.size(), handlers.chunkWritten))
+                    return HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, *error};
             }
-            ::close(fd);
-            if (failure)
-                return *failure;
-            return HttpDownloadResult{answer->status, written, sha.finishHex()};
+            if (auto error = file.finish())
+                return HttpDownloadFailure{HttpDownloadFailure::Kind::writeFailed, 0, *error};
+            return HttpDownloadResult{answer->status, file.written(), file.digest()};
         }};
     }
 
