@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,35 +32,64 @@ constexpr std::size_t markerSizeLimit = 4096;
 constexpr auto lockPollInterval = std::chrono::milliseconds(50);
 
 // One lock per destination for the life of the process: two installs into one folder would
-// share its staging folder and could swap a mix of both into place.
-std::shared_ptr<std::timed_mutex> destinationLock(const fs::path& destination)
+// share its staging folder and could swap a mix of both into place. Waiting checks the install's
+// cancellation, so a cancelled install never waits out the one before it.
+class DestinationLock {
+public:
+    bool acquire(const CancellationToken& token)
+    {
+        std::unique_lock lock(mutex_);
+        while (held_) {
+            if (token.isCancelled())
+                return false;
+            released_.wait_for(lock, lockPollInterval);
+        }
+        held_ = true;
+        return true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
+};
+
+class HeldDestination {
+public:
+    explicit HeldDestination(DestinationLock& lock) : lock_(lock) {}
+    ~HeldDestination() { lock_.release(); }
+    HeldDestination(const HeldDestination&) = delete;
+    HeldDestination& operator=(const HeldDestination&) = delete;
+
+private:
+    DestinationLock& lock_;
+};
+
+DestinationLock& destinationLock(const fs::path& destination)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<std::timed_mutex>> locks;
+    // Never destroyed: an install still winding down on a pool thread may reach it during exit.
+    static auto* mutex = new std::mutex;
+    static auto* locks = new std::map<std::string, std::unique_ptr<DestinationLock>>;
     std::error_code error;
     fs::path key = fs::absolute(destination, error);
     if (error)
         key = destination;
-    key = key.lexically_normal();
-    std::string text = key.string();
+    std::string text = key.lexically_normal().string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
-    std::lock_guard lock(mutex);
-    auto& entry = locks[text];
+    std::lock_guard lock(*mutex);
+    auto& entry = (*locks)[text];
     if (!entry)
-        entry = std::make_shared<std::timed_mutex>();
-    return entry;
-}
-
-// Waits for the lock; gives up when the token is cancelled first.
-std::optional<std::unique_lock<std::timed_mutex>> acquire(std::timed_mutex& mutex, const CancellationToken& token)
-{
-    std::unique_lock lock(mutex, std::defer_lock);
-    while (!lock.try_lock_for(lockPollInterval)) {
-        if (token.isCancelled())
-            return std::nullopt;
-    }
-    return lock;
+        entry = std::make_unique<DestinationLock>();
+    return *entry;
 }
 
 std::string errnoText(int code) { return std::strerror(code); }
@@ -123,10 +153,10 @@ private:
             if (!ProModelFile::isSafeName(file.name))
                 return Outcome::failed(ProModelError::unsafeName(file.name).message);
         }
-        auto mutex = destinationLock(destination_);
-        auto lock = acquire(*mutex, token_);
-        if (!lock)
+        auto& lock = destinationLock(destination_);
+        if (!lock.acquire(token_))
             return Outcome::failed(cancelledReason);
+        HeldDestination held(lock);
 
         staging_ = ProModelInstaller::stagingFolder(destination_);
         std::error_code ignored;
@@ -268,8 +298,9 @@ std::optional<std::string> ProModelInstaller::installedVersion(const fs::path& f
 
 void ProModelInstaller::remove(const fs::path& folder)
 {
-    auto mutex = destinationLock(folder);
-    std::lock_guard lock(*mutex);
+    auto& lock = destinationLock(folder);
+    lock.acquire(CancellationToken());
+    HeldDestination held(lock);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

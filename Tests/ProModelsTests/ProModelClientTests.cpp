@@ -4,6 +4,7 @@
 #include "OrvaneCore/Models/ProVoiceInstallation.hpp"
 
 #include "Store/TestContext.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include "ProModelsTestSupport.hpp"
 
@@ -138,8 +139,7 @@ TEST_F(ProModels, CancellingTheCleanupInstallStillPrunes)
         events.stop();
         stopped = true;
     });
-    for (int i = 0; i < 2000 && folders_.exists("ProModel"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(10)));
     EXPECT_FALSE(folders_.exists("ProModel"));
     EXPECT_EQ(ProModelInstaller::installedVersion(folders_.product() / "ProAdapters/cleanup-en"), "cleanup-en-v5");
 }

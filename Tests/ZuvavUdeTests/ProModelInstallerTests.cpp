@@ -5,6 +5,7 @@
 #include "Platform/Network/Sha256.hpp"
 #include "Store/Clock.hpp"
 #include "Store/TestContext.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include "Base/AtomicFile.hpp"
 
@@ -274,8 +275,8 @@ TEST_F(ProModelInstallerOverHttps, EndingTheStreamCancelsAndCleansUp)
         ASSERT_TRUE(server_->received("/slow/slow-1/stalls.bin"));
         events.stop();
     });
-    for (int i = 0; i < 500 && fs::exists(staging()); ++i)
-        std::this_thread::sleep_for(10ms);
+    // The cancelled install winds down on its pool thread; let it finish before looking.
+    EXPECT_TRUE(detail::TaskTracker::waitUntilQuiescent(10s));
     expectOldIntact();
 }
 
