@@ -80,7 +80,7 @@ TEST(ProCleanupClient, CleansWithTheDictionaryPromptsAndSanitises)
 TEST(ProCleanupClient, StockValuesAreSilentAndBareOperationsReport)
 {
     IssueRecorder recorder;
-    for (const auto& client : {DependencyKey<ProCleanupClient>::liveValue(), DependencyKey<ProCleanupClient>::testValue()}) {
+    for (const auto& client : {DependencyKey<ProCleanupClient>::liveValue(), ProCleanupClient::inert()}) {
         EXPECT_FALSE(client.isAvailable());
         EXPECT_EQ(client.clean("text", VoiceSettings{}), std::nullopt);
         client.prewarm();

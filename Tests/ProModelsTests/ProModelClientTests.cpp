@@ -170,10 +170,10 @@ TEST_F(ProModels, RemoveLeavesNothingARunnerWouldLoad)
     run([] { ProModelClient::live().remove(); });   // nothing there: quietly
 }
 
-TEST(ProModelClientValues, TestValueIsInertAndBareOperationsReport)
+TEST(ProModelClientValues, InertValueIsSilentAndBareOperationsReport)
 {
     IssueRecorder recorder;
-    const auto inert = DependencyKey<ProModelClient>::testValue();
+    const auto inert = ProModelClient::inert();
     EXPECT_FALSE(inert.installedVersion());
     EXPECT_TRUE(inert.installedComponents().empty());
     EXPECT_TRUE(inert.installedComponentVersions().empty());

@@ -49,7 +49,7 @@ template <>
 struct DependencyKey<ProCleanupClient> {
     static ProCleanupClient liveValue() { return ProCleanupClient::inert(); }
     static ProCleanupClient previewValue() { return ProCleanupClient::inert(); }
-    static ProCleanupClient testValue() { return ProCleanupClient::inert(); }
+    static ProCleanupClient testValue() { return ProCleanupClient{}; }
 };
 
 } // namespace orvane

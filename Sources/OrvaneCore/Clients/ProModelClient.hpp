@@ -54,7 +54,7 @@ struct ProModelClient {
 template <>
 struct DependencyKey<ProModelClient> {
     static ProModelClient liveValue() { return ProModelClient::live(); }
-    static ProModelClient testValue() { return ProModelClient::inert(); }
+    static ProModelClient testValue() { return ProModelClient{}; }
 };
 
 struct ProModelLocation {
