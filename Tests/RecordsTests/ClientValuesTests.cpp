@@ -50,7 +50,7 @@ TEST(ClientValues, testValuesReportUnexpectedCallsAndInertValuesStayQuiet)
          [] { VoiceClient::inert().cleanupTranscript("text", {}); }},
         {"Unimplemented: 'CloudCleanupClient.clean'", [] { dependency<CloudCleanupClient>().clean("text", {}); },
          [] { CloudCleanupClient::unconfigured().clean("text", {}); }},
-        {"Unimplemented: 'ProVoiceCleanupClient.clean'", [] { dependency<ProCleanupClient>().clean("text", {}); },
+        {"Unimplemented: 'ProCleanupClient.clean'", [] { dependency<ProCleanupClient>().clean("text", {}); },
          [] { ProCleanupClient::inert().clean("text", {}); }},
         {"Unimplemented: 'PasteboardClient.copy'", [] { dependency<PasteboardClient>().copy("text"); }, nullptr},
     };

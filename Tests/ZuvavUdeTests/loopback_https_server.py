@@ -1,7 +1,9 @@
-# A throw-away HTTPS server on 127.0.0.1 for the remote cleanup tests. It prints its port, then
-# answers each path with a canned response and logs every request as one JSON line.
+# A throw-away HTTPS server on 127.0.0.1 for the network tests. It prints its port, then answers
+# each POST path with a canned response, serves GETs from an optional folder, and logs every
+# request as one JSON line.
 import http.server
 import json
+import os
 import socketserver
 import ssl
 import sys
@@ -9,6 +11,7 @@ import threading
 import time
 
 cert, key, log_path = sys.argv[1], sys.argv[2], sys.argv[3]
+served = sys.argv[4] if len(sys.argv) > 4 else None
 log_lock = threading.Lock()
 
 CANNED = {
@@ -61,6 +64,45 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         status, text = CANNED.get(self.path, (404, ""))
         self.answer(status, text)
+
+    # GET /files/<name> serves a file of the folder; /chunked/<name> sends it without a length;
+    # /slow/<name> sends its first 64 KiB and then stalls; /redirect/<path> and /redirect-http/<path>
+    # redirect to <path> on this server over https and plain http.
+    def do_GET(self):
+        with log_lock, open(log_path, "a") as log:
+            log.write(json.dumps({"method": "GET", "path": self.path}) + "\n")
+        port = self.server.server_address[1]
+        for prefix, scheme in (("/redirect/", "https"), ("/redirect-http/", "http")):
+            if self.path.startswith(prefix):
+                target = "%s://127.0.0.1:%d/%s" % (scheme, port, self.path[len(prefix):])
+                self.answer(302, "", [("Location", target)])
+                return
+        mode, _, name = self.path.lstrip("/").partition("/")
+        path = os.path.realpath(os.path.join(served or "/nonexistent", name))
+        if mode not in ("files", "chunked", "slow") or not served or not path.startswith(os.path.realpath(served) + "/") \
+                or not os.path.isfile(path):
+            self.answer(404, "")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if mode == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for start in range(0, len(data), 65536):
+                piece = data[start:start + 65536]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if mode == "slow":
+            self.wfile.write(data[:65536])
+            self.wfile.flush()
+            time.sleep(60)
+            return
+        self.wfile.write(data)
 
     def answer(self, status, text, extra=()):
         data = text.encode("utf-8")

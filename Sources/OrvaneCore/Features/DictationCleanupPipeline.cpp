@@ -1,7 +1,8 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
 #include "Base/Text.hpp"
-#include "OrvaneCore/Features/DictationProGuards.hpp"
+#include "OrvaneCore/Models/ProSpeechGuard.hpp"
+#include "OrvaneCore/Models/ProVoiceLanguage.hpp"
 #include "OrvaneCore/Features/DictationStageRace.hpp"
 #include "OrvaneCore/Features/DictationSupport.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
@@ -28,13 +29,13 @@ void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Acti
         if (in.proSpeech.isAvailable()) {
             const auto samples = in.captureClient.proSamples();
             if (auto transcript = proSpeechStage(samples, in.proSpeech, in.locale, in.budgetClock)) {
-                if (ProSpeechGuard::verdict(*transcript).kind == ProSpeechGuard::Verdict::Kind::accept) {
+                if (!ProSpeechGuard::assess(*transcript)) {
                     logLine("pro speech accepted: " + count(text::graphemeCount(*transcript)) + " chars");
                     working = *transcript;
                 }
             }
         }
-        if (in.proCleanup.isAvailable() && ProVoiceLanguage::isSupported(in.locale))
+        if (in.proCleanup.isAvailable() && ProVoiceLanguage::servesProSpeech(in.locale))
             result = proCleanupStage(working, in.voice, in.proCleanup, in.budgetClock);
     }
 
@@ -56,7 +57,7 @@ std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<fl
                                                             const std::optional<std::string>& locale,
                                                             const std::shared_ptr<Clock>& budgetClock)
 {
-    if (!ProVoiceLanguage::isSupported(locale) || samples.empty())
+    if (!ProVoiceLanguage::servesProSpeech(locale) || samples.empty())
         return std::nullopt;
     auto race = raceStage<ProSpeechClient::Transcript>(
         budgetClock, [client, samples] { return client.transcribe(samples); }, proSpeechBudget,
