@@ -48,39 +48,63 @@ ORVANE_AVX2 inline float loadScale(const void* data, DType type, std::size_t ind
 
 } // namespace
 
+// R rows at once: they share the loads of the input and give the processor R independent chains
+// of multiply-adds, which one row alone leaves waiting on each other's latency.
+template <int R>
+ORVANE_AVX2 inline void quantizedRowBlock(const std::uint8_t* packed, const void* scales, const void* biases, DType scaleType,
+                                          int cols, int groupSize, const float* permuted, const float* groupSums, float* y)
+{
+    const int groups = cols / groupSize;
+    const std::size_t rowBytes = static_cast<std::size_t>(cols / 2);
+    const __m128i nibble = _mm_set1_epi8(0x0f);
+    __m256 total[R];
+    float biasTotal[R];
+    for (int i = 0; i < R; ++i) {
+        total[i] = _mm256_setzero_ps();
+        biasTotal[i] = 0.0f;
+    }
+    for (int g = 0; g < groups; ++g) {
+        __m256 acc[R][2];
+        for (int i = 0; i < R; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
+        for (int block = g * groupSize; block < (g + 1) * groupSize; block += 32) {
+            const float* even = permuted + block;
+            const __m256 x0 = _mm256_loadu_ps(even), x1 = _mm256_loadu_ps(even + 8);
+            const __m256 x2 = _mm256_loadu_ps(even + 16), x3 = _mm256_loadu_ps(even + 24);
+            for (int i = 0; i < R; ++i) {
+                __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + rowBytes * i + block / 2));
+                __m128i low = _mm_and_si128(bytes, nibble);
+                __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+                acc[i][0] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(low)), x0, acc[i][0]);
+                acc[i][1] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8))), x1, acc[i][1]);
+                acc[i][0] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(high)), x2, acc[i][0]);
+                acc[i][1] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(high, 8))), x3, acc[i][1]);
+            }
+        }
+        for (int i = 0; i < R; ++i) {
+            std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(groups) + static_cast<std::size_t>(g);
+            total[i] = _mm256_fmadd_ps(_mm256_add_ps(acc[i][0], acc[i][1]), _mm256_set1_ps(loadScale(scales, scaleType, at)),
+                                       total[i]);
+            biasTotal[i] += loadScale(biases, scaleType, at) * groupSums[g];
+        }
+    }
+    for (int i = 0; i < R; ++i) y[i] = horizontalSum(total[i]) + biasTotal[i];
+}
+
 ORVANE_AVX2 void quantizedRowsAvx2(const std::uint8_t* packed, const void* scales, const void* biases, DType scaleType,
                                    int cols, int groupSize, const float* permuted, const float* groupSums, int rows,
                                    float* y)
 {
-    const int groups = cols / groupSize;
-    const __m128i nibble = _mm_set1_epi8(0x0f);
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = packed + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols / 2);
-        __m256 total = _mm256_setzero_ps();
-        float biasTotal = 0.0f;
-        for (int g = 0; g < groups; ++g) {
-            __m256 acc0 = _mm256_setzero_ps();
-            __m256 acc1 = _mm256_setzero_ps();
-            for (int block = g * groupSize; block < (g + 1) * groupSize; block += 32) {
-                __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + block / 2));
-                __m128i low = _mm_and_si128(bytes, nibble);
-                __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-                const float* even = permuted + block;
-                __m256 l0 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(low));
-                __m256 l1 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
-                __m256 h0 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(high));
-                __m256 h1 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)));
-                acc0 = _mm256_fmadd_ps(l0, _mm256_loadu_ps(even), acc0);
-                acc1 = _mm256_fmadd_ps(l1, _mm256_loadu_ps(even + 8), acc1);
-                acc0 = _mm256_fmadd_ps(h0, _mm256_loadu_ps(even + 16), acc0);
-                acc1 = _mm256_fmadd_ps(h1, _mm256_loadu_ps(even + 24), acc1);
-            }
-            std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(groups) + static_cast<std::size_t>(g);
-            total = _mm256_fmadd_ps(_mm256_add_ps(acc0, acc1), _mm256_set1_ps(loadScale(scales, scaleType, at)), total);
-            biasTotal += loadScale(biases, scaleType, at) * groupSums[g];
-        }
-        y[r] = horizontalSum(total) + biasTotal;
-    }
+    const std::size_t rowBytes = static_cast<std::size_t>(cols / 2);
+    const std::size_t rowScales = static_cast<std::size_t>(cols / groupSize) * dtypeSize(scaleType);
+    int r = 0;
+    for (; r + 4 <= rows; r += 4)
+        quantizedRowBlock<4>(packed + rowBytes * r, static_cast<const std::byte*>(scales) + rowScales * r,
+                             static_cast<const std::byte*>(biases) + rowScales * r, scaleType, cols, groupSize, permuted,
+                             groupSums, y + r);
+    for (; r < rows; ++r)
+        quantizedRowBlock<1>(packed + rowBytes * r, static_cast<const std::byte*>(scales) + rowScales * r,
+                             static_cast<const std::byte*>(biases) + rowScales * r, scaleType, cols, groupSize, permuted,
+                             groupSums, y + r);
 }
 
 ORVANE_AVX2 void dequantizeRowsAvx2(const std::uint8_t* packed, const void* scales, const void* biases, DType scaleType,

@@ -106,13 +106,15 @@ void softmax(float* x, int n)
 
 float silu(float x) { return x / (1.0f + std::exp(-x)); }
 
-// The dequantised rows a prompt's matrix product takes at a time; a block stays in the caches.
-constexpr int gemmBlockRows = 512;
+// Rows of a weight matrix that one worker dequantises and multiplies at a time.
+constexpr int gemmBlockRows = 128;
 
 } // namespace
 
 Result<std::unique_ptr<Qwen2Model>> Qwen2Model::load(const ModelConfig& config, std::vector<SafeTensors> files)
 {
+    // OpenBLAS runs inside our workers, one product per worker, never with threads of its own.
+    openblas_set_num_threads(1);
     std::unique_ptr<Qwen2Model> model(new Qwen2Model());
     model->config_ = config;
     model->files_ = std::move(files);
@@ -319,16 +321,18 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
     const WeightMatrix& w = linear.weight;
     const int n = w.rows();
     const int k = w.cols();
-    thread_local std::vector<float> block;
-    block.resize(static_cast<std::size_t>(std::min(n, gemmBlockRows)) * static_cast<std::size_t>(k));
-    for (int first = 0; first < n; first += gemmBlockRows) {
-        const int rows = std::min(gemmBlockRows, n - first);
-        float* out = block.data();
-        ThreadPool::shared().parallelFor(rows, 8, [&](std::int64_t begin, std::int64_t end) {
-            w.dequantize(first + static_cast<int>(begin), first + static_cast<int>(end), out + begin * k);
-        });
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, k, 1.0f, x, k, block.data(), k, 0.0f, y + first, n);
-    }
+    // Each worker dequantises a block of rows into its own cache-sized buffer and multiplies it at
+    // once, so the weights are read from memory once and no second thread pool competes for cores.
+    ThreadPool::shared().parallelFor(n, gemmBlockRows, [&](std::int64_t begin, std::int64_t end) {
+        thread_local std::vector<float> block;
+        for (auto first = begin; first < end; first += gemmBlockRows) {
+            const int rows = static_cast<int>(std::min<std::int64_t>(gemmBlockRows, end - first));
+            block.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(k));
+            w.dequantize(static_cast<int>(first), static_cast<int>(first) + rows, block.data());
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, k, 1.0f, x, k, block.data(), k, 0.0f,
+                        y + first, n);
+        }
+    });
     if (!linear.bias.empty())
         for (int t = 0; t < count; ++t)
             for (int r = 0; r < n; ++r) y[static_cast<std::size_t>(t) * n + r] += linear.bias[static_cast<std::size_t>(r)];
@@ -454,7 +458,6 @@ Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::
 
     auto x = rows(hidden), h = rows(hidden), q = rows(hidden), k = rows(kvDim), v = rows(kvDim), attended = rows(hidden),
          o = rows(hidden), gate = rows(inter), up = rows(inter);
-    std::vector<float> scores(static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
     for (int t = 0; t < count; ++t) embedding_.dequantize(tokens[static_cast<std::size_t>(t)], tokens[static_cast<std::size_t>(t)] + 1, x.data() + static_cast<std::size_t>(t) * hidden);
 
     for (std::size_t l = 0; l < layers_.size(); ++l) {
@@ -472,21 +475,23 @@ Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::
             rope(q.data() + static_cast<std::size_t>(t) * hidden, heads, past + t);
             rope(keys + static_cast<std::size_t>(past + t) * kvDim, config_.keyValueHeadCount, past + t);
         }
-        for (int head = 0; head < heads; ++head) {
-            const std::size_t offset = static_cast<std::size_t>(head / perGroup) * dim;
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, length, dim, scale, q.data() + head * dim, hidden,
-                        keys + offset, kvDim, 0.0f, scores.data(), length);
-            ThreadPool::shared().parallelFor(count, 8, [&](std::int64_t begin, std::int64_t end) {
-                for (auto t = begin; t < end; ++t) {
-                    float* row = scores.data() + t * length;
-                    const int visible = past + static_cast<int>(t) + 1;
+        ThreadPool::shared().parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
+            thread_local std::vector<float> scores;
+            scores.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
+            for (auto head = begin; head < end; ++head) {
+                const std::size_t offset = static_cast<std::size_t>(head / perGroup) * dim;
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, length, dim, scale, q.data() + head * dim,
+                            hidden, keys + offset, kvDim, 0.0f, scores.data(), length);
+                for (int t = 0; t < count; ++t) {
+                    float* row = scores.data() + static_cast<std::size_t>(t) * length;
+                    const int visible = past + t + 1;
                     std::fill(row + visible, row + length, 0.0f);
                     softmax(row, visible);
                 }
-            });
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, dim, length, 1.0f, scores.data(), length,
-                        values + offset, kvDim, 0.0f, attended.data() + head * dim, hidden);
-        }
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, dim, length, 1.0f, scores.data(), length,
+                            values + offset, kvDim, 0.0f, attended.data() + head * dim, hidden);
+            }
+        });
         gemm(attended.data(), count, layer.o, o.data());
         for (std::size_t i = 0; i < x.size(); ++i) x[i] += o[i];
 
