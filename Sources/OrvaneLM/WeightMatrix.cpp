@@ -3,6 +3,9 @@
 #include "OrvaneLM/Half.hpp"
 
 #include <atomic>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <cstring>
 
 namespace orvane::lm {
@@ -10,8 +13,20 @@ namespace {
 
 bool detectAvx2()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+#if defined(__x86_64__)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool fma = c & (1u << 12), osSaves = c & (1u << 27), f16c = c & (1u << 29);
+    if (!fma || !osSaves || !f16c) return false;
+    // The system must save the vector registers across switches.
+    unsigned low, high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6u) != 6u) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return b & (1u << 5);
+#else
+    return false;
+#endif
 }
 
 std::atomic<KernelPath>& chosenPath()
