@@ -39,9 +39,9 @@ public:
     static constexpr int maxTokens = 1024;
     static constexpr int prefillStep = 512;
 
+    // The app keeps one runner, made on first use over lm::LanguageModelEngine::live() and the
+    // cleanup artifacts of the stored settings' language.
     static std::shared_ptr<MLXCleanupRunner> make(Environment environment);
-    // The one runner of the app, made on first use over the engine and the installed folders.
-    static std::shared_ptr<MLXCleanupRunner> shared();
 
     // The model's answer, trimmed, or nothing. The calling effect's cancellation stops generation.
     std::optional<std::string> clean(const std::string& system, const std::string& user);
