@@ -119,18 +119,22 @@ void WeightMatrix::prepare(const float* x, Input& input) const
     for (int c = 0; c < cols_; ++c) input.groupSums[static_cast<std::size_t>(c / groupSize_)] += x[c];
 }
 
+WeightMatrix::QuantizedRows WeightMatrix::quantizedRows(int first) const
+{
+    const auto row = static_cast<std::size_t>(first);
+    const std::size_t scaleRow = static_cast<std::size_t>(cols_ / groupSize_) * dtypeSize(type_);
+    return {reinterpret_cast<const std::uint8_t*>(packed_) + static_cast<std::size_t>(cols_) / 2 * row,
+            static_cast<const std::byte*>(scales_) + scaleRow * row, static_cast<const std::byte*>(biases_) + scaleRow * row};
+}
+
 void WeightMatrix::multiply(const Input& input, int begin, int end, float* y) const
 {
     if (begin >= end) return;
     if (kind_ == Kind::quantized) {
         auto fn = kernelPath() == KernelPath::avx2 ? kernels::quantizedRowsAvx2 : kernels::quantizedRowsScalar;
-        std::size_t rowBytes = static_cast<std::size_t>(cols_) / 2;
-        std::size_t groups = static_cast<std::size_t>(cols_ / groupSize_);
-        std::size_t scaleBytes = dtypeSize(type_);
-        fn(reinterpret_cast<const std::uint8_t*>(packed_) + rowBytes * static_cast<std::size_t>(begin),
-           static_cast<const std::byte*>(scales_) + groups * scaleBytes * static_cast<std::size_t>(begin),
-           static_cast<const std::byte*>(biases_) + groups * scaleBytes * static_cast<std::size_t>(begin), type_, cols_,
-           groupSize_, input.permuted.data(), input.groupSums.data(), end - begin, y);
+        auto rows = quantizedRows(begin);
+        fn(rows.packed, rows.scales, rows.biases, type_, cols_, groupSize_, input.permuted.data(), input.groupSums.data(),
+           end - begin, y);
         return;
     }
     std::vector<float> row(static_cast<std::size_t>(cols_));
@@ -149,13 +153,8 @@ void WeightMatrix::dequantize(int begin, int end, float* out) const
     if (begin >= end) return;
     if (kind_ == Kind::quantized) {
         auto fn = kernelPath() == KernelPath::avx2 ? kernels::dequantizeRowsAvx2 : kernels::dequantizeRowsScalar;
-        std::size_t rowBytes = static_cast<std::size_t>(cols_) / 2;
-        std::size_t groups = static_cast<std::size_t>(cols_ / groupSize_);
-        std::size_t scaleBytes = dtypeSize(type_);
-        fn(reinterpret_cast<const std::uint8_t*>(packed_) + rowBytes * static_cast<std::size_t>(begin),
-           static_cast<const std::byte*>(scales_) + groups * scaleBytes * static_cast<std::size_t>(begin),
-           static_cast<const std::byte*>(biases_) + groups * scaleBytes * static_cast<std::size_t>(begin), type_, cols_,
-           groupSize_, end - begin, out);
+        auto rows = quantizedRows(begin);
+        fn(rows.packed, rows.scales, rows.biases, type_, cols_, groupSize_, end - begin, out);
         return;
     }
     std::size_t first = static_cast<std::size_t>(begin) * static_cast<std::size_t>(cols_);

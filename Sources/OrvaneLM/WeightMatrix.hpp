@@ -48,6 +48,14 @@ public:
     void dequantize(int begin, int end, float* out) const;
 
 private:
+    // Where the packed values, scales and biases of a row begin.
+    struct QuantizedRows {
+        const std::uint8_t* packed;
+        const void* scales;
+        const void* biases;
+    };
+    QuantizedRows quantizedRows(int first) const;
+
     Kind kind_ = Kind::dense;
     int rows_ = 0;
     int cols_ = 0;
