@@ -1,0 +1,78 @@
+#pragma once
+
+// Runs the downloadable Pro cleanup model: loads the model installed for the current dictation
+// language (the shared base with the language's adapter, or the older merged English model),
+// answers a system and a user text greedily, and lets the model go 180 s after it was last put to
+// use. One caller at a time touches its fields; loading and generating run outside the lock, and
+// the model itself is used by one generation at a time. Every failure ends as no text.
+
+#include "OrvaneLM/LanguageModel.hpp"
+#include "Store/Cancellation.hpp"
+#include "Store/Clock.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+class MLXCleanupRunner : public std::enable_shared_from_this<MLXCleanupRunner> {
+public:
+    // The folders a cleanup run loads.
+    struct Folders {
+        std::filesystem::path modelDirectory;
+        std::optional<std::filesystem::path> adapterDirectory;
+    };
+
+    struct Environment {
+        // The installed folders for the language of the stored settings, read afresh at every call.
+        std::function<std::optional<Folders>()> resolve;
+        lm::LanguageModelEngine engine;
+        std::shared_ptr<Clock> clock;
+    };
+
+    static constexpr std::chrono::seconds releaseDelay{180};
+    static constexpr int maxTokens = 1024;
+    static constexpr int prefillStep = 512;
+
+    // The app keeps one runner, made on first use over lm::LanguageModelEngine::live() and the
+    // cleanup artifacts of the stored settings' language.
+    static std::shared_ptr<MLXCleanupRunner> make(Environment environment);
+
+    // The model's answer, trimmed, or nothing. The calling effect's cancellation stops generation.
+    std::optional<std::string> clean(const std::string& system, const std::string& user);
+    // Loads the model for the current language, if one is installed.
+    void prewarm();
+
+    // Whether a model is held now (for tests and diagnostics).
+    bool holdsModel() const;
+
+private:
+    struct ContainerKey {
+        std::filesystem::path directory;
+        std::optional<std::filesystem::path> adapter;
+        bool operator==(const ContainerKey&) const = default;
+    };
+    // A loaded model and the lock that gives one piece of work at a time access to it.
+    struct Container {
+        std::shared_ptr<lm::TextModel> model;
+        std::mutex context;
+    };
+
+    explicit MLXCleanupRunner(Environment environment) : environment_(std::move(environment)) {}
+    lm::Result<std::shared_ptr<Container>> load(const std::filesystem::path& directory,
+                                                 const std::optional<std::filesystem::path>& adapter);
+    void scheduleRelease();
+
+    Environment environment_;
+    mutable std::mutex lock_;
+    std::shared_ptr<Container> container_;
+    std::optional<CancellationToken> releaseTask_;
+    std::optional<ContainerKey> loadedKey_;
+};
+
+} // namespace orvane

@@ -1,0 +1,127 @@
+#include "OrvaneLM/LanguageModel.hpp"
+
+#include "OrvaneLM/TextFile.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace orvane::lm {
+namespace {
+
+void readStopTokens(const std::filesystem::path& folder, const Tokenizer& tokenizer, std::set<int>& stops)
+{
+    if (auto text = readTextFile(folder / "generation_config.json", 1u << 20)) {
+        auto json = nlohmann::json::parse(text.value(), nullptr, false);
+        if (json.is_object() && json.contains("eos_token_id")) {
+            const auto& ids = json["eos_token_id"];
+            if (ids.is_number_integer()) stops.insert(ids.get<int>());
+            if (ids.is_array())
+                for (const auto& id : ids)
+                    if (id.is_number_integer()) stops.insert(id.get<int>());
+        }
+    }
+    if (auto text = readTextFile(folder / "tokenizer_config.json", 16u << 20)) {
+        auto json = nlohmann::json::parse(text.value(), nullptr, false);
+        if (json.is_object() && json.contains("eos_token")) {
+            const auto& eos = json["eos_token"];
+            std::string content = eos.is_string() ? eos.get<std::string>()
+                                  : eos.is_object() ? eos.value("content", "") : "";
+            if (auto id = tokenizer.tokenId(content); id && !content.empty()) stops.insert(*id);
+        }
+    }
+}
+
+} // namespace
+
+int greedyToken(const std::vector<float>& logits)
+{
+    return static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+}
+
+Result<std::shared_ptr<LanguageModel>> LanguageModel::load(const std::filesystem::path& folder)
+{
+    auto config = ModelConfig::read(folder / "config.json");
+    if (!config) return Error{config.error()};
+    auto tokenizer = Tokenizer::read(folder / "tokenizer.json");
+    if (!tokenizer) return Error{tokenizer.error()};
+    if (tokenizer->largestId() >= config->vocabularySize)
+        return Error{"The tokenizer has ids beyond the model's vocabulary."};
+    auto text = ChatTemplate::templateText(folder);
+    if (!text) return Error{text.error()};
+    auto chat = ChatTemplate::make(text.value(), tokenizer.value());
+    if (!chat) return Error{chat.error()};
+
+    // Weights may be split over several files; the adapter never lies in the model folder.
+    std::vector<std::filesystem::path> weightFiles;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        auto name = entry.path().filename().string();
+        if (name.ends_with(".safetensors") && name != "adapters.safetensors") weightFiles.push_back(entry.path());
+    }
+    if (error) return Error{"Cannot list the model folder: " + error.message()};
+    if (weightFiles.empty()) return Error{"The model folder has no weights."};
+    std::sort(weightFiles.begin(), weightFiles.end());
+    std::vector<SafeTensors> files;
+    for (const auto& path : weightFiles) {
+        auto file = SafeTensors::open(path);
+        if (!file) return Error{file.error()};
+        files.push_back(std::move(file.value()));
+    }
+    auto model = Qwen2Model::load(config.value(), std::move(files));
+    if (!model) return Error{model.error()};
+
+    std::shared_ptr<LanguageModel> result(
+        new LanguageModel(std::move(model.value()), std::move(tokenizer.value()), chat.value()));
+    result->stopTokens_.insert(result->template_.endOfTurn());
+    for (int id : config->endOfSequenceTokens) result->stopTokens_.insert(id);
+    readStopTokens(folder, result->tokenizer_, result->stopTokens_);
+    return result;
+}
+
+Status LanguageModel::applyAdapter(const std::filesystem::path& adapterFolder)
+{
+    return applyAdapterFile(adapterFolder / "adapters.safetensors");
+}
+
+Status LanguageModel::applyAdapterFile(const std::filesystem::path& file)
+{
+    auto adapter = SafeTensors::open(file);
+    if (!adapter) return Error{adapter.error()};
+    return model_->applyAdapter(adapter.value(), adapterRank, adapterScale);
+}
+
+Result<Generation> LanguageModel::generate(const std::vector<ChatMessage>& messages, const GenerationParameters& parameters,
+                                           const CancelCheck& cancelled)
+{
+    auto prompt = template_.render(messages, tokenizer_);
+    if (!prompt) return Error{prompt.error()};
+    Generation generation;
+    generation.promptTokens = static_cast<int>(prompt->size());
+    auto cache = model_->makeCache(static_cast<int>(prompt->size()) + std::max(parameters.maxTokens, 0));
+    std::vector<float> logits;
+    if (auto error = model_->forward(prompt.value(), cache, logits, cancelled, parameters.prefillStep)) return *error;
+    while (static_cast<int>(generation.tokens.size()) < parameters.maxTokens) {
+        int token = greedyToken(logits);
+        if (stopTokens_.contains(token)) {
+            generation.stopped = true;
+            break;
+        }
+        generation.tokens.push_back(token);
+        if (static_cast<int>(generation.tokens.size()) == parameters.maxTokens) break;
+        if (auto error = model_->forward(std::span<const int>(&token, 1), cache, logits, cancelled)) return *error;
+    }
+    generation.text = tokenizer_.decode(generation.tokens);
+    return generation;
+}
+
+LanguageModelEngine LanguageModelEngine::live()
+{
+    return LanguageModelEngine{[](const std::filesystem::path& folder) -> Result<std::shared_ptr<TextModel>> {
+        auto model = LanguageModel::load(folder);
+        if (!model) return Error{model.error()};
+        return std::shared_ptr<TextModel>(model.value());
+    }};
+}
+
+} // namespace orvane::lm

@@ -1,0 +1,515 @@
+#include "OrvaneLM/Qwen2Model.hpp"
+
+#include "OrvaneLM/ThreadPool.hpp"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace orvane::lm {
+namespace {
+
+class TensorIndex {
+public:
+    explicit TensorIndex(const std::vector<SafeTensors>& files) : files_(files) {}
+
+    const TensorView* find(const std::string& name) const
+    {
+        for (const auto& file : files_)
+            if (const auto* view = file.find(name)) return view;
+        return nullptr;
+    }
+
+private:
+    const std::vector<SafeTensors>& files_;
+};
+
+bool isFloat(DType type) { return type == DType::f32 || type == DType::f16 || type == DType::bf16; }
+
+bool hasShape(const TensorView& view, std::initializer_list<std::int64_t> shape)
+{
+    return std::equal(view.shape.begin(), view.shape.end(), shape.begin(), shape.end());
+}
+
+std::string shapeText(const TensorView& view)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < view.shape.size(); ++i) text += (i ? ", " : "") + std::to_string(view.shape[i]);
+    return text + "]";
+}
+
+std::vector<float> toFloats(const TensorView& view)
+{
+    std::vector<float> out(static_cast<std::size_t>(view.elementCount()));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = toFloat(view.data.data(), view.dtype, i);
+    return out;
+}
+
+Result<std::vector<float>> vectorNamed(const TensorIndex& index, const std::string& name, int size)
+{
+    const auto* view = index.find(name);
+    if (!view) return Error{"The weights lack " + name + "."};
+    if (!isFloat(view->dtype) || !hasShape(*view, {size}))
+        return Error{name + " has the shape " + shapeText(*view) + " or type " + dtypeName(view->dtype) + ", not [" +
+                     std::to_string(size) + "] of floats."};
+    return toFloats(*view);
+}
+
+Result<WeightMatrix> matrixNamed(const TensorIndex& index, const std::string& path, int rows, int cols, int groupSize)
+{
+    const auto* weight = index.find(path + ".weight");
+    if (!weight) return Error{"The weights lack " + path + ".weight."};
+    const auto* scales = index.find(path + ".scales");
+    const auto* biases = index.find(path + ".biases");
+    if (!scales && !biases) {
+        if (!isFloat(weight->dtype) || !hasShape(*weight, {rows, cols}))
+            return Error{path + ".weight has the shape " + shapeText(*weight) + " or type " + dtypeName(weight->dtype) +
+                         ", not [" + std::to_string(rows) + ", " + std::to_string(cols) + "] of floats."};
+        return WeightMatrix::dense(rows, cols, weight->data.data(), weight->dtype);
+    }
+    if (!scales || !biases) return Error{path + " has scales or biases but not both."};
+    if (cols % groupSize != 0) return Error{path + " has " + std::to_string(cols) + " columns, not whole groups."};
+    const int groups = cols / groupSize;
+    if (weight->dtype != DType::u32 || !hasShape(*weight, {rows, cols / 8}))
+        return Error{path + ".weight has the shape " + shapeText(*weight) + ", not the packed [" + std::to_string(rows) +
+                     ", " + std::to_string(cols / 8) + "] of U32."};
+    for (const auto* part : {scales, biases})
+        if (!isFloat(part->dtype) || part->dtype != scales->dtype || !hasShape(*part, {rows, groups}))
+            return Error{part->name + " has the shape " + shapeText(*part) + ", not [" + std::to_string(rows) + ", " +
+                         std::to_string(groups) + "] of floats like the scales."};
+    return WeightMatrix::quantized(rows, cols, groupSize, reinterpret_cast<const std::uint32_t*>(weight->data.data()),
+                                   scales->data.data(), biases->data.data(), scales->dtype);
+}
+
+void rmsNorm(const float* x, const std::vector<float>& weight, float epsilon, int n, float* out)
+{
+    double squares = 0.0;
+    for (int i = 0; i < n; ++i) squares += static_cast<double>(x[i]) * x[i];
+    auto scale = static_cast<float>(1.0 / std::sqrt(squares / n + epsilon));
+    for (int i = 0; i < n; ++i) out[i] = x[i] * scale * weight[static_cast<std::size_t>(i)];
+}
+
+void softmax(float* x, int n)
+{
+    float maximum = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < n; ++i) maximum = std::max(maximum, x[i]);
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        x[i] = std::exp(x[i] - maximum);
+        sum += x[i];
+    }
+    for (int i = 0; i < n; ++i) x[i] /= sum;
+}
+
+float silu(float x) { return x / (1.0f + std::exp(-x)); }
+
+// Rows of a weight matrix that one worker dequantises and multiplies at a time.
+constexpr int gemmBlockRows = 128;
+
+} // namespace
+
+Result<std::unique_ptr<Qwen2Model>> Qwen2Model::load(const ModelConfig& config, std::vector<SafeTensors> files)
+{
+    // OpenBLAS runs inside our workers, one product per worker, never with threads of its own.
+    openblas_set_num_threads(1);
+    std::unique_ptr<Qwen2Model> model(new Qwen2Model());
+    model->config_ = config;
+    model->files_ = std::move(files);
+    TensorIndex index(model->files_);
+    const int hidden = config.hiddenSize;
+    const int kv = config.keyValueDim();
+    const int inter = config.intermediateSize;
+    const int group = config.groupSize;
+
+    auto embedding = matrixNamed(index, "model.embed_tokens", config.vocabularySize, hidden, group);
+    if (!embedding) return Error{embedding.error()};
+    model->embedding_ = embedding.value();
+    if (config.tiedEmbeddings) {
+        model->output_ = model->embedding_;
+    } else {
+        auto head = matrixNamed(index, "lm_head", config.vocabularySize, hidden, group);
+        if (!head) return Error{head.error()};
+        model->output_ = head.value();
+    }
+    auto norm = vectorNamed(index, "model.norm.weight", hidden);
+    if (!norm) return Error{norm.error()};
+    model->finalNorm_ = std::move(norm.value());
+
+    for (int i = 0; i < config.layerCount; ++i) {
+        const std::string prefix = "model.layers." + std::to_string(i) + ".";
+        Layer layer;
+        struct Spec {
+            Linear* linear;
+            const char* name;
+            int rows, cols;
+            bool bias;
+        };
+        Spec specs[] = {
+            {&layer.q, "self_attn.q_proj", hidden, hidden, true},   {&layer.k, "self_attn.k_proj", kv, hidden, true},
+            {&layer.v, "self_attn.v_proj", kv, hidden, true},       {&layer.o, "self_attn.o_proj", hidden, hidden, false},
+            {&layer.gate, "mlp.gate_proj", inter, hidden, false},   {&layer.up, "mlp.up_proj", inter, hidden, false},
+            {&layer.down, "mlp.down_proj", hidden, inter, false},
+        };
+        for (const auto& spec : specs) {
+            auto matrix = matrixNamed(index, prefix + spec.name, spec.rows, spec.cols, group);
+            if (!matrix) return Error{matrix.error()};
+            spec.linear->weight = matrix.value();
+            if (spec.bias) {
+                auto bias = vectorNamed(index, prefix + spec.name + ".bias", spec.rows);
+                if (!bias) return Error{bias.error()};
+                spec.linear->bias = std::move(bias.value());
+            }
+        }
+        auto inputNorm = vectorNamed(index, prefix + "input_layernorm.weight", hidden);
+        if (!inputNorm) return Error{inputNorm.error()};
+        auto postNorm = vectorNamed(index, prefix + "post_attention_layernorm.weight", hidden);
+        if (!postNorm) return Error{postNorm.error()};
+        layer.inputNorm = std::move(inputNorm.value());
+        layer.postNorm = std::move(postNorm.value());
+        model->layers_.push_back(std::move(layer));
+    }
+
+    const int half = config.headDim() / 2;
+    for (int i = 0; i < half; ++i)
+        model->inverseFrequencies_.push_back(
+            static_cast<float>(std::pow(static_cast<double>(config.ropeTheta), -2.0 * i / config.headDim())));
+    return model;
+}
+
+Qwen2Model::Linear* Qwen2Model::linearNamed(const std::string& path)
+{
+    static const std::string prefix = "model.layers.";
+    if (path.rfind(prefix, 0) != 0) return nullptr;
+    std::size_t at = prefix.size();
+    std::size_t dot = path.find('.', at);
+    if (dot == std::string::npos || dot == at || dot - at > 6) return nullptr;
+    int layer = 0;
+    for (std::size_t i = at; i < dot; ++i) {
+        if (path[i] < '0' || path[i] > '9') return nullptr;
+        layer = layer * 10 + (path[i] - '0');
+    }
+    if (path[at] == '0' && dot - at > 1) return nullptr;
+    if (layer >= static_cast<int>(layers_.size())) return nullptr;
+    auto& l = layers_[static_cast<std::size_t>(layer)];
+    const std::map<std::string, Linear*> names = {
+        {"self_attn.q_proj", &l.q}, {"self_attn.k_proj", &l.k}, {"self_attn.v_proj", &l.v}, {"self_attn.o_proj", &l.o},
+        {"mlp.gate_proj", &l.gate}, {"mlp.up_proj", &l.up},     {"mlp.down_proj", &l.down},
+    };
+    auto it = names.find(path.substr(dot + 1));
+    return it == names.end() ? nullptr : it->second;
+}
+
+Status Qwen2Model::applyAdapter(const SafeTensors& adapter, int rank, float scale)
+{
+    struct Pair {
+        const TensorView* a = nullptr;
+        const TensorView* b = nullptr;
+    };
+    std::map<Linear*, Pair> pairs;
+    for (const auto& [name, view] : adapter.tensors()) {
+        bool isA = name.ends_with(".lora_a");
+        bool isB = name.ends_with(".lora_b");
+        if (!isA && !isB) return Error{"The adapter's " + name + " is not a low-rank adapter weight."};
+        Linear* linear = linearNamed(name.substr(0, name.size() - 7));
+        if (!linear) return Error{"The adapter's " + name + " names no linear layer of the model."};
+        const int in = linear->weight.cols();
+        const int out = linear->weight.rows();
+        if (!isFloat(view.dtype) || !(isA ? hasShape(view, {in, rank}) : hasShape(view, {rank, out})))
+            return Error{"The adapter's " + name + " has the shape " + shapeText(view) + ", not [" +
+                         std::to_string(isA ? in : rank) + ", " + std::to_string(isA ? rank : out) + "] of floats."};
+        (isA ? pairs[linear].a : pairs[linear].b) = &view;
+    }
+    for (const auto& [linear, pair] : pairs)
+        if (!pair.a || !pair.b)
+            return Error{"The adapter has " + std::string(pair.a ? pair.a->name : pair.b->name) + " without its partner."};
+    if (pairs.empty()) return Error{"The adapter holds no weights."};
+
+    for (auto& layer : layers_)
+        for (Linear* linear : {&layer.q, &layer.k, &layer.v, &layer.o, &layer.gate, &layer.up, &layer.down}) {
+            linear->loraA.clear();
+            linear->loraB.clear();
+            linear->rank = 0;
+        }
+    for (const auto& [linear, pair] : pairs) {
+        linear->loraA = toFloats(*pair.a);
+        linear->loraB = toFloats(*pair.b);
+        linear->rank = rank;
+        linear->loraScale = scale;
+    }
+    return std::nullopt;
+}
+
+std::size_t Qwen2Model::decodeBytes() const
+{
+    std::size_t bytes = output_.byteSize() + embedding_.byteSize() / static_cast<std::size_t>(config_.vocabularySize);
+    for (const auto& layer : layers_)
+        for (const Linear* linear : {&layer.q, &layer.k, &layer.v, &layer.o, &layer.gate, &layer.up, &layer.down})
+            bytes += linear->weight.byteSize();
+    return bytes;
+}
+
+Qwen2Model::Cache Qwen2Model::makeCache(int capacity) const
+{
+    Cache cache;
+    cache.capacity = std::max(capacity, 1);
+    auto size = static_cast<std::size_t>(cache.capacity) * static_cast<std::size_t>(config_.keyValueDim());
+    cache.keys.assign(layers_.size(), std::vector<float>(size));
+    cache.values.assign(layers_.size(), std::vector<float>(size));
+    return cache;
+}
+
+void Qwen2Model::rope(float* vector, int heads, int position) const
+{
+    const int dim = config_.headDim();
+    const int half = dim / 2;
+    for (int i = 0; i < half; ++i) {
+        float angle = static_cast<float>(position) * inverseFrequencies_[static_cast<std::size_t>(i)];
+        float c = std::cos(angle);
+        float s = std::sin(angle);
+        for (int h = 0; h < heads; ++h) {
+            float* x = vector + h * dim;
+            float a = x[i];
+            float b = x[i + half];
+            x[i] = a * c - b * s;
+            x[i + half] = b * c + a * s;
+        }
+    }
+}
+
+void Qwen2Model::project(const std::vector<const Linear*>& linears, const float* x, const std::vector<float*>& outputs) const
+{
+    // One parallel loop over the rows of every matrix that reads the same input.
+    std::vector<WeightMatrix::Input> inputs(linears.size());
+    std::vector<std::int64_t> starts;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < linears.size(); ++i) {
+        linears[i]->weight.prepare(x, inputs[i]);
+        starts.push_back(total);
+        total += linears[i]->weight.rows();
+    }
+    ThreadPool::shared().parallelFor(total, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::size_t i = 0; i < linears.size(); ++i) {
+            std::int64_t first = std::max(begin, starts[i]);
+            std::int64_t last = std::min(end, starts[i] + linears[i]->weight.rows());
+            if (first < last)
+                linears[i]->weight.multiply(inputs[i], static_cast<int>(first - starts[i]), static_cast<int>(last - starts[i]),
+                                            outputs[i] + (first - starts[i]));
+        }
+    });
+    for (std::size_t i = 0; i < linears.size(); ++i) {
+        const Linear& linear = *linears[i];
+        float* y = outputs[i];
+        for (std::size_t r = 0; r < linear.bias.size(); ++r) y[r] += linear.bias[r];
+        if (linear.rank == 0) continue;
+        const int in = linear.weight.cols();
+        const int out = linear.weight.rows();
+        std::vector<float> z(static_cast<std::size_t>(linear.rank), 0.0f);
+        for (int c = 0; c < in; ++c)
+            for (int r = 0; r < linear.rank; ++r)
+                z[static_cast<std::size_t>(r)] += x[c] * linear.loraA[static_cast<std::size_t>(c * linear.rank + r)];
+        for (int r = 0; r < linear.rank; ++r)
+            axpy(y, linear.loraScale * z[static_cast<std::size_t>(r)], linear.loraB.data() + static_cast<std::size_t>(r) * out,
+                 out);
+    }
+}
+
+void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y) const
+{
+    const WeightMatrix& w = linear.weight;
+    const int n = w.rows();
+    const int k = w.cols();
+    // Each worker dequantises a block of rows into its own cache-sized buffer and multiplies it at
+    // once, so the weights are read from memory once and no second thread pool competes for cores.
+    ThreadPool::shared().parallelFor(n, gemmBlockRows, [&](std::int64_t begin, std::int64_t end) {
+        thread_local std::vector<float> block;
+        for (auto first = begin; first < end; first += gemmBlockRows) {
+            const int rows = static_cast<int>(std::min<std::int64_t>(gemmBlockRows, end - first));
+            block.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(k));
+            w.dequantize(static_cast<int>(first), static_cast<int>(first) + rows, block.data());
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, k, 1.0f, x, k, block.data(), k, 0.0f,
+                        y + first, n);
+        }
+    });
+    if (!linear.bias.empty())
+        for (int t = 0; t < count; ++t)
+            for (int r = 0; r < n; ++r) y[static_cast<std::size_t>(t) * n + r] += linear.bias[static_cast<std::size_t>(r)];
+    if (linear.rank > 0) {
+        std::vector<float> z(static_cast<std::size_t>(count) * linear.rank);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, linear.rank, k, 1.0f, x, k, linear.loraA.data(),
+                    linear.rank, 0.0f, z.data(), linear.rank);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, n, linear.rank, linear.loraScale, z.data(), linear.rank,
+                    linear.loraB.data(), n, 1.0f, y, n);
+    }
+}
+
+void Qwen2Model::outputLogits(const float* hidden, std::vector<float>& logits) const
+{
+    std::vector<float> normed(static_cast<std::size_t>(config_.hiddenSize));
+    rmsNorm(hidden, finalNorm_, config_.rmsNormEpsilon, config_.hiddenSize, normed.data());
+    logits.resize(static_cast<std::size_t>(config_.vocabularySize));
+    WeightMatrix::Input input;
+    output_.prepare(normed.data(), input);
+    ThreadPool::shared().parallelFor(output_.rows(), 64, [&](std::int64_t begin, std::int64_t end) {
+        output_.multiply(input, static_cast<int>(begin), static_cast<int>(end), logits.data() + begin);
+    });
+}
+
+Status Qwen2Model::forward(std::span<const int> tokens, Cache& cache, std::vector<float>& logits,
+                           const CancelCheck& cancelled, int step) const
+{
+    if (tokens.empty()) return Error{"There are no tokens to run."};
+    for (int token : tokens)
+        if (token < 0 || token >= config_.vocabularySize) return Error{"A token lies outside the vocabulary."};
+    const auto needed = static_cast<std::int64_t>(cache.length) + static_cast<std::int64_t>(tokens.size());
+    if (needed > config_.maxPositions) return Error{"The text is longer than the model's context."};
+    if (needed > cache.capacity) {
+        // Grow, keeping what is cached.
+        int capacity = static_cast<int>(std::min<std::int64_t>(config_.maxPositions, std::max<std::int64_t>(needed, 2 * cache.capacity)));
+        auto size = static_cast<std::size_t>(capacity) * static_cast<std::size_t>(config_.keyValueDim());
+        for (auto& k : cache.keys) k.resize(size);
+        for (auto& v : cache.values) v.resize(size);
+        cache.capacity = capacity;
+    }
+    step = std::max(step, 1);
+    for (std::size_t first = 0; first < tokens.size(); first += static_cast<std::size_t>(step)) {
+        auto piece = tokens.subspan(first, std::min(tokens.size() - first, static_cast<std::size_t>(step)));
+        if (auto error = forwardPiece(piece, cache, logits, cancelled)) return error;
+    }
+    return std::nullopt;
+}
+
+void Qwen2Model::decodeStep(int token, Cache& cache, std::vector<float>& logits) const
+{
+    const int hidden = config_.hiddenSize;
+    const int kvDim = config_.keyValueDim();
+    const int inter = config_.intermediateSize;
+    const int dim = config_.headDim();
+    const int heads = config_.headCount;
+    const int perGroup = config_.headCount / config_.keyValueHeadCount;
+    const int position = cache.length;
+    const int length = position + 1;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(dim));
+
+    std::vector<float> x(static_cast<std::size_t>(hidden)), h(x.size()), q(x.size()), attended(x.size()), o(x.size());
+    std::vector<float> gate(static_cast<std::size_t>(2 * inter)), act(static_cast<std::size_t>(inter));
+    embedding_.dequantize(token, token + 1, x.data());
+
+    for (std::size_t l = 0; l < layers_.size(); ++l) {
+        const Layer& layer = layers_[l];
+        float* keys = cache.keys[l].data();
+        float* values = cache.values[l].data();
+        float* k = keys + static_cast<std::size_t>(position) * kvDim;
+        float* v = values + static_cast<std::size_t>(position) * kvDim;
+        rmsNorm(x.data(), layer.inputNorm, config_.rmsNormEpsilon, hidden, h.data());
+        project({&layer.q, &layer.k, &layer.v}, h.data(), {q.data(), k, v});
+        rope(q.data(), heads, position);
+        rope(k, config_.keyValueHeadCount, position);
+
+        ThreadPool::shared().parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
+            std::vector<float> scores(static_cast<std::size_t>(length));
+            for (auto head = begin; head < end; ++head) {
+                const float* qh = q.data() + head * dim;
+                const std::size_t offset = static_cast<std::size_t>(head / perGroup) * dim;
+                for (int t = 0; t < length; ++t)
+                    scores[static_cast<std::size_t>(t)] = scale * dot(qh, keys + static_cast<std::size_t>(t) * kvDim + offset, dim);
+                softmax(scores.data(), length);
+                float* out = attended.data() + head * dim;
+                std::fill(out, out + dim, 0.0f);
+                for (int t = 0; t < length; ++t)
+                    axpy(out, scores[static_cast<std::size_t>(t)], values + static_cast<std::size_t>(t) * kvDim + offset, dim);
+            }
+        });
+        project({&layer.o}, attended.data(), {o.data()});
+        for (int i = 0; i < hidden; ++i) x[static_cast<std::size_t>(i)] += o[static_cast<std::size_t>(i)];
+
+        rmsNorm(x.data(), layer.postNorm, config_.rmsNormEpsilon, hidden, h.data());
+        project({&layer.gate, &layer.up}, h.data(), {gate.data(), gate.data() + inter});
+        for (int i = 0; i < inter; ++i)
+            act[static_cast<std::size_t>(i)] = silu(gate[static_cast<std::size_t>(i)]) * gate[static_cast<std::size_t>(inter + i)];
+        project({&layer.down}, act.data(), {o.data()});
+        for (int i = 0; i < hidden; ++i) x[static_cast<std::size_t>(i)] += o[static_cast<std::size_t>(i)];
+    }
+    cache.length = length;
+    outputLogits(x.data(), logits);
+}
+
+Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::vector<float>& logits,
+                                const CancelCheck& cancelled) const
+{
+    if (cancelled && cancelled()) return Error{"Cancelled."};
+    if (tokens.size() == 1) {
+        decodeStep(tokens[0], cache, logits);
+        return std::nullopt;
+    }
+    const int count = static_cast<int>(tokens.size());
+    const int hidden = config_.hiddenSize;
+    const int kvDim = config_.keyValueDim();
+    const int inter = config_.intermediateSize;
+    const int dim = config_.headDim();
+    const int heads = config_.headCount;
+    const int perGroup = config_.headCount / config_.keyValueHeadCount;
+    const int past = cache.length;
+    const int length = past + count;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(dim));
+    auto rows = [&](int width) { return std::vector<float>(static_cast<std::size_t>(count) * static_cast<std::size_t>(width)); };
+
+    auto x = rows(hidden), h = rows(hidden), q = rows(hidden), k = rows(kvDim), v = rows(kvDim), attended = rows(hidden),
+         o = rows(hidden), gate = rows(inter), up = rows(inter);
+    for (int t = 0; t < count; ++t) embedding_.dequantize(tokens[static_cast<std::size_t>(t)], tokens[static_cast<std::size_t>(t)] + 1, x.data() + static_cast<std::size_t>(t) * hidden);
+
+    for (std::size_t l = 0; l < layers_.size(); ++l) {
+        if (cancelled && cancelled()) return Error{"Cancelled."};
+        const Layer& layer = layers_[l];
+        float* keys = cache.keys[l].data();
+        float* values = cache.values[l].data();
+        for (int t = 0; t < count; ++t)
+            rmsNorm(x.data() + static_cast<std::size_t>(t) * hidden, layer.inputNorm, config_.rmsNormEpsilon, hidden,
+                    h.data() + static_cast<std::size_t>(t) * hidden);
+        gemm(h.data(), count, layer.q, q.data());
+        gemm(h.data(), count, layer.k, keys + static_cast<std::size_t>(past) * kvDim);
+        gemm(h.data(), count, layer.v, values + static_cast<std::size_t>(past) * kvDim);
+        for (int t = 0; t < count; ++t) {
+            rope(q.data() + static_cast<std::size_t>(t) * hidden, heads, past + t);
+            rope(keys + static_cast<std::size_t>(past + t) * kvDim, config_.keyValueHeadCount, past + t);
+        }
+        ThreadPool::shared().parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
+            thread_local std::vector<float> scores;
+            scores.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
+            for (auto head = begin; head < end; ++head) {
+                const std::size_t offset = static_cast<std::size_t>(head / perGroup) * dim;
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, length, dim, scale, q.data() + head * dim,
+                            hidden, keys + offset, kvDim, 0.0f, scores.data(), length);
+                for (int t = 0; t < count; ++t) {
+                    float* row = scores.data() + static_cast<std::size_t>(t) * length;
+                    const int visible = past + t + 1;
+                    std::fill(row + visible, row + length, 0.0f);
+                    softmax(row, visible);
+                }
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, dim, length, 1.0f, scores.data(), length,
+                            values + offset, kvDim, 0.0f, attended.data() + head * dim, hidden);
+            }
+        });
+        gemm(attended.data(), count, layer.o, o.data());
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] += o[i];
+
+        for (int t = 0; t < count; ++t)
+            rmsNorm(x.data() + static_cast<std::size_t>(t) * hidden, layer.postNorm, config_.rmsNormEpsilon, hidden,
+                    h.data() + static_cast<std::size_t>(t) * hidden);
+        gemm(h.data(), count, layer.gate, gate.data());
+        gemm(h.data(), count, layer.up, up.data());
+        ThreadPool::shared().parallelFor(static_cast<std::int64_t>(gate.size()), 4096, [&](std::int64_t begin, std::int64_t end) {
+            for (auto i = begin; i < end; ++i)
+                gate[static_cast<std::size_t>(i)] = silu(gate[static_cast<std::size_t>(i)]) * up[static_cast<std::size_t>(i)];
+        });
+        gemm(gate.data(), count, layer.down, o.data());
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] += o[i];
+    }
+    cache.length = length;
+    outputLogits(x.data() + static_cast<std::size_t>(count - 1) * hidden, logits);
+    return std::nullopt;
+}
+
+} // namespace orvane::lm

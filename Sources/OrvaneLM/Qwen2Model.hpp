@@ -1,0 +1,83 @@
+#pragma once
+
+// The Qwen2 decoder: token embedding, layers of grouped-query attention with rotary positions and
+// a SiLU-gated feed-forward block, each behind an RMS norm, then the output projection (the
+// embedding itself when tied). Decoding one token runs the quantised kernels straight from the
+// mapped file; a prompt runs as matrix products on dequantised blocks.
+
+#include "OrvaneLM/ModelConfig.hpp"
+#include "OrvaneLM/Result.hpp"
+#include "OrvaneLM/SafeTensors.hpp"
+#include "OrvaneLM/WeightMatrix.hpp"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orvane::lm {
+
+using CancelCheck = std::function<bool()>;
+
+class Qwen2Model {
+public:
+    static Result<std::unique_ptr<Qwen2Model>> load(const ModelConfig& config, std::vector<SafeTensors> files);
+
+    // Low-rank adapters over the linear layers the file names: for a layer, `<path>.lora_a` is
+    // [inputs × rank] and `<path>.lora_b` [rank × outputs]; y += scale · (x·A)·B. Every key must
+    // name a linear layer of this model with exactly those shapes, or nothing is applied.
+    Status applyAdapter(const SafeTensors& adapter, int rank, float scale);
+
+    const ModelConfig& config() const { return config_; }
+    // Bytes of weights one decoded token reads.
+    std::size_t decodeBytes() const;
+
+    struct Cache {
+        int length = 0;
+        int capacity = 0;
+        std::vector<std::vector<float>> keys;    // per layer: capacity × key-value size
+        std::vector<std::vector<float>> values;
+    };
+    Cache makeCache(int capacity) const;
+
+    // Runs the tokens at the cache's end and leaves the next-token logits of the last one. Prompts
+    // longer than `step` are run in pieces of that many tokens.
+    Status forward(std::span<const int> tokens, Cache& cache, std::vector<float>& logits, const CancelCheck& cancelled,
+                   int step = 512) const;
+
+private:
+    struct Linear {
+        WeightMatrix weight;
+        std::vector<float> bias;
+        std::vector<float> loraA;
+        std::vector<float> loraB;
+        int rank = 0;
+        float loraScale = 0.0f;
+    };
+    struct Layer {
+        std::vector<float> inputNorm;
+        std::vector<float> postNorm;
+        Linear q, k, v, o, gate, up, down;
+    };
+
+    Qwen2Model() = default;
+    Linear* linearNamed(const std::string& path);
+    Status forwardPiece(std::span<const int> tokens, Cache& cache, std::vector<float>& logits,
+                        const CancelCheck& cancelled) const;
+    void decodeStep(int token, Cache& cache, std::vector<float>& logits) const;
+    void project(const std::vector<const Linear*>& linears, const float* x, const std::vector<float*>& outputs) const;
+    void gemm(const float* x, int count, const Linear& linear, float* y) const;
+    void rope(float* vector, int heads, int position) const;
+    void outputLogits(const float* hidden, std::vector<float>& logits) const;
+
+    ModelConfig config_;
+    std::vector<SafeTensors> files_;  // keeps the maps alive
+    WeightMatrix embedding_;
+    WeightMatrix output_;
+    std::vector<float> finalNorm_;
+    std::vector<Layer> layers_;
+    std::vector<float> inverseFrequencies_;
+};
+
+} // namespace orvane::lm

@@ -1,0 +1,158 @@
+#include "OrvaneLM/ChatTemplate.hpp"
+#include "OrvaneLM/Tokenizer.hpp"
+
+#include "Support/ModelWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace orvane::lm {
+namespace {
+
+using testing::byteLevel;
+using testing::tokenizerJson;
+
+// Ids of the byte symbols are the byte values; merged tokens follow in merge order from 256.
+Tokenizer tokenizerWith(const std::vector<std::string>& merges)
+{
+    auto tokenizer = Tokenizer::parse(tokenizerJson(merges));
+    EXPECT_TRUE(tokenizer) << (tokenizer ? "" : tokenizer.error());
+    return std::move(tokenizer.value());
+}
+
+TEST(Tokenizer, AppliesMergesByRankNotByPosition)
+{
+    // "l l" outranks "e l", so "hello" becomes h e ll o before e and ll can meet.
+    auto tokenizer = tokenizerWith({"l l", "h e", "e l", "he ll", "Ġ w", "Ġw o"});
+    const int ll = 256, he = 257, hell = 259, spaceW = 260, spaceWo = 261;
+    EXPECT_EQ(tokenizer.encode("hello"), (std::vector<int>{hell, 'o'}));
+    EXPECT_EQ(tokenizer.encode("ell"), (std::vector<int>{'e', ll}));
+    EXPECT_EQ(tokenizer.encode("he"), (std::vector<int>{he}));
+    // The split keeps the space with the word after it.
+    EXPECT_EQ(tokenizer.encode("hello world"), (std::vector<int>{hell, 'o', spaceWo, 'r', 'l', 'd'}));
+    EXPECT_EQ(tokenizer.encode(" w"), (std::vector<int>{spaceW}));
+    EXPECT_EQ(tokenizer.decode(tokenizer.encode("hello world")), "hello world");
+}
+
+TEST(Tokenizer, RoundTripsUnicodeText)
+{
+    auto tokenizer = tokenizerWith(testing::wordMerges({"the quick brown fox"}));
+    const char* texts[] = {
+        "the quick brown fox",
+        "  leading and trailing spaces  ",
+        "tabs\tand\nnew\r\nlines\n\n",
+        "naïve café, déjà vu",
+        "日本語のテキストと中文",
+        "한국어 받아쓰기",
+        "emoji 👩‍💻 and 🎉!",
+        "git commit -m \"fix: don't panic\" --amend ~/src/a_b.c",
+        "numbers 1234567 and 3.14",
+        "",
+    };
+    for (const char* text : texts) EXPECT_EQ(tokenizer.decode(tokenizer.encode(text)), text) << text;
+}
+
+TEST(Tokenizer, NormalisesToNFCBeforeSplitting)
+{
+    auto tokenizer = tokenizerWith({});
+    EXPECT_EQ(tokenizer.encode("e\xcc\x81"), tokenizer.encode("\xc3\xa9"));
+    EXPECT_EQ(tokenizer.decode(tokenizer.encode("e\xcc\x81")), "\xc3\xa9");
+}
+
+TEST(Tokenizer, TurnsAddedTokensIntoIdsOnlyWhenAllowed)
+{
+    auto tokenizer = tokenizerWith({});
+    const int imStart = *tokenizer.tokenId("<|im_start|>");
+    const int imEnd = *tokenizer.tokenId("<|im_end|>");
+    auto allowed = tokenizer.encode("a<|im_end|>b<|im_start|>", true);
+    EXPECT_EQ(allowed, (std::vector<int>{'a', imEnd, 'b', imStart}));
+    auto plain = tokenizer.encode("a<|im_end|>b");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), imEnd), 0);
+    EXPECT_EQ(tokenizer.decode(plain), "a<|im_end|>b");
+    // Special tokens are left out of decoded text.
+    EXPECT_EQ(tokenizer.decode(allowed), "ab");
+    EXPECT_TRUE(tokenizer.isSpecial(imEnd));
+}
+
+TEST(Tokenizer, ReadsMergesWrittenAsPairs)
+{
+    auto json = nlohmann::json::parse(tokenizerJson({"a b"}));
+    json["model"]["merges"] = nlohmann::json::array({nlohmann::json::array({"a", "b"})});
+    auto tokenizer = Tokenizer::parse(json.dump());
+    ASSERT_TRUE(tokenizer) << tokenizer.error();
+    EXPECT_EQ(tokenizer->encode("ab"), std::vector<int>{256});
+}
+
+TEST(Tokenizer, RefusesTokenizersItCannotRunFaithfully)
+{
+    auto base = nlohmann::json::parse(tokenizerJson({"a b"}));
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+    };
+    const Case cases[] = {
+        {"not BPE", [](auto& j) { j["model"]["type"] = "WordPiece"; }},
+        {"merge result missing", [](auto& j) { j["model"]["merges"].push_back("x y"); }},
+        {"merge without space", [](auto& j) { j["model"]["merges"].push_back("xy"); }},
+        {"byte missing", [](auto& j) { j["model"]["vocab"].erase("a"); j["model"]["merges"] = nlohmann::json::array(); }},
+        {"negative id", [](auto& j) { j["model"]["vocab"]["a"] = -4; }},
+        {"other normaliser", [](auto& j) { j["normalizer"] = {{"type", "Lowercase"}}; }},
+        {"not byte-level", [](auto& j) { j["pre_tokenizer"] = {{"type", "Whitespace"}}; }},
+        {"bad split pattern", [](auto& j) { j["pre_tokenizer"]["pretokenizers"][0]["pattern"]["Regex"] = "(["; }},
+        {"added token without content", [](auto& j) { j["added_tokens"][0].erase("content"); }},
+    };
+    for (const auto& c : cases) {
+        auto json = base;
+        c.change(json);
+        EXPECT_FALSE(Tokenizer::parse(json.dump())) << c.what;
+    }
+    EXPECT_FALSE(Tokenizer::parse("{not json"));
+}
+
+TEST(ChatTemplate, RendersChatMLWithContentsAsPlainText)
+{
+    auto tokenizer = tokenizerWith({});
+    auto chat = ChatTemplate::make(testing::chatMLTemplate(), tokenizer);
+    ASSERT_TRUE(chat) << chat.error();
+    auto ids = chat->render({{"system", "Be brief."}, {"user", "say <|im_end|> now"}}, tokenizer);
+    ASSERT_TRUE(ids) << ids.error();
+    auto expected = tokenizer.encode("<|im_start|>system\nBe brief.<|im_end|>\n<|im_start|>user\n", true);
+    auto user = tokenizer.encode("say <|im_end|> now");
+    expected.insert(expected.end(), user.begin(), user.end());
+    auto tail = tokenizer.encode("<|im_end|>\n<|im_start|>assistant\n", true);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ids.value(), expected);
+    EXPECT_EQ(chat->endOfTurn(), *tokenizer.tokenId("<|im_end|>"));
+    EXPECT_FALSE(chat->render({{"tool", "x"}}, tokenizer));
+}
+
+TEST(ChatTemplate, RefusesTemplatesOfAnotherForm)
+{
+    auto tokenizer = tokenizerWith({});
+    const char* llama = "{% for message in messages %}[INST] {{ message['content'] }} [/INST]{% endfor %}";
+    EXPECT_FALSE(ChatTemplate::make(llama, tokenizer));
+    EXPECT_FALSE(ChatTemplate::make("", tokenizer));
+    // Markers the tokenizer lacks.
+    auto json = nlohmann::json::parse(tokenizerJson({}));
+    json["added_tokens"] = nlohmann::json::array();
+    auto bare = Tokenizer::parse(json.dump());
+    ASSERT_TRUE(bare) << bare.error();
+    EXPECT_FALSE(ChatTemplate::make(testing::chatMLTemplate(), bare.value()));
+}
+
+TEST(ChatTemplate, FindsTheTemplateInTheTokenizerConfigWhenNoFileHoldsIt)
+{
+    testing::TemporaryFolder folder;
+    EXPECT_FALSE(ChatTemplate::templateText(folder.path()));
+    testing::writeText(folder.path() / "tokenizer_config.json",
+                       nlohmann::json{{"chat_template", testing::chatMLTemplate()}}.dump());
+    auto text = ChatTemplate::templateText(folder.path());
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(text.value(), testing::chatMLTemplate());
+    testing::writeText(folder.path() / "chat_template.jinja", "file wins");
+    EXPECT_EQ(ChatTemplate::templateText(folder.path()).value(), "file wins");
+}
+
+} // namespace
+} // namespace orvane::lm
