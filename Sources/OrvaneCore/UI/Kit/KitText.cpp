@@ -14,7 +14,9 @@ KitText::KitText(QString text, FontSpec font, ColorRole color, Mode mode, QWidge
     : QWidget(parent), text_(std::move(text)), spec_(font), color_(std::move(color)), mode_(mode)
 {
     QWidget::setFont(kit::font(spec_));
-    QSizePolicy policy(mode_ == Mode::oneLine ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Wrapped text takes the height its width needs, so its vertical size cannot be fixed to one line.
+    QSizePolicy policy(mode_ == Mode::oneLine ? QSizePolicy::Fixed : QSizePolicy::Preferred,
+                       mode_ == Mode::wrapped ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(mode_ == Mode::wrapped);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -42,7 +42,7 @@ public:
         cursor.insertText(headline, upright);
         if (tail)
             cursor.insertText(QStringLiteral(" ") + *tail, italic);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         setAttribute(Qt::WA_TransparentForMouseEvents);

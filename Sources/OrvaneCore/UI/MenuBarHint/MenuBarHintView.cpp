@@ -123,7 +123,9 @@ double MenuBarHintBubble::measure(const QString& message)
 void MenuBarHintBubble::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    kit::fillContinuousRect(painter, rect(), bubbleRadius, kit::color(OrvaneTheme::heroStart));
+    // The hairline of the dark cards keeps the bubble's edge on dark desktops, where its shadow cannot show.
+    kit::fillContinuousRect(painter, rect(), bubbleRadius, kit::color(OrvaneTheme::heroStart),
+                            kit::color(OrvaneTheme::cardStroke(ColorScheme::dark)), OrvaneTheme::hairline);
 }
 
 QMargins MenuBarHintWindow::shadowMargins() { return {18, 12, 18, 26}; }
