@@ -74,7 +74,9 @@ void DictateButtonView::paintEvent(QPaintEvent*)
     if (floating::hasCompositor())
         kit::paintShadow(painter, circle, kit::color(OrvaneTheme::black.withAlpha(0.24)), 10, 0, 4);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kit::color(materialFill(scheme)));
+    // Without a compositor translucent pixels show black, so the disc goes opaque.
+    const Rgba fill = materialFill(scheme);
+    painter.setBrush(kit::color(floating::hasCompositor() ? fill : fill.withAlpha(1)));
     painter.drawPath(circle);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(kit::color(OrvaneTheme::white.withAlpha(0.14)), 0.5));
@@ -184,6 +186,7 @@ void DictateButtonWindow::setOrigin(Point origin)
 
 void DictateButtonWindow::orderFront()
 {
+    floating::keepOnEveryDesktop(view_);
     view_->show();
     view_->raise();
     floating::keepOnEveryDesktop(view_);

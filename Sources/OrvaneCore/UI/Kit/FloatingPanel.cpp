@@ -27,17 +27,16 @@ double primaryHeight()
     return primary ? primary->geometry().height() : 0;
 }
 
-void sendState(Display* display, Window window, Atom state)
+void sendToWindowManager(Display* display, Window window, const char* message, long first, long second = 0)
 {
-    // _NET_WM_STATE add, with a source indication of a normal application.
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.message_type = XInternAtom(display, message, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;
-    event.xclient.data.l[1] = static_cast<long>(state);
-    event.xclient.data.l[3] = 1;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    event.xclient.data.l[3] = 1; // from a normal application
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
@@ -56,14 +55,20 @@ void configure(QWidget* window)
 void keepOnEveryDesktop(QWidget* window)
 {
     Display* display = x11Display();
-    if (!display || !window->windowHandle())
+    if (!display)
         return;
     const Window id = static_cast<Window>(window->winId());
     const long allDesktops = 0xFFFFFFFF;
-    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&allDesktops), 1);
-    for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-        sendState(display, id, XInternAtom(display, state, False));
+    if (!window->isVisible()) {
+        // Before the window is mapped the window manager reads the property itself.
+        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+    } else {
+        // Once it is mapped, only a request to the window manager changes it.
+        sendToWindowManager(display, id, "_NET_WM_DESKTOP", allDesktops);
+        for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            sendToWindowManager(display, id, "_NET_WM_STATE", 1, static_cast<long>(XInternAtom(display, state, False)));
+    }
     XFlush(display);
 }
 

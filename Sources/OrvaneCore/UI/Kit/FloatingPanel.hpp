@@ -19,7 +19,8 @@ namespace orvane::floating {
 
 // Window flags and attributes; call before the window is first shown.
 void configure(QWidget* window);
-// EWMH hints to stay on every desktop and out of the taskbar and pager; call after the window is shown.
+// EWMH hints to stay on every desktop and out of the taskbar and pager; call before the window is shown and
+// again after.
 void keepOnEveryDesktop(QWidget* window);
 // Whether a compositing manager runs, so translucent pixels show what lies beneath.
 bool hasCompositor();

@@ -147,6 +147,28 @@ MenuBarHintWindow::MenuBarHintWindow(const MenuBarHint::Placement& placement, co
 
 QRect MenuBarHintWindow::frameRect() const { return rect().marginsRemoved(shadowMargins()); }
 
+QPainterPath MenuBarHintWindow::arrowPath() const
+{
+    QPainterPath triangle;
+    if (!placement_.arrowOffset)
+        return triangle;
+    const QRect frame = frameRect();
+    const double mid = frame.left() + *placement_.arrowOffset;
+    const double top = frame.top();
+    triangle.moveTo(mid, top);
+    triangle.lineTo(mid + MenuBarHint::arrowWidth / 2, top + MenuBarHint::arrowHeight);
+    triangle.lineTo(mid - MenuBarHint::arrowWidth / 2, top + MenuBarHint::arrowHeight);
+    triangle.closeSubpath();
+    return triangle;
+}
+
+QRegion MenuBarHintWindow::opaqueShape() const
+{
+    QPainterPath shape = kit::continuousRect(bubble_->geometry(), bubbleRadius);
+    shape.addPath(arrowPath());
+    return QRegion(shape.toFillPolygon().toPolygon());
+}
+
 void MenuBarHintWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -154,17 +176,7 @@ void MenuBarHintWindow::paintEvent(QPaintEvent*)
     if (floating::hasCompositor())
         kit::paintShadow(painter, kit::continuousRect(bubble_->geometry(), bubbleRadius),
                          kit::color(OrvaneTheme::black.withAlpha(0.28)), 16, 0, 6);
-    if (placement_.arrowOffset) {
-        const QRect frame = frameRect();
-        const double mid = frame.left() + *placement_.arrowOffset;
-        const double top = frame.top();
-        QPainterPath triangle;
-        triangle.moveTo(mid, top);
-        triangle.lineTo(mid + MenuBarHint::arrowWidth / 2, top + MenuBarHint::arrowHeight);
-        triangle.lineTo(mid - MenuBarHint::arrowWidth / 2, top + MenuBarHint::arrowHeight);
-        triangle.closeSubpath();
-        painter.fillPath(triangle, kit::color(arrowFill));
-    }
+    painter.fillPath(arrowPath(), kit::color(arrowFill));
 }
 
 std::shared_ptr<MenuBarHintPresenter> makeDesktopMenuBarHint(MenuBarHintRoot root,
@@ -182,13 +194,14 @@ std::shared_ptr<MenuBarHintPresenter> makeDesktopMenuBarHint(MenuBarHintRoot roo
     desktop.showPanel = [](const MenuBarHint::Placement& placement, const std::string& message,
                            std::function<void()> onDismiss) -> std::unique_ptr<MenuBarHintPanel> {
         auto* window = new MenuBarHintWindow(placement, QString::fromStdString(message), std::move(onDismiss));
+        floating::keepOnEveryDesktop(window);
         window->show();
         window->raise();
         floating::keepOnEveryDesktop(window);
         if (floating::hasCompositor())
             floating::setInputRegion(window, QRegion(window->frameRect()));
         else
-            window->setMask(QRegion(window->frameRect()));
+            window->setMask(window->opaqueShape()); // the bubble's own outline, without its shadow
         return std::make_unique<HintPanel>(window);
     };
     desktop.schedule = [](double seconds, std::function<void()> fire) -> std::shared_ptr<void> {

@@ -2,6 +2,8 @@
 
 #include "OrvaneCore/Presentation/MenuBarHintPresenter.hpp"
 
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -37,12 +39,16 @@ public:
     MenuBarHintBubble* bubble() const { return bubble_; }
     // Where the placement's frame lies inside the window.
     QRect frameRect() const;
+    // The bubble and its arrow, for desktops that cannot show translucent windows.
+    QRegion opaqueShape() const;
     static QMargins shadowMargins();
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QPainterPath arrowPath() const;
+
     MenuBarHint::Placement placement_;
     MenuBarHintBubble* bubble_;
 };
