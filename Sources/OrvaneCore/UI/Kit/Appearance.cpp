@@ -52,7 +52,7 @@ Appearance::Appearance()
     if (!bus.isConnected())
         return;
     bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     // ReadOne is the current method; older portals only have Read.
     auto value = readPortal(QStringLiteral("ReadOne"));
     if (!value)
@@ -76,11 +76,12 @@ void Appearance::setOverride(std::optional<ColorScheme> scheme)
         a.apply(current());
 }
 
-void Appearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void Appearance::settingChanged(const QDBusMessage& message)
 {
-    if (group != appearanceGroup || key != colorSchemeKey)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 3 || arguments[0].toString() != appearanceGroup || arguments[1].toString() != colorSchemeKey)
         return;
-    const auto number = unwrapped(QVariant::fromValue(value));
+    const auto number = unwrapped(arguments[2]);
     const ColorScheme before = current();
     desktop_ = fromPortalValue(number.value_or(0));
     if (current() != before)

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class QDBusVariant;
+class QDBusMessage;
 
 namespace orvane {
 
@@ -27,8 +27,9 @@ public:
 signals:
     void changed(orvane::ColorScheme scheme);
 
-private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+public slots:
+    // The portal's SettingChanged signal (namespace, key, value).
+    void settingChanged(const QDBusMessage& message);
 
 private:
     Appearance();
