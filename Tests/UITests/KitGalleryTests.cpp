@@ -220,6 +220,29 @@ TEST_P(KitGallery, EveryControlDrawsInItsSchemeAndIsSaved)
     EXPECT_TRUE(near(pixel(g.tabs, {apps.center().x(), underline}), testing::windowBase(scheme), 2));
 }
 
+TEST_P(KitGallery, MarkFollowsTheSchemeOnlyInItsRing)
+{
+    const ColorScheme scheme = GetParam();
+    Appearance::setOverride(scheme);
+    Backdrop backdrop;
+    backdrop.resize(200, 100);
+    auto* layout = new QHBoxLayout(&backdrop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new HalvickMark;
+    layout->addWidget(mark);
+    const QImage shot = testing::render(&backdrop);
+    testing::saveArtefact(shot, scheme == ColorScheme::dark ? "halvick-mark-dark.png" : "halvick-mark-light.png");
+    // In a 200 × 100 canvas: ring radius 25.78 around (100, 50), the dot at 125.78, the gap on the right.
+    const auto g = HalvickMarkGeometry::in({200, 100}, scheme);
+    EXPECT_TRUE(near(shot.pixelColor(100 - 26, 50), kit::color(g.ringColor), 10)) << describe(shot.pixelColor(74, 50));
+    EXPECT_TRUE(near(shot.pixelColor(126, 50), kit::color(g.dotColor), 4));
+    EXPECT_TRUE(near(shot.pixelColor(135, 50), testing::windowBase(scheme), 6)) << "beyond the dot, in the gap";
+    EXPECT_TRUE(near(shot.pixelColor(100, 26), kit::color(g.ringColor), 10)) << "the ring's top";
+    const QColor disc = shot.pixelColor(100, 50);
+    EXPECT_GT(disc.blue(), disc.red() + 80);
+    EXPECT_EQ(mark->accessibleName(), "Halvick");
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, KitGallery, ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& info) { return info.param == ColorScheme::dark ? "dark" : "light"; });
 

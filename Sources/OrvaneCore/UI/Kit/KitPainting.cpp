@@ -4,6 +4,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <cmath>
 #include <vector>
 
@@ -15,7 +18,9 @@ QColor color(const Rgba& rgba)
                             static_cast<float>(rgba.blue), static_cast<float>(std::clamp(rgba.alpha, 0.0, 1.0)));
 }
 
-QFont font(const FontSpec& spec)
+namespace {
+
+QFont makeFont(const FontSpec& spec)
 {
     // Inter and Caladea come with the app's packages; the desktop's fonts stand in when they are missing.
     QFont f(spec.design == FontDesign::serif ? QStringLiteral("Caladea") : QStringLiteral("Inter"));
@@ -29,6 +34,21 @@ QFont font(const FontSpec& spec)
     f.setItalic(spec.italic);
     f.setHintingPreference(QFont::PreferVerticalHinting);
     return f;
+}
+
+} // namespace
+
+QFont font(const FontSpec& spec)
+{
+    // Each font of the scale is made once and shared by every view, whichever thread asks first.
+    static std::mutex lock;
+    static std::map<std::tuple<double, int, int, bool>, QFont> fonts;
+    const auto key = std::make_tuple(spec.size, static_cast<int>(spec.weight), static_cast<int>(spec.design), spec.italic);
+    std::lock_guard guard(lock);
+    auto it = fonts.find(key);
+    if (it == fonts.end())
+        it = fonts.emplace(key, makeFont(spec)).first;
+    return it->second;
 }
 
 QPainterPath continuousRect(const QRectF& rect, double radius)
