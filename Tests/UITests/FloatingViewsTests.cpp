@@ -1,3 +1,4 @@
+#include "FakeDictateButtonRoot.hpp"
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
@@ -22,22 +23,7 @@ using testing::describe;
 using testing::near;
 using Phase = DictationFeature::Phase;
 
-// A root that remembers what the button sent and stores a moved placement, as the real root does.
-struct FakeRoot {
-    OrvaneSettings settings = OrvaneSettings::defaults();
-    Phase phase;
-    std::vector<std::string> sent;
-
-    DictateButtonRoot root()
-    {
-        return {[this] { return settings; }, [this] { return phase; }, [this] { sent.push_back("start"); },
-                [this] { sent.push_back("stop"); },
-                [this](Point p) {
-                    sent.push_back("moved");
-                    settings.dictateButtonPlacement.origin = p;
-                }};
-    }
-};
+using FakeRoot = testing::FakeDictateButtonRoot;
 
 // A stand-in for what lies under a floating panel: a window with a few lines of text.
 QImage backdrop(QSize size, ColorScheme scheme)

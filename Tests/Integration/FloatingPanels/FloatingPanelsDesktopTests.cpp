@@ -2,6 +2,7 @@
 // the window in front, the button clicks and drags under real pointer events, and its place survives a
 // relaunch through the settings file.
 
+#include "../../UITests/FakeDictateButtonRoot.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
@@ -113,23 +114,7 @@ private:
     Display* display_;
 };
 
-struct FakeRoot {
-    OrvaneSettings settings = OrvaneSettings::defaults();
-    Phase phase;
-    std::vector<std::string> sent;
-    std::function<void(const OrvaneSettings&)> save = [](const OrvaneSettings&) {};
-
-    DictateButtonRoot root()
-    {
-        return {[this] { return settings; }, [this] { return phase; }, [this] { sent.push_back("start"); },
-                [this] { sent.push_back("stop"); },
-                [this](Point p) {
-                    sent.push_back("moved");
-                    settings.dictateButtonPlacement.origin = p;
-                    save(settings);
-                }};
-    }
-};
+using FakeRoot = testing::FakeDictateButtonRoot;
 
 class FloatingPanelsDesktop : public ::testing::Test {
 protected:

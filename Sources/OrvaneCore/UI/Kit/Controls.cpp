@@ -118,25 +118,36 @@ void KeyChip::paintEvent(QPaintEvent*)
     painter.drawText(cap, Qt::AlignCenter | Qt::TextSingleLine, label_);
 }
 
-CardSurface::CardSurface(QWidget* content, QWidget* parent)
-    : QWidget(parent), layout_(zeroLayout(this)), hairline_(new Hairline(OrvaneTheme::cardRadius, this))
+CardBackground::CardBackground(double radius, QWidget* parent)
+    : QWidget(parent), radius_(radius), layout_(zeroLayout(this)), hairline_(new Hairline(radius, this))
 {
-    if (content)
-        layout_->addWidget(content);
+}
+
+void CardBackground::addContent(QWidget* content)
+{
+    layout_->addWidget(content);
     hairline_->raise();
 }
 
-void CardSurface::paintEvent(QPaintEvent*)
+void CardBackground::paintEvent(QPaintEvent*)
 {
+    if (layout_->count() == 0 || height() <= 0)
+        return;
     QPainter painter(this);
-    kit::fillContinuousRect(painter, rect(), OrvaneTheme::cardRadius,
-                            kit::color(OrvaneTheme::cardFill(Appearance::current())));
+    kit::fillContinuousRect(painter, rect(), radius_, kit::color(OrvaneTheme::cardFill(Appearance::current())));
 }
 
-void CardSurface::resizeEvent(QResizeEvent*)
+void CardBackground::resizeEvent(QResizeEvent*)
 {
     hairline_->setGeometry(rect());
+    hairline_->setVisible(layout_->count() > 0);
     hairline_->raise();
+}
+
+CardSurface::CardSurface(QWidget* content, QWidget* parent) : CardBackground(OrvaneTheme::cardRadius, parent)
+{
+    if (content)
+        addContent(content);
 }
 
 CardSurface* cardSurface(QWidget* content) { return new CardSurface(content); }
@@ -156,35 +167,12 @@ void InsetPanel::paintEvent(QPaintEvent*)
                             kit::color(OrvaneTheme::insetFill(Appearance::current())));
 }
 
-RowList::RowList(QWidget* parent)
-    : QWidget(parent), layout_(zeroLayout(this)), hairline_(new Hairline(OrvaneTheme::panelRadius, this))
+RowList::RowList(QWidget* parent) : CardBackground(OrvaneTheme::panelRadius, parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
-void RowList::addRow(QWidget* row)
-{
-    layout_->addWidget(row);
-    hairline_->raise();
-}
-
-int RowList::rowCount() const { return layout_->count(); }
-
-void RowList::paintEvent(QPaintEvent*)
-{
-    if (rowCount() == 0 || height() <= 0)
-        return;
-    QPainter painter(this);
-    kit::fillContinuousRect(painter, rect(), OrvaneTheme::panelRadius,
-                            kit::color(OrvaneTheme::cardFill(Appearance::current())));
-}
-
-void RowList::resizeEvent(QResizeEvent*)
-{
-    hairline_->setGeometry(rect());
-    hairline_->setVisible(rowCount() > 0);
-    hairline_->raise();
-}
+int RowList::rowCount() const { return contentLayout()->count(); }
 
 namespace {
 constexpr double tabSpacing = 26;

@@ -39,20 +39,28 @@ private:
     QVariantAnimation animation_;
 };
 
-// A container that draws its content on the kit's card: continuous corners of 18, the card fill and a
-// hairline over the content. It adds no padding.
-class CardSurface : public QWidget {
+// Content on a rounded card in the card fill of the scheme, with a hairline drawn over the content. It adds
+// no padding; with no content it draws nothing.
+class CardBackground : public QWidget {
 public:
-    explicit CardSurface(QWidget* content = nullptr, QWidget* parent = nullptr);
+    CardBackground(double radius, QWidget* parent);
     QVBoxLayout* contentLayout() const { return layout_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void addContent(QWidget* content);
 
 private:
+    double radius_;
     QVBoxLayout* layout_;
     QWidget* hairline_;
+};
+
+// The kit's card behind grouped content: continuous corners of 18.
+class CardSurface : public CardBackground {
+public:
+    explicit CardSurface(QWidget* content = nullptr, QWidget* parent = nullptr);
 };
 
 // Wraps a content widget in a card surface.
@@ -72,19 +80,11 @@ private:
 };
 
 // Rows stacked without gaps on one card of radius 14; no rows, no card.
-class RowList : public QWidget {
+class RowList : public CardBackground {
 public:
     explicit RowList(QWidget* parent = nullptr);
-    void addRow(QWidget* row);
+    void addRow(QWidget* row) { addContent(row); }
     int rowCount() const;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    QVBoxLayout* layout_;
-    QWidget* hairline_;
 };
 
 // An underlined row of text tabs bound to the caller's selection. Build it with make().
