@@ -118,11 +118,19 @@ TEST(OrvaneSettingsJson, AbsentOptionalsAreLeftOutAndEverythingRoundTrips)
     EXPECT_EQ(decode(*remoteJson), OrvaneSettings::defaults());
 }
 
-TEST(OrvaneSettingsJson, NonFiniteOriginCannotBeWritten)
+TEST(OrvaneSettingsJson, NonFiniteOriginIsNeverStoredAndTheRestIsWritten)
 {
     auto settings = OrvaneSettings::defaults();
-    settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{std::numeric_limits<double>::infinity(), 0};
-    EXPECT_FALSE(json::dumpCompact(toJson(settings)));
+    settings.menuBarHintsShown = 2;
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{bad, 0};
+        const auto written = json::dumpCompact(toJson(settings));
+        ASSERT_TRUE(written);
+        EXPECT_NE(written->find(R"("dictateButtonPlacement":{})"), std::string::npos) << *written;
+        auto expected = OrvaneSettings::defaults();
+        expected.menuBarHintsShown = 2;
+        EXPECT_EQ(decode(*written), expected);
+    }
 }
 
 TEST(OrvaneSettings, HotkeyConfigurationCarriesTheTimings)

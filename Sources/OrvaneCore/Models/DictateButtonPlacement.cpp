@@ -32,7 +32,8 @@ Point DictateButtonPlacement::resolvedOrigin(Size buttonSize, const std::vector<
 Json toJson(const DictateButtonPlacement& placement)
 {
     Json object = Json::object();
-    if (placement.origin)
+    // A non-finite origin has no JSON form and would make the whole settings record unwritable: leave it out.
+    if (placement.origin && std::isfinite(placement.origin->x) && std::isfinite(placement.origin->y))
         object["origin"] = Json::array({placement.origin->x, placement.origin->y});
     return object;
 }

@@ -28,8 +28,8 @@ struct DictateButtonPlacement {
     Point resolvedOrigin(Size buttonSize, const std::vector<Rect>& visibleFrames, const Rect& fallback) const;
 };
 
-// {"origin":[x,y]}, the key left out without an origin; a missing or null origin reads as none, and an
-// origin that is not two finite numbers does not decode.
+// {"origin":[x,y]}, the key left out without an origin (or with one that is not finite); a missing or null
+// origin reads as none, and an origin that is not two finite numbers does not decode.
 Json toJson(const DictateButtonPlacement& placement);
 bool decodeValue(const Json& value, DictateButtonPlacement& out);
 

@@ -70,6 +70,9 @@ private:
 class DesktopDictateButton {
 public:
     explicit DesktopDictateButton(DictateButtonRoot root);
+    // The view holds on to this object's root, so it stays where it was made.
+    DesktopDictateButton(const DesktopDictateButton&) = delete;
+    DesktopDictateButton& operator=(const DesktopDictateButton&) = delete;
     void update() { presenter_->update(); }
     void refresh();
     DictateButtonPresenter& presenter() { return *presenter_; }
