@@ -50,8 +50,9 @@ TEST(OrvaneBrand, MailLinkDecodesBackToTheExactBody)
     const std::string body = OrvaneBrand::supportMailBody("Version 1.4 (212)", "Debian GNU/Linux 12, Linux 6.1.0",
                                                           "ThinkPad & Co?");
     EXPECT_EQ(body, "\n\n---\nOrvane Dazav Version 1.4 (212)\nDebian GNU/Linux 12, Linux 6.1.0\nThinkPad & Co?");
-    const std::string url = OrvaneBrand::supportMailURL("support@orvane.example", body);
-    const std::string prefix = "mailto:support@orvane.example?subject=Orvane%20Dazav%20support&body=";
+    const std::string address = OrvaneBrand::supportAddress;
+    const std::string url = OrvaneBrand::supportMailURL(address, body);
+    const std::string prefix = "mailto:" + address + "?subject=Orvane%20Dazav%20support&body=";
     ASSERT_TRUE(url.starts_with(prefix)) << url;
     const std::string encodedBody = url.substr(prefix.size());
     EXPECT_EQ(encodedBody.find_first_of("&?\n #/"), std::string::npos) << encodedBody;

@@ -127,9 +127,20 @@ std::string percentEncoded(std::string_view text)
     return out;
 }
 
+bool isMailAddress(std::string_view address)
+{
+    const auto at = address.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 == address.size() || address.find('@', at + 1) != address.npos)
+        return false;
+    for (unsigned char c : address)
+        if (c <= 0x20 || c >= 0x7f || c == '?' || c == '&' || c == '#' || c == '/' || c == '%')
+            return false;
+    return true;
+}
+
 std::string supportMailURL(std::string_view address, std::string_view body)
 {
-    if (address.empty() || address.find_first_of("?#/ \n") != std::string_view::npos)
+    if (!isMailAddress(address))
         return "mailto:" + std::string(address);
     return "mailto:" + std::string(address) + "?subject=" + percentEncoded("Orvane Dazav support") +
            "&body=" + percentEncoded(body);
