@@ -64,6 +64,16 @@ TEST(OrvaneSettingsDecoding, ToleranceTable)
         {R"({"dictateButtonPlacement":{"origin":null}})", OrvaneSettings::defaults()},
         {R"({"dictateButtonPlacement":{"origin":[120.5,40]}})",
          with([](auto& s) { s.dictateButtonPlacement.origin = DictateButtonPlacement::Point{120.5, 40}; })},
+        // An unreadable placement is dropped alone; the rest of the record stays.
+        {R"({"dictateButtonPlacement":{"origin":"here"},"playSoundCues":false})",
+         with([](auto& s) { s.playSoundCues = false; })},
+        {R"({"dictateButtonPlacement":{"origin":[1]},"menuBarHintsShown":2})",
+         with([](auto& s) { s.menuBarHintsShown = 2; })},
+        {R"({"dictateButtonPlacement":{"origin":[1,2,3]}})", OrvaneSettings::defaults()},
+        {R"({"dictateButtonPlacement":{"origin":[null,40]},"hasOnboarded":true})",
+         with([](auto& s) { s.hasOnboarded = true; s.showDictateButton = false; })},
+        {R"({"dictateButtonPlacement":{"origin":["1",40]}})", OrvaneSettings::defaults()},
+        {R"({"dictateButtonPlacement":[],"doubleTapLock":true})", with([](auto& s) { s.doubleTapLock = true; })},
         {R"({"micDeviceUID":"alsa_input.usb","lastSeenCrashReport":"Orvane-2026.ips"})",
          with([](auto& s) { s.micDeviceUID = "alsa_input.usb"; s.lastSeenCrashReport = "Orvane-2026.ips"; })},
     };
@@ -79,8 +89,7 @@ TEST(OrvaneSettingsDecoding, WrongTypeOfAStrictKeyFailsTheRecord)
     for (const char* text : {R"([])", R"({"doubleTapLock":"yes"})", R"({"menuBarHintsShown":2.5})",
                              R"({"menuBarHintsShown":true})", R"({"sttLocaleIdentifier":5})", R"({"micDeviceUID":false})",
                              R"({"voice":[]})", R"({"voice":{"smartCleanup":"on"}})", R"({"readScreenContext":1})",
-                             R"({"showDictateButton":"no"})", R"({"dictateButtonPlacement":{"origin":"here"}})",
-                             R"({"dictateButtonPlacement":{"origin":[1]}})", R"({"dictateButtonPlacement":[]})"})
+                             R"({"showDictateButton":"no"})"})
         EXPECT_FALSE(decode(text)) << text;
 }
 
@@ -109,11 +118,19 @@ TEST(OrvaneSettingsJson, AbsentOptionalsAreLeftOutAndEverythingRoundTrips)
     EXPECT_EQ(decode(*remoteJson), OrvaneSettings::defaults());
 }
 
-TEST(OrvaneSettingsJson, NonFiniteOriginCannotBeWritten)
+TEST(OrvaneSettingsJson, NonFiniteOriginIsNeverStoredAndTheRestIsWritten)
 {
     auto settings = OrvaneSettings::defaults();
-    settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{std::numeric_limits<double>::infinity(), 0};
-    EXPECT_FALSE(json::dumpCompact(toJson(settings)));
+    settings.menuBarHintsShown = 2;
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{bad, 0};
+        const auto written = json::dumpCompact(toJson(settings));
+        ASSERT_TRUE(written);
+        EXPECT_NE(written->find(R"("dictateButtonPlacement":{})"), std::string::npos) << *written;
+        auto expected = OrvaneSettings::defaults();
+        expected.menuBarHintsShown = 2;
+        EXPECT_EQ(decode(*written), expected);
+    }
 }
 
 TEST(OrvaneSettings, HotkeyConfigurationCarriesTheTimings)

@@ -2,6 +2,8 @@
 
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
+#include <limits>
+
 namespace orvane::testing {
 namespace {
 
@@ -214,6 +216,13 @@ TEST_F(SettingsTest, theDictateButtonsPlaceIsSavedAsDragged)
     });
     store->finish();
     EXPECT_EQ(fakes.settings.lastSave()->dictateButtonPlacement.origin, (DictateButtonPlacement::Point{-40, 120.5}));
+
+    // A position that is not two finite numbers changes nothing and saves nothing.
+    const auto saves = fakes.settings.saveCount();
+    store->send(Feature::DictateButtonMoved{std::numeric_limits<double>::quiet_NaN(), 10});
+    store->send(Feature::DictateButtonMoved{10, std::numeric_limits<double>::infinity()});
+    store->finish();
+    EXPECT_EQ(fakes.settings.saveCount(), saves);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "Store/Store.hpp"
 #include "Store/UuidGenerator.hpp"
 
+#include <cmath>
+
 namespace orvane::root {
 
 namespace {
@@ -322,6 +324,9 @@ E reduceMore(State& state, const Action& action)
                 return E::none();
             },
             [&](const AppFeature::DictateButtonMoved& moved) {
+                // A position that is not two finite numbers has no place on a screen: keep the stored one.
+                if (!std::isfinite(moved.x) || !std::isfinite(moved.y))
+                    return E::none();
                 return editSettings(state, [&](OrvaneSettings& s) {
                     s.dictateButtonPlacement.origin = DictateButtonPlacement::Point{moved.x, moved.y};
                 });

@@ -9,47 +9,15 @@
 
 namespace orvane {
 
-namespace {
-
-// RFC 3986 unreserved characters stay; every other byte is percent-encoded.
-std::string percentEncoded(std::string_view text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char buffer[4];
-            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
-            out += buffer;
-        }
-    }
-    return out;
-}
-
-// One "@" with something on both sides, and nothing that would end the address inside a link.
-bool isMailAddress(std::string_view address)
-{
-    const auto at = address.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 == address.size() || address.find('@', at + 1) != address.npos)
-        return false;
-    for (unsigned char c : address)
-        if (c <= 0x20 || c >= 0x7f || c == '?' || c == '&' || c == '#' || c == '/' || c == '%')
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::optional<std::string> AppFeature::crashMailLink(const CrashReportSummary& report, const std::string& note)
 {
     const std::string address = OrvaneBrand::supportAddress;
-    if (!isMailAddress(address))
+    if (!OrvaneBrand::isMailAddress(address))
         return std::nullopt;
     const std::string subject = "Orvane " + report.version + " crash";
     const std::string body = note.empty() ? report.emailBody() : note + "\n\n" + report.emailBody();
-    return "mailto:" + address + "?subject=" + percentEncoded(subject) + "&body=" + percentEncoded(body);
+    return "mailto:" + address + "?subject=" + OrvaneBrand::percentEncoded(subject) + "&body=" +
+           OrvaneBrand::percentEncoded(body);
 }
 
 std::string_view rawValue(AppFeature::MenuStatus status)

@@ -84,7 +84,8 @@ bool decodeValue(const Json& value, OrvaneSettings& out)
     settings.lastSeenCrashReport = r.optional<std::string>("lastSeenCrashReport");
     settings.menuBarHintsShown = r.value<std::int64_t>("menuBarHintsShown", 0);
     settings.showDictateButton = r.value("showDictateButton", !settings.hasOnboarded);
-    settings.dictateButtonPlacement = r.value("dictateButtonPlacement", DictateButtonPlacement{});
+    // An unreadable placement costs only the placement: the button goes back to its default place.
+    settings.dictateButtonPlacement = r.lenient("dictateButtonPlacement", DictateButtonPlacement{});
 
     settings.voice = r.value("voice", VoiceSettings::defaults());
     // Smart cleanup is always on and remote cleanup always off when settings are read.

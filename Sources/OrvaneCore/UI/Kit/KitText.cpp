@@ -1,0 +1,88 @@
+#include "OrvaneCore/UI/Kit/KitText.hpp"
+
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace orvane {
+
+KitText::KitText(QString text, FontSpec font, ColorRole color, Mode mode, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), spec_(font), color_(std::move(color)), mode_(mode)
+{
+    QWidget::setFont(kit::font(spec_));
+    // Wrapped text takes the height its width needs, so its vertical size cannot be fixed to one line.
+    QSizePolicy policy(mode_ == Mode::oneLine ? QSizePolicy::Fixed : QSizePolicy::Preferred,
+                       mode_ == Mode::wrapped ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(mode_ == Mode::wrapped);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void KitText::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void KitText::setFont(const FontSpec& font)
+{
+    spec_ = font;
+    QWidget::setFont(kit::font(spec_));
+    updateGeometry();
+    update();
+}
+
+QSize KitText::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const QSizeF one(std::ceil(metrics.horizontalAdvance(text_)), std::ceil(metrics.height()));
+    if (mode_ != Mode::wrapped)
+        return one.toSize();
+    return QSize(static_cast<int>(std::min(one.width(), 560.0)), heightForWidth(static_cast<int>(std::min(one.width(), 560.0))));
+}
+
+QSize KitText::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    if (mode_ == Mode::oneLine)
+        return sizeHint();
+    const int w = static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 2));
+    return {w, static_cast<int>(std::ceil(metrics.height()))};
+}
+
+int KitText::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(font());
+    if (mode_ != Mode::wrapped)
+        return static_cast<int>(std::ceil(metrics.height()));
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 100000),
+                                               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_);
+    return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
+}
+
+void KitText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(kit::color(color_(Appearance::current())));
+    const QRectF area = rect();
+    switch (mode_) {
+    case Mode::oneLine: painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_); break;
+    case Mode::elided: {
+        const QString shown = QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, area.width());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        break;
+    }
+    case Mode::wrapped: painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_); break;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,66 @@
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST(OrvaneBrand, VersionTextShowsADashForWhatIsMissing)
+{
+    EXPECT_EQ(OrvaneBrand::versionText("1.4", "212"), "Version 1.4 (212)");
+    EXPECT_EQ(OrvaneBrand::versionText(std::nullopt, std::nullopt), "Version — (—)");
+    EXPECT_EQ(OrvaneBrand::versionText("1.4", std::nullopt), "Version 1.4 (—)");
+    EXPECT_TRUE(OrvaneBrand::versionText().starts_with("Version 0."));
+}
+
+TEST(OrvaneBrand, MachineModelFromTheFirmwareName)
+{
+    EXPECT_EQ(OrvaneBrand::machineModel("ThinkPad X1 Carbon Gen 11\n"), "ThinkPad X1 Carbon Gen 11");
+    EXPECT_EQ(OrvaneBrand::machineModel(std::string("Box\0junk", 8)), "Box");
+    EXPECT_EQ(OrvaneBrand::machineModel("Caf\xff\n"), "Caf\xEF\xBF\xBD");
+    EXPECT_EQ(OrvaneBrand::machineModel(std::nullopt), "unknown computer");
+    EXPECT_EQ(OrvaneBrand::machineModel("\n"), "unknown computer");
+}
+
+TEST(OrvaneBrand, SystemLineNamesTheDistributionAndKernelNumbers)
+{
+    EXPECT_EQ(OrvaneBrand::systemLine("Debian GNU/Linux 12 (bookworm)", "6.1.0-18-amd64"),
+              "Debian GNU/Linux 12 (bookworm), Linux 6.1.0");
+    EXPECT_EQ(OrvaneBrand::systemLine(std::nullopt, "5.15"), "Linux 5.15.0");
+    EXPECT_EQ(OrvaneBrand::systemLine(std::nullopt, "06.01.07"), "Linux 6.1.7");
+    EXPECT_EQ(OrvaneBrand::systemLine(std::nullopt, ""), "Linux —");
+}
+
+TEST(OrvaneBrand, MailLinkDecodesBackToTheExactBody)
+{
+    const std::string body = OrvaneBrand::supportMailBody("Version 1.4 (212)", "Debian GNU/Linux 12, Linux 6.1.0",
+                                                          "ThinkPad & Co?");
+    EXPECT_EQ(body, "\n\n---\nOrvane Dazav Version 1.4 (212)\nDebian GNU/Linux 12, Linux 6.1.0\nThinkPad & Co?");
+    const std::string address = OrvaneBrand::supportAddress;
+    const std::string url = OrvaneBrand::supportMailURL(address, body);
+    const std::string prefix = "mailto:" + address + "?subject=Orvane%20Dazav%20support&body=";
+    ASSERT_TRUE(url.starts_with(prefix)) << url;
+    const std::string encodedBody = url.substr(prefix.size());
+    EXPECT_EQ(encodedBody.find_first_of("&?\n #/"), std::string::npos) << encodedBody;
+    EXPECT_EQ(percentDecoded(encodedBody), body);
+    // An address that cannot stand as a link's path is the plain link.
+    EXPECT_EQ(OrvaneBrand::supportMailURL("a b@x", body), "mailto:a b@x");
+    EXPECT_TRUE(OrvaneBrand::supportMailURL().starts_with(prefix));
+}
+
+} // namespace
+} // namespace orvane
