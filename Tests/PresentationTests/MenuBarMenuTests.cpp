@@ -113,6 +113,40 @@ TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)
     EXPECT_EQ(M::statusLine({.status = M::Status::degraded}), "Needs permissions");
 }
 
+TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
+{
+    using S = CaptureAuthorization::Status;
+    struct Case {
+        S microphone;
+        S speech;
+        bool trusted;
+        std::vector<std::string> titles;
+        std::vector<M::Remedy> remedies;
+    };
+    const Case cases[] = {
+        {S::granted, S::granted, true, {}, {}},
+        {S::denied, S::granted, true, {"Microphone access is off"}, {M::Remedy::openSettings}},
+        // Only one capture step: the microphone comes first.
+        {S::undetermined, S::restricted, true, {"Microphone access hasn’t been asked for yet"}, {M::Remedy::request}},
+        {S::granted, S::restricted, false,
+         {"Speech Recognition access is blocked on this computer", "Accessibility access is off"},
+         {M::Remedy::blocked, M::Remedy::openSettings}},
+    };
+    for (const auto& c : cases) {
+        const auto rows = M::permissionRows({c.microphone, c.speech}, c.trusted);
+        std::vector<std::string> titles;
+        std::vector<M::Remedy> remedies;
+        for (const auto& row : rows) {
+            titles.push_back(row.title);
+            remedies.push_back(row.remedy);
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(remedies, c.remedies);
+    }
+    EXPECT_EQ(M::permissionRows({S::undetermined, S::granted}, true)[0].actionTitle, "Allow Microphone");
+    EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "Open Speech Recognition Settings");
+}
+
 TEST(MenuBarMenu, ListsTheFiveNewestDictations)
 {
     auto in = ready();

@@ -7,6 +7,45 @@
 
 namespace orvane {
 
+namespace {
+
+std::optional<MenuBarMenu::PermissionRow> captureRow(MenuBarMenu::SettingsPane pane, const std::string& name,
+                                                      CaptureAuthorization::Status status)
+{
+    using Status = CaptureAuthorization::Status;
+    switch (status) {
+    case Status::granted: return std::nullopt;
+    case Status::undetermined:
+        return MenuBarMenu::PermissionRow{pane, name + " access hasn\u2019t been asked for yet", "Allow " + name,
+                                          MenuBarMenu::Remedy::request};
+    case Status::denied:
+        return MenuBarMenu::PermissionRow{pane, name + " access is off", "Open " + name + " Settings",
+                                          MenuBarMenu::Remedy::openSettings};
+    case Status::restricted:
+        return MenuBarMenu::PermissionRow{pane, name + " access is blocked on this computer",
+                                          "Open " + name + " Settings", MenuBarMenu::Remedy::blocked};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const CaptureAuthorization& capture,
+                                                                    bool accessibilityTrusted)
+{
+    std::vector<PermissionRow> rows;
+    if (auto mic = captureRow(SettingsPane::microphone, "Microphone", capture.microphone)) {
+        rows.push_back(*mic);
+    } else if (auto speech = captureRow(SettingsPane::speechRecognition, "Speech Recognition", capture.speech)) {
+        rows.push_back(*speech);
+    }
+    if (!accessibilityTrusted) {
+        rows.push_back({SettingsPane::accessibility, "Accessibility access is off", "Open Accessibility Settings",
+                        Remedy::openSettings});
+    }
+    return rows;
+}
+
 std::string MenuBarMenu::hotkeyHint(const HotkeyBinding& binding)
 {
     std::string hint = binding.isHold() ? "hold " : "";

@@ -4,6 +4,7 @@
 // dictation item, the five newest dictations and the app's commands, from plain inputs.
 
 #include "Base/Uuid.hpp"
+#include "CaptureKit/CaptureAuthorization.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
 #include "OrvaneCore/Presentation/ScreenGeometry.hpp"
 
@@ -29,6 +30,10 @@ struct MenuBarMenu {
         Remedy remedy = Remedy::request;
         bool operator==(const PermissionRow&) const = default;
     };
+
+    // The advisory's steps: at most one capture step (the microphone first, else speech recognition)
+    // and the Accessibility step when it is not trusted.
+    static std::vector<PermissionRow> permissionRows(const CaptureAuthorization& capture, bool accessibilityTrusted);
 
     struct Recent {
         Uuid id = {};
