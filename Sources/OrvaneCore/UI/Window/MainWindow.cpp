@@ -19,7 +19,7 @@ namespace {
 // Until the pages arrive the window shows the mark and the name on its own base colour.
 class EmptyHost final : public QWidget {
 public:
-    explicit EmptyHost(const bool& dark) : dark_(dark) {}
+    EmptyHost(const bool& dark, const QString& notice) : dark_(dark), notice_(notice) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -35,10 +35,18 @@ protected:
         painter.setPen(dark_ ? QColor(255, 255, 255, 224) : QColor(0, 0, 0, 219));
         painter.drawText(QRectF(0, mark.bottom() + 16, width(), 32), Qt::AlignHCenter | Qt::AlignTop,
                          OrvaneBrand::appName);
+        if (!notice_.isEmpty()) {
+            font.setPixelSize(14);
+            painter.setFont(font);
+            painter.setPen(dark_ ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 140));
+            painter.drawText(QRectF(40, mark.bottom() + 60, width() - 80, 60), Qt::AlignHCenter | Qt::TextWordWrap,
+                             notice_);
+        }
     }
 
 private:
     const bool& dark_;
+    const QString& notice_;
 };
 
 } // namespace
@@ -47,7 +55,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(identifier);
     setWindowTitle(OrvaneBrand::appName);
-    setCentralWidget(new EmptyHost(dark_));
+    setCentralWidget(new EmptyHost(dark_, notice_));
     setDark(false);
 }
 
@@ -59,6 +67,12 @@ void MainWindow::setDark(bool dark)
     setPalette(palette);
     setAutoFillBackground(true);
     update();
+    if (centralWidget()) centralWidget()->update();
+}
+
+void MainWindow::setNotice(const QString& notice)
+{
+    notice_ = notice;
     if (centralWidget()) centralWidget()->update();
 }
 

@@ -20,6 +20,8 @@ public:
     void applyDefaultSize();
     // Told after the window has closed, when the close is complete.
     void onClosed(std::function<void()> closed) { closed_ = std::move(closed); }
+    // A line under the name, for what the user must know (such as a desktop without a tray).
+    void setNotice(const QString& notice);
     // Shows, raises and activates the window.
     void bringForward();
 
@@ -28,6 +30,7 @@ protected:
 
 private:
     bool dark_ = false;
+    QString notice_;
     std::function<void()> closed_;
 };
 
