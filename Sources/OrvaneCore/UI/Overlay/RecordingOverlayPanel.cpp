@@ -44,7 +44,7 @@ RecordingOverlayPanel::RecordingOverlayPanel(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    setWindowTitle("Orvane Dazav");
+    setWindowTitle("Orvane Dazav Overlay");
     frameTimer_.setInterval(static_cast<int>(1000 / LiveWaveform::framesPerSecond));
     connect(&frameTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
@@ -53,6 +53,8 @@ void RecordingOverlayPanel::setContent(std::optional<O::Content> content)
 {
     if (content == content_) return;
     content_ = std::move(content);
+    layout_.reset();
+    text_.reset();
     updateTimer();
     updateGeometry();
     update();
@@ -62,6 +64,7 @@ void RecordingOverlayPanel::setDark(bool dark)
 {
     if (dark == dark_) return;
     dark_ = dark;
+    text_.reset();
     update();
 }
 
@@ -69,6 +72,7 @@ void RecordingOverlayPanel::setTranslucent(bool translucent)
 {
     if (translucent == translucent_) return;
     translucent_ = translucent;
+    text_.reset();
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     updateMask();
     update();
@@ -92,9 +96,10 @@ QFont RecordingOverlayPanel::textFont() const
     return font;
 }
 
-RecordingOverlayPanel::Layout RecordingOverlayPanel::layout() const
+const RecordingOverlayPanel::Layout& RecordingOverlayPanel::layout() const
 {
-    Layout l;
+    if (layout_) return *layout_;
+    Layout& l = layout_.emplace();
     if (!content_) return l;
     const QFontMetricsF metrics(textFont());
     const auto measure = [&](std::string_view piece) {
@@ -119,7 +124,7 @@ RecordingOverlayPanel::Layout RecordingOverlayPanel::layout() const
 
 QSize RecordingOverlayPanel::sizeHint() const
 {
-    const auto l = layout();
+    const auto& l = layout();
     return QSize(static_cast<int>(std::ceil(l.capsule.width() + O::shadowMargin * 2)),
                  static_cast<int>(std::ceil(l.capsule.height() + O::shadowMargin * 2)));
 }
@@ -183,7 +188,7 @@ void RecordingOverlayPanel::paintFrame(QPainter& painter, double time)
 {
     if (!content_) return;
     const auto palette = O::palette(dark_, translucent_);
-    const auto l = layout();
+    const auto& l = layout();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(O::shadowMargin, O::shadowMargin, l.capsule.width(), l.capsule.height());
     if (translucent_) paintShadow(painter, capsule);
@@ -283,37 +288,60 @@ void RecordingOverlayPanel::paintLeading(QPainter& painter, const QRectF& box, d
     painter.restore();
 }
 
+QImage RecordingOverlayPanel::textImage(const Layout& layout, const QColor& colour, double pixelRatio) const
+{
+    const QSize pixels(static_cast<int>(std::ceil(layout.textWidth * pixelRatio)) + 2,
+                       static_cast<int>(std::ceil(layout.textHeight * pixelRatio)) + 2);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = textFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(colour);
+    double y = metrics.ascent();
+    for (const auto& line : layout.lines) {
+        painter.drawText(QPointF(0, y), line);
+        y += metrics.lineSpacing() * lineSpacingFactor;
+    }
+    return image;
+}
+
 void RecordingOverlayPanel::paintText(QPainter& painter, const Layout& layout, const QPointF& origin,
                                       double time) const
 {
     if (layout.lines.empty()) return;
-    const auto palette = O::palette(dark_, translucent_);
-    const QFont font = textFont();
-    const QFontMetricsF metrics(font);
-    const QColor base = toQColor(content_->tone == O::Tone::secondary ? palette.secondary : palette.primary);
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(base);
-    QPainterPath glyphs;
-    double y = origin.y() + metrics.ascent();
-    for (const auto& line : layout.lines) {
-        painter.drawText(QPointF(origin.x(), y), line);
-        if (content_->shimmer) glyphs.addText(QPointF(origin.x(), y), font, line);
-        y += metrics.lineSpacing() * lineSpacingFactor;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (!text_ || text_->pixelRatio != ratio || text_->dark != dark_) {
+        const auto palette = O::palette(dark_, translucent_);
+        const QColor base = toQColor(content_->tone == O::Tone::secondary ? palette.secondary : palette.primary);
+        TextCache cache{textImage(layout, base, ratio), {}, ratio, dark_};
+        if (content_->shimmer) cache.highlight = textImage(layout, toQColor(palette.primary), ratio);
+        text_ = std::move(cache);
     }
-    if (content_->shimmer) {
-        // The band sweeps over the glyphs only.
-        const auto band = ShimmeringText::band(time, layout.textWidth);
-        const double start = origin.x() + band.offset;
-        QLinearGradient gradient(QPointF(start, 0), QPointF(start + band.width, 0));
-        const QColor highlight = toQColor(palette.primary);
-        gradient.setColorAt(0, withAlpha(highlight, 0));
-        gradient.setColorAt(0.5, withAlpha(highlight, ShimmeringText::highlightOpacity));
-        gradient.setColorAt(1, withAlpha(highlight, 0));
-        painter.setClipPath(glyphs, Qt::IntersectClip);
-        painter.fillRect(QRectF(start, origin.y(), band.width, layout.textHeight), gradient);
+    painter.drawImage(origin, text_->base);
+    if (!content_->shimmer) return;
+    // The band lights up the glyphs only: the highlight-coloured text, faded in and out across the band.
+    const auto band = ShimmeringText::band(time, layout.textWidth);
+    const double left = std::max(0.0, band.offset);
+    const double right = std::min(layout.textWidth + 2, band.offset + band.width);
+    if (right <= left) return;
+    const QRect source(static_cast<int>(left * ratio), 0, static_cast<int>(std::ceil((right - left) * ratio)),
+                       text_->highlight.height());
+    QImage lit = text_->highlight.copy(source);
+    lit.setDevicePixelRatio(ratio);
+    {
+        QPainter fade(&lit);
+        fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient gradient(QPointF(band.offset - left, 0), QPointF(band.offset - left + band.width, 0));
+        gradient.setColorAt(0, QColor(0, 0, 0, 0));
+        gradient.setColorAt(0.5, QColor::fromRgbF(0, 0, 0, static_cast<float>(ShimmeringText::highlightOpacity)));
+        gradient.setColorAt(1, QColor(0, 0, 0, 0));
+        fade.fillRect(QRectF(0, 0, right - left, lit.height() / ratio), gradient);
     }
-    painter.restore();
+    painter.drawImage(QPointF(origin.x() + left, origin.y()), lit);
 }
 
 void RecordingOverlayPanel::paintEvent(QPaintEvent*)

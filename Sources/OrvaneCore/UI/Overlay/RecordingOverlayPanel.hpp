@@ -50,7 +50,10 @@ private:
         QSizeF leading;
         QSizeF capsule;
     };
-    Layout layout() const;
+    // Measured once per content: wrapping and shaping the text is the costly part of a frame.
+    const Layout& layout() const;
+    // The text lines drawn once in one colour, at the given pixel ratio.
+    QImage textImage(const Layout& layout, const QColor& colour, double pixelRatio) const;
     QFont textFont() const;
     void paintLeading(QPainter& painter, const QRectF& box, double time) const;
     void paintText(QPainter& painter, const Layout& layout, const QPointF& origin, double time) const;
@@ -65,6 +68,14 @@ private:
     QTimer frameTimer_;
     QPixmap shadowCache_;
     QSize shadowCacheSize_;
+    mutable std::optional<Layout> layout_;
+    struct TextCache {
+        QImage base;
+        QImage highlight;
+        double pixelRatio = 0;
+        bool dark = false;
+    };
+    mutable std::optional<TextCache> text_;
 };
 
 } // namespace orvane
