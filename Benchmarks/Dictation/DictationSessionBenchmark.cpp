@@ -40,18 +40,18 @@ void BM_FinalTranscriptToInsertion(benchmark::State& bench)
 {
     auto inserted = std::make_shared<std::atomic<bool>>(false);
     auto values = DependencyValues::makeRoot(DependencyContext::test);
-    VoiceClient voice = VoiceClient::testDefault();
+    VoiceClient voice = VoiceClient::inert();
     voice.cleanupTranscript = [](const std::string& text, const VoiceSettings& settings) {
         return SmartCleanup::minimalCleanup(text, settings.customDictionary);
     };
     values->set<VoiceClient>(voice);
-    InsertionClient insertion = InsertionClient::test();
+    InsertionClient insertion = InsertionClient::inert();
     insertion.insert = [inserted](std::string, std::optional<TargetApp>) {
         inserted->store(true);
         return InsertionOutcome::inserted(InsertionRoute::axInsert);
     };
     values->set<InsertionClient>(insertion);
-    values->set<CaptureClient>(CaptureClient::neutral());
+    values->set<CaptureClient>(CaptureClient::inert());
     values->set<CrashSentinelStore>(CrashSentinelStore::inert());
     values->set<SoundCueClient>(SoundCueClient::inert());
     DependencyScope scope(values);

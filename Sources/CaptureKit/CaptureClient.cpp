@@ -24,27 +24,7 @@ CaptureClient CaptureClient::live(std::shared_ptr<CaptureEngine> engine)
     return client;
 }
 
-CaptureClient CaptureClient::live()
-{
-    // The engine is made on the first use of an operation, not when the client is.
-    CaptureClient client;
-    client.authorizationStatus = [] { return CaptureEngine::shared()->authorization(); };
-    client.requestAuthorization = [] { return CaptureEngine::shared()->requestAuthorization(); };
-    client.supportedLocales = [] { return CaptureEngine::shared()->supportedLocales(); };
-    client.availableInputDevices = [] { return CaptureEngine::shared()->inputDevices(); };
-    client.prepareAssets = [](const std::optional<std::string>&) {};
-    client.start = [](const std::optional<std::string>& locale, const std::optional<std::string>& deviceUID,
-                      const std::vector<std::string>& contextualStrings) {
-        return CaptureEngine::shared()->start(locale, deviceUID, contextualStrings);
-    };
-    client.setProCapture = [](bool enabled) { CaptureEngine::shared()->setProCapture(enabled); };
-    client.proSamples = [] { return CaptureEngine::shared()->takeProSamples(); };
-    client.inputLevel = [] { return CaptureEngine::shared()->takeInputLevel(); };
-    client.stop = [] { CaptureEngine::shared()->stop(); };
-    return client;
-}
-
-CaptureClient CaptureClient::neutral()
+CaptureClient CaptureClient::inert()
 {
     CaptureClient client;
     client.authorizationStatus = [] { return CaptureAuthorization{}; };

@@ -1,9 +1,9 @@
 #pragma once
 
 // The only door to the microphone and the recogniser: ten operations, registered in the
-// dependency registry. The live value forwards to the process's CaptureEngine; the test value
-// is neutral; a client made without arguments reports each operation as unimplemented and then
-// answers the same neutral value.
+// dependency registry. The app's live value forwards to the CaptureEngine of its LivePlatform,
+// which installs it; the registry's own live value has no engine and reports each operation as
+// unimplemented, as a client made without arguments does, then answers the neutral value.
 
 #include <functional>
 #include <optional>
@@ -44,16 +44,15 @@ struct CaptureClient {
 
     // Forwards every operation to the engine.
     static CaptureClient live(std::shared_ptr<CaptureEngine> engine);
-    static CaptureClient live();
     // Reports nothing and does nothing.
-    static CaptureClient neutral();
+    static CaptureClient inert();
 };
 
 template <>
 struct DependencyKey<CaptureClient> {
-    static CaptureClient liveValue() { return CaptureClient::live(); }
-    static CaptureClient previewValue() { return CaptureClient::live(); }
-    static CaptureClient testValue() { return CaptureClient::neutral(); }
+    static CaptureClient liveValue() { return CaptureClient{}; }
+    static CaptureClient previewValue() { return CaptureClient::inert(); }
+    static CaptureClient testValue() { return CaptureClient{}; }
 };
 
 } // namespace orvane

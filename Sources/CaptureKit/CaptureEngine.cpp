@@ -37,14 +37,6 @@ std::shared_ptr<CaptureEngine> CaptureEngine::make(std::shared_ptr<AudioInput> a
     return std::shared_ptr<CaptureEngine>(new CaptureEngine(std::move(audio), std::move(speech), std::move(clock)));
 }
 
-std::shared_ptr<CaptureEngine> CaptureEngine::shared()
-{
-    // Never destroyed: audio and recogniser threads may still call in while the process exits.
-    static const auto* engine = new std::shared_ptr<CaptureEngine>(
-        make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>()));
-    return *engine;
-}
-
 CaptureEngine::CaptureEngine(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech,
                              std::shared_ptr<Clock> clock)
     : audio_(std::move(audio)), speech_(std::move(speech)), clock_(std::move(clock))

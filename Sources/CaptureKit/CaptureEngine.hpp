@@ -43,8 +43,6 @@ public:
 
     static std::shared_ptr<CaptureEngine> make(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech,
                                                std::shared_ptr<Clock> clock);
-    // The process's engine over the system microphone and recogniser, made on first use.
-    static std::shared_ptr<CaptureEngine> shared();
 
     CaptureAuthorization authorization();
     bool requestAuthorization();

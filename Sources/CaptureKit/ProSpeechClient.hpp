@@ -37,7 +37,7 @@ template <>
 struct DependencyKey<ProSpeechClient> {
     static ProSpeechClient liveValue() { return ProSpeechClient::unavailable(); }
     static ProSpeechClient previewValue() { return ProSpeechClient::unavailable(); }
-    static ProSpeechClient testValue() { return ProSpeechClient::unavailable(); }
+    static ProSpeechClient testValue() { return ProSpeechClient{}; }
 };
 
 } // namespace orvane

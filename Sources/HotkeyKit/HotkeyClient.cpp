@@ -1,7 +1,5 @@
 #include "HotkeyKit/HotkeyClient.hpp"
 
-#include "Platform/Accessibility/AtspiAccessibility.hpp"
-#include "Platform/Keyboard/X11Keyboard.hpp"
 #include "Store/IssueReporter.hpp"
 
 namespace orvane {
@@ -20,24 +18,7 @@ HotkeyClient HotkeyClient::of(std::shared_ptr<HotkeyEngine> engine)
     };
 }
 
-HotkeyClient HotkeyClient::live()
-{
-    // Never destroyed: the tap and tick threads serve the whole process.
-    static auto* engine = new std::shared_ptr<HotkeyEngine>(std::make_shared<HotkeyEngine>(HotkeyEngine::Environment{
-        .keyboard = std::make_shared<X11Keyboard>(),
-        .clock = std::make_shared<LiveClock>(),
-        .tracePath = HotkeyTrace::processPath(),
-    }));
-    auto client = of(*engine);
-    // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.
-    client.requestTrust = [engine = *engine] {
-        AtspiAccessibility::shared()->requestEnabled();
-        return engine->isTrusted();
-    };
-    return client;
-}
-
-HotkeyClient HotkeyClient::preview()
+HotkeyClient HotkeyClient::inert()
 {
     return HotkeyClient{
         .isTrusted = [] { return false; },
@@ -50,16 +31,16 @@ HotkeyClient HotkeyClient::preview()
     };
 }
 
-HotkeyClient HotkeyClient::test()
+HotkeyClient HotkeyClient::unimplemented()
 {
     return HotkeyClient{
-        .isTrusted = unimplemented<bool>("HotkeyClient.isTrusted", false),
-        .tapState = unimplemented<HotkeyTapState>("HotkeyClient.tapState", HotkeyTapState::notStarted),
-        .canPostEvents = unimplemented<bool>("HotkeyClient.canPostEvents", false),
-        .requestTrust = unimplemented<bool>("HotkeyClient.requestTrust", false),
-        .start = unimplemented<void>("HotkeyClient.start"),
-        .stop = unimplemented<void>("HotkeyClient.stop"),
-        .intents = unimplemented<ChannelConsumer<HotkeyIntent>>("HotkeyClient.intents"),
+        .isTrusted = orvane::unimplemented<bool>("HotkeyClient.isTrusted", false),
+        .tapState = orvane::unimplemented<HotkeyTapState>("HotkeyClient.tapState", HotkeyTapState::notStarted),
+        .canPostEvents = orvane::unimplemented<bool>("HotkeyClient.canPostEvents", false),
+        .requestTrust = orvane::unimplemented<bool>("HotkeyClient.requestTrust", false),
+        .start = orvane::unimplemented<void>("HotkeyClient.start"),
+        .stop = orvane::unimplemented<void>("HotkeyClient.stop"),
+        .intents = orvane::unimplemented<ChannelConsumer<HotkeyIntent>>("HotkeyClient.intents"),
     };
 }
 

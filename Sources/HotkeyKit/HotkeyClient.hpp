@@ -25,18 +25,18 @@ struct HotkeyClient {
 
     // Operations forwarded to one engine.
     static HotkeyClient of(std::shared_ptr<HotkeyEngine> engine);
-    // The X11 desktop's engine, created on first use and kept for the life of the process.
-    static HotkeyClient live();
-    static HotkeyClient preview();
-    // Reports "Unimplemented: 'HotkeyClient.<operation>'" and then answers as preview does.
-    static HotkeyClient test();
+    // Untrusted, never started, no intents; reports nothing.
+    static HotkeyClient inert();
+    // Reports "Unimplemented: 'HotkeyClient.<operation>'" and then answers as inert does.
+    static HotkeyClient unimplemented();
 };
 
 template <>
 struct DependencyKey<HotkeyClient> {
-    static HotkeyClient liveValue() { return HotkeyClient::live(); }
-    static HotkeyClient previewValue() { return HotkeyClient::preview(); }
-    static HotkeyClient testValue() { return HotkeyClient::test(); }
+    // The app's live value comes from its LivePlatform; without one every call is reported.
+    static HotkeyClient liveValue() { return HotkeyClient::unimplemented(); }
+    static HotkeyClient previewValue() { return HotkeyClient::inert(); }
+    static HotkeyClient testValue() { return HotkeyClient::unimplemented(); }
 };
 
 } // namespace orvane

@@ -1,10 +1,12 @@
 #include "HotkeyKit/HotkeyMachine.hpp"
 
+#include "Store/Overloaded.hpp"
+
 #include <algorithm>
 
 namespace orvane {
 
-using Kind = HotkeyMachine::Phase::Kind;
+using Phase = HotkeyMachine::Phase;
 
 HotkeyIntents::HotkeyIntents(std::initializer_list<HotkeyIntent> intents)
 {
@@ -19,31 +21,18 @@ bool HotkeyIntents::operator==(const HotkeyIntents& other) const
     return std::equal(begin(), end(), other.begin(), other.end());
 }
 
-bool HotkeyMachine::Phase::operator==(const Phase& other) const
-{
-    if (kind != other.kind)
-        return false;
-    switch (kind) {
-    case Kind::pressed:
-    case Kind::awaitingSecondTap:
-        return time == other.time;
-    case Kind::locked:
-        return triggerDown == other.triggerDown;
-    default:
-        return true;
-    }
-}
-
 HotkeyIntents HotkeyMachine::handle(const HotkeyEvent& event, double now)
 {
     HotkeyIntents out;
     const bool hold = configuration_.binding.isHold();
 
     // Time step, for every event: a hold whose threshold passed begins, an expired window closes.
-    if (phase_.kind == Kind::pressed && hold && now >= phase_.time + configuration_.holdThreshold) {
+    if (const auto* pressed = std::get_if<Phase::Pressed>(&phase_.value);
+        pressed && hold && now >= pressed->since + configuration_.holdThreshold) {
         phase_ = Phase::holding();
         out.push(HotkeyIntent::beginDictation);
-    } else if (phase_.kind == Kind::awaitingSecondTap && now >= phase_.time) {
+    } else if (const auto* waiting = std::get_if<Phase::AwaitingSecondTap>(&phase_.value);
+               waiting && now >= waiting->deadline) {
         phase_ = Phase::idle();
     }
 
@@ -65,7 +54,7 @@ HotkeyIntents HotkeyMachine::handle(const HotkeyEvent& event, double now)
     case HotkeyEvent::Kind::keyUp:
         // Honoured whatever is held, so letting go of ⌥ before Space still ends a ⌥Space press.
         if (event.code == binding.keyCode) {
-            if (phase_.kind == Kind::holding)
+            if (phase_.is<Phase::Holding>())
                 out.push(HotkeyIntent::endDictation);
             keyUp(now);
         }
@@ -76,60 +65,53 @@ HotkeyIntents HotkeyMachine::handle(const HotkeyEvent& event, double now)
 
 void HotkeyMachine::keyDown(double now, HotkeyIntents& out)
 {
-    switch (phase_.kind) {
-    case Kind::idle:
-        if (configuration_.binding.isHold()) {
-            phase_ = Phase::pressed(now);
-        } else {
-            phase_ = Phase::locked(true);
-            out.push(HotkeyIntent::beginDictation);
-        }
-        break;
-    case Kind::awaitingSecondTap:
-        phase_ = Phase::locked(true);
-        out.push(HotkeyIntent::beginDictation);
-        break;
-    case Kind::locked:
-        if (!phase_.triggerDown) {
-            phase_ = Phase::unlocking();
-            out.push(HotkeyIntent::endDictation);
-        }
-        break;
-    case Kind::pressed:
-    case Kind::holding:
-    case Kind::unlocking:
-        break; // auto-repeat
-    }
+    std::visit(overloaded{
+                   [&](const Phase::Idle&) {
+                       if (configuration_.binding.isHold()) {
+                           phase_ = Phase::pressed(now);
+                       } else {
+                           phase_ = Phase::locked(true);
+                           out.push(HotkeyIntent::beginDictation);
+                       }
+                   },
+                   [&](const Phase::AwaitingSecondTap&) {
+                       phase_ = Phase::locked(true);
+                       out.push(HotkeyIntent::beginDictation);
+                   },
+                   [&](const Phase::Locked& locked) {
+                       if (!locked.triggerDown) {
+                           phase_ = Phase::unlocking();
+                           out.push(HotkeyIntent::endDictation);
+                       }
+                   },
+                   [](const auto&) {}, // pressed, holding, unlocking: auto-repeat
+               },
+               phase_.value);
 }
 
 void HotkeyMachine::keyUp(double now)
 {
-    switch (phase_.kind) {
-    case Kind::pressed:
-        if (configuration_.binding.isHold() && configuration_.doubleTapLock)
-            phase_ = Phase::awaitingSecondTap(now + configuration_.doubleTapWindow);
-        else
-            phase_ = Phase::idle();
-        break;
-    case Kind::holding:
-    case Kind::unlocking:
-        phase_ = Phase::idle();
-        break;
-    case Kind::locked:
-        phase_ = Phase::locked(false);
-        break;
-    case Kind::idle:
-    case Kind::awaitingSecondTap:
-        break;
-    }
+    std::visit(overloaded{
+                   [&](const Phase::Pressed&) {
+                       if (configuration_.binding.isHold() && configuration_.doubleTapLock)
+                           phase_ = Phase::awaitingSecondTap(now + configuration_.doubleTapWindow);
+                       else
+                           phase_ = Phase::idle();
+                   },
+                   [&](const Phase::Holding&) { phase_ = Phase::idle(); },
+                   [&](const Phase::Unlocking&) { phase_ = Phase::idle(); },
+                   [&](const Phase::Locked&) { phase_ = Phase::locked(false); },
+                   [](const auto&) {}, // idle, awaiting the second tap
+               },
+               phase_.value);
 }
 
 std::optional<double> HotkeyMachine::nextDeadline() const
 {
-    if (phase_.kind == Kind::awaitingSecondTap)
-        return phase_.time;
-    if (phase_.kind == Kind::pressed && configuration_.binding.isHold())
-        return phase_.time + configuration_.holdThreshold;
+    if (const auto* waiting = std::get_if<Phase::AwaitingSecondTap>(&phase_.value))
+        return waiting->deadline;
+    if (const auto* pressed = std::get_if<Phase::Pressed>(&phase_.value); pressed && configuration_.binding.isHold())
+        return pressed->since + configuration_.holdThreshold;
     return std::nullopt;
 }
 
@@ -161,21 +143,19 @@ std::string describe(const HotkeyIntents& intents)
 
 std::string describe(const HotkeyMachine::Phase& phase)
 {
-    switch (phase.kind) {
-    case Kind::idle:
-        return "idle";
-    case Kind::pressed:
-        return "pressed(" + std::to_string(phase.time) + ")";
-    case Kind::holding:
-        return "holding";
-    case Kind::awaitingSecondTap:
-        return "awaitingSecondTap(" + std::to_string(phase.time) + ")";
-    case Kind::locked:
-        return phase.triggerDown ? "locked(down)" : "locked(up)";
-    case Kind::unlocking:
-        return "unlocking";
-    }
-    return "";
+    return std::visit(overloaded{
+                          [](const Phase::Idle&) -> std::string { return "idle"; },
+                          [](const Phase::Pressed& p) { return "pressed(" + std::to_string(p.since) + ")"; },
+                          [](const Phase::Holding&) -> std::string { return "holding"; },
+                          [](const Phase::AwaitingSecondTap& p) {
+                              return "awaitingSecondTap(" + std::to_string(p.deadline) + ")";
+                          },
+                          [](const Phase::Locked& p) -> std::string {
+                              return p.triggerDown ? "locked(down)" : "locked(up)";
+                          },
+                          [](const Phase::Unlocking&) -> std::string { return "unlocking"; },
+                      },
+                      phase.value);
 }
 
 } // namespace orvane

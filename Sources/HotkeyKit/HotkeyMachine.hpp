@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace orvane {
 
@@ -68,22 +69,46 @@ public:
         bool operator==(const Configuration&) const = default;
     };
 
+    // One of six cases, each with only its own payload.
     struct Phase {
-        enum class Kind { idle, pressed, holding, awaitingSecondTap, locked, unlocking };
+        struct Idle {
+            bool operator==(const Idle&) const = default;
+        };
+        struct Pressed {
+            double since = 0;
+            bool operator==(const Pressed&) const = default;
+        };
+        struct Holding {
+            bool operator==(const Holding&) const = default;
+        };
+        struct AwaitingSecondTap {
+            double deadline = 0;
+            bool operator==(const AwaitingSecondTap&) const = default;
+        };
+        struct Locked {
+            bool triggerDown = false; // the press that started it is still down
+            bool operator==(const Locked&) const = default;
+        };
+        struct Unlocking {
+            bool operator==(const Unlocking&) const = default;
+        };
 
-        Kind kind = Kind::idle;
-        double time = 0;          // `since` of pressed, `deadline` of awaitingSecondTap
-        bool triggerDown = false; // locked: the press that started it is still down
+        std::variant<Idle, Pressed, Holding, AwaitingSecondTap, Locked, Unlocking> value;
 
-        static Phase idle() { return {}; }
-        static Phase pressed(double since) { return {Kind::pressed, since, false}; }
-        static Phase holding() { return {Kind::holding, 0, false}; }
-        static Phase awaitingSecondTap(double deadline) { return {Kind::awaitingSecondTap, deadline, false}; }
-        static Phase locked(bool triggerDown) { return {Kind::locked, 0, triggerDown}; }
-        static Phase unlocking() { return {Kind::unlocking, 0, false}; }
+        static Phase idle() { return {Idle{}}; }
+        static Phase pressed(double since) { return {Pressed{since}}; }
+        static Phase holding() { return {Holding{}}; }
+        static Phase awaitingSecondTap(double deadline) { return {AwaitingSecondTap{deadline}}; }
+        static Phase locked(bool triggerDown) { return {Locked{triggerDown}}; }
+        static Phase unlocking() { return {Unlocking{}}; }
 
-        // Compared by case and that case's payload only.
-        bool operator==(const Phase& other) const;
+        template <class Case>
+        bool is() const
+        {
+            return std::holds_alternative<Case>(value);
+        }
+
+        bool operator==(const Phase&) const = default;
     };
 
     explicit HotkeyMachine(Configuration configuration) : configuration_(configuration) {}
@@ -94,7 +119,7 @@ public:
     HotkeyIntents handle(const HotkeyEvent& event, double now);
     // When the machine next needs an event to make progress, if ever.
     std::optional<double> nextDeadline() const;
-    bool isDictating() const { return phase_.kind == Phase::Kind::holding || phase_.kind == Phase::Kind::locked; }
+    bool isDictating() const { return phase_.is<Phase::Holding>() || phase_.is<Phase::Locked>(); }
 
 private:
     void keyDown(double now, HotkeyIntents& out);

@@ -1,10 +1,5 @@
 #include "InsertionKit/InsertionClient.hpp"
 
-#include "InsertionKit/SecureInputProbe.hpp"
-
-#include "Platform/Accessibility/AtspiAccessibility.hpp"
-#include "Platform/Pasteboard/X11Pasteboard.hpp"
-#include "Platform/Workspace/X11Workspace.hpp"
 #include "Store/IssueReporter.hpp"
 
 namespace orvane {
@@ -41,17 +36,7 @@ InsertionClient InsertionClient::of(std::shared_ptr<InsertionEngine> engine)
     return client;
 }
 
-InsertionClient InsertionClient::live()
-{
-    return of(InsertionEngine::shared());
-}
-
-InsertionClient InsertionClient::preview()
-{
-    return of(InsertionEngine::shared());
-}
-
-InsertionClient InsertionClient::test()
+InsertionClient InsertionClient::inert()
 {
     InsertionClient client;
     client.frontmostApp = [] { return std::optional<TargetApp>(); };
@@ -59,28 +44,6 @@ InsertionClient InsertionClient::test()
     client.insert = [](std::string, std::optional<TargetApp>) { return InsertionOutcome::copiedOnly(); };
     client.seed = [](InsertionMemory) {};
     return client;
-}
-
-std::shared_ptr<InsertionEngine> InsertionEngine::shared()
-{
-    static const auto engine = std::make_shared<InsertionEngine>(Layers{
-        AtspiAccessibility::shared(),
-        X11Workspace::shared(),
-        X11SyntheticInput::shared(),
-        X11Pasteboard::shared(),
-        std::make_shared<LiveClock>(),
-    });
-    return engine;
-}
-
-bool SecureInputProbe::isActive()
-{
-    return isActive(*AtspiAccessibility::shared());
-}
-
-std::optional<std::string> SecureInputProbe::secureInputOwnerName()
-{
-    return secureInputOwnerName(*AtspiAccessibility::shared(), *X11Workspace::shared());
 }
 
 } // namespace orvane

@@ -27,11 +27,8 @@ struct InsertionClient {
     std::function<void(InsertionMemory)> seed = unimplementedSeed();
 
     static InsertionClient of(std::shared_ptr<InsertionEngine> engine);
-    // Both drive the process's one engine on the desktop's live layers.
-    static InsertionClient live();
-    static InsertionClient preview();
     // Inert: nothing in front, no text, every insertion `copiedOnly` without touching anything.
-    static InsertionClient test();
+    static InsertionClient inert();
 
 private:
     static std::function<std::optional<TargetApp>()> unimplementedFrontmostApp();
@@ -42,9 +39,10 @@ private:
 
 template <>
 struct DependencyKey<InsertionClient> {
-    static InsertionClient liveValue() { return InsertionClient::live(); }
-    static InsertionClient previewValue() { return InsertionClient::preview(); }
-    static InsertionClient testValue() { return InsertionClient::test(); }
+    // The app's live value comes from its LivePlatform; without one every call is reported.
+    static InsertionClient liveValue() { return InsertionClient{}; }
+    static InsertionClient previewValue() { return InsertionClient::inert(); }
+    static InsertionClient testValue() { return InsertionClient{}; }
 };
 
 } // namespace orvane

@@ -21,10 +21,6 @@ struct SecureInputProbe {
     static std::string explanation(const std::optional<std::string>& ownerName);
     // No terminal here keeps a secure-keyboard-entry preference, so this is always false.
     static bool terminalSecureKeyboardEntry(std::string_view appName);
-
-    // The same, on the process's live layers.
-    static bool isActive();
-    static std::optional<std::string> secureInputOwnerName();
 };
 
 } // namespace orvane

@@ -21,6 +21,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace orvane {
@@ -51,14 +52,18 @@ class Effect {
 public:
     using Work = std::function<void(Send<Action>, const CancellationToken&)>;
 
-    struct Operation {
-        enum class Kind { send, run, cancel };
-        Kind kind;
-        std::optional<Action> action;                              // send
-        Work work;                                                 // run
-        std::shared_ptr<const DependencyValues> dependencies;      // run
-        std::vector<CancelKey> ids;                                // run: its ids; cancel: the one id
+    struct SendOperation {
+        Action action;
     };
+    struct RunOperation {
+        Work work;
+        std::shared_ptr<const DependencyValues> dependencies;
+        std::vector<CancelKey> ids;
+    };
+    struct CancelOperation {
+        CancelKey id;
+    };
+    using Operation = std::variant<SendOperation, RunOperation, CancelOperation>;
 
     Effect() = default;
 
@@ -66,7 +71,7 @@ public:
 
     static Effect send(Action action) {
         Effect effect;
-        effect.operations_.push_back(Operation{Operation::Kind::send, std::move(action), {}, {}, {}});
+        effect.operations_.push_back(SendOperation{std::move(action)});
         return effect;
     }
 
@@ -79,14 +84,13 @@ public:
             wrapped = std::move(work);
         else
             wrapped = [work = std::move(work)](Send<Action> send, const CancellationToken&) { work(std::move(send)); };
-        effect.operations_.push_back(
-            Operation{Operation::Kind::run, std::nullopt, std::move(wrapped), DependencyValues::current(), {}});
+        effect.operations_.push_back(RunOperation{std::move(wrapped), DependencyValues::current(), {}});
         return effect;
     }
 
     static Effect cancel(CancelKey id) {
         Effect effect;
-        effect.operations_.push_back(Operation{Operation::Kind::cancel, std::nullopt, {}, {}, {id}});
+        effect.operations_.push_back(CancelOperation{id});
         return effect;
     }
 
@@ -112,9 +116,8 @@ public:
 
     Effect cancellable(CancelKey id, bool cancelInFlight = false) && {
         for (auto& operation : operations_)
-            if (operation.kind == Operation::Kind::run) operation.ids.push_back(id);
-        if (cancelInFlight)
-            operations_.insert(operations_.begin(), Operation{Operation::Kind::cancel, std::nullopt, {}, {}, {id}});
+            if (auto* run = std::get_if<RunOperation>(&operation)) run->ids.push_back(id);
+        if (cancelInFlight) operations_.insert(operations_.begin(), CancelOperation{id});
         return std::move(*this);
     }
     Effect cancellable(CancelKey id, bool cancelInFlight = false) const& {
@@ -126,29 +129,21 @@ public:
     auto map(F f) const {
         using Result = std::conditional_t<std::is_void_v<Target>, std::invoke_result_t<F&, Action>, Target>;
         using Mapped = Effect<Result>;
-        using MappedOperation = typename Mapped::Operation;
         Mapped result;
         auto shared = std::make_shared<const F>(std::move(f));
         for (const auto& operation : operations_) {
-            switch (operation.kind) {
-            case Operation::Kind::send:
-                result.operations_.push_back(MappedOperation{MappedOperation::Kind::send,
-                                                             Result((*shared)(*operation.action)), {}, {}, {}});
-                break;
-            case Operation::Kind::run:
-                result.operations_.push_back(MappedOperation{
-                    MappedOperation::Kind::run, std::nullopt,
-                    [work = operation.work, shared](Send<Result> send, const CancellationToken& token) {
+            if (const auto* send = std::get_if<SendOperation>(&operation)) {
+                result.operations_.push_back(typename Mapped::SendOperation{Result((*shared)(send->action))});
+            } else if (const auto* run = std::get_if<RunOperation>(&operation)) {
+                result.operations_.push_back(typename Mapped::RunOperation{
+                    [work = run->work, shared](Send<Result> send, const CancellationToken& token) {
                         work(Send<Action>([send, shared](Action action) { send(Result((*shared)(std::move(action)))); },
                                           token),
                              token);
                     },
-                    operation.dependencies, operation.ids});
-                break;
-            case Operation::Kind::cancel:
-                result.operations_.push_back(
-                    MappedOperation{MappedOperation::Kind::cancel, std::nullopt, {}, {}, operation.ids});
-                break;
+                    run->dependencies, run->ids});
+            } else {
+                result.operations_.push_back(typename Mapped::CancelOperation{std::get<CancelOperation>(operation).id});
             }
         }
         return result;

@@ -23,6 +23,7 @@
 #include "Store/Effect.hpp"
 #include "Store/IssueReporter.hpp"
 #include "Store/MainQueue.hpp"
+#include "Store/Overloaded.hpp"
 #include "Store/WorkerPool.hpp"
 
 #include <algorithm>
@@ -41,14 +42,6 @@
 namespace orvane {
 
 // ---- the feature body ------------------------------------------------------
-
-// std::visit(overloaded{[&](const A&) {...}, [&](const B&) {...}}, action)
-template <class... Fs>
-struct overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-overloaded(Fs...) -> overloaded<Fs...>;
 
 namespace detail {
 template <class T, class V>
@@ -318,22 +311,18 @@ public:
 private:
     void execute(Effect<Action>& effect) {
         for (auto& operation : effect.operations()) {
-            using Kind = typename Effect<Action>::Operation::Kind;
-            switch (operation.kind) {
-            case Kind::send:
-                pending_.emplace_back(std::move(*operation.action), true);
-                break;
-            case Kind::cancel:
-                cancel(operation.ids.front());
-                break;
-            case Kind::run:
-                start(operation);
-                break;
-            }
+            std::visit(overloaded{
+                           [&](typename Effect<Action>::SendOperation& send) {
+                               pending_.emplace_back(std::move(send.action), true);
+                           },
+                           [&](typename Effect<Action>::CancelOperation& cancelling) { cancel(cancelling.id); },
+                           [&](typename Effect<Action>::RunOperation& run) { start(run); },
+                       },
+                       operation);
         }
     }
 
-    void start(typename Effect<Action>::Operation& operation) {
+    void start(typename Effect<Action>::RunOperation& operation) {
         CancellationToken token;
         auto id = registerEffect(token, operation.ids);
         auto weak = this->weak_from_this();

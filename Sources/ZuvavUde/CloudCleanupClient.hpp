@@ -99,7 +99,7 @@ template <>
 struct DependencyKey<CloudCleanupClient> {
     static CloudCleanupClient liveValue();
     static CloudCleanupClient previewValue() { return CloudCleanupClient::unconfigured(); }
-    static CloudCleanupClient testValue() { return CloudCleanupClient::unconfigured(); }
+    static CloudCleanupClient testValue() { return CloudCleanupClient{}; }
 };
 
 } // namespace orvane

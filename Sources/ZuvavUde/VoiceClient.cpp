@@ -1,6 +1,5 @@
 #include "ZuvavUde/VoiceClient.hpp"
 
-#include "Store/WorkerPool.hpp"
 #include "ZuvavUde/CloudCleanupClient.hpp"
 #include "ZuvavUde/ProVoiceCleanupClient.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
@@ -9,7 +8,6 @@
 #include "Base/Text.hpp"
 
 #include <memory>
-#include <mutex>
 
 namespace orvane {
 
@@ -87,7 +85,7 @@ VoiceClient VoiceClient::live()
     };
 }
 
-VoiceClient VoiceClient::testDefault()
+VoiceClient VoiceClient::inert()
 {
     return {
         .requestAuthorization = [] { return true; },
@@ -98,39 +96,6 @@ VoiceClient VoiceClient::testDefault()
         .availableVoices = [] { return std::vector<VoiceOption>{}; },
         .cleanupTranscript = [](const std::string& text, const VoiceSettings&) { return text; },
     };
-}
-
-std::string cleanupWithinBudget(const VoiceClient& client, const std::string& text, const VoiceSettings& settings,
-                                Clock::Duration budget)
-{
-    struct Outcome {
-        std::mutex mutex;
-        std::optional<std::string> text;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    const CancellationToken ladderToken = currentCancellation().child();
-    // Cancelled when the ladder answers, so the budget wait ends early.
-    const CancellationToken answered = currentCancellation().child();
-
-    WorkerPool::shared().submit(
-        [client, text, settings, outcome, answered] {
-            std::string cleaned = client.cleanupTranscript(text, settings);
-            {
-                std::lock_guard lock(outcome->mutex);
-                outcome->text = std::move(cleaned);
-            }
-            answered.cancel();
-        },
-        ladderToken);
-
-    dependency<Clock>()->sleep(budget, answered);
-    {
-        std::lock_guard lock(outcome->mutex);
-        if (outcome->text)
-            return *outcome->text;
-    }
-    ladderToken.cancel();
-    return SmartCleanup::minimalCleanup(text, settings.customDictionary);
 }
 
 } // namespace orvane

@@ -57,28 +57,21 @@ struct VoiceClient {
             return text;
         };
 
-    // The dictation session's budget for the ladder.
-    static constexpr std::chrono::milliseconds cleanupBudget{1200};
-
     static VoiceClient live();
-    static VoiceClient testDefault();
+    // Authorised, no voices, an empty dictation stream, and cleanup that answers its input; reports nothing.
+    static VoiceClient inert();
     static ChannelConsumer<VoiceTranscript> finishedStream();
 };
 
 // The ladder itself; reads the remote, Pro and on-device model clients afresh on every call.
 std::string cleanupLadder(const std::string& text, const VoiceSettings& settings);
 
-// Runs client.cleanupTranscript on the worker pool and waits on the injected clock for at most
-// budget. A ladder that misses the budget (or whose caller is cancelled) is cancelled, which aborts
-// a remote request in flight, and the minimal cleanup answers instead.
-std::string cleanupWithinBudget(const VoiceClient& client, const std::string& text, const VoiceSettings& settings,
-                                Clock::Duration budget = VoiceClient::cleanupBudget);
 
 template <>
 struct DependencyKey<VoiceClient> {
     static VoiceClient liveValue() { return VoiceClient::live(); }
     static VoiceClient previewValue() { return VoiceClient::live(); }
-    static VoiceClient testValue() { return VoiceClient::testDefault(); }
+    static VoiceClient testValue() { return VoiceClient{}; }
 };
 
 } // namespace orvane

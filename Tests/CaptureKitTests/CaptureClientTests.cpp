@@ -24,10 +24,10 @@ void expectNeutralAnswers(const CaptureClient& client)
     client.stop();
 }
 
-TEST(CaptureClient, TestValueIsNeutralAndSilent)
+TEST(CaptureClient, InertValueIsNeutralAndSilent)
 {
     IssueRecorder recorder;
-    expectNeutralAnswers(DependencyKey<CaptureClient>::testValue());
+    expectNeutralAnswers(CaptureClient::inert());
     EXPECT_TRUE(recorder.issues().empty());
 }
 
@@ -52,8 +52,8 @@ TEST(CaptureClient, DefaultClientReportsEachOperationByName)
 TEST(ProSpeechClient, StockValuesAreUnavailableAndDefaultsReport)
 {
     IssueRecorder recorder;
-    for (const auto& client : {DependencyKey<ProSpeechClient>::liveValue(), DependencyKey<ProSpeechClient>::testValue(),
-                               DependencyKey<ProSpeechClient>::previewValue()}) {
+    for (const auto& client : {DependencyKey<ProSpeechClient>::liveValue(), DependencyKey<ProSpeechClient>::previewValue(),
+                               ProSpeechClient::unavailable()}) {
         EXPECT_FALSE(client.isAvailable());
         EXPECT_EQ(client.transcribe({0.1f, 0.2f}), std::nullopt);
         client.prewarm();
@@ -61,7 +61,8 @@ TEST(ProSpeechClient, StockValuesAreUnavailableAndDefaultsReport)
     }
     EXPECT_TRUE(recorder.issues().empty());
 
-    ProSpeechClient bare;
+    // The test value is the bare client: an unexpected call is reported.
+    ProSpeechClient bare = DependencyKey<ProSpeechClient>::testValue();
     EXPECT_FALSE(bare.isAvailable());
     EXPECT_EQ(bare.transcribe({}), std::nullopt);
     bare.prewarm();

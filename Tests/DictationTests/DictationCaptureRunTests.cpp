@@ -36,7 +36,7 @@ RunResult runCapture(const RunCase& c)
 {
     CallLog calls;
     LockIsolated<std::vector<std::string>> words;
-    CaptureClient capture = CaptureClient::neutral();
+    CaptureClient capture = CaptureClient::inert();
     capture.setProCapture = [&](bool on) { calls.add(on ? "setProCapture(true)" : "setProCapture(false)"); };
     capture.start = [&](const std::optional<std::string>&, const std::optional<std::string>&,
                         const std::vector<std::string>& contextual) {
@@ -44,7 +44,7 @@ RunResult runCapture(const RunCase& c)
         words.setValue(contextual);
         return CaptureClient::Stream{};
     };
-    InsertionClient insertion = InsertionClient::test();
+    InsertionClient insertion = InsertionClient::inert();
     insertion.frontmostApp = [&] { return c.target; };
     insertion.focusedWindowText = [&](std::int32_t) -> std::optional<std::string> {
         calls.add("focusedWindowText");

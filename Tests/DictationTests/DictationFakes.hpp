@@ -39,7 +39,7 @@ struct FakeCapture {
 
     CaptureClient client()
     {
-        CaptureClient c = CaptureClient::neutral();
+        CaptureClient c = CaptureClient::inert();
         c.setProCapture = [this](bool on) { log.add(on ? "setProCapture(true)" : "setProCapture(false)"); };
         c.start = [this](const std::optional<std::string>& locale, const std::optional<std::string>& device,
                          const std::vector<std::string>& words) {
@@ -83,7 +83,7 @@ struct FakeInsertion {
 
     InsertionClient client()
     {
-        InsertionClient c = InsertionClient::test();
+        InsertionClient c = InsertionClient::inert();
         c.frontmostApp = [this] {
             log.add("frontmostApp");
             return frontmost;
@@ -142,7 +142,7 @@ struct DictationFakes {
             .holderName = [this] { return secureInputHolder; },
             .advice = [](const std::optional<std::string>& holder) { return "advice for " + holder.value_or("?"); },
         });
-        VoiceClient voice = VoiceClient::testDefault();
+        VoiceClient voice = VoiceClient::inert();
         voice.cleanupTranscript = [this](const std::string& text, const VoiceSettings& settings) {
             voiceCalls.add("cleanupTranscript(" + text + ")");
             return ladder ? ladder(text, settings) : text;

@@ -2,6 +2,8 @@
 
 #include "DictationFakes.hpp"
 #include "Platform/Log/Logger.hpp"
+#include "Store/LockIsolated.hpp"
+#include "Store/TestClock.hpp"
 #include "Store/TestContext.hpp"
 #include "Store/WorkerPool.hpp"
 
@@ -21,6 +23,7 @@ using testing::FakeCapture;
 using testing::FakeCrashSentinel;
 
 struct PipelineRig {
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCapture capture;
     FakeCrashSentinel sentinel;
     CallLog calls;
@@ -48,7 +51,7 @@ struct PipelineRig {
             calls.add("proClean(" + text + ")");
             return proCleaned;
         };
-        VoiceClient voiceClient = VoiceClient::testDefault();
+        VoiceClient voiceClient = VoiceClient::inert();
         voiceClient.cleanupTranscript = [this](const std::string& text, const VoiceSettings&) {
             calls.add("ladder(" + text + ")");
             return ladder(text);
@@ -65,6 +68,7 @@ struct PipelineRig {
             .proCleanup = proCleanup,
             .voiceClient = voiceClient,
             .crashSentinel = sentinel.client(),
+            .budgetClock = clock,
         };
     }
 };
@@ -81,6 +85,33 @@ std::vector<std::string> runPipeline(const Feature::PipelineInputs& inputs)
         CancellationToken());
     Feature::cleanupPipeline(inputs, send);
     return sent;
+}
+
+// Runs the pipeline on the worker pool, as its effect does, so the test can move the budget clock.
+struct PipelineRun {
+    std::shared_ptr<LockIsolated<std::vector<std::string>>> sent =
+        std::make_shared<LockIsolated<std::vector<std::string>>>();
+    std::future<void> done;
+
+    bool finished() { return done.wait_for(0s) == std::future_status::ready; }
+};
+
+PipelineRun startPipeline(const Feature::PipelineInputs& inputs)
+{
+    PipelineRun run;
+    auto done = std::make_shared<std::promise<void>>();
+    run.done = done->get_future();
+    WorkerPool::shared().submit([inputs, sent = run.sent, done] {
+        Send<Feature::Action> send(
+            [sent](Feature::Action action) {
+                if (auto* cleaned = std::get_if<Feature::Cleaned>(&action))
+                    sent->withValue([&](auto& texts) { texts.push_back(cleaned->text); });
+            },
+            CancellationToken());
+        Feature::cleanupPipeline(inputs, send);
+        done->set_value();
+    });
+    return run;
 }
 
 TEST(DictationPipeline, stagesRunByLocaleAvailabilityAndAnswers)
@@ -181,28 +212,137 @@ TEST(DictationPipeline, proCleanupBudgetGrowsWithTheText)
     EXPECT_EQ(Feature::proCleanupBudget(100000), 5000ms);
 }
 
-// Real time: the budgets run on the system's monotonic clock.
-TEST(DictationPipelineBudgets, aLadderPastItsBudgetGivesTheRuleBasedTextAndClearsTheMarker)
+// A call that ignores its cancellation and answers lateBy after it began.
+template <class Answer>
+std::function<Answer()> lateCall(const std::shared_ptr<TestClock>& clock, Clock::Duration lateBy, Answer answer)
+{
+    return [clock, lateBy, answer] {
+        clock->sleep(lateBy, CancellationToken());
+        return answer;
+    };
+}
+
+TEST(DictationPipelineBudgets, aStageLogsItsBudgetLineWhenTheBudgetPassesWhileTheLateCallRuns)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        bool proSpeech;
+        bool proCleanup;
+        bool lateLadder;
+        std::chrono::milliseconds budget;
+        std::string budgetLine;
+        std::string delivered;
+    };
+    const std::string hundred(100, 'a');
+    const Case cases[] = {
+        {"Pro speech, 2.0 s", "raw text", true, false, false, 2000ms,
+         "pro speech: budget hit at 2000ms → Apple transcript", "ladder: raw text"},
+        {"Pro cleanup of 100 characters, 2.7 s", hundred, false, true, false, 2700ms,
+         "pro cleanup: budget hit at 2700ms → built-in", "ladder: " + hundred},
+        {"the ladder, 1.2 s", "run  Kubectl", false, false, true, 1200ms,
+         "cleanup: budget hit 1200ms (12 chars) → rule-based", "run kubectl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        PipelineRig rig;
+        rig.proSpeechAvailable = c.proSpeech;
+        rig.proCleanupAvailable = c.proCleanup;
+        std::optional<Clock::Duration> ladderStarted;
+        rig.ladder = [&](const std::string& text) {
+            ladderStarted = rig.clock->now();
+            return "ladder: " + text;
+        };
+        auto inputs = rig.inputs(c.raw, "en-US");
+        inputs.voice.proVoiceModel = c.proSpeech || c.proCleanup;
+        if (c.proSpeech) {
+            auto late = lateCall<ProSpeechClient::Transcript>(rig.clock, 8s, "too late");
+            inputs.proSpeech.transcribe = [late](const std::vector<float>&) { return late(); };
+        }
+        if (c.proCleanup) {
+            auto late = lateCall<std::optional<std::string>>(rig.clock, 8s, "too late");
+            inputs.proCleanup.clean = [late](const std::string&, const VoiceSettings&) { return late(); };
+        }
+        if (c.lateLadder) {
+            auto late = lateCall<std::string>(rig.clock, 8s, "too late");
+            inputs.voiceClient.cleanupTranscript = [late](const std::string&, const VoiceSettings&) { return late(); };
+        }
+
+        auto run = startPipeline(inputs);
+        rig.clock->advance(c.budget - 1ms);
+        EXPECT_FALSE(logs.contains("budget hit"));
+        rig.clock->advance(1ms);
+        EXPECT_TRUE(logs.contains(c.budgetLine)) << "the line waits for the late call";
+        EXPECT_FALSE(run.finished());
+        EXPECT_EQ(ladderStarted, std::nullopt);
+
+        rig.clock->advanceTo(8s);
+        run.done.get();
+        EXPECT_EQ(run.sent->value(), std::vector<std::string>{c.delivered});
+        if (!c.lateLadder) {
+            EXPECT_EQ(ladderStarted, Clock::Duration(8s)) << "the next stage starts once the late call returned";
+        }
+    }
+}
+
+TEST(DictationPipelineBudgets, aLadderWithinItsBudgetIsUsed)
 {
     LogCapture logs;
     PipelineRig rig;
-    rig.ladder = [&](const std::string& text) {
-        EXPECT_EQ(rig.sentinel.log.all(), std::vector<std::string>{"mark"});
-        std::this_thread::sleep_for(1300ms);
-        return "too late: " + text;
+    auto inputs = rig.inputs("raw  kubectl", "en-US");
+    inputs.voice.proVoiceModel = false;
+    inputs.voiceClient.cleanupTranscript = [clock = rig.clock](const std::string&, const VoiceSettings&) {
+        clock->sleep(500ms);
+        return std::string("Model answer.");
     };
+    auto run = startPipeline(inputs);
+    rig.clock->advance(500ms);
+    run.done.get();
+    EXPECT_EQ(run.sent->value(), std::vector<std::string>{"Model answer."});
+    EXPECT_TRUE(logs.contains("cleanup: ladder, 12 chars, 500ms"));
+    EXPECT_EQ(rig.clock->sleeperCount(), 0u) << "the budget's sleep ended with the answer";
+}
+
+TEST(DictationPipelineBudgets, aMissedLadderBudgetCancelsTheLadderAndTheMinimalCleanupAnswers)
+{
+    PipelineRig rig;
     auto inputs = rig.inputs("run  Kubectl", "en-US");
     inputs.voice.proVoiceModel = false;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{"run kubectl"});
-    // The late ladder was waited for before the marker went.
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 1300ms);
+    auto ladderSleptThrough = std::make_shared<std::optional<bool>>();
+    inputs.voiceClient.cleanupTranscript = [clock = rig.clock, ladderSleptThrough](const std::string&,
+                                                                                    const VoiceSettings&) {
+        *ladderSleptThrough = clock->sleep(5s);
+        return std::string("Model answer.");
+    };
+    auto run = startPipeline(inputs);
+    rig.clock->advance(1199ms);
+    EXPECT_FALSE(run.finished());
+    rig.clock->advance(1ms);
+    run.done.get();
+    // Minimal cleanup: white space collapsed, dictionary spellings only.
+    EXPECT_EQ(run.sent->value(), std::vector<std::string>{"run kubectl"});
+    EXPECT_EQ(*ladderSleptThrough, false) << "the ladder was cancelled at the budget";
     EXPECT_EQ(rig.sentinel.log.all(), (std::vector<std::string>{"mark", "clear"}));
-    bool budgetLine = false;
-    for (const auto& entry : logs.entries())
-        budgetLine = budgetLine || (entry.message.starts_with("cleanup: budget hit 12") &&
-                                    entry.message.ends_with("ms (12 chars) → rule-based"));
-    EXPECT_TRUE(budgetLine);
+}
+
+TEST(DictationPipelineBudgets, aLateLadderIsAwaitedBeforeTheMarkerGoes)
+{
+    PipelineRig rig;
+    auto inputs = rig.inputs("run  Kubectl", "en-US");
+    inputs.voice.proVoiceModel = false;
+    auto late = lateCall<std::string>(rig.clock, 1300ms, "too late");
+    inputs.voiceClient.cleanupTranscript = [&, late](const std::string&, const VoiceSettings&) {
+        EXPECT_EQ(rig.sentinel.log.all(), std::vector<std::string>{"mark"});
+        return late();
+    };
+    auto run = startPipeline(inputs);
+    rig.clock->advance(1200ms);
+    EXPECT_EQ(rig.sentinel.log.all(), std::vector<std::string>{"mark"});
+    rig.clock->advance(100ms);
+    run.done.get();
+    EXPECT_EQ(run.sent->value(), std::vector<std::string>{"run kubectl"});
+    EXPECT_EQ(rig.sentinel.log.all(), (std::vector<std::string>{"mark", "clear"}));
 }
 
 TEST(DictationPipelineBudgets, aProCleanupPastItsBudgetFallsToTheLadder)
@@ -211,13 +351,14 @@ TEST(DictationPipelineBudgets, aProCleanupPastItsBudgetFallsToTheLadder)
     PipelineRig rig;
     rig.proCleanupAvailable = true;
     auto inputs = rig.inputs("", "en-US");
-    inputs.proCleanup.clean = [](const std::string&, const VoiceSettings&) -> std::optional<std::string> {
-        std::this_thread::sleep_for(1300ms);
-        return "too late";
-    };
+    auto late = lateCall<std::optional<std::string>>(rig.clock, 1300ms, "too late");
+    inputs.proCleanup.clean = [late](const std::string&, const VoiceSettings&) { return late(); };
+    auto run = startPipeline(inputs);
+    rig.clock->advance(1300ms);
+    run.done.get();
     // An empty raw text still runs every stage; the empty answer stays empty.
-    EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{""});
-    EXPECT_TRUE(logs.contains("pro cleanup: budget hit at 12"));
+    EXPECT_EQ(run.sent->value(), std::vector<std::string>{""});
+    EXPECT_TRUE(logs.contains("pro cleanup: budget hit at 1200ms → built-in"));
     EXPECT_EQ(rig.calls.all(), std::vector<std::string>{"ladder()"});
 }
 
@@ -233,7 +374,7 @@ TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
     auto [releaseFirst, firstReleased] = gate();
     auto [releaseSecond, secondReleased] = gate();
     auto ladderWaitingFor = [](std::shared_future<void> released) {
-        VoiceClient client = VoiceClient::testDefault();
+        VoiceClient client = VoiceClient::inert();
         client.cleanupTranscript = [released](const std::string& text, const VoiceSettings&) {
             released.wait();
             return text;
@@ -245,7 +386,9 @@ TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
         auto finished = done->get_future();
         WorkerPool::shared().submit(
             [client, startedAt, store = sentinel.client(), done] {
-                Feature::cleanupLadderStage("text", VoiceSettings{}, client, store, startedAt);
+                // A budget that never passes: the ladders end when the test releases them.
+                Feature::cleanupLadderStage("text", VoiceSettings{}, client, store, startedAt,
+                                            std::make_shared<TestClock>());
                 done->set_value();
             },
             token);

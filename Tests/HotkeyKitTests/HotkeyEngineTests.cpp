@@ -243,7 +243,7 @@ TEST(HotkeyTrace, PathFromEnvironment)
 TEST(HotkeyClient, TestValueReportsEachOperation)
 {
     IssueRecorder recorder;
-    auto client = HotkeyClient::test();
+    auto client = HotkeyClient::unimplemented();
     EXPECT_FALSE(client.isTrusted());
     EXPECT_EQ(client.tapState(), HotkeyTapState::notStarted);
     EXPECT_FALSE(client.canPostEvents());

@@ -207,7 +207,7 @@ TEST(HotkeyMachine, Transitions)
             EXPECT_EQ(describe(intents), describe(step.intents));
             EXPECT_EQ(machine.phase(), step.phase);
             EXPECT_EQ(machine.nextDeadline(), step.deadline);
-            EXPECT_EQ(machine.isDictating(), step.phase.kind == Phase::Kind::holding || step.phase.kind == Phase::Kind::locked);
+            EXPECT_EQ(machine.isDictating(), step.phase.is<Phase::Holding>() || step.phase.is<Phase::Locked>());
         }
     }
 }

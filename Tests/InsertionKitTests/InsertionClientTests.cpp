@@ -51,10 +51,10 @@ TEST(AppIdentity, RecognisesTerminals)
     }
 }
 
-TEST(InsertionClient, TestValueIsInertAndSilent)
+TEST(InsertionClient, InertValueIsSilent)
 {
     IssueRecorder recorder;
-    auto client = InsertionClient::test();
+    auto client = InsertionClient::inert();
     EXPECT_EQ(client.frontmostApp(), std::nullopt);
     EXPECT_EQ(client.focusedWindowText(42), std::nullopt);
     EXPECT_EQ(client.insert("text", TargetApp{"app", "App", 42, std::nullopt}), InsertionOutcome::copiedOnly());
@@ -78,12 +78,12 @@ TEST(InsertionClient, OmittedOperationsReportThemselves)
                                  }));
 }
 
-TEST(InsertionClient, RegistryGivesTheTestValueInTests)
+TEST(InsertionClient, RegistryGivesTheReportingTestValueInTests)
 {
     IssueRecorder recorder;
     auto client = dependency<InsertionClient>();
     EXPECT_EQ(client.insert("text", std::nullopt), InsertionOutcome::copiedOnly());
-    EXPECT_TRUE(recorder.issues().empty());
+    EXPECT_EQ(recorder.issues(), std::vector<std::string>{"Unimplemented: 'InsertionClient.insert'"});
 }
 
 } // namespace

@@ -17,7 +17,7 @@ TEST(RecordingOverlay, ShowsEachPhaseWithItsSymbolTextAndLimits)
         std::optional<std::string> notice;
         std::optional<O::Content> expected;
     };
-    using K = Phase::Kind;
+    using K = O::Phase;
     const Case cases[] = {
         {Phase::idle(), std::nullopt, std::nullopt},
         {Phase::listening(""), std::nullopt,
@@ -48,7 +48,6 @@ TEST(RecordingOverlay, ShowsEachPhaseWithItsSymbolTextAndLimits)
                     O::Truncation::head, 12}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.phase.kind));
         EXPECT_EQ(O::content(c.phase, c.notice), c.expected);
     }
 }

@@ -126,11 +126,11 @@ TEST(Effects, MapLiftsSendsAndRunsIntoTheParentAction) {
     auto child = Effect<int>::merge({Effect<int>::send(7), Effect<int>::run([](Send<int> send) { send(8); })});
     auto lifted = child.map<Parent>([](int value) { return std::to_string(value); });
     ASSERT_EQ(lifted.operations().size(), 2u);
-    EXPECT_EQ(*lifted.operations()[0].action, Parent(std::string("7")));
+    EXPECT_EQ(std::get<Effect<Parent>::SendOperation>(lifted.operations()[0]).action, Parent(std::string("7")));
 
     std::vector<Parent> sent;
-    lifted.operations()[1].work(Send<Parent>([&](Parent p) { sent.push_back(p); }, CancellationToken()),
-                                CancellationToken());
+    std::get<Effect<Parent>::RunOperation>(lifted.operations()[1])
+        .work(Send<Parent>([&](Parent p) { sent.push_back(p); }, CancellationToken()), CancellationToken());
     EXPECT_EQ(sent, std::vector<Parent>{Parent(std::string("8"))});
 }
 

@@ -343,16 +343,16 @@ TEST(CloudCleanupConfiguration, FileMustBePrivateToItsOwner)
 
 TEST(CloudCleanupClient, TestValuesAndConstructors)
 {
-    const auto test = DependencyKey<CloudCleanupClient>::testValue();
-    EXPECT_FALSE(test.isConfigured());
-    EXPECT_EQ(test.clean("x", {}), CloudCleanupResult(CloudCleanupError::notConfigured()));
+    const auto unconfigured = CloudCleanupClient::unconfigured();
+    EXPECT_FALSE(unconfigured.isConfigured());
+    EXPECT_EQ(unconfigured.clean("x", {}), CloudCleanupResult(CloudCleanupError::notConfigured()));
     EXPECT_EQ(CloudCleanupClient::returning("fixed").clean("x", {}), CloudCleanupResult(std::string("fixed")));
     EXPECT_EQ(CloudCleanupClient::failing(CloudCleanupError::httpStatus(503)).clean("x", {}),
               CloudCleanupResult(CloudCleanupError::httpStatus(503)));
     EXPECT_NE(CloudCleanupError::httpStatus(503), CloudCleanupError::httpStatus(500));
 
     IssueRecorder recorder;
-    const CloudCleanupClient placeholder;
+    const auto placeholder = DependencyKey<CloudCleanupClient>::testValue();
     const auto result = placeholder.clean("x", {});
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
     EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::unimplemented);

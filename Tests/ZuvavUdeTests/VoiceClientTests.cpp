@@ -5,18 +5,12 @@
 #include "ZuvavUde/SmartCleanup.hpp"
 #include "ZuvavUde/SystemLanguageModelClient.hpp"
 
-#include "Store/TestClock.hpp"
 #include "Store/TestContext.hpp"
-#include "Store/WorkerPool.hpp"
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 namespace orvane {
 namespace {
-
-using namespace std::chrono_literals;
 
 // What each rung is asked and answers; the calls are recorded in order.
 struct Rungs {
@@ -161,7 +155,7 @@ TEST(CleanupLadder, LiveModelIsUnavailableOnThisPlatform)
 
 TEST(VoiceClient, TestAndPlaceholderValues)
 {
-    const VoiceClient test = VoiceClient::testDefault();
+    const VoiceClient test = VoiceClient::inert();
     EXPECT_TRUE(test.requestAuthorization());
     EXPECT_EQ(test.cleanupTranscript(" as  is ", {}), " as  is ");
     auto stream = test.startDictation({});
@@ -177,61 +171,6 @@ TEST(VoiceClient, TestAndPlaceholderValues)
                                                            "Unimplemented: 'VoiceClient.cleanupTranscript'",
                                                            "Unimplemented: 'VoiceClient.availableVoices'",
                                                            "Unimplemented: 'VoiceClient.speak'"}));
-}
-
-// A ladder that takes `delay` on the injected clock and reports whether it was cut short.
-struct SlowLadder {
-    Clock::Duration delay;
-    std::shared_ptr<std::promise<bool>> finishedInTime = std::make_shared<std::promise<bool>>();
-
-    VoiceClient client() const
-    {
-        VoiceClient client = VoiceClient::testDefault();
-        client.cleanupTranscript = [delay = delay, done = finishedInTime](const std::string&, const VoiceSettings&) {
-            const bool slept = dependency<Clock>()->sleep(delay);
-            done->set_value(slept);
-            return std::string("Model answer.");
-        };
-        return client;
-    }
-};
-
-std::future<std::string> startWithinBudget(const std::shared_ptr<TestClock>& clock, const VoiceClient& client,
-                                           const std::string& text, const VoiceSettings& settings)
-{
-    auto result = std::make_shared<std::promise<std::string>>();
-    auto future = result->get_future();
-    withDependencies([&](DependencyValues& values) { values.set<Clock>(clock); },
-                     [&] {
-                         WorkerPool::shared().submit([client, text, settings, result] {
-                             result->set_value(cleanupWithinBudget(client, text, settings));
-                         });
-                     });
-    return future;
-}
-
-TEST(CleanupBudget, AnswerWithinTheBudgetIsUsed)
-{
-    auto clock = std::make_shared<TestClock>();
-    SlowLadder ladder{500ms};
-    auto result = startWithinBudget(clock, ladder.client(), "raw  kafka", settingsWith(false, false, true, true));
-    clock->advance(500ms);
-    EXPECT_EQ(result.get(), "Model answer.");
-    EXPECT_TRUE(ladder.finishedInTime->get_future().get());
-    EXPECT_EQ(clock->sleeperCount(), 0u);
-}
-
-TEST(CleanupBudget, MissedBudgetCancelsTheLadderAndUsesMinimalCleanup)
-{
-    auto clock = std::make_shared<TestClock>();
-    SlowLadder ladder{5s};
-    auto result = startWithinBudget(clock, ladder.client(), "raw  kafka\nget hub", settingsWith(false, false, true, true));
-    clock->advance(1199ms);
-    EXPECT_EQ(result.wait_for(0s), std::future_status::timeout);
-    clock->advance(1ms);
-    // Minimal cleanup: no phonetic repair, dictionary spellings only.
-    EXPECT_EQ(result.get(), "raw Kafka get hub");
-    EXPECT_FALSE(ladder.finishedInTime->get_future().get());
 }
 
 } // namespace

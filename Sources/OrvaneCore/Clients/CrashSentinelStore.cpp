@@ -62,6 +62,8 @@ CrashSentinelStore CrashSentinelStore::file(std::filesystem::path path)
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         },
+        // No report reader exists yet, so no report is ever offered.
+        .latestReport = []() -> std::optional<CrashReportSummary> { return std::nullopt; },
     };
 }
 
@@ -77,6 +79,7 @@ CrashSentinelStore CrashSentinelStore::inert()
         .load = []() -> std::optional<CrashSentinel> { return std::nullopt; },
         .mark = [](const CrashSentinel&) {},
         .clear = [] {},
+        .latestReport = []() -> std::optional<CrashReportSummary> { return std::nullopt; },
     };
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/Pasteboard/Pasteboard.hpp"
 #include "Store/Dependencies.hpp"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace orvane {
@@ -10,13 +12,16 @@ namespace orvane {
 // The general clipboard as a client: copy replaces its contents with plain text. Any thread.
 struct PasteboardClient {
     std::function<void(std::string_view text)> copy;
+
+    // Copies onto this pasteboard.
+    static PasteboardClient live(std::shared_ptr<Pasteboard> pasteboard);
 };
 
 template <>
 struct DependencyKey<PasteboardClient> {
-    // The process's X CLIPBOARD owner.
+    // The app's live value comes from its LivePlatform; without one every copy is reported.
     static PasteboardClient liveValue();
-    // Holds the text in memory.
+    // Copies nowhere.
     static PasteboardClient previewValue();
     static PasteboardClient testValue();
 };

@@ -4,10 +4,13 @@
 
 namespace orvane {
 
-SecureInputClient SecureInputClient::live()
+SecureInputClient SecureInputClient::live(std::shared_ptr<Accessibility> accessibility,
+                                          std::shared_ptr<Workspace> workspace)
 {
     return {
-        .holderName = [] { return SecureInputProbe::secureInputOwnerName(); },
+        .holderName = [accessibility, workspace] {
+            return SecureInputProbe::secureInputOwnerName(*accessibility, *workspace);
+        },
         .advice = [](const std::optional<std::string>& holder) { return SecureInputProbe::explanation(holder); },
     };
 }

@@ -27,7 +27,7 @@ template <>
 struct DependencyKey<SoundCueClient> {
     static SoundCueClient liveValue() { return SoundCueClient::live(); }
     static SoundCueClient previewValue() { return SoundCueClient::live(); }
-    static SoundCueClient testValue() { return SoundCueClient::inert(); }
+    static SoundCueClient testValue() { return SoundCueClient{}; }
 };
 
 } // namespace orvane

@@ -3,44 +3,33 @@
 #include "Base/Text.hpp"
 #include "HotkeyKit/HotkeyActivation.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
-#include "OrvaneCore/Features/DictationProGuards.hpp"
-#include "OrvaneCore/Features/DictationStageRace.hpp"
+#include "OrvaneCore/Features/DictationSupport.hpp"
 #include "OrvaneCore/Features/HandsFreeStop.hpp"
-#include "OrvaneCore/Models/EnvironmentVocabulary.hpp"
 #include "OrvaneCore/Models/RecognitionBias.hpp"
 #include "OrvaneCore/Models/VocabularyPacks.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
-#include "Store/LockIsolated.hpp"
 #include "Store/Store.hpp"
-#include "Store/WorkerPool.hpp"
 #include "ZuvavUde/InverseTextNormalizer.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
-#include "ZuvavUde/SmartCleanup.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace orvane {
 
+namespace dictation {
+
 namespace {
-
-using Feature = DictationFeature;
-using Action = Feature::Action;
-using State = Feature::State;
-using Kind = Feature::Phase::Kind;
-using E = Effect<Action>;
-
-// Private to the session: no other feature can cancel its effects.
-enum class CancelID { pipeline, notice, silence, ceiling, captureRestart };
 
 const Logger& dictationLog()
 {
     static const Logger logger("dictation");
     return logger;
 }
+
+} // namespace
 
 void logLine(const std::string& message)
 {
@@ -51,6 +40,22 @@ std::string count(std::size_t n)
 {
     return std::to_string(n);
 }
+
+} // namespace dictation
+
+namespace {
+
+using dictation::count;
+using dictation::forward;
+using dictation::logLine;
+using Feature = DictationFeature;
+using Action = Feature::Action;
+using State = Feature::State;
+using Phase = Feature::Phase;
+using E = Effect<Action>;
+
+// Private to the session: no other feature can cancel its effects.
+enum class CancelID { pipeline, notice, silence, ceiling, captureRestart };
 
 const char* const typedNotice = "Typed it — if nothing appeared, press ⌘V.";
 const char* const clipboardNotice = "Couldn't type here — your words are on the clipboard, press ⌘V.";
@@ -94,21 +99,6 @@ E cancelHandsFreeTimers()
     return E::merge({E::cancel(CancelID::silence), E::cancel(CancelID::ceiling)});
 }
 
-// Announces the started capture, then forwards its events tagged with the stream they belong to.
-// A stream that finishes without its ended event still ends the capture, so the dictation
-// cannot wait on it for ever; the reducer ignores it when a newer capture has taken over.
-void forward(CaptureClient::Stream stream, std::int64_t capture, const Send<Action>& send)
-{
-    send(Feature::CaptureStarted{capture});
-    bool ended = false;
-    for (auto& event : stream) {
-        ended = event.kind == CaptureEvent::Kind::ended;
-        send(Feature::CaptureEventReceived{std::move(event), capture});
-    }
-    if (!ended)
-        send(Feature::CaptureEventReceived{CaptureEvent::ended(), capture});
-}
-
 bool holdsSegments(const State& state)
 {
     return std::any_of(state.handsFreeSegments.begin(), state.handsFreeSegments.end(),
@@ -146,6 +136,7 @@ E finish(State& state, const std::string& last)
         .proCleanup = dependency<ProCleanupClient>(),
         .voiceClient = dependency<VoiceClient>(),
         .crashSentinel = dependency<CrashSentinelStore>(),
+        .budgetClock = std::make_shared<LiveClock>(),
     };
     const auto bundleID = state.target ? state.target->bundleID : std::nullopt;
     inputs.voice.cleanupContext = state.styleRules.prefersProse(bundleID) ? CleanupContext::prose : CleanupContext::coding;
@@ -210,7 +201,7 @@ E beginDictation(State& state)
 
 E endDictation(State& state)
 {
-    if (!state.phase.is(Kind::listening))
+    if (!state.phase.is<Phase::Listening>())
         return E::none();
     state.stopRequested = true;
     // No capture runs while an empty final waits out its restart delay, so no final will come.
@@ -225,7 +216,7 @@ E endDictation(State& state)
 
 E restartCapture(State& state)
 {
-    if (!state.phase.is(Kind::listening) || state.stopRequested)
+    if (!state.phase.is<Phase::Listening>() || state.stopRequested)
         return E::none();
     state.restartPending = false;
     return E::run([capture = dependency<CaptureClient>(), locale = state.settings.recognitionLocale(),
@@ -259,7 +250,7 @@ E finalTranscript(State& state, const std::string& text)
 
 E captureEvent(State& state, const Feature::CaptureEventReceived& received)
 {
-    if (received.capture != state.capture || !state.phase.is(Kind::listening))
+    if (received.capture != state.capture || !state.phase.is<Phase::Listening>())
         return E::none();
     const CaptureEvent& event = received.event;
     switch (event.kind) {
@@ -291,7 +282,7 @@ E captureEvent(State& state, const Feature::CaptureEventReceived& received)
 
 E cleaned(State& state, const std::string& cleanedText)
 {
-    if (!state.phase.is(Kind::cleaning))
+    if (!state.phase.is<Phase::Cleaning>())
         return E::none();
     std::string text = PhoneticRepair::repair(cleanedText, state.bias);
     text = InverseTextNormalizer::normalize(text, state.bias);
@@ -309,9 +300,9 @@ E cleaned(State& state, const std::string& cleanedText)
 
 E inserted(State& state, const InsertionOutcome& outcome)
 {
-    if (!state.phase.is(Kind::inserting))
+    if (!state.phase.is<Phase::Inserting>())
         return E::none();
-    std::string text = state.phase.text;
+    std::string text = std::get<Phase::Inserting>(state.phase.value).text;
     std::optional<TargetApp> target = state.target;
     const bool toScratchpad = state.capturingToScratchpad && Feature::targetIsSelf(state);
     logLine("inserted via " + description(outcome) + " → " +
@@ -340,43 +331,6 @@ E inserted(State& state, const InsertionOutcome& outcome)
     return delegate;
 }
 
-// ---- the crash marker around the ladder ------------------------------------------------------
-
-// A cancelled pipeline may still be inside the ladder when the next dictation marks its own
-// ladder; only the newest marking clears the file, so the older one cannot remove it.
-struct LadderMarking {
-    std::mutex mutex;
-    std::uint64_t latest = 0;
-};
-
-LadderMarking& ladderMarking()
-{
-    static LadderMarking marking;
-    return marking;
-}
-
-std::uint64_t markLadder(const CrashSentinelStore& store, const CrashSentinel& sentinel)
-{
-    auto& marking = ladderMarking();
-    std::lock_guard lock(marking.mutex);
-    store.mark(sentinel);
-    return ++marking.latest;
-}
-
-void clearLadder(const CrashSentinelStore& store, std::uint64_t generation)
-{
-    auto& marking = ladderMarking();
-    std::lock_guard lock(marking.mutex);
-    if (marking.latest == generation)
-        store.clear();
-}
-
-LockIsolated<std::string>& appVersionBox()
-{
-    static LockIsolated<std::string> version(std::string("unknown"));
-    return version;
-}
-
 } // namespace
 
 // ---- state ---------------------------------------------------------------------------------
@@ -398,21 +352,6 @@ bool DictationFeature::targetIsSelf(const State& state)
     return state.target && state.target->bundleID && *state.target->bundleID == State::ownBundleID();
 }
 
-std::chrono::milliseconds DictationFeature::proCleanupBudget(std::int64_t characters)
-{
-    return std::chrono::milliseconds(std::min<std::int64_t>(15 * characters + 1200, 5000));
-}
-
-void DictationFeature::setAppVersion(std::string version)
-{
-    appVersionBox().setValue(std::move(version));
-}
-
-std::string DictationFeature::appVersion()
-{
-    return appVersionBox().value();
-}
-
 // ---- reducer -------------------------------------------------------------------------------
 
 Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Action& action)
@@ -421,7 +360,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
         overloaded{
             [&](const BeginDictation&) { return beginDictation(state); },
             [&](const HandsFreeTimeout&) {
-                return state.phase.is(Kind::listening) ? E::send(EndDictation{}) : E::none();
+                return state.phase.is<Phase::Listening>() ? E::send(EndDictation{}) : E::none();
             },
             [&](const RestartCapture&) { return restartCapture(state); },
             [&](const EndDictation&) { return endDictation(state); },
@@ -430,7 +369,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
                 return noticeExpiryEffect();
             },
             [&](const TargetCaptured& captured) {
-                if (!state.phase.is(Kind::listening))
+                if (!state.phase.is<Phase::Listening>())
                     return E::none();
                 state.target = captured.target;
                 const auto bundleID = captured.target ? captured.target->bundleID : std::nullopt;
@@ -441,7 +380,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
             },
             [&](const CaptureStarted& started) {
                 // A stop that ran before the start found nothing to stop: ask again now.
-                if (state.phase.is(Kind::listening) && started.capture == state.capture && state.stopRequested)
+                if (state.phase.is<Phase::Listening>() && started.capture == state.capture && state.stopRequested)
                     return stopEffect();
                 return E::none();
             },
@@ -450,7 +389,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
             [&](const Inserted& i) { return inserted(state, i.outcome); },
             [&](const NoticeExpired&) {
                 state.notice.reset();
-                if (state.phase.is(Kind::failed))
+                if (state.phase.is<Phase::Failed>())
                     state.phase = Phase::idle();
                 return E::none();
             },
@@ -459,137 +398,9 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
         action);
 }
 
-// ---- capture run ---------------------------------------------------------------------------
-
-void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>& send)
-{
-    const bool proCapture = in.proVoiceModel && in.proSpeech.isAvailable();
-    in.captureClient.setProCapture(proCapture);
-    // Warm-ups run beside the dictation and never delay the start of capture.
-    if (proCapture)
-        WorkerPool::shared().submit([proSpeech = in.proSpeech] { proSpeech.prewarm(); });
-    if (in.proVoiceModel && in.proCleanup.isAvailable())
-        WorkerPool::shared().submit([proCleanup = in.proCleanup] { proCleanup.prewarm(); });
-
-    const std::optional<TargetApp> target = in.insertion.frontmostApp();
-    send(TargetCaptured{target});
-
-    std::vector<std::string> screenTerms;
-    if (in.readScreenContext && target && target->processID != 0)
-        if (auto windowText = in.insertion.focusedWindowText(target->processID))
-            screenTerms = ScreenContextVocabulary::terms(*windowText, screenTermLimit);
-
-    std::vector<std::string> packWords =
-        VocabularyPacks::biasTerms(target ? target->bundleID : std::nullopt, target ? target->category : std::nullopt);
-    packWords.insert(packWords.end(), screenTerms.begin(), screenTerms.end());
-    const auto contextualWords = RecognitionBias::merge(in.customDictionary, in.learnedTerms, packWords);
-
-    // A superseded run must not start capture after the dictation that replaced it did.
-    if (send.isCancelled())
-        return;
-    forward(in.captureClient.start(in.locale, in.micDeviceUID, contextualWords), in.capture, send);
-}
-
-// ---- cleanup pipeline ----------------------------------------------------------------------
-
-void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Action>& send)
-{
-    std::string working = in.raw;
-    std::optional<std::string> result;
-
-    if (in.voice.proVoiceModel) {
-        if (in.proSpeech.isAvailable()) {
-            const auto samples = in.captureClient.proSamples();
-            if (auto transcript = proSpeechStage(samples, in.proSpeech, in.locale)) {
-                if (ProSpeechGuard::verdict(*transcript).kind == ProSpeechGuard::Verdict::Kind::accept) {
-                    logLine("pro speech accepted: " + count(text::graphemeCount(*transcript)) + " chars");
-                    working = *transcript;
-                }
-            }
-        }
-        if (in.proCleanup.isAvailable() && ProVoiceLanguage::isSupported(in.locale))
-            result = proCleanupStage(working, in.voice, in.proCleanup);
-    }
-
-    if (!result) {
-        if (in.skipSmartCleanup) {
-            logLine("cleanup: ladder skipped (previous run crashed in it) → rule-based");
-            result = SmartCleanup::minimalCleanup(working, in.voice.customDictionary);
-        } else {
-            result = cleanupLadderStage(working, in.voice, in.voiceClient, in.crashSentinel, in.startedAt);
-        }
-    }
-    // An empty answer of a stage delivers that stage's input.
-    send(Cleaned{result->empty() ? working : *result});
-}
-
-std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<float>& samples,
-                                                            const ProSpeechClient& client,
-                                                            const std::optional<std::string>& locale)
-{
-    if (!ProVoiceLanguage::isSupported(locale) || samples.empty())
-        return std::nullopt;
-    auto race = raceStage<ProSpeechClient::Transcript>([client, samples] { return client.transcribe(samples); },
-                                                       proSpeechBudget);
-    if (!race.finished) {
-        logLine("pro speech: budget hit at " + std::to_string(race.elapsedMs) + "ms → Apple transcript");
-        return std::nullopt;
-    }
-    logLine("pro speech: " + std::to_string(race.elapsedMs) + "ms");
-    return race.value.value_or(std::nullopt);
-}
-
-std::optional<std::string> DictationFeature::proCleanupStage(const std::string& text, const VoiceSettings& voice,
-                                                             const ProCleanupClient& client)
-{
-    const auto characters = static_cast<std::int64_t>(text::graphemeCount(text));
-    auto race = raceStage<std::optional<std::string>>([client, text, voice] { return client.clean(text, voice); },
-                                                      proCleanupBudget(characters));
-    if (!race.finished) {
-        logLine("pro cleanup: budget hit at " + std::to_string(race.elapsedMs) + "ms → built-in");
-        return std::nullopt;
-    }
-    logLine("pro cleanup: " + std::to_string(race.elapsedMs) + "ms (" + std::to_string(characters) + " chars)");
-    return race.value.value_or(std::nullopt);
-}
-
-std::string DictationFeature::cleanupLadderStage(const std::string& text, const VoiceSettings& voice,
-                                                 const VoiceClient& client, const CrashSentinelStore& sentinel,
-                                                 Date startedAt)
-{
-    const auto marking =
-        markLadder(sentinel, CrashSentinel{CrashSentinel::Stage::cleanup, startedAt, appVersion()});
-    const auto characters = text::graphemeCount(text);
-    auto race = raceStage<std::string>([client, text, voice] { return client.cleanupTranscript(text, voice); },
-                                       ladderBudget);
-    std::string result;
-    if (race.finished) {
-        logLine("cleanup: ladder, " + count(characters) + " chars, " + std::to_string(race.elapsedMs) + "ms");
-        result = std::move(*race.value);
-    } else {
-        logLine("cleanup: budget hit " + std::to_string(race.elapsedMs) + "ms (" + count(characters) +
-                " chars) → rule-based");
-        result = SmartCleanup::minimalCleanup(text, voice.customDictionary);
-    }
-    clearLadder(sentinel, marking);
-    return result;
-}
-
 // ---- printing ------------------------------------------------------------------------------
 
 namespace {
-
-std::string_view kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::listening: return "listening";
-    case Kind::cleaning: return "cleaning";
-    case Kind::inserting: return "inserting";
-    case Kind::failed: return "failed";
-    case Kind::idle: return "idle";
-    }
-    return "idle";
-}
 
 std::string_view eventKindName(CaptureEvent::Kind kind)
 {
@@ -608,9 +419,14 @@ std::string_view eventKindName(CaptureEvent::Kind kind)
 
 std::ostream& operator<<(std::ostream& out, const DictationFeature::Phase& phase)
 {
-    out << kindName(phase.kind);
-    if (phase.kind != Kind::idle)
-        out << "(\"" << phase.text << "\")";
+    std::visit(overloaded{
+                   [&](const Phase::Idle&) { out << "idle"; },
+                   [&](const Phase::Listening& p) { out << "listening(\"" << p.partial << "\")"; },
+                   [&](const Phase::Cleaning& p) { out << "cleaning(\"" << p.raw << "\")"; },
+                   [&](const Phase::Inserting& p) { out << "inserting(\"" << p.text << "\")"; },
+                   [&](const Phase::Failed& p) { out << "failed(\"" << p.reason << "\")"; },
+               },
+               phase.value);
     return out;
 }
 

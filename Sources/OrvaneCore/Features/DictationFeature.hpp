@@ -22,12 +22,14 @@
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "OrvaneCore/Models/StyleRules.hpp"
 #include "OrvaneCore/Models/TextRules.hpp"
+#include "Store/Clock.hpp"
 #include "Store/Effect.hpp"
 #include "ZuvavUde/VoiceClient.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,31 +39,45 @@
 namespace orvane {
 
 struct DictationFeature {
+    // One of five cases, each with only its own text.
     struct Phase {
-        enum class Kind { listening, cleaning, inserting, failed, idle };
+        struct Idle {
+            bool operator==(const Idle&) const = default;
+        };
+        struct Listening {
+            std::string partial; // the latest partial transcript
+            bool operator==(const Listening&) const = default;
+        };
+        struct Cleaning {
+            std::string raw; // the joined transcript the pipeline cleans
+            bool operator==(const Cleaning&) const = default;
+        };
+        struct Inserting {
+            std::string text; // the final text handed to insertion
+            bool operator==(const Inserting&) const = default;
+        };
+        struct Failed {
+            std::string reason; // shown to the user
+            bool operator==(const Failed&) const = default;
+        };
 
-        Kind kind = Kind::idle;
-        // listening: the latest partial; cleaning: the raw transcript; inserting: the final
-        // text; failed: the user-facing reason. Empty for idle.
-        std::string text;
+        std::variant<Idle, Listening, Cleaning, Inserting, Failed> value;
 
-        static Phase listening(std::string partial) { return {Kind::listening, std::move(partial)}; }
-        static Phase cleaning(std::string raw) { return {Kind::cleaning, std::move(raw)}; }
-        static Phase inserting(std::string text) { return {Kind::inserting, std::move(text)}; }
-        static Phase failed(std::string reason) { return {Kind::failed, std::move(reason)}; }
-        static Phase idle() { return {}; }
+        static Phase listening(std::string partial) { return {Listening{std::move(partial)}}; }
+        static Phase cleaning(std::string raw) { return {Cleaning{std::move(raw)}}; }
+        static Phase inserting(std::string text) { return {Inserting{std::move(text)}}; }
+        static Phase failed(std::string reason) { return {Failed{std::move(reason)}}; }
+        static Phase idle() { return {Idle{}}; }
 
+        template <class Case>
+        bool is() const
+        {
+            return std::holds_alternative<Case>(value);
+        }
         // A dictation is in progress.
-        bool isActive() const
-        {
-            return kind == Kind::listening || kind == Kind::cleaning || kind == Kind::inserting;
-        }
-        bool is(Kind k) const { return kind == k; }
+        bool isActive() const { return is<Listening>() || is<Cleaning>() || is<Inserting>(); }
 
-        bool operator==(const Phase& other) const
-        {
-            return kind == other.kind && (kind == Kind::idle || text == other.text);
-        }
+        bool operator==(const Phase&) const = default;
     };
 
     struct State {
@@ -204,16 +220,21 @@ struct DictationFeature {
         ProCleanupClient proCleanup;
         VoiceClient voiceClient;
         CrashSentinelStore crashSentinel;
+        // What the stage budgets are measured and slept on: the system's monotonic clock, never the
+        // session's injected one, whose test value would stop every budget.
+        std::shared_ptr<Clock> budgetClock = std::make_shared<LiveClock>();
     };
     // Ends by sending Cleaned exactly once, unless cancelled.
     static void cleanupPipeline(const PipelineInputs& inputs, const Send<Action>& send);
     static std::optional<std::string> proSpeechStage(const std::vector<float>& samples, const ProSpeechClient& client,
-                                                     const std::optional<std::string>& locale);
+                                                     const std::optional<std::string>& locale,
+                                                     const std::shared_ptr<Clock>& budgetClock);
     static std::optional<std::string> proCleanupStage(const std::string& text, const VoiceSettings& voice,
-                                                      const ProCleanupClient& client);
+                                                      const ProCleanupClient& client,
+                                                      const std::shared_ptr<Clock>& budgetClock);
     static std::string cleanupLadderStage(const std::string& text, const VoiceSettings& voice,
                                           const VoiceClient& client, const CrashSentinelStore& sentinel,
-                                          Date startedAt);
+                                          Date startedAt, const std::shared_ptr<Clock>& budgetClock);
 
     // The version written into the crash marker; "unknown" until the app sets it at start-up.
     static void setAppVersion(std::string version);

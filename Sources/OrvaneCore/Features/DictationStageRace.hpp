@@ -1,16 +1,16 @@
 #pragma once
 
-// One cleanup stage raced against its budget on the system's monotonic clock, never the injected
-// one: the first answer decides, the loser is cancelled and awaited before the race returns, and a
-// late answer is discarded. When the caller is cancelled the budget yields, so the race waits for
-// the work instead.
+// One cleanup stage raced against its budget on the clock it is given: the first answer decides,
+// the loser is cancelled and awaited before the race returns, and a late answer is discarded.
+// When the budget decides, onBudgetHit hears it at once, while the late work may still be running.
+// When the caller is cancelled the budget yields, so the race waits for the work instead.
 
 #include "Store/Cancellation.hpp"
+#include "Store/Channel.hpp"
 #include "Store/Clock.hpp"
 #include "Store/WorkerPool.hpp"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,56 +27,63 @@ struct StageRaceOutcome {
 };
 
 template <class T>
-StageRaceOutcome<T> raceStage(std::function<T()> work, std::chrono::milliseconds budget)
+StageRaceOutcome<T> raceStage(const std::shared_ptr<Clock>& clock, std::function<T()> work,
+                                             std::chrono::milliseconds budget,
+                                             const std::function<void(std::int64_t elapsedMs)>& onBudgetHit)
 {
     struct Shared {
         std::mutex mutex;
-        std::condition_variable workEnded;
-        bool workDone = false;
         std::optional<StageRaceOutcome<T>> decided;
     };
-    auto clock = std::make_shared<LiveClock>();
     auto shared = std::make_shared<Shared>();
     const auto start = clock->now();
     const CancellationToken& caller = currentCancellation();
     const CancellationToken workToken = caller.child();
     const CancellationToken timerToken = caller.child();
+    // Finishes when the work has ended; waiting on a channel counts as idle for a test clock.
+    ChannelConsumer<bool> workEnd;
 
     auto elapsed = [clock, start] {
         return static_cast<std::int64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - start).count());
     };
 
-    WorkerPool::shared().submit(
-        [work = std::move(work), shared, timerToken, elapsed] {
-            T answer = work();
-            {
-                std::lock_guard lock(shared->mutex);
-                if (!shared->decided)
-                    shared->decided = StageRaceOutcome<T>{true, std::move(answer), elapsed()};
-                shared->workDone = true;
-                shared->workEnded.notify_all();
-            }
-            timerToken.cancel();
-        },
-        workToken);
+    {
+        auto channel = Channel<bool>::make();
+        workEnd = std::move(channel.consumer);
+        WorkerPool::shared().submit(
+            [work = std::move(work), shared, timerToken, elapsed, workEnded = channel.producer] {
+                T answer = work();
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (!shared->decided)
+                        shared->decided = StageRaceOutcome<T>{true, std::move(answer), elapsed()};
+                }
+                timerToken.cancel();
+                workEnded.finish();
+            },
+            workToken);
+    }
 
-    clock->sleep(budget, timerToken);
-    if (!timerToken.isCancelled()) {
-        bool timerWon = false;
+    if (clock->sleep(budget, timerToken)) {
+        std::optional<std::int64_t> budgetHit;
         {
             std::lock_guard lock(shared->mutex);
             if (!shared->decided) {
                 shared->decided = StageRaceOutcome<T>{false, std::nullopt, elapsed()};
-                timerWon = true;
+                budgetHit = shared->decided->elapsedMs;
             }
         }
-        if (timerWon)
+        if (budgetHit) {
             workToken.cancel();
+            onBudgetHit(*budgetHit);
+        }
     }
 
-    std::unique_lock lock(shared->mutex);
-    shared->workEnded.wait(lock, [&] { return shared->workDone; });
+    // The work may ignore its cancellation; its late answer is still awaited, never used.
+    while (workEnd.next(CancellationToken()))
+        ;
+    std::lock_guard lock(shared->mutex);
     return *shared->decided;
 }
 

@@ -49,6 +49,12 @@ Json toJson(const OrvaneSettings& settings)
     object["readScreenContext"] = settings.readScreenContext;
     object["showDictateButton"] = settings.showDictateButton;
     object["dictateButtonPlacement"] = toJson(settings.dictateButtonPlacement);
+    if (settings.skipSmartCleanup)
+        object["skipSmartCleanup"] = true;
+    if (!settings.styleRules.overrides.empty())
+        object["styleRules"] = toJson(settings.styleRules);
+    if (settings.agentConfigImport)
+        object["agentConfigImport"] = toJson(*settings.agentConfigImport);
     return object;
 }
 
@@ -87,6 +93,16 @@ bool decodeValue(const Json& value, OrvaneSettings& out)
 
     settings.sttLocaleIdentifier = normalizedRecognitionLocale(r.optional<std::string>("sttLocaleIdentifier"));
     settings.readScreenContext = r.value("readScreenContext", true);
+    settings.skipSmartCleanup = r.value("skipSmartCleanup", false);
+    // Damaged styles cost only the styles.
+    if (const Json* styles = r.find("styleRules"); !styles || !decodeValue(*styles, settings.styleRules))
+        settings.styleRules = StyleRules{};
+    // Losing the record only means the file's next delivery is taken as a first one.
+    if (const Json* imported = r.find("agentConfigImport")) {
+        AgentConfigImport decoded;
+        if (decodeValue(*imported, decoded))
+            settings.agentConfigImport = std::move(decoded);
+    }
 
     if (!r.ok())
         return false;

@@ -3,7 +3,9 @@
 #include "Base/Json.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
 #include "HotkeyKit/HotkeyMachine.hpp"
+#include "OrvaneCore/Models/AgentConfigImport.hpp"
 #include "OrvaneCore/Models/DictateButtonPlacement.hpp"
+#include "OrvaneCore/Models/StyleRules.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
 #include <cstdint>
@@ -29,6 +31,12 @@ struct OrvaneSettings {
     bool readScreenContext = true;
     bool showDictateButton = true;
     DictateButtonPlacement dictateButtonPlacement;
+    // Set when the app died while polishing a dictation; model cleanup stays off until cleared.
+    bool skipSmartCleanup = false;
+    // The per-app cleanup styles the user chose.
+    StyleRules styleRules;
+    // What the agent-config file last brought in; nothing before its first delivery.
+    std::optional<AgentConfigImport> agentConfigImport;
 
     static constexpr double holdThreshold = 0.25;
     static constexpr double doubleTapWindow = 0.35;

@@ -1,56 +1,63 @@
 #include "OrvaneCore/Presentation/RecordingOverlay.hpp"
 
 #include "Base/Text.hpp"
+#include "Store/Overloaded.hpp"
 
 #include <algorithm>
 
 namespace orvane {
 
-using Kind = DictationFeature::Phase::Kind;
-
 std::optional<RecordingOverlay::Content> RecordingOverlay::content(const DictationFeature::Phase& phase,
                                                                    const std::optional<std::string>& notice)
 {
+    using P = DictationFeature::Phase;
     Content c;
-    c.phase = phase.kind;
-    switch (phase.kind) {
-    case Kind::listening:
-        c.leading = Leading::waveform;
-        c.spacing = 12;
-        if (phase.text.empty()) {
-            c.text = listeningPlaceholder;
-            c.weight = Weight::medium;
+    return std::visit(overloaded{
+        [&](const P::Listening& listening) -> std::optional<Content> {
+            c.phase = Phase::listening;
+            c.leading = Leading::waveform;
+            c.spacing = 12;
+            if (listening.partial.empty()) {
+                c.text = listeningPlaceholder;
+                c.weight = Weight::medium;
+                c.tone = Tone::secondary;
+            } else {
+                c.text = listening.partial;
+            }
+            return c;
+        },
+        [&](const P::Cleaning& cleaning) -> std::optional<Content> {
+            c.phase = Phase::cleaning;
+            c.leading = Leading::wand;
+            c.text = cleaning.raw.empty() ? cleaningPlaceholder : cleaning.raw;
             c.tone = Tone::secondary;
-        } else {
-            c.text = phase.text;
-        }
-        return c;
-    case Kind::cleaning:
-        c.leading = Leading::wand;
-        c.text = phase.text.empty() ? cleaningPlaceholder : phase.text;
-        c.tone = Tone::secondary;
-        c.shimmer = true;
-        return c;
-    case Kind::inserting:
-        c.leading = Leading::check;
-        c.text = phase.text;
-        return c;
-    case Kind::failed:
-        c.leading = Leading::warning;
-        c.text = phase.text;
-        c.maxLines = 3;
-        c.truncation = Truncation::tail;
-        return c;
-    case Kind::idle:
-        if (!notice) {
-            return std::nullopt;
-        }
-        c.leading = Leading::check;
-        c.text = *notice;
-        c.truncation = Truncation::tail;
-        return c;
-    }
-    return std::nullopt;
+            c.shimmer = true;
+            return c;
+        },
+        [&](const P::Inserting& inserting) -> std::optional<Content> {
+            c.phase = Phase::inserting;
+            c.leading = Leading::check;
+            c.text = inserting.text;
+            return c;
+        },
+        [&](const P::Failed& failed) -> std::optional<Content> {
+            c.phase = Phase::failed;
+            c.leading = Leading::warning;
+            c.text = failed.reason;
+            c.maxLines = 3;
+            c.truncation = Truncation::tail;
+            return c;
+        },
+        [&](const P::Idle&) -> std::optional<Content> {
+            // A notice waits while another phase shows; alone it shows with a check.
+            if (!notice) return std::nullopt;
+            c.phase = Phase::idle;
+            c.leading = Leading::check;
+            c.text = *notice;
+            c.truncation = Truncation::tail;
+            return c;
+        },
+    }, phase.value);
 }
 
 namespace {

@@ -18,13 +18,15 @@ namespace orvane {
 struct RecordingOverlay {
     RecordingOverlay() = delete;
 
+    // The phase's case only: the capsule's animation follows it, not its text.
+    enum class Phase { idle, listening, cleaning, inserting, failed };
     enum class Leading { waveform, wand, check, warning };
     enum class Truncation { head, tail };
     enum class Weight { regular, medium };
     enum class Tone { primary, secondary };
 
     struct Content {
-        DictationFeature::Phase::Kind phase = DictationFeature::Phase::Kind::idle;
+        Phase phase = Phase::idle;
         Leading leading = Leading::check;
         std::string text = {};
         Weight weight = Weight::regular;

@@ -371,12 +371,6 @@ AtspiAccessibility::AtspiAccessibility() : runner_(std::make_shared<Runner>()) {
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
-std::shared_ptr<AtspiAccessibility> AtspiAccessibility::shared()
-{
-    static const auto instance = std::make_shared<AtspiAccessibility>();
-    return instance;
-}
-
 bool AtspiAccessibility::isEnabled()
 {
     return runner_->enabled();

@@ -13,8 +13,6 @@ class AtspiAccessibility final : public Accessibility {
 public:
     AtspiAccessibility();
     ~AtspiAccessibility() override;
-    // The process's one instance, made on first use.
-    static std::shared_ptr<AtspiAccessibility> shared();
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
 

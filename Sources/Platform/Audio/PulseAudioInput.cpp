@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <pulse/pulseaudio.h>
 
@@ -22,6 +23,16 @@ void await(pa_threaded_mainloop* loop, pa_operation* operation)
 
 } // namespace
 
+PulseAudioInput::MainLoopLock::MainLoopLock(pa_threaded_mainloop* loop) : loop_(loop)
+{
+    if (loop_) pa_threaded_mainloop_lock(loop_);
+}
+
+void PulseAudioInput::MainLoopLock::unlock()
+{
+    if (loop_) pa_threaded_mainloop_unlock(std::exchange(loop_, nullptr));
+}
+
 std::shared_ptr<AudioInput> makeSystemAudioInput() { return std::make_shared<PulseAudioInput>(); }
 
 PulseAudioInput::PulseAudioInput() : scratch_(scratchFrames) {}
@@ -30,9 +41,9 @@ PulseAudioInput::~PulseAudioInput()
 {
     std::lock_guard guard(mutex_);
     if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
+    MainLoopLock locked(loop_);
     stopLocked();
-    disconnectLocked();
+    disconnect(locked);
 }
 
 void PulseAudioInput::onContextState(pa_context*, void* self)
@@ -65,7 +76,7 @@ void PulseAudioInput::onRead(pa_stream* stream, std::size_t, void* context)
     }
 }
 
-int PulseAudioInput::connectLocked()
+int PulseAudioInput::connect(MainLoopLock& locked)
 {
     if (!loop_) {
         loop_ = pa_threaded_mainloop_new();
@@ -76,7 +87,7 @@ int PulseAudioInput::connectLocked()
             return 1;
         }
     }
-    pa_threaded_mainloop_lock(loop_);
+    locked = MainLoopLock(loop_);
     if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return 0;
     if (context_) {
         pa_context_disconnect(context_);
@@ -85,7 +96,7 @@ int PulseAudioInput::connectLocked()
     }
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Orvane Dazav");
     if (!context_) {
-        pa_threaded_mainloop_unlock(loop_);
+        locked.unlock();
         return 1;
     }
     pa_context_set_state_callback(context_, &PulseAudioInput::onContextState, this);
@@ -105,18 +116,19 @@ int PulseAudioInput::connectLocked()
     pa_context_disconnect(context_);
     pa_context_unref(context_);
     context_ = nullptr;
-    pa_threaded_mainloop_unlock(loop_);
+    locked.unlock();
     return contextFailure_ == PA_ERR_ACCESS ? 2 : 1;
 }
 
-void PulseAudioInput::disconnectLocked()
+void PulseAudioInput::disconnect(MainLoopLock& locked)
 {
     if (context_) {
         pa_context_disconnect(context_);
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    pa_threaded_mainloop_unlock(loop_);
+    // The loop's thread cannot be stopped while its lock is held.
+    locked.unlock();
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
@@ -159,9 +171,10 @@ PulseAudioInput::Listing PulseAudioInput::listLocked()
 std::vector<AudioInputDevice> PulseAudioInput::inputDevices()
 {
     std::lock_guard guard(mutex_);
-    if (connectLocked() != 0) return {};
+    MainLoopLock locked;
+    if (connect(locked) != 0) return {};
     Listing listing = listLocked();
-    pa_threaded_mainloop_unlock(loop_);
+    locked.unlock();
     std::vector<AudioInputDevice> devices;
     for (const auto& source : listing.sources) {
         if (source.isMonitor) continue;
@@ -174,18 +187,18 @@ std::vector<AudioInputDevice> PulseAudioInput::inputDevices()
 int PulseAudioInput::accessCode()
 {
     std::lock_guard guard(mutex_);
-    int failure = connectLocked();
-    if (failure != 0) return failure;
-    pa_threaded_mainloop_unlock(loop_);
-    return 3;
+    MainLoopLock locked;
+    const int failure = connect(locked);
+    return failure == 0 ? 3 : failure;
 }
 
 bool PulseAudioInput::selectDevice(const std::string& uid)
 {
     std::lock_guard guard(mutex_);
-    if (connectLocked() != 0) return false;
+    MainLoopLock locked;
+    if (connect(locked) != 0) return false;
     Listing listing = listLocked();
-    pa_threaded_mainloop_unlock(loop_);
+    locked.unlock();
     for (const auto& source : listing.sources) {
         if (!source.isMonitor && source.name == uid) {
             chosenSource_ = uid;
@@ -218,9 +231,10 @@ std::optional<PulseAudioInput::Source> PulseAudioInput::targetSourceLocked()
 AudioInputFormat PulseAudioInput::inputFormat()
 {
     std::lock_guard guard(mutex_);
-    if (connectLocked() != 0) return {};
+    MainLoopLock locked;
+    if (connect(locked) != 0) return {};
     auto source = targetSourceLocked();
-    pa_threaded_mainloop_unlock(loop_);
+    locked.unlock();
     if (!source || source->rate == 0) return {};
     return {static_cast<double>(source->rate), 1};
 }
@@ -228,23 +242,17 @@ AudioInputFormat PulseAudioInput::inputFormat()
 std::optional<std::string> PulseAudioInput::start(AudioTap tap)
 {
     std::lock_guard guard(mutex_);
-    if (connectLocked() != 0) return std::string("the sound server is not reachable");
+    MainLoopLock locked;
+    if (connect(locked) != 0) return std::string("the sound server is not reachable");
     stopLocked();
     auto source = targetSourceLocked();
-    if (!source || source->rate == 0) {
-        pa_threaded_mainloop_unlock(loop_);
-        return std::string("no microphone is connected");
-    }
+    if (!source || source->rate == 0) return std::string("no microphone is connected");
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_FLOAT32NE;
     spec.rate = source->rate;
     spec.channels = 1;
     stream_ = pa_stream_new(context_, "Dictation", &spec, nullptr);
-    if (!stream_) {
-        std::string error = pa_strerror(pa_context_errno(context_));
-        pa_threaded_mainloop_unlock(loop_);
-        return error;
-    }
+    if (!stream_) return std::string(pa_strerror(pa_context_errno(context_)));
     tap_ = std::move(tap);
     streamRate_ = source->rate;
     pa_stream_set_state_callback(stream_, &PulseAudioInput::onStreamState, this);
@@ -267,7 +275,6 @@ std::optional<std::string> PulseAudioInput::start(AudioTap tap)
         }
     }
     if (error) stopLocked();
-    pa_threaded_mainloop_unlock(loop_);
     return error;
 }
 
@@ -286,19 +293,16 @@ void PulseAudioInput::stop()
 {
     std::lock_guard guard(mutex_);
     if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
+    MainLoopLock locked(loop_);
     stopLocked();
-    pa_threaded_mainloop_unlock(loop_);
 }
 
 bool PulseAudioInput::isRunning()
 {
     std::lock_guard guard(mutex_);
     if (!loop_) return false;
-    pa_threaded_mainloop_lock(loop_);
-    bool running = stream_ != nullptr;
-    pa_threaded_mainloop_unlock(loop_);
-    return running;
+    MainLoopLock locked(loop_);
+    return stream_ != nullptr;
 }
 
 void PulseAudioInput::releaseIfIdle()
@@ -308,13 +312,10 @@ void PulseAudioInput::releaseIfIdle()
         chosenSource_.clear();
         return;
     }
-    pa_threaded_mainloop_lock(loop_);
-    if (stream_) {
-        pa_threaded_mainloop_unlock(loop_);
-        return;
-    }
+    MainLoopLock locked(loop_);
+    if (stream_) return;
     chosenSource_.clear();
-    disconnectLocked();
+    disconnect(locked);
 }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 // the tap, nothing else.
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Platform/Audio/AudioInput.hpp"
@@ -42,9 +43,31 @@ private:
         bool ok = false;
     };
 
-    // Connects when needed; the main loop is locked on success. Returns the failing raw access code.
-    int connectLocked();
-    void disconnectLocked();
+    // Holds the main loop's lock for a scope; Pulse state is touched only while one is held.
+    class MainLoopLock {
+    public:
+        MainLoopLock() = default;
+        explicit MainLoopLock(pa_threaded_mainloop* loop);
+        ~MainLoopLock() { unlock(); }
+        MainLoopLock(MainLoopLock&& other) noexcept : loop_(std::exchange(other.loop_, nullptr)) {}
+        MainLoopLock& operator=(MainLoopLock&& other) noexcept
+        {
+            if (this != &other) {
+                unlock();
+                loop_ = std::exchange(other.loop_, nullptr);
+            }
+            return *this;
+        }
+        void unlock();
+
+    private:
+        pa_threaded_mainloop* loop_ = nullptr;
+    };
+
+    // Connects when needed; `locked` holds the main loop on success. Returns the failing raw access code.
+    int connect(MainLoopLock& locked);
+    // Ends the connection and the loop; the loop's lock is given up first.
+    void disconnect(MainLoopLock& locked);
     Listing listLocked();
     std::optional<Source> targetSourceLocked();
     void stopLocked();

@@ -418,12 +418,6 @@ X11Pasteboard::X11Pasteboard() : owner_(Owner::start()) {}
 
 X11Pasteboard::~X11Pasteboard() = default;
 
-std::shared_ptr<X11Pasteboard> X11Pasteboard::shared()
-{
-    static const auto instance = std::make_shared<X11Pasteboard>();
-    return instance;
-}
-
 void X11Pasteboard::setText(std::string_view text)
 {
     if (!owner_)

@@ -14,7 +14,6 @@ public:
     X11Pasteboard();
     ~X11Pasteboard() override;
     // The process's clipboard owner, made on first use; share it so one window holds the text.
-    static std::shared_ptr<X11Pasteboard> shared();
     X11Pasteboard(const X11Pasteboard&) = delete;
     X11Pasteboard& operator=(const X11Pasteboard&) = delete;
 

@@ -106,12 +106,6 @@ WorkspaceApp describe(const x11::Connection& x, Window window, std::int32_t proc
 X11Workspace::X11Workspace() = default;
 X11Workspace::~X11Workspace() = default;
 
-std::shared_ptr<X11Workspace> X11Workspace::shared()
-{
-    static const auto instance = std::make_shared<X11Workspace>();
-    return instance;
-}
-
 x11::Connection* X11Workspace::connection()
 {
     // A connection whose server went away is dropped; the next use tries a fresh one.
@@ -227,12 +221,6 @@ KeyCode X11SyntheticInput::borrowKeycode(unsigned long symbol)
     XSync(display, False);
     borrowed_[symbol] = code;
     return code;
-}
-
-std::shared_ptr<X11SyntheticInput> X11SyntheticInput::shared()
-{
-    static const auto instance = std::make_shared<X11SyntheticInput>();
-    return instance;
 }
 
 x11::Connection* X11SyntheticInput::connection()

@@ -20,8 +20,6 @@ class X11Workspace final : public Workspace {
 public:
     X11Workspace();
     ~X11Workspace() override;
-    // The process's one instance, made on first use.
-    static std::shared_ptr<X11Workspace> shared();
 
     std::optional<WorkspaceApp> frontmostApp() override;
     std::optional<std::int32_t> frontmostProcessID() override;
@@ -40,7 +38,6 @@ class X11SyntheticInput final : public SyntheticInput {
 public:
     X11SyntheticInput();
     ~X11SyntheticInput() override;
-    static std::shared_ptr<X11SyntheticInput> shared();
 
     bool isAvailable() override;
     bool post(KeyChord chord) override;

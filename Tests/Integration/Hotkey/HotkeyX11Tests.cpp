@@ -227,32 +227,6 @@ TEST(HotkeyServerLoss, EndsTheDictationAndKeepsTheProcess)
     }
 }
 
-TEST(HotkeyLiveClient, ListensOnTheDesktop)
-{
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs the private desktop";
-    auto client = HotkeyClient::live();
-    EXPECT_TRUE(client.isTrusted());
-    EXPECT_TRUE(client.canPostEvents());
-    EXPECT_EQ(client.tapState(), HotkeyTapState::notStarted);
-    auto intents = client.intents();
-    client.start({HotkeyBinding::optionSpaceToggle, 0.25, false, 0.35});
-    EXPECT_EQ(client.tapState(), HotkeyTapState::active);
-    Display* typist = XOpenDisplay(nullptr);
-    ASSERT_NE(typist, nullptr);
-    for (bool press : {true, false}) {
-        XTestFakeKeyEvent(typist, xLeftAlt, True, CurrentTime);
-        XTestFakeKeyEvent(typist, xSpace, True, CurrentTime);
-        XTestFakeKeyEvent(typist, xSpace, False, CurrentTime);
-        XTestFakeKeyEvent(typist, xLeftAlt, False, CurrentTime);
-        XSync(typist, False);
-        EXPECT_EQ(nextIntent(intents), press ? HotkeyIntent::beginDictation : HotkeyIntent::endDictation);
-    }
-    XCloseDisplay(typist);
-    client.stop();
-    EXPECT_EQ(client.tapState(), HotkeyTapState::failed);
-}
-
 TEST(HotkeyNoDisplay, TapReportsFailed)
 {
     struct Case {

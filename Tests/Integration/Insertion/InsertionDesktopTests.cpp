@@ -57,10 +57,13 @@ bool desktopAvailable()
     return std::getenv("DISPLAY") && std::getenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-InsertionEngine::Layers liveLayers()
+// The desktop's layers, shared by every test of the program as the app shares them.
+const InsertionEngine::Layers& liveLayers()
 {
-    return {AtspiAccessibility::shared(), X11Workspace::shared(), X11SyntheticInput::shared(),
-            X11Pasteboard::shared(), std::make_shared<LiveClock>()};
+    static const InsertionEngine::Layers layers{
+        std::make_shared<AtspiAccessibility>(), std::make_shared<X11Workspace>(),
+        std::make_shared<X11SyntheticInput>(), std::make_shared<X11Pasteboard>(), std::make_shared<LiveClock>()};
+    return layers;
 }
 
 // One test app for the whole suite: starting Qt with accessibility takes a while.
@@ -112,11 +115,11 @@ protected:
             bool reported = false;
             for (std::size_t i = 0; i < lines.size(); ++i)
                 reported = reported || (lines[i] == "active " + window && (i >= mark || lastActive() == window));
-            return reported && X11Workspace::shared()->frontmostProcessID() == app_->pid();
+            return reported && liveLayers().workspace->frontmostProcessID() == app_->pid();
         });
         ASSERT_TRUE(active) << "window " << window << " did not become active";
         if (focusRole) {
-            auto& ax = *AtspiAccessibility::shared();
+            auto& ax = *liveLayers().accessibility;
             ASSERT_TRUE(eventually([&] {
                 auto focused = ax.focusedElement();
                 return focused && ax.processID(focused) == app_->pid() && ax.role(focused) == focusRole;
@@ -164,8 +167,8 @@ TEST_F(QtAppTest, EditMenuPasteTakesTheClipboard)
 {
     show("main", AccessibleRole::text);
     auto mark = app_->mark();
-    X11Pasteboard::shared()->setText("pasted from the menu");
-    EXPECT_TRUE(MenuPaste::press(*AtspiAccessibility::shared(), app_->pid()));
+    liveLayers().pasteboard->setText("pasted from the menu");
+    EXPECT_TRUE(MenuPaste::press(*liveLayers().accessibility, app_->pid()));
     EXPECT_TRUE(app_->waitForLine(
         [](const std::string& line) { return line.rfind("field:", 0) == 0 && line.find("pasted from the menu") != std::string::npos; },
         mark));
@@ -185,9 +188,9 @@ TEST_F(QtAppTest, KeystrokesTypeCharactersTheLayoutLacks)
 TEST_F(QtAppTest, PasswordFieldIsRefusedAsSecureInput)
 {
     show("login", AccessibleRole::passwordText);
-    auto& ax = *AtspiAccessibility::shared();
+    auto& ax = *liveLayers().accessibility;
     EXPECT_TRUE(SecureInputProbe::isActive(ax));
-    EXPECT_EQ(SecureInputProbe::secureInputOwnerName(ax, *X11Workspace::shared()), "Insertion Test App");
+    EXPECT_EQ(SecureInputProbe::secureInputOwnerName(ax, *liveLayers().workspace), "Insertion Test App");
 
     auto mark = app_->mark();
     EXPECT_EQ(engine_->insert("not for passwords", target()), InsertionOutcome::blockedBySecureInput());
@@ -266,7 +269,7 @@ TEST(Terminal, PastesWithTheTerminalChord)
     auto xterm = ChildProcess::start({"xterm", "-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
                                       "-e", "sh", "-c", command});
     ASSERT_TRUE(xterm);
-    ASSERT_TRUE(eventually([&] { return fs::exists(received) && X11Workspace::shared()->frontmostProcessID() == xterm->pid(); }))
+    ASSERT_TRUE(eventually([&] { return fs::exists(received) && liveLayers().workspace->frontmostProcessID() == xterm->pid(); }))
         << "xterm did not come up in front";
 
     InsertionEngine engine(liveLayers());
@@ -303,7 +306,7 @@ TEST(Workspace, RecognisesItsOwnWindowAsThisApp)
     XMapWindow(display, window);
     XFlush(display);
 
-    auto& workspace = *X11Workspace::shared();
+    auto& workspace = *liveLayers().workspace;
     ASSERT_TRUE(eventually([&] { return workspace.hasWindow(getpid()); }));
     workspace.activate(getpid());
     ASSERT_TRUE(eventually([&] { return workspace.frontmostProcessID() == getpid(); }));

@@ -1,0 +1,355 @@
+#include "OrvaneCore/Features/RootFeature.hpp"
+
+#include "Base/Text.hpp"
+#include "CaptureKit/CaptureClient.hpp"
+#include "CaptureKit/ProSpeechClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
+#include "InsertionKit/InsertionClient.hpp"
+#include "OrvaneCore/Clients/AgentConfigWatcher.hpp"
+#include "OrvaneCore/Clients/AppActivationClient.hpp"
+#include "OrvaneCore/Clients/CrashSentinelStore.hpp"
+#include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
+#include "OrvaneCore/Clients/ProCleanupClient.hpp"
+#include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SaveSequence.hpp"
+#include "OrvaneCore/Features/RootFeatureParts.hpp"
+#include "Platform/Log/Logger.hpp"
+#include "Store/DateGenerator.hpp"
+#include "Store/Store.hpp"
+#include "ZuvavUde/TechnicalTokenClassifier.hpp"
+
+namespace orvane {
+
+namespace {
+
+using Action = AppFeature::Action;
+using State = AppFeature::State;
+using E = Effect<Action>;
+
+const Logger& log()
+{
+    static const Logger logger("dictation");
+    return logger;
+}
+
+E startHotkey(const OrvaneSettings& settings)
+{
+    return E::run([configuration = settings.hotkeyConfiguration()](Send<Action>) {
+        dependency<HotkeyClient>().start(configuration);
+    });
+}
+
+PermissionsSnapshot probe()
+{
+    return PermissionsSnapshot::probe(dependency<CaptureClient>(), dependency<HotkeyClient>());
+}
+
+E refreshPermissions()
+{
+    return E::run([](Send<Action> send) { send(AppFeature::PermissionsReceived{probe()}); });
+}
+
+E toDictation(DictationFeature::Action action)
+{
+    return E::send(AppFeature::Dictation{std::move(action)});
+}
+
+E toOnboarding(OnboardingFeature::Action action)
+{
+    return E::send(AppFeature::Onboarding{std::move(action)});
+}
+
+bool inKeyCheck(const State& state)
+{
+    return state.onboarding && state.onboarding->gate() == OnboardingGate::shortcutCheck;
+}
+
+OnboardingFeature::State setupState(PermissionsSnapshot permissions, OnboardingFeature::Mode mode,
+                                    const OrvaneSettings& settings)
+{
+    OnboardingFeature::State setup;
+    setup.permissions = permissions;
+    setup.location = currentInstallLocation();
+    setup.mode = mode;
+    setup.hotkeyBinding = settings.hotkeyBinding;
+    return setup;
+}
+
+template <class Stream, class Make>
+E streamEffect(AppFeature::CancelID id, Stream (*open)(), Make make)
+{
+    return E::run([open, make](Send<Action> send, const CancellationToken& token) {
+               auto stream = open();
+               while (auto element = stream.next(token))
+                   send(make(std::move(*element)));
+           })
+        .cancellable(id, /*cancelInFlight*/ true);
+}
+
+ChannelConsumer<HotkeyIntent> openIntents() { return dependency<HotkeyClient>().intents(); }
+ChannelConsumer<AgentConfig> openAgentConfig() { return dependency<AgentConfigWatcher>().changes(); }
+ChannelConsumer<AppActivationClient::Activation> openActivations() { return dependency<AppActivationClient>().activations(); }
+
+E proWarmUp(std::function<bool()> isAvailable, std::function<void()> prewarm, std::string what)
+{
+    return E::run([isAvailable = std::move(isAvailable), prewarm = std::move(prewarm), what](Send<Action>) {
+        const bool available = isAvailable();
+        log().notice("launch: " + what + " available=" + (available ? "true" : "false"));
+        if (available)
+            prewarm();
+    });
+}
+
+// ---- launch -------------------------------------------------------------------------------
+
+E task(State& state)
+{
+    auto settings = dependency<SettingsPersistence>().load().value_or(OrvaneSettings::defaults());
+    state.history = HistoryFeature::State::loaded(dependency<HistoryPersistence>().load().value_or(std::vector<DictationRecord>{}));
+    state.insertionMemory = dependency<InsertionMemoryPersistence>().load().value_or(InsertionMemory{});
+    state.learnedTerms = dependency<LearnedTermsStore>().load().value_or(LearnedTerms{});
+    state.usageStats = dependency<UsageStatsStore>().load().value_or(UsageStats{});
+    state.textRules = dependency<TextRulesStore>().load()
+                          .value_or(TextRules{})
+                          .addingDictionaryWords(settings.voice.customDictionary);
+    state.styleRules = settings.styleRules;
+    state.scratchpad = dependency<ScratchpadStore>().load().value_or(Scratchpad{});
+
+    std::vector<E> effects;
+    const auto& sentinels = dependency<CrashSentinelStore>();
+    state.lastCrash = sentinels.load();
+    if (state.lastCrash) {
+        // The crashed stage stays off until the user turns it back on, so the crash cannot
+        // come back at every second launch.
+        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, state.lastCrash) && !settings.skipSmartCleanup) {
+            settings.skipSmartCleanup = true;
+            effects.push_back(root::saveSettings(settings));
+        }
+        sentinels.clear();
+    }
+
+    state.settings.settings = settings;
+    state.dictation.settings = settings;
+    state.dictation.textRules = state.textRules;
+    state.dictation.styleRules = state.styleRules;
+    state.dictation.skipSmartCleanup = settings.skipSmartCleanup;
+    AppFeature::refreshLearnedTerms(state);
+
+    auto report = sentinels.latestReport();
+    state.crashReport.reset();
+    if (report && settings.lastSeenCrashReport != report->name)
+        state.crashReport = std::move(report);
+
+    state.permissions = probe();
+    if (!settings.hasOnboarded || !state.permissions.isFullyGranted())
+        state.onboarding = setupState(state.permissions, OnboardingFeature::Mode::setup(), settings);
+
+    const auto locale = settings.recognitionLocale();
+    const auto proSpeech = dependency<ProSpeechClient>();
+    const auto proCleanup = dependency<ProCleanupClient>();
+    effects.insert(effects.begin(),
+                   {
+                       E::run([memory = state.insertionMemory](Send<Action>) { dependency<InsertionClient>().seed(memory); }),
+                       E::run([locale](Send<Action>) { dependency<CaptureClient>().prepareAssets(locale); }),
+                       proWarmUp(proSpeech.isAvailable, proSpeech.prewarm, "pro speech"),
+                       proWarmUp(proCleanup.isAvailable, proCleanup.prewarm, "pro cleanup"),
+                       E::run([configuration = settings.hotkeyConfiguration()](Send<Action> send) {
+                           dependency<HotkeyClient>().start(configuration);
+                           send(AppFeature::LaunchProbe{probe()});
+                       }),
+                       streamEffect(AppFeature::CancelID::hotkeyIntents, &openIntents,
+                                    [](HotkeyIntent intent) { return Action(AppFeature::HotkeyIntentReceived{intent}); }),
+                       streamEffect(AppFeature::CancelID::agentConfig, &openAgentConfig,
+                                    [](AgentConfig config) { return Action(AppFeature::AgentConfigChanged{std::move(config)}); }),
+                       streamEffect(AppFeature::CancelID::appActivations, &openActivations,
+                                    [](AppActivationClient::Activation) { return Action(AppFeature::AppActivated{}); }),
+                   });
+    return E::merge(std::move(effects));
+}
+
+E launchProbe(State& state, const PermissionsSnapshot& snapshot)
+{
+    state.permissions = snapshot;
+    if (snapshot.isFullyGranted() || state.onboarding)
+        return E::none();
+    state.onboarding = setupState(snapshot, OnboardingFeature::Mode::setup(), state.settings.settings);
+    return E::none();
+}
+
+// ---- hotkey, permissions, activation -------------------------------------------------------
+
+E hotkeyIntent(State& state, HotkeyIntent intent)
+{
+    switch (intent) {
+    case HotkeyIntent::beginDictation:
+        if (inKeyCheck(state))
+            return toOnboarding(OnboardingFeature::ShortcutDown{});
+        state.dictation.startedByClick = false;
+        return toDictation(DictationFeature::BeginDictation{});
+    case HotkeyIntent::endDictation:
+        if (inKeyCheck(state))
+            return toOnboarding(OnboardingFeature::ShortcutUp{});
+        return toDictation(DictationFeature::EndDictation{});
+    case HotkeyIntent::tapNeedsRestart:
+        return E::merge({refreshPermissions(), toDictation(DictationFeature::TapNeedsRestart{})});
+    }
+    return E::none();
+}
+
+E permissionsReceived(State& state, const PermissionsSnapshot& snapshot)
+{
+    const bool wasTrusted = state.permissions.accessibilityTrusted;
+    state.permissions = snapshot;
+    if (!wasTrusted && snapshot.accessibilityTrusted)
+        return startHotkey(state.settings.settings);
+    return E::none();
+}
+
+E appActivated(State& state)
+{
+    if (state.onboarding && state.onboarding->gate() == OnboardingGate::micCheck)
+        return E::merge({refreshPermissions(), toOnboarding(OnboardingFeature::Remeter{})});
+    return refreshPermissions();
+}
+
+// ---- the root's own cases ------------------------------------------------------------------
+
+E reduceOwn(State& state, const Action& action)
+{
+    return std::visit(
+        overloaded{
+            [&](const AppFeature::Task&) { return task(state); },
+            [&](const AppFeature::LaunchProbe& probed) { return launchProbe(state, probed.snapshot); },
+            [&](const AppFeature::HotkeyIntentReceived& received) { return hotkeyIntent(state, received.intent); },
+            [&](const AppFeature::PermissionsReceived& received) { return permissionsReceived(state, received.snapshot); },
+            [&](const AppFeature::AppActivated&) { return appActivated(state); },
+            [&](const AppFeature::MenuOpened&) { return refreshPermissions(); },
+            [&](const AppFeature::StartListeningTapped&) {
+                state.dictation.startedByClick = true;
+                return toDictation(DictationFeature::BeginDictation{});
+            },
+            [&](const AppFeature::StopListeningTapped&) { return toDictation(DictationFeature::EndDictation{}); },
+            [&](const AppFeature::SetUpPermissionsTapped&) {
+                state.showingSettings = false;
+                state.onboarding = setupState(PermissionsSnapshot::unknown(), OnboardingFeature::Mode::setup(),
+                                              state.settings.settings);
+                return E::none();
+            },
+            [&](const AppFeature::RequestCaptureTapped&) {
+                return E::run([](Send<Action> send) {
+                    dependency<CaptureClient>().requestAuthorization();
+                    send(AppFeature::PermissionsReceived{probe()});
+                });
+            },
+            [&](const AppFeature::OpenSettingsPaneTapped& tapped) {
+                return E::run([pane = tapped.pane](Send<Action>) { dependency<OpenSettingsPaneClient>().open(pane); });
+            },
+            [&](const AppFeature::Dictation& dictation) { return root::dictationEnvelope(state, dictation.action); },
+            [&](const AppFeature::History&) { return E::none(); },
+            [&](const AppFeature::Settings& settings) { return root::settingsDelegate(state, settings.action); },
+            [&](const AppFeature::Onboarding& onboarding) { return root::onboardingDelegate(state, onboarding.action); },
+            [&](const auto& other) { return root::reduceMore(state, Action(other)); },
+        },
+        action);
+}
+
+} // namespace
+
+// ---- shared helpers ------------------------------------------------------------------------
+
+namespace root {
+
+namespace {
+
+template <class Client>
+SaveSequence& sequenceOf()
+{
+    static SaveSequence sequence;
+    return sequence;
+}
+
+template <class Client>
+E saveRecord(typename Client::Record record)
+{
+    return E::run([record = std::move(record), ticket = sequenceOf<Client>().next()](Send<Action>) {
+        sequenceOf<Client>().run(ticket, [&] { dependency<Client>().save(record); });
+    });
+}
+
+} // namespace
+
+E saveSettingsThenTextRules(const OrvaneSettings& settings, const TextRules& rules)
+{
+    return E::run([settings, rules, first = sequenceOf<SettingsPersistence>().next(),
+                   second = sequenceOf<TextRulesStore>().next()](Send<Action>) {
+        sequenceOf<SettingsPersistence>().run(first, [&] { dependency<SettingsPersistence>().save(settings); });
+        sequenceOf<TextRulesStore>().run(second, [&] { dependency<TextRulesStore>().save(rules); });
+    });
+}
+
+E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then)
+{
+    return E::run([settings, then = std::move(then), ticket = sequenceOf<SettingsPersistence>().next()](Send<Action>) {
+        sequenceOf<SettingsPersistence>().run(ticket, [&] { dependency<SettingsPersistence>().save(settings); });
+        then();
+    });
+}
+
+E saveSettings(const OrvaneSettings& settings) { return saveRecord<SettingsPersistence>(settings); }
+E saveTextRules(const TextRules& rules) { return saveRecord<TextRulesStore>(rules); }
+E saveScratchpad(const Scratchpad& scratchpad) { return saveRecord<ScratchpadStore>(scratchpad); }
+E saveUsage(const UsageStats& stats) { return saveRecord<UsageStatsStore>(stats); }
+E saveLearnedTerms(const LearnedTerms& terms) { return saveRecord<LearnedTermsStore>(terms); }
+E saveInsertionMemory(const InsertionMemory& memory) { return saveRecord<InsertionMemoryPersistence>(memory); }
+
+E startHotkey(const OrvaneSettings& settings) { return orvane::startHotkey(settings); }
+PermissionsSnapshot probePermissions() { return probe(); }
+OnboardingFeature::State makeSetup(PermissionsSnapshot permissions, OnboardingFeature::Mode mode,
+                                   const OrvaneSettings& settings)
+{
+    return setupState(permissions, mode, settings);
+}
+
+} // namespace root
+
+// ---- the composition -----------------------------------------------------------------------
+
+State AppFeature::initialState()
+{
+    State state;
+    state.dictation.settings = OrvaneSettings::defaults();
+    state.settings.settings = OrvaneSettings::defaults();
+    return state;
+}
+
+AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& phase,
+                                                const PermissionsSnapshot& permissions)
+{
+    if (phase.isActive())
+        return MenuStatus::listening;
+    return permissions.isFullyGranted() ? MenuStatus::idle : MenuStatus::degraded;
+}
+
+Effect<Action> AppFeature::reduce(State& state, const Action& action)
+{
+    auto children = E::merge({
+        reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>),
+        reduceChild<SettingsFeature>(state.settings, action, casePath<&Settings::action>),
+        reduceChild<HistoryFeature>(state.history, action, casePath<&History::action>),
+    });
+    auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
+                                        [&] { return reduceOwn(state, action); });
+    return std::move(children).merge(std::move(own));
+}
+
+void AppFeature::refreshLearnedTerms(State& state)
+{
+    auto top = state.learnedTerms.topTerms(LearnedTerms::minimumCount, LearnedTerms::maximumTerms);
+    state.settings.learnedTermsCount = static_cast<std::int64_t>(state.learnedTerms.termCount());
+    state.settings.learnedTermsSample.assign(top.begin(),
+                                             top.begin() + static_cast<std::ptrdiff_t>(
+                                                               std::min(top.size(), learnedTermsSampleSize)));
+    state.dictation.learnedTerms = std::move(top);
+}
+
+} // namespace orvane

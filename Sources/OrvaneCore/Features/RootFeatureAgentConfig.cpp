@@ -1,0 +1,35 @@
+// The agent-config file's dictionary and rules into the app's own.
+
+#include "OrvaneCore/Features/RootFeatureParts.hpp"
+
+#include "OrvaneCore/Models/AgentConfigImport.hpp"
+#include "Platform/Log/Logger.hpp"
+
+#include <string>
+
+namespace orvane::root {
+
+E agentConfigChanged(State& state, const AgentConfig& config)
+{
+    const auto mapping = mapAgentConfigRules(config.rules);
+    if (mapping.dropped() > 0) {
+        static const Logger log("dictation");
+        log.notice("agent config: dropped " + std::to_string(mapping.dropped()) + " rules (unknown kind " +
+                   std::to_string(mapping.unknownKind) + ", blank trigger or empty replacement " +
+                   std::to_string(mapping.unusable) + ", control characters " +
+                   std::to_string(mapping.controlCharacters) + ")");
+    }
+    auto& settings = state.settings.settings;
+    auto applied = applyingAgentConfig(config.dictionary, mapping.rules, settings.agentConfigImport,
+                                       settings.voice.customDictionary, state.textRules, [] { return Uuid::random(); });
+    if (!applied)
+        return E::none();
+    settings.voice.customDictionary = std::move(applied->dictionary);
+    settings.agentConfigImport = std::move(applied->imported);
+    state.textRules = std::move(applied->rules);
+    state.dictation.settings = settings;
+    state.dictation.textRules = state.textRules;
+    return saveSettingsThenTextRules(settings, state.textRules);
+}
+
+} // namespace orvane::root

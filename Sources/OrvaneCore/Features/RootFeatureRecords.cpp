@@ -1,0 +1,108 @@
+// A finished dictation into history, scratchpad, setup proof, usage, learned terms and insertion memory.
+
+#include "OrvaneCore/Features/RootFeatureParts.hpp"
+
+#include "OrvaneCore/Models/Calendar.hpp"
+#include "Store/DateGenerator.hpp"
+#include "Store/Store.hpp"
+#include "ZuvavUde/TechnicalTokenClassifier.hpp"
+
+namespace orvane::root {
+
+namespace {
+
+// Only a definite answer is remembered: accessibility insertion worked, or a paste or typing was
+// needed instead.
+std::optional<bool> axWorksAfter(const InsertionOutcome& outcome)
+{
+    if (outcome.kind != InsertionOutcome::Kind::inserted)
+        return std::nullopt;
+    switch (outcome.via) {
+    case InsertionRoute::axInsert: return true;
+    case InsertionRoute::pasteSwap:
+    case InsertionRoute::typeKeystrokes: return false;
+    case InsertionRoute::menuPaste:
+    case InsertionRoute::clipboardOnly: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> appLabel(const std::optional<TargetApp>& target)
+{
+    if (!target)
+        return std::nullopt;
+    return target->localizedName ? target->localizedName : target->bundleID;
+}
+
+bool targetIsSelf(const std::optional<TargetApp>& target)
+{
+    return target && target->bundleID && *target->bundleID == DictationFeature::State::ownBundleID();
+}
+
+E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScratchpad)
+{
+    // A secure field's text is a secret: it is kept nowhere, only counted.
+    const bool secret = dictation.outcome.kind == InsertionOutcome::Kind::blockedBySecureInput;
+    const auto now = dependency<DateGenerator>()();
+    std::vector<E> effects;
+
+    if (!secret) {
+        effects.push_back(E::send(AppFeature::History{HistoryFeature::Recorded{
+            .text = dictation.text,
+            .appName = appLabel(dictation.target),
+            .bundleID = dictation.target ? dictation.target->bundleID : std::nullopt,
+            .delivery = deliveryOf(dictation.outcome),
+        }}));
+    }
+
+    if (!secret && toScratchpad && targetIsSelf(dictation.target)) {
+        state.scratchpad = state.scratchpad.appending(dictation.text, state.openNote, now);
+        state.openNote = state.scratchpad.notes.empty() ? std::nullopt
+                                                        : std::optional<Uuid>(state.scratchpad.notes.front().id);
+        effects.push_back(saveScratchpad(state.scratchpad));
+    }
+
+    if (!secret && state.onboarding && state.onboarding->gate() == OnboardingGate::proveIt)
+        state.onboarding->proved = dictation.text;
+
+    if (const auto words = UsageStats::wordCount(dictation.text); words > 0) {
+        state.usageStats = state.usageStats.record(words, appLabel(dictation.target), now, Calendar::current());
+        effects.push_back(saveUsage(state.usageStats));
+    }
+
+    if (!secret) {
+        if (auto tokens = TechnicalTokenClassifier::tokens(dictation.text); !tokens.empty()) {
+            state.learnedTerms = state.learnedTerms.record(tokens);
+            AppFeature::refreshLearnedTerms(state);
+            effects.push_back(saveLearnedTerms(state.learnedTerms));
+        }
+    }
+
+    if (dictation.target && dictation.target->bundleID) {
+        if (auto works = axWorksAfter(dictation.outcome)) {
+            auto [entry, inserted] = state.insertionMemory.axWorks.try_emplace(*dictation.target->bundleID, *works);
+            if (inserted || entry->second != *works) {
+                entry->second = *works;
+                effects.push_back(saveInsertionMemory(state.insertionMemory));
+            }
+        }
+    }
+    return E::merge(std::move(effects));
+}
+
+} // namespace
+
+E dictationEnvelope(State& state, const DictationFeature::Action& action)
+{
+    // The session's flag is the one in force when the dictation began; a focus change while it
+    // runs applies once it is over, so the text goes where the dictation started.
+    const bool toScratchpad = state.dictation.capturingToScratchpad;
+    E effect = E::none();
+    if (const auto* delegate = std::get_if<DictationFeature::Delegate>(&action))
+        effect = dictated(state, std::get<DictationFeature::Dictated>(delegate->action), toScratchpad);
+    if (!state.dictation.phase.isActive())
+        state.dictation.capturingToScratchpad = state.scratchpadIsFocused;
+    return effect;
+}
+
+} // namespace orvane::root

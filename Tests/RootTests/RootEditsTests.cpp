@@ -1,0 +1,191 @@
+#include "RootTestSupport.hpp"
+
+namespace orvane::testing {
+namespace {
+
+using Kind = TextRule::Kind;
+using Style = StyleRules::Style;
+
+class EditsTest : public RootTest {
+protected:
+    TextRule snippet{Uuid::random(), Kind::snippet, "sig", "Best, Ana", true};
+    TextRule transform{Uuid::random(), Kind::transform, "kube", "Kubernetes", true};
+
+    State withRules()
+    {
+        State s = AppFeature::initialState();
+        s.textRules = TextRules{{snippet, transform}};
+        s.dictation.textRules = s.textRules;
+        return s;
+    }
+};
+
+TEST_F(EditsTest, everyRuleEditRefreshesTheSessionAndSaves)
+{
+    start(withRules());
+    store->send(Feature::SetTextRuleEnabled{transform.id, false}, [&](State& s) {
+        s.textRules.rules[1].isEnabled = false;
+        s.dictation.textRules = s.textRules;
+    });
+    store->send(Feature::RemoveTextRule{snippet.id}, [&](State& s) {
+        s.textRules.rules.erase(s.textRules.rules.begin());
+        s.dictation.textRules = s.textRules;
+    });
+    store->finish();
+    EXPECT_EQ(fakes.rules.lastSave(), store->state().textRules);
+}
+
+TEST_F(EditsTest, anEditThatChangesNothingStillWritesTheRules)
+{
+    const std::vector<Feature::Action> edits{
+        Feature::UpdateTextRule{snippet.id, "sig", ""},
+        Feature::AddTextRule{TextRule::Kind::snippet, "   ", "x"},
+        Feature::RemoveTextRule{Uuid::random()},
+        Feature::SetTextRuleEnabled{Uuid::random(), false},
+    };
+    for (const auto& edit : edits) {
+        RootFakes f;
+        TestStore<Feature> s(withRules(), [&](DependencyValues& d) { f.install(d); });
+        s.send(edit);
+        s.finish();
+        EXPECT_EQ(f.rules.saves.value(), std::vector<TextRules>{withRules().textRules}) << edit;
+    }
+}
+
+TEST_F(EditsTest, anAddedSnippetReplacesOneOfTheSameTriggerAndStandsLast)
+{
+    State initial = withRules();
+    initial.textRules.rules.push_back(TextRule{Uuid::random(), Kind::transform, "SIG", "signature", true});
+    initial.dictation.textRules = initial.textRules;
+    start(initial);
+    store->exhaustivity(Exhaustivity::off);
+    store->send(Feature::AddTextRule{Kind::snippet, "SIG", "Cheers"});
+    const auto& rules = store->state().textRules.rules;
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0].id, transform.id);
+    EXPECT_EQ(rules[1].trigger, "SIG");
+    EXPECT_EQ(rules[1].kind, Kind::transform);
+    EXPECT_EQ(rules[2].replacement, "Cheers");
+    EXPECT_NE(rules[2].id, snippet.id);
+    EXPECT_EQ(store->state().dictation.textRules, store->state().textRules);
+    store->skipReceivedActions();
+}
+
+TEST_F(EditsTest, resettingTransformsKeepsSnippetsAndBringsBackTheDictionary)
+{
+    State initial = withRules();
+    initial.settings.settings.voice.customDictionary = {"Grafana", ""};
+    start(initial);
+    store->exhaustivity(Exhaustivity::off);
+    store->send(Feature::ResetTransformsTapped{});
+    const auto& rules = store->state().textRules.rules;
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0], snippet);
+    EXPECT_EQ(rules[1].trigger, "Grafana");
+    EXPECT_EQ(rules[1].replacement, "Grafana");
+    EXPECT_TRUE(rules[1].isEnabled);
+    store->finish();
+    EXPECT_EQ(fakes.rules.saveCount(), 1u);
+}
+
+TEST_F(EditsTest, styleChoicesReachTheSessionAndAreSavedWithTheSettings)
+{
+    start();
+    const auto prose = StyleRules{}.setting(Style::prose, "Org.Gnome.TextEditor");
+    store->send(Feature::SetStyle{"Org.Gnome.TextEditor", Style::prose}, [&](State& s) {
+        s.styleRules = prose;
+        s.dictation.styleRules = prose;
+        s.settings.settings.styleRules = prose;
+        s.dictation.settings.styleRules = prose;
+    });
+    store->send(Feature::SetStyle{"", Style::code}, [](State&) {});
+    store->finish();
+    EXPECT_EQ(fakes.settings.lastSave()->styleRules, prose);
+    start(store->state());
+    store->send(Feature::SetStyle{"org.gnome.texteditor", Style::automatic}, [&](State& s) {
+        s.styleRules = {};
+        s.dictation.styleRules = {};
+        s.settings.settings.styleRules = {};
+        s.dictation.settings.styleRules = {};
+    });
+    store->finish();
+    EXPECT_EQ(fakes.settings.lastSave()->styleRules, StyleRules{});
+}
+
+class ScratchpadTest : public RootTest {
+protected:
+    ScratchpadNote written{Uuid::random(), "groceries", Date(10)};
+    ScratchpadNote blank{Uuid::random(), "  \n", Date(20)};
+
+    State withNotes(std::optional<Uuid> open)
+    {
+        State s = AppFeature::initialState();
+        s.scratchpad.notes = {blank, written};
+        s.openNote = open;
+        return s;
+    }
+    Uuid firstUuid() { return UuidGenerator::incrementing()(); }
+};
+
+TEST_F(ScratchpadTest, aNewNoteReusesAnOpenBlankNoteAndOtherwisePrunesBlankOnes)
+{
+    start(withNotes(blank.id));
+    store->send(Feature::NewNoteTapped{});
+    store->finish();
+    EXPECT_EQ(fakes.scratchpad.saveCount(), 0u);
+
+    start(withNotes(written.id));
+    store->send(Feature::NewNoteTapped{}, [&](State& s) {
+        s.scratchpad = Scratchpad{{written}}.addingNote(firstUuid(), fakes.now);
+        s.openNote = firstUuid();
+    });
+    store->finish();
+    EXPECT_EQ(fakes.scratchpad.saveCount(), 1u);
+}
+
+TEST_F(ScratchpadTest, openingSparesTheOpenedNoteOnly)
+{
+    start(withNotes(blank.id));
+    store->send(Feature::OpenNoteTapped{written.id}, [&](State& s) {
+        s.scratchpad.notes = {written};
+        s.openNote = written.id;
+    });
+    start(withNotes(written.id));
+    store->send(Feature::OpenNoteTapped{blank.id}, [&](State& s) { s.openNote = blank.id; });
+    const Uuid unknown = Uuid::random();
+    store->send(Feature::OpenNoteTapped{unknown}, [&](State& s) {
+        s.scratchpad.notes = {written};
+        s.openNote = unknown;
+    });
+}
+
+TEST_F(ScratchpadTest, editsAndDeletesSaveAndForgetTheOpenNote)
+{
+    start(withNotes(written.id));
+    store->send(Feature::EditNote{written.id, ""}, [&](State& s) {
+        s.scratchpad = s.scratchpad.updatingNote(written.id, "", fakes.now);
+    });
+    store->send(Feature::DeleteNoteTapped{blank.id}, [&](State& s) { s.scratchpad = s.scratchpad.removingNote(blank.id); });
+    store->send(Feature::DeleteNoteTapped{written.id}, [&](State& s) {
+        s.scratchpad.notes.clear();
+        s.openNote.reset();
+    });
+    store->finish();
+    EXPECT_EQ(fakes.scratchpad.lastSave(), Scratchpad{});
+}
+
+TEST_F(ScratchpadTest, focusSetsWhereTheNextDictationGoes)
+{
+    start();
+    store->send(Feature::ScratchpadFocusChanged{true}, [](State& s) {
+        s.scratchpadIsFocused = true;
+        s.dictation.capturingToScratchpad = true;
+    });
+    store->send(Feature::ScratchpadFocusChanged{false}, [](State& s) {
+        s.scratchpadIsFocused = false;
+        s.dictation.capturingToScratchpad = false;
+    });
+}
+
+} // namespace
+} // namespace orvane::testing

@@ -1,0 +1,239 @@
+#include "RootTestSupport.hpp"
+
+#include "OrvaneCore/Models/Calendar.hpp"
+
+namespace orvane::testing {
+namespace {
+
+using Delivery = DictationRecord::Delivery;
+
+Feature::Action dictated(std::string text, std::optional<TargetApp> target, InsertionOutcome outcome)
+{
+    return Feature::Dictation{DictationFeature::Delegate{DictationFeature::Dictated{std::move(text), std::move(target), outcome}}};
+}
+
+Feature::Action recorded(std::string text, std::optional<TargetApp> target, Delivery delivery)
+{
+    std::optional<std::string> label;
+    if (target)
+        label = target->localizedName ? target->localizedName : target->bundleID;
+    return Feature::History{HistoryFeature::Recorded{
+        .text = std::move(text), .appName = label, .bundleID = target ? target->bundleID : std::nullopt,
+        .delivery = delivery}};
+}
+
+DictationRecord historyEntry(std::string text, std::optional<TargetApp> target, Delivery delivery, Uuid id, Date date)
+{
+    std::optional<std::string> label;
+    if (target)
+        label = target->localizedName ? target->localizedName : target->bundleID;
+    return DictationRecord{id, std::move(text), date, label, target ? target->bundleID : std::nullopt, delivery};
+}
+
+Uuid firstUuid() { return UuidGenerator::incrementing()(); }
+
+class RecordsTest : public RootTest {};
+
+TEST_F(RecordsTest, everyOutcomeReachesHistoryUsageAndInsertionMemoryByItsTable)
+{
+    struct Case {
+        const char* name;
+        InsertionOutcome outcome;
+        Delivery delivery;
+        std::optional<bool> remembered;
+    };
+    const Case cases[] = {
+        {"ax insert", InsertionOutcome::inserted(InsertionRoute::axInsert), Delivery::axInsert, true},
+        {"paste swap", InsertionOutcome::inserted(InsertionRoute::pasteSwap), Delivery::pasteSwap, false},
+        {"menu paste", InsertionOutcome::inserted(InsertionRoute::menuPaste), Delivery::pasteSwap, std::nullopt},
+        {"typed", InsertionOutcome::inserted(InsertionRoute::typeKeystrokes), Delivery::typed, false},
+        {"clipboard route", InsertionOutcome::inserted(InsertionRoute::clipboardOnly), Delivery::clipboardOnly,
+         std::nullopt},
+        {"copied only", InsertionOutcome::copiedOnly(), Delivery::clipboardOnly, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootFakes f;
+        TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
+        s.send(dictated("ship the build", editor, c.outcome), [&](State& st) {
+            st.usageStats = UsageStats{}.record(3, "Text Editor", f.now, Calendar::current());
+            if (c.remembered)
+                st.insertionMemory.axWorks["org.gnome.TextEditor"] = *c.remembered;
+        });
+        s.receive(recorded("ship the build", editor, c.delivery), [&](State& st) {
+            st.history.records.insert(historyEntry("ship the build", editor, c.delivery, firstUuid(), f.now), 0);
+        });
+        s.finish();
+        EXPECT_EQ(f.usage.saveCount(), 1u);
+        EXPECT_EQ(f.memory.saveCount(), c.remembered ? 1u : 0u);
+        EXPECT_EQ(f.history.saveCount(), 1u);
+        EXPECT_EQ(f.learned.saveCount(), 0u) << "no technical tokens";
+    }
+}
+
+TEST_F(RecordsTest, aSecureFieldKeepsNoTextAnywhereButIsCounted)
+{
+    State initial = AppFeature::initialState();
+    initial.scratchpadIsFocused = true;
+    initial.dictation.capturingToScratchpad = true;
+    initial.onboarding = OnboardingFeature::State{};
+    initial.onboarding->mode = OnboardingFeature::Mode::replaying(OnboardingGate::proveIt);
+    start(initial);
+    store->send(dictated("hunter2 --password `s3cret-token`", ownApp, InsertionOutcome::blockedBySecureInput()),
+                [&](State& s) { s.usageStats = UsageStats{}.record(3, "Orvane Dazav", fakes.now, Calendar::current()); });
+    store->finish();
+    EXPECT_EQ(fakes.history.saveCount(), 0u);
+    EXPECT_EQ(fakes.learned.saveCount(), 0u);
+    EXPECT_EQ(fakes.scratchpad.saveCount(), 0u);
+    EXPECT_EQ(fakes.usage.saveCount(), 1u);
+}
+
+TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
+{
+    State initial = AppFeature::initialState();
+    initial.learnedTerms = LearnedTerms{{{"migrate_db", 2}, {"gpt4o", 7}}};
+    start(initial);
+    const std::string text = "run migrate_db with gpt4o and --force";
+    store->send(dictated(text, editor, InsertionOutcome::inserted(InsertionRoute::axInsert)),
+                [&](State& s) {
+                    s.usageStats = UsageStats{}.record(6, "Text Editor", fakes.now, Calendar::current());
+                    s.learnedTerms.counts["migrate_db"] = 3;
+                    s.learnedTerms.counts["gpt4o"] = 8;
+                    s.learnedTerms.counts["force"] = 1;
+                    s.dictation.learnedTerms = {"gpt4o", "migrate_db"};
+                    s.settings.learnedTermsCount = 3;
+                    s.settings.learnedTermsSample = {"gpt4o", "migrate_db"};
+                    s.insertionMemory.axWorks["org.gnome.TextEditor"] = true;
+                });
+    store->receive<Feature::History>([&](State& s) {
+        s.history.records.insert(historyEntry(text, editor, Delivery::axInsert,
+                                              firstUuid(), fakes.now),
+                                 0);
+    });
+    store->finish();
+    EXPECT_EQ(fakes.learned.lastSave(), store->state().learnedTerms);
+}
+
+TEST_F(RecordsTest, withoutATargetOnlyHistoryAndUsageChange)
+{
+    State initial = AppFeature::initialState();
+    initial.scratchpadIsFocused = true;
+    initial.dictation.capturingToScratchpad = true;
+    start(initial);
+    store->send(dictated("two words", std::nullopt, InsertionOutcome::copiedOnly()),
+                [&](State& s) { s.usageStats = UsageStats{}.record(2, std::nullopt, fakes.now, Calendar::current()); });
+    store->receive(recorded("two words", std::nullopt, Delivery::clipboardOnly), [&](State& s) {
+        s.history.records.insert(historyEntry("two words", std::nullopt, Delivery::clipboardOnly, firstUuid(), fakes.now), 0);
+    });
+    store->finish();
+    EXPECT_EQ(fakes.scratchpad.saveCount(), 0u);
+    EXPECT_EQ(fakes.memory.saveCount(), 0u);
+}
+
+TEST_F(RecordsTest, aTargetWithoutANameIsLabelledByItsIdentifierAndAKnownAnswerIsNotSavedAgain)
+{
+    const TargetApp unnamed{"org.example.Tool", std::nullopt, 9, std::nullopt};
+    State initial = AppFeature::initialState();
+    initial.insertionMemory.axWorks["org.example.Tool"] = true;
+    start(initial);
+    store->send(dictated("hello", unnamed, InsertionOutcome::inserted(InsertionRoute::axInsert)),
+                [&](State& s) { s.usageStats = UsageStats{}.record(1, "org.example.Tool", fakes.now, Calendar::current()); });
+    store->receive(recorded("hello", unnamed, Delivery::axInsert), [&](State& s) {
+        s.history.records.insert(historyEntry("hello", unnamed, Delivery::axInsert, firstUuid(), fakes.now), 0);
+    });
+    store->finish();
+    EXPECT_EQ(fakes.memory.saveCount(), 0u);
+}
+
+TEST_F(RecordsTest, blankTextIsRecordedButNotCounted)
+{
+    State initial = AppFeature::initialState();
+    initial.scratchpadIsFocused = true;
+    initial.dictation.capturingToScratchpad = true;
+    const ScratchpadNote note{Uuid::random(), "first", Date(1)};
+    initial.scratchpad.notes = {note};
+    start(initial);
+    store->send(dictated(" \n", ownApp, InsertionOutcome::copiedOnly()), [&](State& s) { s.openNote = note.id; });
+    store->receive<Feature::History>([&](State& s) {
+        s.history.records.insert(historyEntry(" \n", ownApp, Delivery::clipboardOnly, firstUuid(), fakes.now), 0);
+    });
+    store->finish();
+    EXPECT_EQ(fakes.usage.saveCount(), 0u);
+    EXPECT_EQ(fakes.scratchpad.saveCount(), 1u);
+}
+
+TEST_F(RecordsTest, theScratchpadTakesTextDictatedIntoTheAppOnly)
+{
+    const ScratchpadNote open{Uuid::random(), "Notes:", Date(1)};
+    struct Case {
+        const char* name;
+        std::optional<TargetApp> target;
+        std::optional<Uuid> openNote;
+        bool appends;
+    };
+    for (const auto& c : {Case{"into the open note", ownApp, open.id, true},
+                          Case{"no open note makes one", ownApp, std::nullopt, true},
+                          Case{"another app", editor, open.id, false}}) {
+        SCOPED_TRACE(c.name);
+        RootFakes f;
+        State initial = AppFeature::initialState();
+        initial.scratchpadIsFocused = true;
+        initial.dictation.capturingToScratchpad = true;
+        initial.scratchpad.notes = {open};
+        initial.openNote = c.openNote;
+        TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(dictated("buy milk", c.target, InsertionOutcome::copiedOnly()));
+        s.skipReceivedActions();
+        const auto& st = s.state();
+        if (c.appends) {
+            EXPECT_EQ(st.scratchpad.notes.front().body, c.openNote ? "Notes: buy milk" : "buy milk");
+            EXPECT_EQ(st.scratchpad.notes.size(), c.openNote ? 1u : 2u);
+            EXPECT_EQ(st.openNote, st.scratchpad.notes.front().id);
+            EXPECT_EQ(f.scratchpad.saveCount(), 1u);
+        } else {
+            EXPECT_EQ(st.scratchpad, initial.scratchpad);
+            EXPECT_EQ(f.scratchpad.saveCount(), 0u);
+        }
+    }
+}
+
+TEST_F(RecordsTest, theScratchpadFollowsWhereTheDictationBeganNotALaterFocusChange)
+{
+    State initial = AppFeature::initialState();
+    initial.scratchpadIsFocused = true;
+    initial.dictation.capturingToScratchpad = true;
+    initial.dictation.phase = DictationFeature::Phase::cleaning("buy milk");
+    start(initial);
+    // The editor loses focus while the dictation is being cleaned.
+    store->send(Feature::ScratchpadFocusChanged{false}, [](State& s) { s.scratchpadIsFocused = false; });
+    State during = store->state();
+    during.dictation.phase = DictationFeature::Phase::idle();
+    store = nullptr;
+    RootFakes f;
+    TestStore<Feature> s(during, [&](DependencyValues& d) { f.install(d); });
+    s.exhaustivity(Exhaustivity::off);
+    s.send(dictated("buy milk", ownApp, InsertionOutcome::copiedOnly()));
+    s.skipReceivedActions();
+    ASSERT_EQ(s.state().scratchpad.notes.size(), 1u);
+    EXPECT_EQ(s.state().scratchpad.notes.front().body, "buy milk");
+    EXPECT_FALSE(s.state().dictation.capturingToScratchpad) << "the new focus applies once the dictation is over";
+}
+
+TEST_F(RecordsTest, theProofTextReachesTheSetupOnlyAtItsLastGate)
+{
+    for (auto gate : {OnboardingGate::proveIt, OnboardingGate::micCheck}) {
+        RootFakes f;
+        State initial = AppFeature::initialState();
+        initial.onboarding = OnboardingFeature::State{};
+        initial.onboarding->mode = OnboardingFeature::Mode::replaying(gate);
+        TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(dictated("hello there", editor, InsertionOutcome::inserted(InsertionRoute::axInsert)));
+        s.skipReceivedActions();
+        EXPECT_EQ(s.state().onboarding->proved.has_value(), gate == OnboardingGate::proveIt);
+    }
+}
+
+} // namespace
+} // namespace orvane::testing

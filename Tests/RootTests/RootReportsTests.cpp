@@ -1,0 +1,270 @@
+#include "RootTestSupport.hpp"
+
+namespace orvane::testing {
+namespace {
+
+using Send = AppFeature::CrashSendState;
+
+CrashReportSummary report()
+{
+    CrashReportSummary r;
+    r.name = "Orvane-2026-12-14-101500.ips";
+    r.version = "1.2 (45)";
+    r.exception = "SIGSEGV";
+    r.frames = {"orvane-dazav  cleanupLadder", "libc.so.6  abort"};
+    return r;
+}
+
+// A gate the test opens to let one held upload answer.
+struct Gate {
+    Channel<int> channel = Channel<int>::make();
+    std::shared_ptr<ChannelConsumer<int>> consumer = std::make_shared<ChannelConsumer<int>>(std::move(channel.consumer));
+    void open() { channel.producer.yield(1); }
+};
+
+class CrashTest : public RootTest {
+protected:
+    State withReport(std::optional<CrashSentinel::Stage> stage)
+    {
+        State s = AppFeature::initialState();
+        s.crashReport = report();
+        if (stage)
+            s.lastCrash = CrashSentinel{*stage, Date(1), "1.2"};
+        return s;
+    }
+    void remembered(State& s)
+    {
+        s.crashReport.reset();
+        s.lastCrash.reset();
+        ++s.crashDraft;
+        s.settings.settings.lastSeenCrashReport = report().name;
+        s.dictation.settings.lastSeenCrashReport = report().name;
+    }
+};
+
+TEST_F(CrashTest, aSentReportClosesTheNoticeAndIsRememberedWithItsStageAndTrimmedNote)
+{
+    struct Case {
+        std::optional<CrashSentinel::Stage> stage;
+        std::string note;
+        std::optional<std::string> sentStage;
+        std::optional<std::string> sentNote;
+    };
+    for (const auto& c : {Case{CrashSentinel::Stage::recognition, "  it froze \n", "recognition", "it froze"},
+                          Case{std::nullopt, "   ", std::nullopt, std::nullopt}}) {
+        RootFakes f;
+        State initial = withReport(c.stage);
+        initial.crashNote = c.note;
+        TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
+        s.send(Feature::ReportCrashTapped{}, [](State& st) {
+            st.crashSend = Send::sending;
+            st.crashUpload = 0;
+        });
+        s.receive(Feature::CrashUploadFinished{true, 0}, [&](State& st) {
+            st.crashSend = Send::sent;
+            st.crashUpload.reset();
+            remembered(st);
+        });
+        s.finish();
+        EXPECT_EQ(f.crashSent.value(), (std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>{
+                                           {c.sentStage, c.sentNote}}));
+        EXPECT_EQ(f.settings.lastSave()->lastSeenCrashReport, report().name);
+    }
+}
+
+TEST_F(CrashTest, aFailedSendKeepsTheNoticeForARetry)
+{
+    fakes.uploadAnswer = false;
+    start(withReport(CrashSentinel::Stage::cleanup));
+    store->send(Feature::ReportCrashTapped{}, [](State& s) {
+        s.crashSend = Send::sending;
+        s.crashUpload = 0;
+    });
+    store->receive(Feature::CrashUploadFinished{false, 0}, [](State& s) {
+        s.crashSend = Send::failed;
+        s.crashUpload.reset();
+    });
+    fakes.uploadAnswer = true;
+    store->send(Feature::ReportCrashTapped{}, [](State& s) {
+        s.crashSend = Send::sending;
+        s.crashUpload = 0;
+    });
+    store->receive(Feature::CrashUploadFinished{true, 0}, [&](State& s) {
+        s.crashSend = Send::sent;
+        s.crashUpload.reset();
+        remembered(s);
+    });
+}
+
+TEST_F(CrashTest, aRunningSendIsNeverDoubledAndItsLateAnswerDoesNotCloseANewerNotice)
+{
+    Gate gate;
+    fakes.uploadGate = gate.consumer;
+    start(withReport(CrashSentinel::Stage::cleanup));
+    store->send(Feature::ReportCrashTapped{}, [](State& s) {
+        s.crashSend = Send::sending;
+        s.crashUpload = 0;
+    });
+    store->send(Feature::ReportCrashTapped{});
+    store->send(Feature::CrashNoteChanged{"more detail"}, [](State& s) {
+        s.crashNote = "more detail";
+        s.crashSend = Send::idle;
+        s.crashDraft = 1;
+    });
+    gate.open();
+    store->receive(Feature::CrashUploadFinished{true, 0}, [](State& s) { s.crashUpload.reset(); });
+    EXPECT_EQ(fakes.crashSent.value().size(), 1u);
+    EXPECT_TRUE(store->state().crashReport.has_value()) << "the note sent was not the one now shown";
+}
+
+TEST_F(CrashTest, mailingClosesTheNoticeAtOnceAndOpensALinkWithTheUntrimmedNote)
+{
+    State initial = withReport(CrashSentinel::Stage::cleanup);
+    initial.crashNote = "  ";
+    start(initial);
+    store->send(Feature::EmailCrashTapped{}, [&](State& s) { remembered(s); });
+    store->finish();
+    const auto urls = fakes.openedURLs.value();
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0], *AppFeature::crashMailLink(report(), "  "));
+    EXPECT_TRUE(urls[0].starts_with("mailto:support@zudavezovav.ai?subject=Orvane%201.2%20%2845%29%20crash&body=%20%20%0A%0AOrvane%201.2"));
+    EXPECT_EQ(fakes.settings.lastSave()->lastSeenCrashReport, report().name);
+}
+
+TEST_F(CrashTest, aMailAppThatCannotBeOpenedIsReported)
+{
+    fakes.mailOpens = false;
+    start(withReport(std::nullopt));
+    store->send(Feature::EmailCrashTapped{}, [&](State& s) { remembered(s); });
+    store->receive(Feature::CrashMailFailed{},
+                   [](State& s) { s.notice = "Couldn’t open a mail app for the crash report."; });
+}
+
+TEST_F(CrashTest, dismissingWithoutAReportSavesNothing)
+{
+    State initial = AppFeature::initialState();
+    initial.lastCrash = CrashSentinel{CrashSentinel::Stage::cleanup, Date(1), "1.2"};
+    start(initial);
+    store->send(Feature::CrashNoticeDismissed{}, [](State& s) {
+        s.lastCrash.reset();
+        ++s.crashDraft;
+    });
+    store->send(Feature::ReportCrashTapped{});
+    store->send(Feature::EmailCrashTapped{});
+    store->finish();
+    EXPECT_EQ(fakes.settings.saveCount(), 0u);
+}
+
+TEST(CrashMailBody, listsTheFirstTwelveFramesAndNamesNoFile)
+{
+    CrashReportSummary r = report();
+    r.frames.clear();
+    for (int i = 0; i < 14; ++i)
+        r.frames.push_back("lib  f" + std::to_string(i));
+    const auto body = r.emailBody();
+    EXPECT_TRUE(body.starts_with("Orvane 1.2 (45) closed unexpectedly.\n\nWhen: "));
+    EXPECT_NE(body.find("\nType: SIGSEGV\n\nTop of the faulting thread:\n  lib  f0\n"), std::string::npos);
+    EXPECT_NE(body.find("  lib  f11\n\n(Sent by hand"), std::string::npos);
+    EXPECT_EQ(body.find("f12"), std::string::npos);
+    EXPECT_EQ(body.find(r.name), std::string::npos);
+    EXPECT_TRUE(body.ends_with("Nothing was collected automatically.)"));
+}
+
+class FeedbackTest : public RootTest {
+protected:
+    FeedbackSubmission form{FeedbackSubmission::Kind::problem, "  the key sticks\n", "ana@example.org"};
+};
+
+TEST_F(FeedbackTest, aBlankMessageIsNeverSent)
+{
+    start();
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) { s.showingFeedback = true; });
+    FeedbackSubmission blank{FeedbackSubmission::Kind::praise, " \n\t", ""};
+    store->send(Feature::FeedbackChanged{blank}, [&](State& s) { s.feedback = blank; });
+    store->send(Feature::SendFeedbackTapped{});
+    store->finish();
+    EXPECT_TRUE(fakes.feedbackSent.value().empty());
+}
+
+TEST_F(FeedbackTest, aSentFormShowsSentUntilTheSheetShowsAgain)
+{
+    start();
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) { s.showingFeedback = true; });
+    store->send(Feature::FeedbackChanged{form}, [&](State& s) { s.feedback = form; });
+    store->send(Feature::SendFeedbackTapped{}, [](State& s) {
+        s.feedbackSend = Send::sending;
+        s.feedbackUpload = 0;
+    });
+    store->receive(Feature::FeedbackUploadFinished{true, 0}, [](State& s) {
+        s.feedbackSend = Send::sent;
+        s.feedbackUpload.reset();
+    });
+    store->send(Feature::SendFeedbackTapped{});
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) {
+        s.feedback = {};
+        s.feedbackSend = Send::idle;
+        s.feedbackDraft = 1;
+    });
+    store->finish();
+    EXPECT_EQ(fakes.feedbackSent.value(), std::vector<FeedbackSubmission>{form}) << "sent untrimmed, once";
+}
+
+TEST_F(FeedbackTest, afterAFailureAnEditReturnsToIdleAndATapRetries)
+{
+    fakes.uploadAnswer = false;
+    State initial = AppFeature::initialState();
+    initial.showingFeedback = true;
+    initial.feedback = form;
+    start(initial);
+    store->send(Feature::SendFeedbackTapped{}, [](State& s) {
+        s.feedbackSend = Send::sending;
+        s.feedbackUpload = 0;
+    });
+    store->receive(Feature::FeedbackUploadFinished{false, 0}, [](State& s) {
+        s.feedbackSend = Send::failed;
+        s.feedbackUpload.reset();
+    });
+    auto edited = form;
+    edited.kind = FeedbackSubmission::Kind::suggestion;
+    store->send(Feature::FeedbackChanged{edited}, [&](State& s) {
+        s.feedback = edited;
+        s.feedbackSend = Send::idle;
+        s.feedbackDraft = 1;
+    });
+    store->send(Feature::SetShowingFeedback{false}, [](State& s) {
+        s.showingFeedback = false;
+        s.feedback = {};
+        s.feedbackDraft = 2;
+    });
+}
+
+TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndNoSecondSendStartsWhileItRuns)
+{
+    Gate gate;
+    fakes.uploadGate = gate.consumer;
+    State initial = AppFeature::initialState();
+    initial.showingFeedback = true;
+    initial.feedback = form;
+    start(initial);
+    store->send(Feature::SendFeedbackTapped{}, [](State& s) {
+        s.feedbackSend = Send::sending;
+        s.feedbackUpload = 0;
+    });
+    store->send(Feature::SendFeedbackTapped{});
+    store->send(Feature::SetShowingFeedback{false}, [](State& s) {
+        s.showingFeedback = false;
+        s.feedback = {};
+        s.feedbackSend = Send::idle;
+        s.feedbackDraft = 1;
+    });
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) { s.showingFeedback = true; });
+    store->send(Feature::FeedbackChanged{form}, [&](State& s) { s.feedback = form; });
+    store->send(Feature::SendFeedbackTapped{}); // the first send still runs
+    gate.open();
+    store->receive(Feature::FeedbackUploadFinished{true, 0}, [](State& s) { s.feedbackUpload.reset(); });
+    EXPECT_EQ(fakes.feedbackSent.value().size(), 1u);
+    EXPECT_EQ(store->state().feedbackSend, Send::idle) << "the answer was for the closed draft";
+}
+
+} // namespace
+} // namespace orvane::testing

@@ -1,0 +1,220 @@
+#include "RootTestSupport.hpp"
+
+#include "OrvaneCore/Models/InstallLocation.hpp"
+
+namespace orvane::testing {
+namespace {
+
+Feature::Action changed(const OrvaneSettings& settings)
+{
+    return Feature::Settings{SettingsFeature::Delegate{SettingsFeature::SettingsChanged{settings}}};
+}
+
+Feature::Action setupDelegate(OnboardingFeature::DelegateAction action)
+{
+    return Feature::Onboarding{OnboardingFeature::Delegate{std::move(action)}};
+}
+
+class SettingsTest : public RootTest {};
+
+TEST_F(SettingsTest, aSettingsChangeDoesOnlyWhatItsDifferenceAsks)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OrvaneSettings&)> edit;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"trailing space", [](OrvaneSettings& s) { s.appendTrailingSpace = true; }, {}},
+        {"double-tap lock", [](OrvaneSettings& s) { s.doubleTapLock = true; }, {"hotkey.start(lock)"}},
+        {"binding", [](OrvaneSettings& s) { s.hotkeyBinding.activation = HotkeyActivation::toggle; },
+         {"hotkey.start(nolock)"}},
+        {"en-US to ko-KR", [](OrvaneSettings& s) { s.sttLocaleIdentifier = "ko-KR"; },
+         {"prepareAssets(ko-KR)", "proCleanup.prewarm"}},
+        {"en-US to none", [](OrvaneSettings& s) { s.sttLocaleIdentifier = std::nullopt; },
+         {"prepareAssets(none)", "proCleanup.prewarm"}},
+        {"launch at login", [](OrvaneSettings& s) { s.launchAtLogin = true; }, {"loginItem(on)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootFakes f;
+        OrvaneSettings updated;
+        c.edit(updated);
+        State initial = AppFeature::initialState();
+        initial.settings.settings = updated; // the settings feature stored it before telling the root
+        TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(changed(updated), [&](State& st) { st.dictation.settings = updated; });
+        s.finish();
+        auto calls = f.log.all();
+        std::sort(calls.begin(), calls.end());
+        auto expected = c.calls;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(f.settings.lastSave(), updated);
+    }
+}
+
+TEST_F(SettingsTest, aLoginItemThatCannotBeSetIsReportedAndTheSettingShowsWhatIsTrue)
+{
+    fakes.loginItemWorks = false;
+    OrvaneSettings updated;
+    updated.launchAtLogin = true;
+    State initial = AppFeature::initialState();
+    initial.settings.settings = updated;
+    start(initial);
+    store->send(changed(updated), [&](State& s) { s.dictation.settings = updated; });
+    store->receive(Feature::LoginItemFinished{true, false}, [](State& s) {
+        s.settings.settings.launchAtLogin = false;
+        s.dictation.settings.launchAtLogin = false;
+        s.notice = "Couldn’t set Orvane Dazav to start at login.";
+    });
+    store->finish();
+    EXPECT_FALSE(fakes.settings.lastSave()->launchAtLogin);
+    store->send(Feature::NoticeDismissed{}, [](State& s) { s.notice.reset(); });
+}
+
+TEST_F(SettingsTest, skippingCleanupFollowsTheSettingsSoTheUserCanTurnItBackOn)
+{
+    State initial = AppFeature::initialState();
+    initial.dictation.skipSmartCleanup = true;
+    initial.dictation.settings.skipSmartCleanup = true;
+    start(initial);
+    store->send(changed(OrvaneSettings{}), [](State& s) {
+        s.dictation.settings.skipSmartCleanup = false;
+        s.dictation.skipSmartCleanup = false;
+    });
+    store->finish();
+}
+
+TEST_F(SettingsTest, learningFromTheSetupSeedsTermsAndClearingEmptiesThem)
+{
+    fakes.scanned = {{"kubectl", 40}, {"pnpm", 1}};
+    State initial = AppFeature::initialState();
+    initial.learnedTerms = LearnedTerms{{{"pnpm", 9}}};
+    start(initial);
+    store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::LearnFromSetupRequested{}}});
+    store->receive(Feature::LearnedFromSetup{fakes.scanned}, [](State& s) {
+        s.learnedTerms.counts = {{"kubectl", 15}, {"pnpm", 9}};
+        s.dictation.learnedTerms = {"kubectl", "pnpm"};
+        s.settings.learnedTermsCount = 2;
+        s.settings.learnedTermsSample = {"kubectl", "pnpm"};
+    });
+    store->send(Feature::LearnedFromSetup{{}});
+    store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::ClearLearnedTermsRequested{}}},
+                [](State& s) {
+                    s.learnedTerms = {};
+                    s.dictation.learnedTerms = {};
+                    s.settings.learnedTermsCount = 0;
+                    s.settings.learnedTermsSample = {};
+                });
+    store->finish();
+    EXPECT_EQ(fakes.learned.lastSave(), LearnedTerms{});
+}
+
+TEST_F(SettingsTest, replayingTheSetupClosesTheSheetAndStartsAtTheFirstGate)
+{
+    State initial = AppFeature::initialState();
+    initial.showingSettings = true;
+    initial.permissions = allGranted();
+    start(initial);
+    store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::ReplayOnboardingRequested{}}});
+    store->receive(Feature::ReplayOnboardingTapped{}, [](State& s) {
+        s.showingSettings = false;
+        s.onboarding = OnboardingFeature::State{};
+        s.onboarding->permissions = allGranted();
+        s.onboarding->location = currentInstallLocation();
+        s.onboarding->mode = OnboardingFeature::Mode::replaying(OnboardingGate::location);
+    });
+    EXPECT_EQ(store->state().onboarding->gate(), OnboardingGate::location);
+}
+
+TEST_F(SettingsTest, theSetupsDelegatesReachBothSettingsCopies)
+{
+    State initial = AppFeature::initialState();
+    initial.onboarding = OnboardingFeature::State{};
+    start(initial);
+    store->send(setupDelegate(OnboardingFeature::MicDeviceChanged{"usb-mic"}), [](State& s) {
+        s.settings.settings.micDeviceUID = "usb-mic";
+        s.dictation.settings.micDeviceUID = "usb-mic";
+    });
+    HotkeyBinding toggle = HotkeyBinding::rightOptionHold;
+    toggle.activation = HotkeyActivation::toggle;
+    store->send(setupDelegate(OnboardingFeature::ShortcutChanged{toggle}), [&](State& s) {
+        s.settings.settings.hotkeyBinding = toggle;
+        s.dictation.settings.hotkeyBinding = toggle;
+    });
+    store->finish();
+    EXPECT_EQ(fakes.log.all(), (std::vector<std::string>{"hotkey.stop", "hotkey.start(nolock)"}));
+    EXPECT_EQ(fakes.settings.lastSave()->hotkeyBinding, toggle);
+}
+
+TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
+{
+    State initial = AppFeature::initialState();
+    initial.onboarding = OnboardingFeature::State{};
+    start(initial);
+    store->send(setupDelegate(OnboardingFeature::Finished{std::nullopt}), [](State& s) {
+        s.onboarding.reset();
+        s.settings.settings.hasOnboarded = true;
+        s.dictation.settings.hasOnboarded = true;
+        s.permissions = allGranted();
+    });
+    store->finish();
+    EXPECT_EQ(fakes.log.countOf("hotkey.start(nolock)"), 1u);
+    EXPECT_TRUE(fakes.settings.lastSave()->hasOnboarded);
+
+    start(initial);
+    store->send(setupDelegate(OnboardingFeature::Finished{OnboardingFeature::FirstUse::code}), [](State& s) {
+        s.onboarding.reset();
+        s.settings.settings.hasOnboarded = true;
+        s.dictation.settings.hasOnboarded = true;
+        s.permissions = allGranted();
+        s.pendingFirstUse = OnboardingFeature::FirstUse::code;
+    });
+    store->send(Feature::FirstUseConsumed{}, [](State& s) { s.pendingFirstUse.reset(); });
+    store->send(Feature::SetShowingSettings{true}, [](State& s) { s.showingSettings = true; });
+}
+
+TEST_F(SettingsTest, aLateSetupActionAfterTheSetupClosedIsRefused)
+{
+    start();
+    IssueRecorder issues;
+    store->send(Feature::Onboarding{OnboardingFeature::ShortcutDown{}});
+    EXPECT_EQ(issues.issues().size(), 1u);
+}
+
+TEST_F(SettingsTest, theHintShowsAtMostThreeTimes)
+{
+    start();
+    for (int shown = 1; shown <= 3; ++shown) {
+        store->send(Feature::WindowClosed{}, [&](State& s) {
+            s.showingMenuBarHint = true;
+            s.settings.settings.menuBarHintsShown = shown;
+            s.dictation.settings.menuBarHintsShown = shown;
+        });
+    }
+    store->send(Feature::MenuBarHintDismissed{}, [](State& s) { s.showingMenuBarHint = false; });
+    store->finish();
+    EXPECT_EQ(fakes.settings.lastSave()->menuBarHintsShown, 3);
+    const auto saves = fakes.settings.saveCount();
+    start(store->state());
+    store->send(Feature::WindowClosed{});
+    store->send(Feature::MenuBarHintDismissed{});
+    store->finish();
+    EXPECT_EQ(fakes.settings.saveCount(), saves) << "the fourth closing saves nothing";
+}
+
+TEST_F(SettingsTest, theDictateButtonsPlaceIsSavedAsDragged)
+{
+    start();
+    store->send(Feature::DictateButtonMoved{-40, 120.5}, [](State& s) {
+        s.settings.settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{-40, 120.5};
+        s.dictation.settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{-40, 120.5};
+    });
+    store->finish();
+    EXPECT_EQ(fakes.settings.lastSave()->dictateButtonPlacement.origin, (DictateButtonPlacement::Point{-40, 120.5}));
+}
+
+} // namespace
+} // namespace orvane::testing
