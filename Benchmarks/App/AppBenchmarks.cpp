@@ -55,7 +55,7 @@ struct Session {
         std::ofstream(data / "Orvane" / "settings.json") << R"({"hasOnboarded":true})";
         std::ofstream(data / "applications" / "ai.zudavezovav.orvane.insertion-test.desktop")
             << "[Desktop Entry]\nType=Application\nName=Insertion Test App\nExec=false\n"
-               "Categories=Utility;TextEditor;\nStartupWMClass=insertion-test-app\n";
+               "Categories=Development;\nStartupWMClass=insertion-test-app\n";
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -107,7 +107,7 @@ protected:
         std::ofstream(data / "Orvane" / "settings.json") << R"({"hasOnboarded":true})";
         std::ofstream(data / "applications" / "ai.zudavezovav.orvane.insertion-test.desktop")
             << "[Desktop Entry]\nType=Application\nName=Insertion Test App\nExec=false\n"
-               "Categories=Utility;TextEditor;\nStartupWMClass=insertion-test-app\n";
+               "Categories=Development;\nStartupWMClass=insertion-test-app\n";
         setenv("HOME", home_->c_str(), 1);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (*home_ / ".config").c_str(), 1);
@@ -215,9 +215,9 @@ TEST_F(AppEndToEnd, APasswordFieldGetsNothingAndTheTextWaitsOnTheClipboard)
     const auto mark = target_->mark();
     dictate();
     // The overlay's notice says where the text went.
-    ASSERT_TRUE(eventually([] {
-        return heardTheSentence(X11Pasteboard::shared()->text().value_or(""));
-    }, 30s)) << "the clipboard does not hold the sentence";
+    X11Pasteboard clipboard;
+    ASSERT_TRUE(eventually([&] { return heardTheSentence(clipboard.text().value_or("")); }, 30s))
+        << "the clipboard does not hold the sentence";
     EXPECT_TRUE(windowShown("^Orvane Dazav Overlay$"));
     for (std::size_t i = mark; i < target_->lines().size(); ++i) {
         EXPECT_EQ(target_->lines()[i].rfind("password-length:", 0), std::string::npos) << target_->lines()[i];
