@@ -64,6 +64,9 @@ struct Session {
         speech.assign(1600, 0);
         speech.insert(speech.end(), samples->begin(), samples->end());
         if (speech.size() < 80000) speech.resize(80000, 0);
+        // The microphone's pipe holds two seconds: silence after the words gets them all heard
+        // before the last bytes are written and the key is let go.
+        speech.insert(speech.end(), 40000, 0);
         app = ChildProcess::start({ORVANE_APP_BINARY});
         target = ChildProcess::start({INSERTION_TEST_APP});
         return app && target && target->waitForLine("ready") && eventually([] { return visible("^Orvane Dazav$"); });
