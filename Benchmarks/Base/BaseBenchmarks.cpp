@@ -57,4 +57,21 @@ void dumpCompactOfAHistory(benchmark::State& state)
 }
 BENCHMARK(dumpCompactOfAHistory)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// One object of 100,000 keys, as a store of learned terms or usage counts grown large would hold.
+void parseAnObjectOf100000Keys(benchmark::State& state)
+{
+    std::string text = "{";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? ",\"term" : "\"term") + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    for (auto _ : state) {
+        auto value = json::parse(text);
+        if (!value || value->size() != 100000)
+            state.SkipWithError("the object did not parse whole");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(parseAnObjectOf100000Keys)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 } // namespace

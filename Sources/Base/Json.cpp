@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace orvane::json {
 
@@ -142,28 +143,163 @@ std::optional<std::string> dumpCompact(const Json& value) { return dump(value, {
 std::optional<std::string> dumpPrettySorted(const Json& value) { return dump(value, {.sortKeys = true, .pretty = true}); }
 std::optional<std::string> dumpCanonical(const Json& value) { return dump(value, {.sortKeys = true}); }
 
-std::optional<Json> parse(std::string_view text)
-{
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded())
+namespace {
+
+// Builds the document from the parser's events. The library's own builder looks every key up in
+// the ordered object it is filling, which is quadratic in the number of keys; here an object with
+// more than a few keys gets an index of its own while it is built.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(Json& root) : root_(root) {}
+
+    bool null() { return place(Json(nullptr)); }
+    bool boolean(bool value) { return place(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return place(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string&) { return place(Json(value)); }
+    bool string(std::string& value) { return place(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t)
+    {
+        Json* object = slotForValue();
+        *object = Json::object();
+        frames_.push_back(Frame{object, {}, nullptr});
+        return true;
+    }
+
+    bool key(std::string& name)
+    {
+        Frame& frame = frames_.back();
+        // The ordered map is a vector of members; working on the vector itself avoids its searches.
+        Members& members = frame.value->get_ref<Json::object_t&>();
+        if (auto found = findMember(frame, members, name)) {
+            // A repeated key keeps its first place and takes the last value.
+            frame.slot = &members[*found].second;
+            return true;
+        }
+        if (!frame.index.empty() || members.size() >= indexFrom) {
+            if (frame.index.empty())
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    frame.index.emplace(members[i].first, i);
+            frame.index.emplace(name, members.size());
+        }
+        members.emplace_back(std::move(name), nullptr);
+        frame.slot = &members.back().second;
+        return true;
+    }
+
+    bool end_object()
+    {
+        frames_.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t)
+    {
+        Json* array = slotForValue();
+        *array = Json::array();
+        frames_.push_back(Frame{array, {}, nullptr});
+        return true;
+    }
+
+    bool end_array()
+    {
+        frames_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        // Drop the library's "[json.exception.parse_error.101] " prefix; the rest names the position.
+        error_ = error.what();
+        if (auto close = error_.find("] "); error_.starts_with("[json.exception.") && close != std::string::npos)
+            error_.erase(0, close + 2);
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    using Members = Json::object_t::Container;
+    static constexpr std::size_t indexFrom = 16;
+
+    struct Frame {
+        Json* value;
+        std::unordered_map<std::string, std::size_t> index; // filled once the object is large
+        Json* slot;                                         // where the value of the last key goes
+    };
+
+    static std::optional<std::size_t> findMember(const Frame& frame, const Members& members,
+                                                 const std::string& name)
+    {
+        if (!frame.index.empty()) {
+            auto found = frame.index.find(name);
+            return found == frame.index.end() ? std::nullopt : std::optional(found->second);
+        }
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members[i].first == name)
+                return i;
         return std::nullopt;
-    return parsed;
-}
+    }
+
+    // A container's element stays where it is until the container gets its next element, which
+    // happens only after the element is complete, so the pointers on the stack stay valid.
+    Json* slotForValue()
+    {
+        if (frames_.empty())
+            return &root_;
+        Frame& frame = frames_.back();
+        if (frame.value->is_array()) {
+            frame.value->get_ref<Json::array_t&>().emplace_back(nullptr);
+            return &frame.value->get_ref<Json::array_t&>().back();
+        }
+        return frame.slot;
+    }
+
+    bool place(Json value)
+    {
+        *slotForValue() = std::move(value);
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Frame> frames_;
+    std::string error_;
+};
+
+} // namespace
 
 std::optional<Json> parse(std::string_view text, std::string& error)
 {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; the rest names the position.
-        std::string message = e.what();
-        if (auto close = message.find("] "); message.starts_with("[json.exception.") && close != std::string::npos)
-            message.erase(0, close + 2);
-        error = message;
-    } catch (const std::exception& e) {
-        error = e.what();
+    // The library reads a NUL byte as the end of the input and would ignore whatever follows it;
+    // JSON has no raw NUL anywhere (inside strings it must be escaped), so any one is an error.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "syntax error at byte " + std::to_string(nul + 1) + ": unexpected NUL byte";
+        return std::nullopt;
     }
-    return std::nullopt;
+    Json document;
+    DocumentBuilder builder(document);
+    const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    if (!parsed) {
+        error = builder.error().empty() ? std::string("syntax error") : builder.error();
+        return std::nullopt;
+    }
+    return document;
+}
+
+std::optional<Json> parse(std::string_view text)
+{
+    std::string ignored;
+    return parse(text, ignored);
+}
+
+void appendNewMember(Json& object, std::string key, Json value)
+{
+    if (!object.is_object())
+        object = Json::object();
+    Json::object_t::Container& members = object.get_ref<Json::object_t&>();
+    members.emplace_back(std::move(key), std::move(value));
 }
 
 std::optional<std::string> asString(const Json& v)

@@ -39,6 +39,10 @@ std::optional<Json> parse(std::string_view text);
 // As parse, with a description of the failure (position and reason) when it fails.
 std::optional<Json> parse(std::string_view text, std::string& error);
 
+// Adds a member to an object without looking for the key among the members it has, which makes
+// building a large object quadratic; the caller guarantees the key is not there yet (keys of a map).
+void appendNewMember(Json& object, std::string key, Json value);
+
 // Value reads: nothing on a wrong type. Integers accept a number with no fractional part
 // within range (5 or 5.0, not 5.5 nor true); doubles accept any number.
 std::optional<std::string> asString(const Json& value);

@@ -4,49 +4,57 @@ namespace orvane {
 
 using Status = CaptureAuthorization::Status;
 
-Status CaptureAuthorization::microphoneStatus(long raw)
+Status CaptureAuthorization::microphoneStatus(MicrophoneAccess access)
 {
-    switch (raw) {
-    case 1: return Status::restricted;
-    case 2: return Status::denied;
-    case 3: return Status::granted;
-    default: return Status::undetermined;
+    switch (access) {
+    case MicrophoneAccess::noSoundServer: return Status::restricted;
+    case MicrophoneAccess::refused: return Status::denied;
+    case MicrophoneAccess::granted: return Status::granted;
+    case MicrophoneAccess::unknown: break;
     }
+    return Status::undetermined;
 }
 
-Status CaptureAuthorization::speechStatus(long raw)
+Status CaptureAuthorization::speechStatus(SpeechAccess access)
 {
-    switch (raw) {
-    case 1: return Status::denied;
-    case 2: return Status::restricted;
-    case 3: return Status::granted;
-    default: return Status::undetermined;
+    switch (access) {
+    case SpeechAccess::modelMissing: return Status::restricted;
+    case SpeechAccess::granted: return Status::granted;
+    case SpeechAccess::unknown: break;
     }
+    return Status::undetermined;
 }
 
 std::string refusalText::microphoneUnrecorded()
 {
-    return "macOS did not record an answer for the microphone. If you have more than one copy of Orvane "
-           "installed, remove the old one and try again.";
+    return "The sound server gave no answer for the microphone. Make sure it is running (PulseAudio or PipeWire), "
+           "then try again.";
 }
 
-std::string refusalText::microphoneOff()
+std::string refusalText::microphoneNoSoundServer()
 {
-    return std::string("Microphone access is off \u2014 turn it on in ") + settingsPath + " Microphone";
+    return "Microphone access is off \u2014 start the sound server (PulseAudio or PipeWire), then choose a microphone "
+           "in your desktop's sound settings";
+}
+
+std::string refusalText::microphoneRefused()
+{
+    return "Microphone access is off \u2014 the sound server refused this app; run Orvane in your own desktop session, "
+           "then choose a microphone in your desktop's sound settings";
 }
 
 std::string refusalText::speechOff()
 {
-    return std::string("Speech recognition access is off \u2014 turn it on in ") + settingsPath +
-           " Speech Recognition";
+    return std::string("Speech recognition is off \u2014 install the speech model package ") + speechModelPackage +
+           ", then try again";
 }
 
 std::optional<std::string> captureRefusal(const CaptureAuthorization& authorization)
 {
     switch (authorization.microphone) {
     case Status::undetermined: return refusalText::microphoneUnrecorded();
-    case Status::denied:
-    case Status::restricted: return refusalText::microphoneOff();
+    case Status::restricted: return refusalText::microphoneNoSoundServer();
+    case Status::denied: return refusalText::microphoneRefused();
     case Status::granted: break;
     }
     if (authorization.speech == Status::granted) return std::nullopt;

@@ -1,8 +1,11 @@
 #pragma once
 
 // Microphone and speech-recognition permission as the product sees it. Linux asks no consent:
-// the layer reports a raw code for what works (a reachable sound server, an installed model)
-// and these tables turn the codes into statuses.
+// the layer reports what works (a reachable sound server, an installed model) as named access
+// states, and these mappings turn them into statuses.
+
+#include "Platform/Audio/AudioInput.hpp"
+#include "Platform/Speech/SpeechRecognizer.hpp"
 
 #include <optional>
 #include <string>
@@ -18,16 +21,17 @@ struct CaptureAuthorization {
     bool allGranted() const { return microphone == Status::granted && speech == Status::granted; }
     bool operator==(const CaptureAuthorization&) const = default;
 
-    // Raw microphone codes: 0 not determined, 1 restricted, 2 denied, 3 authorized.
-    static Status microphoneStatus(long raw);
-    // Raw speech codes: 0 not determined, 1 denied, 2 restricted, 3 authorized.
-    static Status speechStatus(long raw);
+    // No sound server is restricted, a server that refuses this app is denied.
+    static Status microphoneStatus(MicrophoneAccess access);
+    // A missing model is restricted.
+    static Status speechStatus(SpeechAccess access);
 };
 
 namespace refusalText {
-inline constexpr const char* settingsPath = "System Settings \u203a Privacy & Security \u203a";
+inline constexpr const char* speechModelPackage = "pocketsphinx-en-us";
 std::string microphoneUnrecorded();
-std::string microphoneOff();
+std::string microphoneNoSoundServer();
+std::string microphoneRefused();
 std::string speechOff();
 } // namespace refusalText
 

@@ -62,15 +62,15 @@ double CaptureEngine::uptime() const
 
 CaptureAuthorization CaptureEngine::authorization()
 {
-    return {CaptureAuthorization::microphoneStatus(audio_->accessCode()),
-            CaptureAuthorization::speechStatus(speech_->accessCode())};
+    return {CaptureAuthorization::microphoneStatus(audio_->access()),
+            CaptureAuthorization::speechStatus(speech_->access())};
 }
 
 bool CaptureEngine::requestAuthorization()
 {
     // Linux asks for no consent: the answer is whether the facilities work.
-    if (CaptureAuthorization::microphoneStatus(audio_->accessCode()) != CaptureAuthorization::Status::granted) return false;
-    return CaptureAuthorization::speechStatus(speech_->accessCode()) == CaptureAuthorization::Status::granted;
+    if (audio_->access() != MicrophoneAccess::granted) return false;
+    return speech_->access() == SpeechAccess::granted;
 }
 
 std::vector<CaptureLocale> CaptureEngine::supportedLocales() { return speech_->supportedLocales(); }
@@ -415,6 +415,9 @@ void CaptureEngine::stop()
         std::optional<DictationOutcome> outcome;
         {
             std::lock_guard guard(self->lock_);
+            // The finaliser belongs to the newest capture; an older capture's deadline must not
+            // resolve it, or that capture's own deadline finds it resolved and its stream never ends.
+            if (generation != self->generation_) return;
             outcome = self->finalizer_.checkDeadline(self->uptime());
         }
         self->resolve(outcome, noSpeechReason, generation);

@@ -1,12 +1,13 @@
 #include "HotkeyKit/HotkeyBinding.hpp"
 
+#include "Base/KeyNames.hpp"
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 
 namespace orvane {
 
 std::string HotkeyBinding::displayName() const
 {
-    return modifiers.displayString() + HotkeyKeyCode::displayName(keyCode);
+    return keyNames::chord({modifiers.displayString(), HotkeyKeyCode::displayName(keyCode)});
 }
 
 std::string HotkeyBinding::instruction() const

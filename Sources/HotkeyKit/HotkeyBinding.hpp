@@ -20,7 +20,7 @@ struct HotkeyBinding {
     static const HotkeyBinding rightOptionHold; // the settings' default
     static const HotkeyBinding optionSpaceToggle;
 
-    // Modifier glyphs, then the key's name: "right ⌥", "⌥Space", "⌃⌥key 2".
+    // The modifiers, then the key's name: "right Alt", "Alt+Space", "Ctrl+Alt+key 2".
     std::string displayName() const;
     std::string instruction() const;
     // The key itself is one of the nine modifier keys (Caps Lock is not one).

@@ -1,13 +1,28 @@
 #include "HotkeyKit/HotkeyBindingPolicy.hpp"
 
+#include "Base/KeyNames.hpp"
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 
 namespace orvane {
 
+namespace {
+
+// "Ctrl, Alt, Shift or Super".
+std::string modifierList()
+{
+    using keyNames::Modifier;
+    return std::string(keyNames::modifier(Modifier::control)) + ", " + std::string(keyNames::modifier(Modifier::option)) +
+           ", " + std::string(keyNames::modifier(Modifier::shift)) + " or " +
+           std::string(keyNames::modifier(Modifier::command));
+}
+
+} // namespace
+
 std::string HotkeyBindingPolicy::Rejection::message() const
 {
     if (kind == Kind::needsModifier)
-        return payload + " on its own would stop working everywhere else. Add ⌘, ⌥, ⌃ or ⇧ — or use a modifier key like fn on its own.";
+        return payload + " on its own would stop working everywhere else. Add " + modifierList() +
+               " — or use a modifier key like " + HotkeyKeyCode::displayName(HotkeyKeyCode::rightOption) + " on its own.";
     return payload;
 }
 
@@ -42,7 +57,9 @@ std::optional<HotkeyBindingPolicy::Rejection> HotkeyBindingPolicy::validate(std:
         return Rejection::needsModifier(HotkeyKeyCode::displayName(keyCode));
     if (keyCode == HotkeyKeyCode::space || modifiers.bitCount() >= 2)
         return std::nullopt;
-    return Rejection::reserved("One modifier plus a key is usually already a shortcut in some app. Use two — like ⌃⌥ or ⇧⌘.");
+    return Rejection::reserved("One modifier plus a key is usually already a shortcut in some app. Use two — like " +
+                               (HotkeyModifiers::control | HotkeyModifiers::option).displayString() + " or " +
+                               (HotkeyModifiers::shift | HotkeyModifiers::command).displayString() + ".");
 }
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 
+#include "Base/KeyNames.hpp"
+
 #include <string_view>
 #include <unordered_map>
 
@@ -54,10 +56,10 @@ std::optional<HotkeyModifiers> HotkeyKeyCode::modifier(std::uint16_t keyCode)
 std::string HotkeyKeyCode::displayName(std::uint16_t keyCode)
 {
     if (keyCode == fn)
-        return "fn";
+        return std::string(keyNames::modifier(keyNames::Modifier::function));
     if (auto bit = modifier(keyCode)) {
-        bool right = keyCode == 54 || keyCode == 60 || keyCode == 61 || keyCode == 62;
-        return (right ? "right " : "left ") + bit->displayString();
+        const bool right = keyCode == 54 || keyCode == 60 || keyCode == 61 || keyCode == 62;
+        return right ? "right " + bit->displayString() : "left " + bit->displayString();
     }
     if (auto it = namedKeys().find(keyCode); it != namedKeys().end())
         return std::string(it->second);

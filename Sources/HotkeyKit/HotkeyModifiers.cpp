@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyModifiers.hpp"
 
+#include "Base/KeyNames.hpp"
+
 #include <bit>
 
 namespace orvane {
@@ -11,18 +13,11 @@ int HotkeyModifiers::bitCount() const
 
 std::string HotkeyModifiers::displayString() const
 {
-    std::string out;
-    if (contains(function))
-        out += "fn";
-    if (contains(control))
-        out += "⌃";
-    if (contains(option))
-        out += "⌥";
-    if (contains(shift))
-        out += "⇧";
-    if (contains(command))
-        out += "⌘";
-    return out;
+    using keyNames::Modifier;
+    const auto named = [&](HotkeyModifiers bit, Modifier name) { return contains(bit) ? keyNames::modifier(name) : ""; };
+    return keyNames::chord({named(function, Modifier::function), named(control, Modifier::control),
+                            named(option, Modifier::option), named(shift, Modifier::shift),
+                            named(command, Modifier::command)});
 }
 
 Json toJson(HotkeyModifiers modifiers)

@@ -23,7 +23,8 @@ struct HotkeyModifiers {
     constexpr bool contains(HotkeyModifiers other) const { return (rawValue & other.rawValue) == other.rawValue; }
     // Every set bit counts, unknown ones included.
     int bitCount() const;
-    // "fn", then ⌃ ⌥ ⇧ ⌘ for the set members, always in that order.
+    // The desktop's names of the set members joined with "+", always in the order fn, Ctrl, Alt,
+    // Shift, Super: "Ctrl+Alt+Shift".
     std::string displayString() const;
 
     constexpr HotkeyModifiers operator|(HotkeyModifiers other) const { return {rawValue | other.rawValue}; }

@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyPresets.hpp"
 
+#include "HotkeyKit/HotkeyKeyCode.hpp"
+
 namespace orvane {
 
 std::string HotkeyPreset::id() const
@@ -9,14 +11,22 @@ std::string HotkeyPreset::id() const
 
 const std::vector<HotkeyPreset>& HotkeyPresets::all()
 {
-    static const std::vector<HotkeyPreset> presets{
-        {HotkeyBinding::rightOptionHold, "Hold right ⌥", "Leaves fn free for emoji and dictation. The usual choice for heavy use."},
-        {HotkeyBinding::fnHold, "Hold fn (globe)", "On every Mac keyboard, but macOS also uses it for emoji and its own dictation."},
-        {{54, HotkeyModifiers::none, HotkeyActivation::hold}, "Hold right ⌘", "If your left hand is on the keyboard and your right is free."},
-        {{62, HotkeyModifiers::none, HotkeyActivation::hold}, "Hold right ⌃", "Rare on Apple keyboards; common on full-size third-party ones."},
-        {HotkeyBinding::optionSpaceToggle, "⌥Space to start and stop", "Press once to start, again to stop — hands-free for longer dictation."},
-        {{105, HotkeyModifiers::none, HotkeyActivation::hold}, "Hold F13", "Only on keyboards with an F13 key — most laptops don't have one."},
-    };
+    // No fn preset: X11 has no fn key, so a binding to it would never fire.
+    static const std::vector<HotkeyPreset> presets = [] {
+        const auto hold = [](std::uint16_t key) { return "Hold " + HotkeyKeyCode::displayName(key); };
+        return std::vector<HotkeyPreset>{
+            {HotkeyBinding::rightOptionHold, hold(HotkeyKeyCode::rightOption),
+             "Leaves the left Alt free for shortcuts. The usual choice for heavy use."},
+            {{HotkeyKeyCode::rightCommand, HotkeyModifiers::none, HotkeyActivation::hold}, hold(HotkeyKeyCode::rightCommand),
+             "If your left hand is on the keyboard and your right is free."},
+            {{HotkeyKeyCode::rightControl, HotkeyModifiers::none, HotkeyActivation::hold}, hold(HotkeyKeyCode::rightControl),
+             "On most PC keyboards, laptops included."},
+            {HotkeyBinding::optionSpaceToggle, HotkeyBinding::optionSpaceToggle.displayName() + " to start and stop",
+             "Press once to start, again to stop — hands-free for longer dictation."},
+            {{HotkeyKeyCode::f13Key, HotkeyModifiers::none, HotkeyActivation::hold}, hold(HotkeyKeyCode::f13Key),
+             "Only on keyboards with an F13 key — most laptops don't have one."},
+        };
+    }();
     return presets;
 }
 

@@ -21,7 +21,7 @@ struct HotkeyPreset {
 struct HotkeyPresets {
     HotkeyPresets() = delete;
 
-    // The six presets in display order.
+    // The presets in display order.
     static const std::vector<HotkeyPreset>& all();
     static std::optional<HotkeyPreset> preset(const HotkeyBinding& binding);
     static bool isCustom(const HotkeyBinding& binding) { return !preset(binding).has_value(); }

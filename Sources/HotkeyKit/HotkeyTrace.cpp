@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyTrace.hpp"
 
+#include "Base/FileDescriptor.hpp"
+
 #include "Base/ProductFolder.hpp"
 
 #include <fcntl.h>
@@ -50,17 +52,16 @@ void HotkeyTrace::write(std::string_view message)
     line += '\n';
 
     std::lock_guard lock(mutex_);
-    int fd = ::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    FileDescriptor file(::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file)
         return;
     std::string_view rest = line;
     while (!rest.empty()) {
-        auto written = ::write(fd, rest.data(), rest.size());
+        auto written = ::write(file.get(), rest.data(), rest.size());
         if (written <= 0)
             break;
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    ::close(fd);
 }
 
 } // namespace orvane

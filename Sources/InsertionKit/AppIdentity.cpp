@@ -54,10 +54,25 @@ constexpr std::array<std::string_view, 13> terminalClasses{
     "kitty", "alacritty", "foot", "tilix", "xfce4-terminal", "terminator",
 };
 
+// Desktop-entry ids of the common terminals, lower-cased, for entries that leave the category out.
+constexpr std::array<std::string_view, 16> terminalDesktopIDs{
+    "org.gnome.terminal", "org.gnome.console", "org.kde.konsole", "xfce4-terminal", "debian-xterm",
+    "debian-uxterm", "xterm", "kitty", "alacritty", "org.wezfurlong.wezterm", "foot", "com.gexperts.tilix",
+    "terminator", "lxterminal", "mate-terminal", "io.elementary.terminal",
+};
+
 bool isTerminalClass(const std::string& name)
 {
     auto lower = text::lowercased(name);
     return std::find(terminalClasses.begin(), terminalClasses.end(), lower) != terminalClasses.end();
+}
+
+bool isTerminalDesktopID(const std::optional<std::string>& id)
+{
+    if (!id)
+        return false;
+    auto lower = text::lowercased(*id);
+    return std::find(terminalDesktopIDs.begin(), terminalDesktopIDs.end(), lower) != terminalDesktopIDs.end();
 }
 
 } // namespace
@@ -74,7 +89,7 @@ bool AppIdentity::isTerminalEmulator(const WorkspaceApp& app)
 {
     if (std::find(app.categories.begin(), app.categories.end(), "TerminalEmulator") != app.categories.end())
         return true;
-    return isTerminalClass(app.wmClass) || isTerminalClass(app.wmInstance);
+    return isTerminalDesktopID(app.desktopID) || isTerminalClass(app.wmClass) || isTerminalClass(app.wmInstance);
 }
 
 TargetApp AppIdentity::targetApp(const WorkspaceApp& app)

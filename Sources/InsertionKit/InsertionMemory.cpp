@@ -15,7 +15,7 @@ Json toJson(const InsertionMemory& memory)
 {
     Json axWorks = Json::object();
     for (const auto& [bundleID, works] : memory.axWorks)
-        axWorks[bundleID] = works;
+        json::appendNewMember(axWorks, bundleID, works);
     Json object = Json::object();
     object["axWorks"] = std::move(axWorks);
     return object;

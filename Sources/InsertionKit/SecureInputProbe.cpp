@@ -1,5 +1,7 @@
 #include "InsertionKit/SecureInputProbe.hpp"
 
+#include "Base/KeyNames.hpp"
+
 namespace orvane {
 
 namespace {
@@ -42,18 +44,20 @@ std::optional<std::string> SecureInputProbe::secureInputOwnerName(Accessibility&
 
 std::string SecureInputProbe::explanation(const std::optional<std::string>& ownerName)
 {
+    const std::string paste = keyNames::paste();
+    const std::string terminalPaste = keyNames::paste(true);
     if (!ownerName)
-        return "This is a secure field — macOS blocks typing into it. Press ⌘V to paste.";
+        return "This is a secure field — your desktop blocks typing into it. Press " + paste + " to paste.";
     const std::string& name = *ownerName;
     if (name == "Terminal" || name == "iTerm2") {
         if (terminalSecureKeyboardEntry(name))
             return name + " has Secure Keyboard Entry switched on, which blocks typing into it. " + "Turn it off in the " +
-                   name + " menu, or press ⌘V to paste.";
-        return "Something in " + name + " is asking for a password — ssh or sudo — so macOS is " +
-               "blocking typing until it finishes. Press ⌘V to paste.";
+                   name + " menu, or press " + terminalPaste + " to paste.";
+        return "Something in " + name + " is asking for a password, so your desktop is blocking typing until it " +
+               "finishes. Press " + terminalPaste + " to paste.";
     }
-    return name + " has secure input on, so macOS is blocking typing everywhere. " + "Press ⌘V to paste — or quit " +
-           name + " if it has left it on by mistake.";
+    return name + " has a password field in focus, so your desktop is blocking typing into it. Press " + paste +
+           " to paste — or move the focus out of the field if it is there by mistake.";
 }
 
 bool SecureInputProbe::terminalSecureKeyboardEntry(std::string_view)

@@ -136,7 +136,7 @@ void AgentConfig::addTerms(const std::vector<std::string>& words)
     // Fixed at the start of the call: a word given twice here is appended twice and validation drops the copy.
     std::unordered_set<std::string> present;
     for (const auto& entry : dictionary)
-        present.insert(matchKey(entry));
+        present.insert(matchKey(text::trimmed(entry)));
     for (const auto& word : words) {
         std::string term = text::trimmed(word);
         if (term.empty() || present.count(matchKey(term)) != 0)
@@ -150,13 +150,14 @@ void AgentConfig::removeTerms(const std::vector<std::string>& words)
     std::unordered_set<std::string> doomed;
     for (const auto& word : words)
         doomed.insert(matchKey(text::trimmed(word)));
-    std::erase_if(dictionary, [&](const std::string& entry) { return doomed.count(matchKey(entry)) != 0; });
+    // A hand-edited file may pad its entries; validation trims them, so edits match them trimmed.
+    std::erase_if(dictionary, [&](const std::string& entry) { return doomed.count(matchKey(text::trimmed(entry))) != 0; });
 }
 
 void AgentConfig::upsertRule(const Rule& rule)
 {
     const std::string key = matchKey(text::trimmed(rule.trigger));
-    auto existing = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return matchKey(r.trigger) == key; });
+    auto existing = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return matchKey(text::trimmed(r.trigger)) == key; });
     if (existing != rules.end())
         *existing = rule;
     else
@@ -166,13 +167,19 @@ void AgentConfig::upsertRule(const Rule& rule)
 void AgentConfig::removeRule(std::string_view trigger)
 {
     const std::string key = matchKey(text::trimmed(trigger));
-    std::erase_if(rules, [&](const Rule& r) { return matchKey(r.trigger) == key; });
+    std::erase_if(rules, [&](const Rule& r) { return matchKey(text::trimmed(r.trigger)) == key; });
 }
 
 bool AgentConfig::containsRule(std::string_view trigger) const
 {
+    return findRule(trigger) != nullptr;
+}
+
+const AgentConfig::Rule* AgentConfig::findRule(std::string_view trigger) const
+{
     const std::string key = matchKey(text::trimmed(trigger));
-    return std::any_of(rules.begin(), rules.end(), [&](const Rule& r) { return matchKey(r.trigger) == key; });
+    auto found = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return matchKey(text::trimmed(r.trigger)) == key; });
+    return found == rules.end() ? nullptr : &*found;
 }
 
 std::optional<std::string> AgentConfig::encoded() const

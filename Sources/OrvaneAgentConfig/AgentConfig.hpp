@@ -75,6 +75,8 @@ struct AgentConfig {
     void removeRule(std::string_view trigger);
     // Whether a rule's trigger matches the trimmed argument, ignoring case.
     bool containsRule(std::string_view trigger) const;
+    // The rule whose trimmed trigger matches, or nothing.
+    const Rule* findRule(std::string_view trigger) const;
 
     // Pretty-printed JSON with sorted keys; nothing when the encoder refuses a value.
     std::optional<std::string> encoded() const;

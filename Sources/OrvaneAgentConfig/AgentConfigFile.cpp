@@ -75,41 +75,18 @@ std::variant<EditLock, SaveError> EditLock::acquire(const std::filesystem::path&
 {
     if (auto failure = ensurePrivateDirectoryReportingError(location.parent_path()))
         return SaveError{failure->message};
-    const auto path = lockPath(location);
-    int fd = -1;
-    do {
-        // Read-only: the lock never writes, so a folder watcher sees no write to react to.
-        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return SaveError{FileError::fromErrno(errno).message};
-    while (::flock(fd, LOCK_EX) != 0) {
+    // Read-only: the lock never writes, so a folder watcher sees no write to react to. Opened as a
+    // regular file only: a FIFO planted in its place would otherwise block the open forever.
+    auto opened = openRegularFile(lockPath(location), O_RDONLY | O_CREAT | O_NOFOLLOW);
+    if (auto* failure = std::get_if<FileError>(&opened))
+        return SaveError{failure->message};
+    auto fd = std::move(std::get<FileDescriptor>(opened));
+    while (::flock(fd.get(), LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;
-        const int error = errno;
-        ::close(fd);
-        return SaveError{FileError::fromErrno(error).message};
+        return SaveError{FileError::fromErrno(errno).message};
     }
-    return EditLock(fd);
-}
-
-EditLock::EditLock(EditLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-EditLock& EditLock::operator=(EditLock&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-// Closing the descriptor releases the lock.
-EditLock::~EditLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    return EditLock(std::move(fd));
 }
 
 } // namespace orvane::AgentConfigFile

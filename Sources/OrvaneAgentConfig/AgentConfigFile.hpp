@@ -3,6 +3,7 @@
 // Where the agent-config file lives and how it is read and written. The app's watcher only loads;
 // the command-line program loads, edits and saves under the edit lock.
 
+#include "Base/FileDescriptor.hpp"
 #include "OrvaneAgentConfig/AgentConfig.hpp"
 
 #include <filesystem>
@@ -45,17 +46,12 @@ class EditLock {
 public:
     static std::variant<EditLock, SaveError> acquire(const std::filesystem::path& location);
 
-    EditLock(EditLock&& other) noexcept;
-    EditLock& operator=(EditLock&& other) noexcept;
-    EditLock(const EditLock&) = delete;
-    EditLock& operator=(const EditLock&) = delete;
-    ~EditLock();
-
     static std::filesystem::path lockPath(const std::filesystem::path& location);
 
 private:
-    explicit EditLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit EditLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+    // Closing the descriptor releases the lock.
+    FileDescriptor fd_;
 };
 
 } // namespace orvane::AgentConfigFile

@@ -2,6 +2,8 @@
 
 #include "Store/IssueReporter.hpp"
 
+#include "Base/FileDescriptor.hpp"
+
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
@@ -11,21 +13,6 @@
 
 namespace orvane {
 namespace {
-
-// One file descriptor, closed once.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int pickClock() {
     timespec probe{};
@@ -47,8 +34,8 @@ Clock::Duration LiveClock::now() const {
 bool LiveClock::sleepUntil(Duration deadline, const CancellationToken& token) {
     if (token.isCancelled()) return false;
     if (deadline <= now()) return true;
-    Fd timer(::timerfd_create(clockId_, TFD_CLOEXEC));
-    Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    FileDescriptor timer(::timerfd_create(clockId_, TFD_CLOEXEC));
+    FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (timer.get() < 0 || wake.get() < 0) {
         // Out of descriptors: poll the deadline coarsely rather than fail the sleep.
         while (now() < deadline) {

@@ -22,6 +22,30 @@ const std::unordered_set<std::string>& CleanupContextRouter::proseBundleIDs()
         "md.obsidian",
         "net.shinyfrog.bear",
         "com.lukilabs.lukiapp",
+        // The same kinds of app on a Linux desktop, by desktop-entry id: mail, notes and text
+        // editors, chat, and the word processor.
+        "thunderbird",
+        "org.mozilla.thunderbird",
+        "org.gnome.evolution",
+        "org.gnome.geary",
+        "org.kde.kmail2",
+        "org.gnome.notes",
+        "org.gnome.texteditor",
+        "org.gnome.gedit",
+        "org.kde.kwrite",
+        "org.xfce.mousepad",
+        "libreoffice-writer",
+        "org.libreoffice.libreoffice.writer",
+        "slack",
+        "com.slack.slack",
+        "discord",
+        "com.discordapp.discord",
+        "org.telegram.desktop",
+        "telegram-desktop",
+        "signal-desktop",
+        "org.signal.signal",
+        "obsidian",
+        "md.obsidian.obsidian",
     };
     return ids;
 }

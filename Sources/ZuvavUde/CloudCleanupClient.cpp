@@ -5,9 +5,11 @@
 #include "Store/Cancellation.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
+#include "Base/FileDescriptor.hpp"
 #include "Base/ProductFolder.hpp"
 #include "Base/Text.hpp"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,39 +28,38 @@ const Logger& logger()
 
 std::optional<std::string> readPrivateFile(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
+    auto opened = openRegularFile(path, O_RDONLY);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        if (failure->code == EINVAL || failure->code == EISDIR)
             logger().notice("Remote cleanup is off: its configuration is not a regular file.");
-        } else if ((info.st_mode & 077) != 0) {
-            // The token is a credential: a file others can read (or rewrite) is not trusted.
-            logger().notice("Remote cleanup is off: its configuration file is accessible to other users; "
-                            "make it private with chmod 600.");
-        } else if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= configurationSizeLimit) {
-            std::string content;
-            char buffer[4096];
-            while (true) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0) {
-                    content.clear();
-                    break;
-                }
-                if (n == 0) {
-                    bytes = std::move(content);
-                    break;
-                }
-                content.append(buffer, static_cast<std::size_t>(n));
-                if (content.size() > configurationSizeLimit)
-                    break;
-            }
-        }
+        return std::nullopt;
     }
-    ::close(fd);
-    return bytes;
+    const FileDescriptor file = std::move(std::get<FileDescriptor>(opened));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return std::nullopt;
+    if ((info.st_mode & 077) != 0) {
+        // The token is a credential: a file others can read (or rewrite) is not trusted.
+        logger().notice("Remote cleanup is off: its configuration file is accessible to other users; "
+                        "make it private with chmod 600.");
+        return std::nullopt;
+    }
+    if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > configurationSizeLimit)
+        return std::nullopt;
+    std::string content;
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > configurationSizeLimit)
+            return std::nullopt;
+    }
 }
 
 std::optional<std::string> trimmedText(const Json& values, const char* key)
@@ -87,6 +88,7 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
         .headers = {{"Content-Type", "application/json"}},
         .body = {},
         .timeout = CloudCleanupClient::requestTimeout,
+        .responseSizeLimit = CloudCleanupClient::responseSizeLimit,
     };
     if (const auto token = configuration.token())
         request.headers.emplace_back("Authorization", "Bearer " + *token);
@@ -102,8 +104,11 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
     // The ladder's caller may stop waiting at its budget; the request then stops too.
     const CancellationToken token = currentCancellation();
     const HttpResult result = http.send(request, [token] { return token.isCancelled(); });
-    if (const auto* failure = std::get_if<HttpFailure>(&result))
-        return CloudCleanupError{CloudCleanupError::Kind::transport, 0, failure->description};
+    if (const auto* failure = std::get_if<HttpFailure>(&result)) {
+        const auto kind = failure->kind == HttpFailure::Kind::tooLarge ? CloudCleanupError::Kind::oversizedResponse
+                                                                       : CloudCleanupError::Kind::transport;
+        return CloudCleanupError{kind, 0, failure->description};
+    }
 
     const auto& response = std::get<HttpResponse>(result);
     if (response.statusCode < 200 || response.statusCode > 299)
@@ -117,6 +122,9 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
         const auto found = parsed->find("text");
         if (found != parsed->end() && found->is_string()) {
             auto cleaned = text::trimmed(found->get<std::string>());
+            if (text::graphemeCount(cleaned) > CloudCleanupClient::answerLengthLimit(text::graphemeCount(raw)))
+                return CloudCleanupError{CloudCleanupError::Kind::oversizedResponse, 0,
+                                         "The answer is far longer than the dictation."};
             if (!cleaned.empty())
                 return cleaned;
         }

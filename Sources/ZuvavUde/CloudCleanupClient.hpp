@@ -27,6 +27,7 @@ struct CloudCleanupError {
         serialization,    // the request body could not be written
         transport,        // no connection, timeout, cancellation
         invalidResponse,  // the body is not JSON
+        oversizedResponse, // the body passed the size limit, or the text is far longer than the dictation
         unimplemented,    // a client built without its operation
     };
 
@@ -84,6 +85,11 @@ struct CloudCleanupClient {
     };
 
     static constexpr std::chrono::milliseconds requestTimeout{60'000};
+    // A cleaned dictation is a few kilobytes; a body past this is refused while it streams.
+    static constexpr std::size_t responseSizeLimit = 256 * 1024;
+    // Cleanup adds punctuation and capitals, not paragraphs: a text longer than this many
+    // characters is not a cleanup of a dictation of rawLength characters.
+    static constexpr std::size_t answerLengthLimit(std::size_t rawLength) { return 2 * rawLength + 100; }
 
     // Posts to the configured endpoint through http; aborts when the calling effect is cancelled.
     static CloudCleanupClient live(CloudCleanupConfiguration configuration, HttpClient http);

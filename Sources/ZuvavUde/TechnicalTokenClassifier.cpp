@@ -23,6 +23,40 @@ bool keepsLength(const std::string& token)
     return hasLetter && hasNumber;
 }
 
+// No token pattern matches across a character that is neither a word character nor one of . ~ / -.
+// Only ASCII ones are taken for separators: every non-ASCII character may be a word character.
+bool separatesTokens(char16_t c)
+{
+    if (c >= 0x80)
+        return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+               c == 0x202F || c == 0x205F || c == 0x3000;
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return !word && c != '.' && c != '~' && c != '/' && c != '-';
+}
+
+// The spans of the text the token patterns search: everything but the runs longer than the limit.
+// A pattern's attempt never reaches past the run it starts in, so without those runs each search
+// is linear in the text; a run that long is a blob or a hash, not vocabulary.
+std::vector<Utf16Range> searchedSpans(std::u16string_view text)
+{
+    std::vector<Utf16Range> spans;
+    std::size_t spanStart = 0;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !separatesTokens(text[i]))
+            continue;
+        if (i - runStart > TechnicalTokenClassifier::runLengthLimit) {
+            if (runStart > spanStart)
+                spans.push_back({spanStart, runStart - spanStart});
+            spanStart = i;
+        }
+        runStart = i + 1;
+    }
+    if (text.size() > spanStart)
+        spans.push_back({spanStart, text.size() - spanStart});
+    return spans;
+}
+
 } // namespace
 
 const std::vector<Regex>& TechnicalTokenClassifier::patterns()
@@ -57,9 +91,11 @@ std::set<std::string> TechnicalTokenClassifier::tokens(std::string_view input)
 {
     const std::u16string utf16 = text::toUtf16(input);
     std::set<std::string> collected;
+    const auto spans = searchedSpans(utf16);
     for (const Regex& pattern : patterns()) {
-        for (const RegexMatch& match : pattern.matches(std::u16string_view(utf16)))
-            collected.insert(substring(utf16, match.range));
+        for (const Utf16Range& span : spans)
+            for (const RegexMatch& match : pattern.matches(std::u16string_view(utf16), span))
+                collected.insert(substring(utf16, match.range));
     }
     if (const auto& backtick = backtickPattern()) {
         for (const RegexMatch& match : backtick->matches(std::u16string_view(utf16))) {
@@ -69,8 +105,13 @@ std::set<std::string> TechnicalTokenClassifier::tokens(std::string_view input)
         }
     }
 
+    return keptTokens(collected);
+}
+
+std::set<std::string> TechnicalTokenClassifier::keptTokens(const std::set<std::string>& matched)
+{
     std::set<std::string> result;
-    for (const std::string& token : collected) {
+    for (const std::string& token : matched) {
         auto trimmed = text::trimmedNonAlphanumerics(token);
         if (keepsLength(trimmed))
             result.insert(std::move(trimmed));

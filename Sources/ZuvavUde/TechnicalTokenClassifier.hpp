@@ -20,9 +20,14 @@ struct TechnicalTokenClassifier {
     static const std::optional<Regex>& backtickPattern();
 
     static constexpr std::size_t backtickSpanLimit = 60;
+    // A run of word characters and . ~ / - longer than this (in UTF-16 units) gives no token.
+    static constexpr std::size_t runLengthLimit = 256;
 
     // Every token once, trimmed of surrounding non-alphanumerics, without one-character noise.
+    // Linear in the length of the text.
     static std::set<std::string> tokens(std::string_view text);
+    // The matched texts as tokens: trimmed, without one-character noise.
+    static std::set<std::string> keptTokens(const std::set<std::string>& matched);
 };
 
 } // namespace orvane

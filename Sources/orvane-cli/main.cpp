@@ -210,13 +210,19 @@ int run(const std::vector<std::string>& args)
             const std::string& replacement = operands[2];
             if (!AgentConfig::isValidKind(kind))
                 fail(AgentConfig::unknownKindReason(kind));
+            // Success is what the saved file holds: the rule with this trigger and exactly this
+            // kind and replacement, never merely some rule with the trigger.
+            const auto saved = [&](const AgentConfig& config) {
+                const auto* rule = config.findRule(trigger);
+                return rule && rule->kind == kind && rule->replacement == replacement && rule->enabled ? rule : nullptr;
+            };
             mutate([&](AgentConfig& config) { config.upsertRule({kind, trigger, replacement, true}); },
-                   [&](const AgentConfig&, bool refused) {
-                       if (refused)
+                   [&](const AgentConfig& config, bool refused) {
+                       if (refused || !saved(config))
                            return std::string("rule REFUSED — see the reason above");
                        return "rule set: " + inQuotes(trigger) + " → " + inQuotes(replacement);
                    },
-                   [&](const AgentConfig& validated) { return validated.containsRule(trigger); });
+                   [&](const AgentConfig& validated) { return saved(validated) != nullptr; });
             return 0;
         }
         if (sub == "remove") {

@@ -1,16 +1,19 @@
 #include "Base/AtomicFile.hpp"
 
+#include "PlantedFifo.hpp"
 #include "TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <variant>
 
 namespace orvane {
 namespace {
@@ -134,6 +137,86 @@ TEST_F(AtomicFileTest, ReadFailuresCarryTheirReason)
         EXPECT_EQ(std::get<FileError>(denied).code, EACCES);
         EXPECT_EQ(std::get<FileError>(denied).message, "Permission denied");
     }
+}
+
+TEST_F(AtomicFileTest, AWriteRemovesTemporaryFilesLeftByKilledWrites)
+{
+    const fs::path target = root / "usage-stats.json";
+    const auto age = [](const fs::path& path, std::chrono::seconds by) {
+        fs::last_write_time(path, fs::last_write_time(path) - by);
+    };
+    // Left by a killed writer: old and locked by nobody.
+    writePlain(root / ".usage-stats.json.0badf00d.tmp", "half");
+    age(root / ".usage-stats.json.0badf00d.tmp", std::chrono::seconds(60));
+    // Held by a writer still at work, and one just made: both stay.
+    writePlain(root / ".usage-stats.json.11111111.tmp", "busy");
+    age(root / ".usage-stats.json.11111111.tmp", std::chrono::seconds(60));
+    const int busy = ::open((root / ".usage-stats.json.11111111.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    writePlain(root / ".usage-stats.json.22222222.tmp", "new");
+    // Another file's temporary and names that only look alike are not this write's business.
+    writePlain(root / ".history.json.33333333.tmp", "other");
+    writePlain(root / ".usage-stats.json.tmp", "odd");
+    age(root / ".history.json.33333333.tmp", std::chrono::seconds(60));
+    age(root / ".usage-stats.json.tmp", std::chrono::seconds(60));
+
+    ASSERT_FALSE(writeFileAtomicallyReportingError(target, "{}"));
+    ::close(busy);
+    EXPECT_EQ(entries(root), (std::vector<std::string>{".history.json.33333333.tmp", ".usage-stats.json.11111111.tmp",
+                                                       ".usage-stats.json.22222222.tmp", ".usage-stats.json.tmp",
+                                                       "usage-stats.json"}));
+}
+
+TEST_F(AtomicFileTest, OpensOnlyRegularFilesAndNeverHangsOnAFifo)
+{
+    testing::PlantedFifo fifo(root / "in-flight.json");
+    ASSERT_TRUE(fifo.planted());
+    struct Case {
+        const char* name;
+        int flags;
+    };
+    for (const Case& c : {Case{"read", O_RDONLY}, Case{"write", O_WRONLY | O_CREAT | O_TRUNC}, Case{"read and create", O_RDONLY | O_CREAT}}) {
+        std::variant<FileDescriptor, FileError> opened;
+        EXPECT_TRUE(fifo.returnsOnItsOwn([&] { opened = openRegularFile(fifo.path(), c.flags); })) << c.name;
+        ASSERT_TRUE(std::holds_alternative<FileError>(opened)) << c.name;
+        const int code = std::get<FileError>(opened).code;
+        EXPECT_TRUE(code == EINVAL || code == ENXIO) << c.name << ": " << code;
+    }
+    auto folderOpen = openRegularFile(root, O_RDONLY);
+    ASSERT_TRUE(std::holds_alternative<FileError>(folderOpen));
+    EXPECT_EQ(std::get<FileError>(folderOpen).code, EISDIR);
+
+    // A regular file comes back blocking, and truncated only when asked.
+    writePlain(root / "plain", "12345");
+    auto kept = openRegularFile(root / "plain", O_RDWR);
+    ASSERT_TRUE(std::holds_alternative<FileDescriptor>(kept));
+    EXPECT_EQ(::fcntl(std::get<FileDescriptor>(kept).get(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(fs::file_size(root / "plain"), 5u);
+    ASSERT_TRUE(std::holds_alternative<FileDescriptor>(openRegularFile(root / "plain", O_WRONLY | O_TRUNC)));
+    EXPECT_EQ(fs::file_size(root / "plain"), 0u);
+}
+
+TEST(FileDescriptor, ClosesOnceAndMovesOwnership)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    FileDescriptor reader(ends[0]);
+    {
+        FileDescriptor writer(ends[1]);
+        FileDescriptor moved = std::move(writer);
+        EXPECT_FALSE(writer.valid());
+        EXPECT_EQ(moved.get(), ends[1]);
+    }
+    // The write end is closed: the read end sees the end of the stream, and was not closed twice.
+    char byte = 0;
+    EXPECT_EQ(::read(reader.get(), &byte, 1), 0);
+    const int raw = reader.release();
+    EXPECT_FALSE(reader.valid());
+    EXPECT_GE(::fcntl(raw, F_GETFD), 0);
+    FileDescriptor again(raw);
+    EXPECT_EQ(again.close(), 0);
+    EXPECT_EQ(::fcntl(raw, F_GETFD), -1);
 }
 
 TEST_F(AtomicFileTest, PrivateDirectoriesAreCreated0700AndNeverALink)

@@ -133,6 +133,37 @@ TEST(JsonParse, AcceptsAnyWhitespaceAndKeyOrderAndKeepsTheLastDuplicate)
     EXPECT_EQ(json::parse("\"x\\/y\\u00e9\"")->get<std::string>(), "x/y\u00E9");
 }
 
+TEST(JsonParse, RefusesANulByteAnywhere)
+{
+    using namespace std::string_literals;
+    for (const std::string& text : {"{}\0"s, "{\"a\":1}\0 garbage"s, "[1,2]\0]"s, "\"a\0b\""s, "\0{}"s}) {
+        std::string error;
+        EXPECT_FALSE(json::parse(text, error)) << testing::PrintToString(text);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// Large objects are built with an index of their own; small ones search their few keys.
+TEST(JsonParse, ObjectsOfAnySizeKeepKeyOrderAndTheFirstPlaceOfARepeatedKey)
+{
+    for (int keys : {3, 16, 17, 1000}) {
+        std::string text = "{";
+        for (int i = keys; i > 0; --i)
+            text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += "\"k" + std::to_string(keys) + "\":\"last\",\"nested\":{\"x\":[{\"y\":1},{}]}}";
+        auto value = json::parse(text);
+        ASSERT_TRUE(value) << keys;
+        ASSERT_EQ(value->size(), static_cast<std::size_t>(keys) + 1) << keys;
+        auto it = value->begin();
+        EXPECT_EQ(it.key(), "k" + std::to_string(keys));
+        EXPECT_EQ(it.value(), "last");
+        EXPECT_EQ((++it).key(), keys > 1 ? "k" + std::to_string(keys - 1) : "nested");
+        EXPECT_EQ((*value)["k1"], 1) << keys;
+        EXPECT_EQ((*value)["nested"], json::parse(R"({"x":[{"y":1},{}]})")) << keys;
+        EXPECT_EQ(json::parse(*json::dumpCompact(*value)), value) << keys;
+    }
+}
+
 TEST(JsonValues, ReadOnlyTheirOwnType)
 {
     const Json five = 5, fiveDouble = 5.0, half = 5.5, yes = true, text = "5", big = std::uint64_t{1} << 63;

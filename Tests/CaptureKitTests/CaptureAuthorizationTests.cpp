@@ -7,30 +7,28 @@ namespace {
 
 using Status = CaptureAuthorization::Status;
 
-TEST(CaptureAuthorization, RawCodesMapByMeaning)
+TEST(CaptureAuthorization, AccessStatesMapByMeaning)
 {
-    struct Row {
-        long raw;
-        Status microphone;
-        Status speech;
-    };
-    // The two code tables order denied and restricted differently.
-    const Row rows[] = {{0, Status::undetermined, Status::undetermined}, {1, Status::restricted, Status::denied},
-                        {2, Status::denied, Status::restricted},         {3, Status::granted, Status::granted},
-                        {4, Status::undetermined, Status::undetermined}, {-1, Status::undetermined, Status::undetermined}};
-    for (const auto& row : rows) {
-        EXPECT_EQ(CaptureAuthorization::microphoneStatus(row.raw), row.microphone) << row.raw;
-        EXPECT_EQ(CaptureAuthorization::speechStatus(row.raw), row.speech) << row.raw;
-    }
+    EXPECT_EQ(CaptureAuthorization::microphoneStatus(MicrophoneAccess::unknown), Status::undetermined);
+    EXPECT_EQ(CaptureAuthorization::microphoneStatus(MicrophoneAccess::noSoundServer), Status::restricted);
+    EXPECT_EQ(CaptureAuthorization::microphoneStatus(MicrophoneAccess::refused), Status::denied);
+    EXPECT_EQ(CaptureAuthorization::microphoneStatus(MicrophoneAccess::granted), Status::granted);
+    EXPECT_EQ(CaptureAuthorization::speechStatus(SpeechAccess::unknown), Status::undetermined);
+    EXPECT_EQ(CaptureAuthorization::speechStatus(SpeechAccess::modelMissing), Status::restricted);
+    EXPECT_EQ(CaptureAuthorization::speechStatus(SpeechAccess::granted), Status::granted);
 }
 
+// The refusals name the Linux remedy, never a macOS settings pane.
 TEST(CaptureAuthorization, RefusalDecision)
 {
-    const std::string micOff = "Microphone access is off \u2014 turn it on in System Settings \u203a Privacy & Security \u203a Microphone";
+    const std::string noServer = "Microphone access is off \u2014 start the sound server (PulseAudio or PipeWire), then "
+                                 "choose a microphone in your desktop's sound settings";
+    const std::string refused = "Microphone access is off \u2014 the sound server refused this app; run Orvane in your "
+                                "own desktop session, then choose a microphone in your desktop's sound settings";
     const std::string speechOff =
-        "Speech recognition access is off \u2014 turn it on in System Settings \u203a Privacy & Security \u203a Speech Recognition";
-    const std::string unrecorded =
-        "macOS did not record an answer for the microphone. If you have more than one copy of Orvane installed, remove the old one and try again.";
+        "Speech recognition is off \u2014 install the speech model package pocketsphinx-en-us, then try again";
+    const std::string unrecorded = "The sound server gave no answer for the microphone. Make sure it is running "
+                                   "(PulseAudio or PipeWire), then try again.";
     struct Row {
         CaptureAuthorization authorization;
         std::optional<std::string> refusal;
@@ -38,13 +36,19 @@ TEST(CaptureAuthorization, RefusalDecision)
     const Row rows[] = {
         {{Status::undetermined, Status::granted}, unrecorded},
         {{Status::undetermined, Status::denied}, unrecorded},
-        {{Status::denied, Status::granted}, micOff},
-        {{Status::restricted, Status::undetermined}, micOff},
+        {{Status::denied, Status::granted}, refused},
+        {{Status::restricted, Status::undetermined}, noServer},
         {{Status::granted, Status::granted}, std::nullopt},
         {{Status::granted, Status::undetermined}, speechOff},
         {{Status::granted, Status::restricted}, speechOff},
     };
-    for (const auto& row : rows) EXPECT_EQ(captureRefusal(row.authorization), row.refusal);
+    for (const auto& row : rows) {
+        EXPECT_EQ(captureRefusal(row.authorization), row.refusal);
+        if (!row.refusal)
+            continue;
+        for (const char* mac : {"System Settings", "Privacy", "macOS"})
+            EXPECT_EQ(row.refusal->find(mac), std::string::npos) << *row.refusal;
+    }
     EXPECT_TRUE((CaptureAuthorization{Status::granted, Status::granted}.allGranted()));
     EXPECT_FALSE((CaptureAuthorization{Status::granted, Status::denied}.allGranted()));
 }

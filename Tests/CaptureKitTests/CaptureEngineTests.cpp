@@ -149,9 +149,9 @@ TEST_F(CaptureEngineTest, LateStartFailureOfOlderCaptureDoesNotEndTheNewOne)
     audio->setAccessHook([&calls, testClock] {
         if (calls++ == 0) {
             testClock->sleep(5s, CancellationToken());
-            return 1;
+            return MicrophoneAccess::noSoundServer;
         }
-        return 3;
+        return MicrophoneAccess::granted;
     });
     auto first = engine->start("en-US", std::nullopt, {});
     settle();
@@ -173,7 +173,7 @@ TEST_F(CaptureEngineTest, StopBeforeTheRecogniserStartedStartsNoAudio)
     audio->setAccessHook([testClock, &refused] {
         testClock->sleep(5s, CancellationToken());
         refused = true;
-        return 1;
+        return MicrophoneAccess::noSoundServer;
     });
     auto stream = engine->start("en-US", std::nullopt, {});
     engine->stop();
@@ -233,6 +233,19 @@ TEST_F(CaptureEngineTest, FinalJustBeforeTheDeadlineWins)
     EXPECT_EQ(events[events.size() - 2], CaptureEvent::final("abc def"));
 }
 
+TEST_F(CaptureEngineTest, AnOlderCapturesDeadlineNeverResolvesTheNewerOne)
+{
+    auto first = start();
+    engine->stop();          // its deadline falls due in 0.7 s
+    auto second = start();   // supersedes the first before that
+    speech->send(1, partialResult("second words"));
+    engine->stop();          // same moment: both deadlines fall due together, the first one's first
+    advance(0.7);
+    EXPECT_EQ(collect(first), Events{});
+    EXPECT_EQ(collect(second), (Events{CaptureEvent::partial("second words"), CaptureEvent::final("second words"),
+                                       CaptureEvent::ended()}));
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<float> levels;
@@ -264,14 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CaptureEngineTest, StartFailuresEndWithTheirReason)
 {
-    const std::string micOff = "Microphone access is off \u2014 turn it on in System Settings \u203a Privacy & Security \u203a Microphone";
+    const std::string micOff = refusalText::microphoneNoSoundServer();
     struct Row {
         const char* name;
         std::function<void(FakeAudioInput&, FakeSpeechEngine&)> setUp;
         std::string reason;
     };
     const Row rows[] = {
-        {"no sound server", [](auto& a, auto&) { a.setAccessCode(1); }, micOff},
+        {"no sound server", [](auto& a, auto&) { a.setAccess(MicrophoneAccess::noSoundServer); }, micOff},
         {"recogniser unavailable", [](auto&, auto& s) { s.setAvailable(false); }, "Speech recognition is unavailable"},
         {"no recogniser for any locale", [](auto&, auto& s) { s.setLocales({}); }, "Speech recognition is unavailable"},
         {"no microphone", [](auto& a, auto&) { a.setFormat({0, 0}); }, "Audio input unavailable in this process"},

@@ -1,5 +1,6 @@
 #include "OrvaneCore/Clients/CrashSentinelStore.hpp"
 
+#include "../BaseTests/PlantedFifo.hpp"
 #include "../BaseTests/TemporaryFolder.hpp"
 #include "Base/AtomicFile.hpp"
 
@@ -50,6 +51,18 @@ TEST(CrashSentinelStore, aSecondMarkReplacesTheFirst)
     CrashSentinel later{CrashSentinel::Stage::recognition, Date(787593700.5), "unknown"};
     store.mark(later);
     EXPECT_EQ(store.load(), later);
+}
+
+TEST(CrashSentinelStore, aFifoInItsPlaceIsNeitherWrittenNorWaitedOn)
+{
+    TemporaryFolder folder("sentinel");
+    testing::PlantedFifo fifo(folder.path() / "in-flight.json");
+    ASSERT_TRUE(fifo.planted());
+    auto store = CrashSentinelStore::file(fifo.path());
+    EXPECT_TRUE(fifo.returnsOnItsOwn([&] { store.mark(cleanupAtQuarter); }));
+    std::optional<CrashSentinel> loaded = cleanupAtQuarter;
+    EXPECT_TRUE(fifo.returnsOnItsOwn([&] { loaded = store.load(); }));
+    EXPECT_EQ(loaded, std::nullopt);
 }
 
 TEST(CrashSentinelStore, readsWhatItCanAndLeavesUnreadableFilesInPlace)

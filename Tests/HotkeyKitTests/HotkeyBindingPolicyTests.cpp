@@ -11,7 +11,7 @@ namespace orvane {
 namespace {
 
 constexpr std::int64_t cmd = 1, shift = 2, ctrl = 4, opt = 8, fn = 16;
-const std::string oneModifier = "One modifier plus a key is usually already a shortcut in some app. Use two — like ⌃⌥ or ⇧⌘.";
+const std::string oneModifier = "One modifier plus a key is usually already a shortcut in some app. Use two — like Ctrl+Alt or Shift+Super.";
 
 TEST(HotkeyBindingPolicy, RefusalsAndAcceptedBindings)
 {
@@ -62,24 +62,34 @@ TEST(HotkeyBindingPolicy, RefusalsAndAcceptedBindings)
 TEST(HotkeyBindingPolicy, NeedsModifierMessageNamesTheKey)
 {
     EXPECT_EQ(HotkeyBindingPolicy::validate(96, {})->message(),
-              "F5 on its own would stop working everywhere else. Add ⌘, ⌥, ⌃ or ⇧ — or use a modifier key like fn on its own.");
+              "F5 on its own would stop working everywhere else. Add Ctrl, Alt, Shift or Super — or use a modifier key like "
+              "right Alt on its own.");
     EXPECT_EQ(HotkeyBindingPolicy::validate(2, HotkeyModifiers::command)->message(), oneModifier);
 }
 
 TEST(HotkeyPresets, LookupComparesEveryField)
 {
     const auto& all = HotkeyPresets::all();
-    ASSERT_EQ(all.size(), 6u);
-    EXPECT_EQ(all[0].id(), "610hold");
-    EXPECT_EQ(all[4].id(), "498toggle");
-    EXPECT_EQ(all[5].name, "Hold F13");
+    std::vector<std::pair<std::string, std::string>> offered;
+    for (const auto& preset : all)
+        offered.emplace_back(preset.id(), preset.name);
+    // No fn preset: X11 has no fn key.
+    EXPECT_EQ(offered, (std::vector<std::pair<std::string, std::string>>{{"610hold", "Hold right Alt"},
+                                                                         {"540hold", "Hold right Super"},
+                                                                         {"620hold", "Hold right Ctrl"},
+                                                                         {"498toggle", "Alt+Space to start and stop"},
+                                                                         {"1050hold", "Hold F13"}}));
     for (const auto& preset : all) {
         EXPECT_EQ(HotkeyPresets::preset(preset.binding), preset);
         EXPECT_TRUE(HotkeyBindingPolicy::isAllowed(preset.binding.keyCode, preset.binding.modifiers)) << preset.name;
+        for (const char* mac : {"fn", "Mac", "Apple", "\u2325", "\u2318", "\u2303", "\u21e7"}) {
+            EXPECT_EQ(preset.name.find(mac), std::string::npos) << preset.name;
+            EXPECT_EQ(preset.detail.find(mac), std::string::npos) << preset.detail;
+        }
     }
     EXPECT_EQ(HotkeyPresets::preset({61, {}, HotkeyActivation::toggle}), std::nullopt);
     EXPECT_TRUE(HotkeyPresets::isCustom({49, HotkeyModifiers::option | HotkeyModifiers::shift, HotkeyActivation::toggle}));
-    EXPECT_FALSE(HotkeyPresets::isCustom(HotkeyBinding::fnHold));
+    EXPECT_TRUE(HotkeyPresets::isCustom(HotkeyBinding::fnHold));
 }
 
 TEST(HotkeyTrigger, LegacyValuesMapToBindings)

@@ -22,9 +22,9 @@ TEST(HotkeyModifiers, DisplayStringKeepsFixedOrder)
     };
     const Case cases[] = {
         {0, ""},
-        {1 | 2 | 4 | 8 | 16, "fn⌃⌥⇧⌘"},
-        {4 | 8 | 2, "⌃⌥⇧"},
-        {32 | 1, "⌘"}, // unknown bits have no glyph
+        {1 | 2 | 4 | 8 | 16, "fn+Ctrl+Alt+Shift+Super"},
+        {4 | 8 | 2, "Ctrl+Alt+Shift"},
+        {32 | 1, "Super"}, // unknown bits have no name
     };
     for (const auto& c : cases)
         EXPECT_EQ(HotkeyModifiers{c.raw}.displayString(), c.expected) << c.raw;
@@ -37,8 +37,8 @@ TEST(HotkeyKeyCode, DisplayNames)
         std::string expected;
     };
     const Case cases[] = {
-        {61, "right ⌥"}, {54, "right ⌘"}, {60, "right ⇧"}, {62, "right ⌃"},
-        {55, "left ⌘"}, {56, "left ⇧"}, {58, "left ⌥"}, {59, "left ⌃"},
+        {61, "right Alt"}, {54, "right Super"}, {60, "right Shift"}, {62, "right Ctrl"},
+        {55, "left Super"}, {56, "left Shift"}, {58, "left Alt"}, {59, "left Ctrl"},
         {63, "fn"}, {57, "key 57"}, {49, "Space"}, {117, "Fwd Delete"},
         {123, "←"}, {71, "Clear"}, {122, "F1"}, {111, "F12"}, {105, "F13"},
         {64, "F17"}, {90, "F20"}, {0, "key 0"}, {65535, "key 65535"},
@@ -66,13 +66,14 @@ TEST(HotkeyKeyCode, ModifierBitOfModifierKeysOnly)
 
 TEST(HotkeyBinding, DisplayNameAndInstruction)
 {
-    EXPECT_EQ(HotkeyBinding::rightOptionHold.displayName(), "right ⌥");
+    EXPECT_EQ(HotkeyBinding::rightOptionHold.displayName(), "right Alt");
     EXPECT_EQ(HotkeyBinding::fnHold.displayName(), "fn");
-    EXPECT_EQ(HotkeyBinding::optionSpaceToggle.displayName(), "⌥Space");
-    EXPECT_EQ(binding(2, 4 | 8).displayName(), "⌃⌥key 2");
-    EXPECT_EQ(binding(61, 1).displayName(), "⌘right ⌥");
-    EXPECT_EQ(HotkeyBinding::rightOptionHold.instruction(), "Hold right ⌥ to talk, release to insert.");
-    EXPECT_EQ(HotkeyBinding::optionSpaceToggle.instruction(), "Press ⌥Space to start, and again to stop.");
+    EXPECT_EQ(HotkeyBinding::optionSpaceToggle.displayName(), "Alt+Space");
+    EXPECT_EQ(binding(2, 4 | 8).displayName(), "Ctrl+Alt+key 2");
+    EXPECT_EQ(binding(49, 4 | 8).displayName(), "Ctrl+Alt+Space");
+    EXPECT_EQ(binding(61, 1).displayName(), "Super+right Alt");
+    EXPECT_EQ(HotkeyBinding::rightOptionHold.instruction(), "Hold right Alt to talk, release to insert.");
+    EXPECT_EQ(HotkeyBinding::optionSpaceToggle.instruction(), "Press Alt+Space to start, and again to stop.");
 }
 
 TEST(HotkeyBinding, ModifierOnlyExcludesCapsLock)

@@ -210,7 +210,7 @@ TEST_F(HotkeyEngineTest, TraceRecordsOnlyTheBoundKeyAndDecisions)
     for (std::string line; std::getline(file, line);)
         messages.push_back(line.substr(line.find(' ') + 1));
     const std::vector<std::string> expected{
-        "tapCreate ok, binding=right ⌥ trusted=true",
+        "tapCreate ok, binding=right Alt trusted=true",
         "tap event type=12 keycode=61 flags=524288",
         "ingest keyDown(61, 8) → intents=[] phase=pressed(100.000000) consumer=true",
         "ingest tick → intents=[beginDictation] phase=holding consumer=true",

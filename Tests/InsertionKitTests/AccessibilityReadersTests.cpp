@@ -221,15 +221,15 @@ TEST(SecureInputProbe, APasswordFieldInFocusIsSecureInputOfItsApp)
 TEST(SecureInputProbe, Explanations)
 {
     EXPECT_EQ(SecureInputProbe::explanation(std::nullopt),
-              "This is a secure field — macOS blocks typing into it. Press ⌘V to paste.");
+              "This is a secure field — your desktop blocks typing into it. Press Ctrl+V to paste.");
     for (const char* terminal : {"Terminal", "iTerm2"})
         EXPECT_EQ(SecureInputProbe::explanation(std::string(terminal)),
                   std::string("Something in ") + terminal +
-                      " is asking for a password — ssh or sudo — so macOS is blocking typing until it finishes. "
-                      "Press ⌘V to paste.");
+                      " is asking for a password, so your desktop is blocking typing until it finishes. "
+                      "Press Ctrl+Shift+V to paste.");
     EXPECT_EQ(SecureInputProbe::explanation(std::string("Vault")),
-              "Vault has secure input on, so macOS is blocking typing everywhere. "
-              "Press ⌘V to paste — or quit Vault if it has left it on by mistake.");
+              "Vault has a password field in focus, so your desktop is blocking typing into it. "
+              "Press Ctrl+V to paste — or move the focus out of the field if it is there by mistake.");
     EXPECT_FALSE(SecureInputProbe::terminalSecureKeyboardEntry("Terminal"));
 }
 

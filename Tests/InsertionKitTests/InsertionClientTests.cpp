@@ -31,22 +31,25 @@ TEST(AppIdentity, MapsDesktopCategoriesMostSpecificFirst)
 TEST(AppIdentity, RecognisesTerminals)
 {
     struct Case {
+        std::optional<std::string> desktopID;
         std::vector<std::string> categories;
         std::string instance;
         std::string className;
         bool terminal;
     };
     const Case cases[] = {
-        {{"System", "TerminalEmulator"}, "myterm", "MyTerm", true},
-        {{}, "xterm", "XTerm", true},
-        {{}, "urxvt", "URxvt", true},
-        {{}, "gnome-terminal-server", "Gnome-terminal", true},
-        {{}, "Alacritty", "Alacritty", true},
-        {{"Utility", "TextEditor"}, "gedit", "Gedit", false},
-        {{}, "", "", false},
+        {std::nullopt, {"System", "TerminalEmulator"}, "myterm", "MyTerm", true},
+        {std::nullopt, {}, "xterm", "XTerm", true},
+        {std::nullopt, {}, "urxvt", "URxvt", true},
+        {std::nullopt, {}, "gnome-terminal-server", "Gnome-terminal", true},
+        {std::nullopt, {}, "Alacritty", "Alacritty", true},
+        {"org.wezfurlong.wezterm", {}, "org.wezfurlong.wezterm", "org.wezfurlong.wezterm", true},
+        {"org.gnome.Console", {"GNOME", "GTK"}, "kgx", "Kgx", true},
+        {"org.gnome.gedit", {"Utility", "TextEditor"}, "gedit", "Gedit", false},
+        {std::nullopt, {}, "", "", false},
     };
     for (const auto& c : cases) {
-        WorkspaceApp app{std::nullopt, std::nullopt, 1, c.categories, c.instance, c.className};
+        WorkspaceApp app{c.desktopID, std::nullopt, 1, c.categories, c.instance, c.className};
         EXPECT_EQ(AppIdentity::isTerminalEmulator(app), c.terminal) << c.className;
     }
 }

@@ -1,5 +1,7 @@
 #include "OrvaneAgentConfig/AgentConfigFile.hpp"
 
+#include "../BaseTests/PlantedFifo.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -145,6 +147,25 @@ TEST_F(AgentConfigFileTest, EditLockIsExclusiveUntilReleased)
         EXPECT_TRUE(probe());
     }
     EXPECT_FALSE(probe());
+}
+
+TEST_F(AgentConfigFileTest, AFifoInPlaceOfTheLockOrTheFileIsRefusedAtOnce)
+{
+    std::filesystem::create_directories(location.parent_path());
+    testing::PlantedFifo lockFifo(AgentConfigFile::EditLock::lockPath(location));
+    ASSERT_TRUE(lockFifo.planted());
+    std::optional<std::variant<AgentConfigFile::EditLock, AgentConfigFile::SaveError>> lock;
+    EXPECT_TRUE(lockFifo.returnsOnItsOwn([&] { lock.emplace(AgentConfigFile::EditLock::acquire(location)); }));
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(std::holds_alternative<AgentConfigFile::SaveError>(*lock));
+
+    testing::PlantedFifo fileFifo(location);
+    ASSERT_TRUE(fileFifo.planted());
+    std::optional<std::variant<AgentConfig, AgentConfigFile::LoadError>> loaded;
+    EXPECT_TRUE(fileFifo.returnsOnItsOwn([&] { loaded.emplace(AgentConfigFile::load(location)); }));
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(std::holds_alternative<AgentConfigFile::LoadError>(*loaded));
+    EXPECT_EQ(std::get<AgentConfigFile::LoadError>(*loaded).kind, AgentConfigFile::LoadError::Kind::unreadable);
 }
 
 TEST_F(AgentConfigFileTest, UrlIsInTheProductFolder)

@@ -155,12 +155,14 @@ TEST(AgentConfigEdits, TermsCompareTrimmedAndIgnoringCase)
 {
     AgentConfig config{7, {"RunPod", " Kubernetes "}};
     config.addTerms({" runpod", "Foo", "foo", "  ", " kubernetes "});
-    EXPECT_EQ(config.dictionary, (std::vector<std::string>{"RunPod", " Kubernetes ", "Foo", "foo", "kubernetes"}))
-        << "the set of present terms is fixed at the start and stored terms are not trimmed";
+    EXPECT_EQ(config.dictionary, (std::vector<std::string>{"RunPod", " Kubernetes ", "Foo", "foo"}))
+        << "the set of present terms is fixed at the start; a hand-padded stored term still matches";
     EXPECT_EQ(config.validated().config.dictionary, (std::vector<std::string>{"RunPod", "Kubernetes", "Foo"}));
 
     config.removeTerms({" FOO ", "nothing", "RUNPOD"});
-    EXPECT_EQ(config.dictionary, (std::vector<std::string>{" Kubernetes ", "kubernetes"}));
+    EXPECT_EQ(config.dictionary, (std::vector<std::string>{" Kubernetes "}));
+    config.removeTerms({"kubernetes"});
+    EXPECT_TRUE(config.dictionary.empty());
     EXPECT_EQ(config.version, 7);
 }
 
@@ -171,6 +173,13 @@ TEST(AgentConfigEdits, UpsertReplacesTheFirstMatchInPlace)
     EXPECT_EQ(config.rules, (std::vector<Rule>{snippet("brb", "be right back"), transform(" FOO ", "bar"), transform("foo", "2")}));
     config.upsertRule(snippet("omw", "on my way"));
     EXPECT_EQ(config.rules.back(), snippet("omw", "on my way"));
+    // A trigger padded by hand in the file is still the same trigger.
+    AgentConfig edited{1, {}, {snippet(" brb ", "old")}};
+    edited.upsertRule(snippet("BRB", "new"));
+    EXPECT_EQ(edited.rules, (std::vector<Rule>{snippet("BRB", "new")}));
+    EXPECT_TRUE(edited.containsRule(" brb"));
+    edited.removeRule("brb");
+    EXPECT_TRUE(edited.rules.empty());
     EXPECT_EQ(config.version, 7);
 }
 

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
+#include "Base/AtomicFile.hpp"
 #include "OrvaneCore/Models/Scratchpad.hpp"
 
 #include "RecordsTestSupport.hpp"
@@ -49,6 +50,53 @@ TEST(JsonFileStore, UnreadableBytesAreKeptBesideBeforeTheNextSaveReplacesThem)
     store.save(toJson(onePad));
 
     EXPECT_EQ(store.load<Scratchpad>(), onePad);
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path())), damaged);
+}
+
+TEST(JsonFileStore, EachUnreadableVersionIsKeptOnceAndNeverOverwritten)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    const std::string first = R"({"notes":"first"})", second = R"({"notes":"second"})";
+    writeFile(store.path(), first);
+    EXPECT_FALSE(store.load<Scratchpad>());
+    EXPECT_FALSE(store.load<Scratchpad>());   // the same bytes again: no second copy
+    writeFile(store.path(), second);
+    EXPECT_FALSE(store.load<Scratchpad>());
+
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path())), first);
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path(), 2)), second);
+    EXPECT_FALSE(std::filesystem::exists(JsonFileStore::unreadablePath(store.path(), 3)));
+
+    for (int version = 3; version <= JsonFileStore::keptUnreadableVersions + 2; ++version) {
+        writeFile(store.path(), "{\"notes\":" + std::to_string(version) + "}");
+        store.load<Scratchpad>();
+    }
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path())), first);
+    EXPECT_FALSE(std::filesystem::exists(JsonFileStore::unreadablePath(store.path(), JsonFileStore::keptUnreadableVersions + 1)));
+}
+
+TEST(JsonFileStore, AFileTooLargeToReadIsKeptBeforeTheNextSave)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    writeFile(store.path(), "{\"notes\":[]}");
+    // Sparse: past the read limit without writing it all.
+    std::filesystem::resize_file(store.path(), defaultFileSizeLimit + 1);
+    EXPECT_FALSE(store.load<Scratchpad>());
+    store.save(toJson(onePad));
+    store.waitUntilWritten();
+    EXPECT_EQ(std::filesystem::file_size(JsonFileStore::unreadablePath(store.path())), defaultFileSizeLimit + 1);
+    EXPECT_EQ(store.load<Scratchpad>(), onePad);
+}
+
+TEST(JsonFileStore, ARecordFollowedByANulAndMoreIsUnreadableAndKept)
+{
+    TemporaryFolder folder;
+    JsonFileStore store(folder / "scratchpad.json");
+    const std::string damaged = std::string(R"({"notes":[]})") + '\0' + "lost tail";
+    writeFile(store.path(), damaged);
+    EXPECT_FALSE(store.load<Scratchpad>());
     EXPECT_EQ(readFile(JsonFileStore::unreadablePath(store.path())), damaged);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -30,6 +31,46 @@ TEST(LearnedTermsRecord, EachOccurrenceCountsExactlyAsGiven)
     EXPECT_EQ(recorded.record(std::set<std::string>{"foo", "bar"}).counts, (Counts{{"Foo", 2}, {"bar", 1}, {"foo", 2}}));
     EXPECT_EQ((LearnedTerms{{{"x", std::numeric_limits<std::int64_t>::max()}}}).record(std::vector<std::string>{"x"}).counts.at("x"),
               std::numeric_limits<std::int64_t>::max());
+}
+
+// A store at the limit: term0000 … counted from limit+1 down to 2, so the last ones count least.
+LearnedTerms fullStore()
+{
+    LearnedTerms terms;
+    for (std::size_t i = 0; i < LearnedTerms::storedTermLimit; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "term%04zu", i);
+        terms.counts[name] = static_cast<std::int64_t>(LearnedTerms::storedTermLimit - i + 1);
+    }
+    return terms;
+}
+
+TEST(LearnedTermsBound, TheLeastCountedGoAndTheNewestStay)
+{
+    const LearnedTerms full = fullStore();
+    const std::string last = "term" + std::to_string(LearnedTerms::storedTermLimit - 1);
+
+    const auto recorded = full.record(std::vector<std::string>{"brandNew", "term0000"});
+    EXPECT_EQ(recorded.termCount(), LearnedTerms::storedTermLimit);
+    EXPECT_EQ(recorded.counts.at("brandNew"), 1);
+    EXPECT_FALSE(recorded.counts.contains(last));
+
+    const auto seeded = full.merging({{"seeded_a", 1}, {"seeded_b", 1}}, 0);
+    EXPECT_EQ(seeded.termCount(), LearnedTerms::storedTermLimit);
+    EXPECT_TRUE(seeded.counts.contains("seeded_a") && seeded.counts.contains("seeded_b"));
+    EXPECT_EQ(seeded.topTerms(LearnedTerms::minimumCount, LearnedTerms::maximumTerms),
+              full.topTerms(LearnedTerms::minimumCount, LearnedTerms::maximumTerms));
+
+    // A file written before the bound (or by hand) is read down to it, least counted first.
+    Json counts = toJson(full);
+    counts["counts"]["extra_low"] = 1;
+    counts["counts"]["extra_high"] = 1000000;
+    auto decoded = json::decode<LearnedTerms>(counts);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->termCount(), LearnedTerms::storedTermLimit);
+    EXPECT_TRUE(decoded->counts.contains("extra_high"));
+    EXPECT_FALSE(decoded->counts.contains("extra_low"));
+    EXPECT_FALSE(decoded->counts.contains(last));
 }
 
 TEST(LearnedTermsTop, HighestCountFirstThenCodePointOrder)

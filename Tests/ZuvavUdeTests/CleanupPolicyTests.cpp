@@ -14,6 +14,12 @@ TEST(CleanupContextRouter, ProseAppsAreMatchedAfterLowerCasing)
     EXPECT_TRUE(CleanupContextRouter::isProse(std::string("com.apple.Mail")));
     EXPECT_TRUE(CleanupContextRouter::isProse(std::string("MD.OBSIDIAN")));
     EXPECT_FALSE(CleanupContextRouter::isProse(std::string("com.apple.Terminal")));
+    // Linux desktop-entry ids of the same apps, beside the macOS ones.
+    for (const char* id : {"thunderbird", "org.mozilla.Thunderbird", "com.slack.Slack", "libreoffice-writer",
+                           "org.gnome.TextEditor", "org.telegram.desktop", "md.obsidian.Obsidian"})
+        EXPECT_TRUE(CleanupContextRouter::isProse(std::string(id))) << id;
+    for (const char* id : {"org.gnome.Terminal", "code", "org.kde.konsole"})
+        EXPECT_FALSE(CleanupContextRouter::isProse(std::string(id))) << id;
     EXPECT_FALSE(CleanupContextRouter::isProse(std::nullopt));
     for (const auto& id : CleanupContextRouter::proseBundleIDs())
         EXPECT_EQ(id, text::lowercased(id));

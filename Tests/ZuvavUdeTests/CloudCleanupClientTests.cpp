@@ -8,6 +8,8 @@
 
 #include "Base/Text.hpp"
 
+#include "../BaseTests/PlantedFifo.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -222,6 +224,9 @@ TEST_F(CloudCleanupOverHttps, FailedAnswersBecomeErrors)
         {"/body/blank", CloudCleanupError::emptyResponse()},
         {"/body/number", CloudCleanupError::emptyResponse()},
         {"/body/missing", CloudCleanupError::emptyResponse()},
+        {"/body/huge", {Kind::oversizedResponse, 0, {}}},
+        {"/body/endless", {Kind::oversizedResponse, 0, {}}},
+        {"/body/rambling", {Kind::oversizedResponse, 0, {}}},
     };
     const auto textRequests = [] {
         std::size_t count = 0;
@@ -269,6 +274,33 @@ TEST_F(CloudCleanupOverHttps, AnAbandonedRequestIsAbortedWhileTheServerIsSilent)
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
     EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
     EXPECT_TRUE(token.isCancelled());
+}
+
+TEST(CloudCleanupClient, AnAnswerPastItsBoundsIsRefused)
+{
+    using Kind = CloudCleanupError::Kind;
+    const std::string raw = "push it to get hub";  // 18 characters: at most 136 come back
+    struct Case {
+        const char* name;
+        std::string body;
+        CloudCleanupResult expected;
+    };
+    const std::string longest(CloudCleanupClient::answerLengthLimit(raw.size()), 'w');
+    const Case cases[] = {
+        {"within both bounds", R"({"text":")" + longest + R"("})", longest},
+        {"one character too long", R"({"text":")" + longest + R"(w"})", CloudCleanupError{Kind::oversizedResponse, 0, {}}},
+        {"body past the size limit", R"({"text":"x","pad":")" + std::string(CloudCleanupClient::responseSizeLimit, ' ') + R"("})",
+         CloudCleanupError{Kind::oversizedResponse, 0, {}}},
+    };
+    for (const auto& c : cases) {
+        FakeHttpClient http;
+        http.enqueue(HttpResponse{200, c.body});
+        Json values = {{CloudCleanupConfiguration::endpointKey, "https://cleanup.example/v1"}};
+        const auto client = CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values), http.client());
+        EXPECT_EQ(client.clean(raw, {}), c.expected) << c.name;
+        ASSERT_EQ(http.requests().size(), 1u);
+        EXPECT_EQ(http.requests()[0].responseSizeLimit, CloudCleanupClient::responseSizeLimit);
+    }
 }
 
 TEST(CloudCleanupConfiguration, OnlyAnAbsoluteHttpsEndpointConfigures)
@@ -338,6 +370,19 @@ TEST(CloudCleanupConfiguration, FileMustBePrivateToItsOwner)
     std::ofstream(path) << "not json";
     EXPECT_EQ(configuration.endpoint(), std::nullopt);
 
+    fs::remove_all(folder);
+}
+
+TEST(CloudCleanupConfiguration, AFifoInPlaceOfTheFileConfiguresNothingAndNeverBlocks)
+{
+    char pattern[] = "/tmp/cleanup-config-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern);
+    testing::PlantedFifo fifo(folder / CloudCleanupConfiguration::fileName);
+    ASSERT_TRUE(fifo.planted());
+    const auto configuration = CloudCleanupConfiguration::file(fifo.path());
+    std::optional<std::string> endpoint = "unset";
+    EXPECT_TRUE(fifo.returnsOnItsOwn([&] { endpoint = configuration.endpoint(); }));
+    EXPECT_EQ(endpoint, std::nullopt);
     fs::remove_all(folder);
 }
 

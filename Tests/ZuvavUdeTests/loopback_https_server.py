@@ -19,6 +19,8 @@ CANNED = {
     "/body/number": (200, json.dumps({"text": 5})),
     "/body/missing": (200, json.dumps({"other": "x"})),
     "/body/html": (200, "<html>oops</html>"),
+    "/body/rambling": (200, json.dumps({"text": "and then " * 2000})),
+    "/body/huge": (200, json.dumps({"text": "x" * (2 * 1024 * 1024)})),
 }
 
 
@@ -35,6 +37,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if self.path == "/hang":
             time.sleep(120)
+            return
+        if self.path == "/body/endless":
+            # No length: the body runs until the client hangs up.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            chunk = b"x" * 65536
+            try:
+                self.wfile.write(b'{"text":"')
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
             return
         if self.path == "/redirect":
             self.answer(302, "", [("Location", "/text")])

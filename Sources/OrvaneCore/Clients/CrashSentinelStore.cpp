@@ -3,6 +3,7 @@
 #include "Base/AtomicFile.hpp"
 #include "Base/ProductFolder.hpp"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,15 +15,17 @@ namespace orvane {
 namespace {
 
 // Written in place, without a temporary file: the marker is a few dozen bytes and has one writer.
+// Only ever into a regular file: opening a FIFO planted there for writing would block the dictation.
 void writeInPlace(const std::filesystem::path& path, const std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    auto opened = openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+    auto* file = std::get_if<FileDescriptor>(&opened);
+    if (!file)
         return;
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
+        ssize_t written = ::write(file->get(), data, left);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -31,7 +34,6 @@ void writeInPlace(const std::filesystem::path& path, const std::string& bytes)
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    ::close(fd);
 }
 
 } // namespace

@@ -25,27 +25,43 @@ JsonFileStore::JsonFileStore(std::filesystem::path path, Writer writer)
 {
 }
 
-std::filesystem::path JsonFileStore::unreadablePath(const std::filesystem::path& path)
+std::filesystem::path JsonFileStore::unreadablePath(const std::filesystem::path& path, int version)
 {
     auto kept = path;
     kept += ".unreadable";
+    if (version > 1)
+        kept += "." + std::to_string(version);
     return kept;
 }
 
 std::optional<std::string> JsonFileStore::readBytes() const
 {
-    auto bytes = readWholeFile(path_);
-    if (!bytes || bytes->empty())
+    auto result = readWholeFileReportingError(path_);
+    if (auto* error = std::get_if<FileError>(&result)) {
+        if (error->code == EFBIG)
+            keepUnreadable();
         return std::nullopt;
-    return bytes;
+    }
+    auto& bytes = std::get<std::string>(result);
+    if (bytes.empty())
+        return std::nullopt;
+    return std::move(bytes);
 }
 
-void JsonFileStore::keepUnreadable(const std::string& bytes) const
+// Copies are never overwritten: a version already kept is recognised by its bytes, and a new one
+// takes the next free name, up to a bound so a file that keeps breaking cannot fill the folder.
+void JsonFileStore::keepUnreadable() const
 {
-    const auto kept = unreadablePath(path_);
-    if (readWholeFile(kept) == bytes)
-        return;
-    writeFileAtomically(kept, bytes);
+    std::error_code ignored;
+    for (int version = 1; version <= keptUnreadableVersions; ++version) {
+        const auto kept = unreadablePath(path_, version);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(kept, ignored))) {
+            copyFileAtomicallyReportingError(path_, kept);
+            return;
+        }
+        if (sameFileContent(path_, kept))
+            return;
+    }
 }
 
 void JsonFileStore::save(const Json& value)

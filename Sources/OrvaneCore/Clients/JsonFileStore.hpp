@@ -26,11 +26,13 @@ public:
     JsonFileStore& operator=(const JsonFileStore&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // Where the bytes of a file that could not be read as its record are kept.
-    static std::filesystem::path unreadablePath(const std::filesystem::path& path);
+    // Where the bytes of a file that could not be read as its record are kept: the first version
+    // at "<file>.unreadable", later different ones at "<file>.unreadable.2" and on.
+    static std::filesystem::path unreadablePath(const std::filesystem::path& path, int version = 1);
+    static constexpr int keptUnreadableVersions = 8;
 
-    // Nothing for a missing, empty or unreadable file. An unreadable file's bytes are copied beside
-    // it first, so the next save does not lose them.
+    // Nothing for a missing, empty or unreadable file. An unreadable file (one too large to read
+    // included) is copied beside it first, so the next save does not lose it.
     template <class Record>
     std::optional<Record> load() const
     {
@@ -40,7 +42,7 @@ public:
         const auto value = json::parse(*bytes);
         auto record = value ? json::decode<Record>(*value) : std::nullopt;
         if (!record)
-            keepUnreadable(*bytes);
+            keepUnreadable();
         return record;
     }
 
@@ -51,7 +53,7 @@ public:
 
 private:
     std::optional<std::string> readBytes() const;
-    void keepUnreadable(const std::string& bytes) const;
+    void keepUnreadable() const;
     void write(std::string bytes);
 
     const std::filesystem::path path_;

@@ -1,5 +1,6 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
+#include "Base/KeyNames.hpp"
 #include "Base/Text.hpp"
 #include "HotkeyKit/HotkeyActivation.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
@@ -57,8 +58,10 @@ using E = Effect<Action>;
 // Private to the session: no other feature can cancel its effects.
 enum class CancelID { pipeline, notice, silence, ceiling, captureRestart };
 
-const char* const typedNotice = "Typed it — if nothing appeared, press ⌘V.";
-const char* const clipboardNotice = "Couldn't type here — your words are on the clipboard, press ⌘V.";
+const std::string typedNotice = "Typed it — if nothing appeared, press " + keyNames::paste() + " (" +
+                                keyNames::paste(true) + " in terminals).";
+const std::string clipboardNotice = "Couldn't type here — your words are on the clipboard, press " + keyNames::paste() +
+                                    " (" + keyNames::paste(true) + " in terminals).";
 const char* const tapRestartedNotice = "Hotkey listener restarted.";
 
 const std::vector<std::string>& customDictionary(const State& state)

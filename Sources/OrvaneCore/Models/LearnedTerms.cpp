@@ -29,7 +29,27 @@ LearnedTerms LearnedTerms::merging(const std::map<std::string, std::int64_t>& se
         if (!inserted)
             slot->second = std::max(slot->second, candidate);
     }
+    result.keepBounded([&](const std::string& term) { return seed.contains(term); });
     return result;
+}
+
+void LearnedTerms::keepBounded(const std::function<bool(const std::string&)>& keep)
+{
+    if (counts.size() <= storedTermLimit)
+        return;
+    std::vector<std::map<std::string, std::int64_t>::iterator> order;
+    order.reserve(counts.size());
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        order.push_back(it);
+    // Best first, as topTerms orders them; what is dropped comes from the end.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a->second > b->second; });
+    std::size_t excess = counts.size() - storedTermLimit;
+    for (auto it = order.rbegin(); it != order.rend() && excess > 0; ++it) {
+        if (keep((*it)->first))
+            continue;
+        counts.erase(*it);
+        --excess;
+    }
 }
 
 void LearnedTerms::countOnce(std::string_view term)
@@ -56,7 +76,7 @@ Json toJson(const LearnedTerms& terms)
 {
     Json counts = Json::object();
     for (const auto& [term, count] : terms.counts)
-        counts[term] = count;
+        json::appendNewMember(counts, term, count);
     Json object = Json::object();
     object["counts"] = std::move(counts);
     return object;
@@ -78,6 +98,7 @@ bool decodeValue(const Json& value, LearnedTerms& out)
         auto& count = result.counts[std::move(cleaned)];
         count = saturatingAdd(count, n);
     }
+    result.keepBounded([](const std::string&) { return false; });
     out = std::move(result);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct LearnedTerms {
     static constexpr std::int64_t minimumCount = 3;
     static constexpr std::size_t maximumTerms = 100;
     static constexpr std::int64_t seedCap = 12;
+    // The most terms kept: past it the least counted go (the newest terms of an edit stay), so
+    // the file, saved after every dictation, stays small.
+    static constexpr std::size_t storedTermLimit = 2000;
 
     std::map<std::string, std::int64_t> counts;
 
@@ -32,6 +36,12 @@ struct LearnedTerms {
         LearnedTerms result = *this;
         for (const auto& term : terms)
             result.countOnce(term);
+        result.keepBounded([&](const std::string& term) {
+            for (const auto& recorded : terms)
+                if (std::string_view(recorded) == term)
+                    return true;
+            return false;
+        });
         return result;
     }
     // Terms counted at least minimum times, highest count first, ties in code-point order.
@@ -39,12 +49,16 @@ struct LearnedTerms {
 
     bool operator==(const LearnedTerms&) const = default;
 
+    // Drops the least counted terms (ties: the last in code-point order) past storedTermLimit,
+    // never one that `keep` names.
+    void keepBounded(const std::function<bool(const std::string&)>& keep);
+
 private:
     void countOnce(std::string_view term);
 };
 
 // {"counts": {term: count}}. Reading trims non-alphanumerics from each term, drops terms shorter
-// than 2 characters and sums terms that trim alike.
+// than 2 characters, sums terms that trim alike and keeps at most storedTermLimit of them.
 Json toJson(const LearnedTerms& terms);
 bool decodeValue(const Json& value, LearnedTerms& out);
 

@@ -97,7 +97,7 @@ Json toJson(const StyleRules& rules)
 {
     Json overrides = Json::object();
     for (const auto& [bundleID, style] : rules.overrides)
-        overrides[bundleID] = toJson(style);
+        json::appendNewMember(overrides, bundleID, toJson(style));
     Json object = Json::object();
     object["overrides"] = std::move(overrides);
     return object;

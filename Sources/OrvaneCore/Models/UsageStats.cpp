@@ -148,7 +148,7 @@ Json toJson(const UsageStats::Day& day)
 {
     Json apps = Json::object();
     for (const auto& [app, count] : day.apps)
-        apps[app] = count;
+        json::appendNewMember(apps, app, count);
     Json object = Json::object();
     object["date"] = toJson(day.date);
     object["words"] = day.words;

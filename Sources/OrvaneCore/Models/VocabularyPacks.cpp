@@ -72,6 +72,15 @@ const std::unordered_set<std::string>& VocabularyPacks::meetingBundleIDs()
         "com.tinyspeck.slackmacgap",
         "com.loom.desktop",
         "com.grammarly.ProjectLlama",
+        // Linux desktop-entry ids of the same apps.
+        "zoom",
+        "us.zoom.Zoom",
+        "teams-for-linux",
+        "com.github.IsmaelMartinez.teams_for_linux",
+        "discord",
+        "com.discordapp.Discord",
+        "slack",
+        "com.slack.Slack",
     };
     return ids;
 }
@@ -82,6 +91,9 @@ const std::unordered_set<std::string>& VocabularyPacks::gamingBundleIDs()
         "com.valvesoftware.steam",      "com.epicgames.launcher",       "com.blizzard.worldofwarcraft",
         "com.blizzard.battle.net",      "com.riotgames.leagueoflegends", "com.riotgames.valorant",
         "com.mojang.minecraftlauncher", "com.robloxcorp.robloxplayer",  "com.innersloth.amongus",
+        // Linux desktop-entry ids of the same apps.
+        "steam",                        "com.valvesoftware.Steam",      "minecraft-launcher",
+        "com.mojang.Minecraft",
     };
     return ids;
 }

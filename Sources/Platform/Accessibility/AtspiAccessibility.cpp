@@ -4,7 +4,9 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
@@ -122,7 +124,8 @@ constexpr int menuBarDepth = 4;
 // The thread that owns libatspi, and the elements it hands out.
 class AtspiAccessibility::Runner : public std::enable_shared_from_this<Runner> {
 public:
-    Runner() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE))
+    explicit Runner(std::chrono::milliseconds callTimeout)
+        : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)), callTimeout_(callTimeout.count())
     {
         std::promise<bool> started;
         auto ready = started.get_future();
@@ -146,6 +149,22 @@ public:
 
     bool enabled() const { return enabled_; }
 
+    void setCallTimeout(std::chrono::milliseconds timeout)
+    {
+        callTimeout_ = timeout.count();
+        g_main_context_invoke(
+            context_,
+            [](gpointer self) -> gboolean {
+                static_cast<Runner*>(self)->applyTimeout();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    // Runs work on the thread and waits for it at most the call timeout: a target app that hangs
+    // must not stall insertion and every later dictation. Work still waiting to start when the
+    // caller gives up never runs; work already running finishes on its own (each libatspi call
+    // in it is bounded by the same timeout) and its result is dropped.
     template <class F>
     auto call(F&& work) -> decltype(work())
     {
@@ -154,17 +173,37 @@ public:
             return Result{};
         if (std::this_thread::get_id() == threadID_)
             return work();
-        std::packaged_task<Result()> task(std::forward<F>(work));
-        auto future = task.get_future();
-        auto* job = new std::function<void()>([&task] { task(); });
+        struct Job {
+            std::mutex mutex;
+            bool abandoned = false;
+            std::function<Result()> work;
+            std::promise<Result> result;
+        };
+        auto job = std::make_shared<Job>();
+        job->work = std::forward<F>(work);
+        auto future = job->result.get_future();
+        auto* task = new std::function<void()>([job] {
+            {
+                std::lock_guard lock(job->mutex);
+                if (job->abandoned) {
+                    job->result.set_value(Result{});
+                    return;
+                }
+            }
+            job->result.set_value(job->work());
+        });
         g_main_context_invoke_full(
             context_, G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 (*static_cast<std::function<void()>*>(data))();
                 return G_SOURCE_REMOVE;
             },
-            job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-        return future.get();
+            task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        if (future.wait_for(std::chrono::milliseconds(callTimeout_.load())) == std::future_status::ready)
+            return future.get();
+        std::lock_guard lock(job->mutex);
+        job->abandoned = true;
+        return Result{};
     }
 
     // Drops a reference on the owning thread, without waiting.
@@ -191,6 +230,14 @@ public:
     GRef<AtspiAccessible> focused() const { return GRef<AtspiAccessible>::retain(focused_); }
 
 private:
+    // On the thread. The same bound for each libatspi call, also to apps that started just now,
+    // which libatspi would otherwise wait on for up to 15 s.
+    void applyTimeout()
+    {
+        const int timeout = static_cast<int>(callTimeout_.load());
+        atspi_set_timeout(timeout, timeout);
+    }
+
     void main(std::promise<bool>& started)
     {
         threadID_ = std::this_thread::get_id();
@@ -198,6 +245,7 @@ private:
         bool ok = atspi_init() <= 1 && atspi_get_a11y_bus() != nullptr;
         if (ok) {
             atspi_set_main_context(context_);
+            applyTimeout();
             // States and names change under us; read them fresh each time.
             if (AtspiAccessible* desktop = atspi_get_desktop(0)) {
                 atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
@@ -250,6 +298,7 @@ private:
 
     GMainContext* context_;
     GMainLoop* loop_;
+    std::atomic<long long> callTimeout_; // milliseconds
     std::thread thread_;
     std::thread::id threadID_;
     bool enabled_ = false;
@@ -367,9 +416,17 @@ Accessible AtspiAccessibility::Runner::wrap(AtspiAccessible* owned)
     return std::make_shared<AtspiNode>(owned, shared_from_this());
 }
 
-AtspiAccessibility::AtspiAccessibility() : runner_(std::make_shared<Runner>()) {}
+AtspiAccessibility::AtspiAccessibility(std::chrono::milliseconds callTimeout)
+    : runner_(std::make_shared<Runner>(callTimeout))
+{
+}
 
 AtspiAccessibility::~AtspiAccessibility() = default;
+
+void AtspiAccessibility::setCallTimeout(std::chrono::milliseconds timeout)
+{
+    runner_->setCallTimeout(timeout);
+}
 
 bool AtspiAccessibility::isEnabled()
 {

@@ -2,19 +2,26 @@
 
 #include "Platform/Accessibility/Accessibility.hpp"
 
+#include <chrono>
 #include <memory>
 
 namespace orvane {
 
 // AT-SPI 2. Every libatspi call runs on one thread with a GLib main context of its own, which
 // also tracks the focused element from "object:state-changed:focused" events; the methods below
-// hop to it and wait. Thread-safe.
+// hop to it and wait, at most the call timeout: a read that times out answers nothing, an action
+// false. Thread-safe.
 class AtspiAccessibility final : public Accessibility {
 public:
-    AtspiAccessibility();
+    static constexpr std::chrono::milliseconds defaultCallTimeout{1500};
+
+    explicit AtspiAccessibility(std::chrono::milliseconds callTimeout = defaultCallTimeout);
     ~AtspiAccessibility() override;
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
+
+    // The libatspi state is process-wide, so there is one instance; its bound can be changed.
+    void setCallTimeout(std::chrono::milliseconds timeout);
 
     bool isEnabled() override;
     bool requestEnabled() override;

@@ -25,15 +25,22 @@ struct AudioInputFormat {
 // log or block: it may only copy into memory prepared beforehand and take short locks.
 using AudioTap = std::function<void(const float* samples, std::size_t frames, double sampleRate)>;
 
+// What the layer can say about reaching the microphone. Linux asks no consent: access is whether
+// the sound server answers and lets this app in.
+enum class MicrophoneAccess {
+    unknown,        // not checked
+    noSoundServer,  // no PulseAudio (or PipeWire pulse) server answered
+    refused,        // the server answered and refused this app
+    granted,
+};
+
 class AudioInput {
 public:
     virtual ~AudioInput() = default;
 
     // Devices with input in the server's order; sources that monitor an output are left out.
     virtual std::vector<AudioInputDevice> inputDevices() = 0;
-    // Microphone access as a raw code: 0 unknown, 1 restricted (no sound server), 2 denied (the
-    // server refused us), 3 authorized.
-    virtual int accessCode() = 0;
+    virtual MicrophoneAccess access() = 0;
     // Points later captures at the device with this uid; false (and no change) when none has it.
     virtual bool selectDevice(const std::string& uid) = 0;
     // The format captures will have: the chosen device's, else the default input's. Not usable when

@@ -8,18 +8,18 @@ std::vector<AudioInputDevice> FakeAudioInput::inputDevices()
     return devices_;
 }
 
-int FakeAudioInput::accessCode()
+MicrophoneAccess FakeAudioInput::access()
 {
-    std::function<int()> hook;
+    std::function<MicrophoneAccess()> hook;
     {
         std::lock_guard lock(mutex_);
-        if (!accessHook_) return accessCode_;
+        if (!accessHook_) return access_;
         hook = accessHook_;
     }
     return hook();
 }
 
-void FakeAudioInput::setAccessHook(std::function<int()> hook)
+void FakeAudioInput::setAccessHook(std::function<MicrophoneAccess()> hook)
 {
     std::lock_guard lock(mutex_);
     accessHook_ = std::move(hook);
@@ -103,10 +103,10 @@ void FakeAudioInput::setFormat(AudioInputFormat format)
     format_ = format;
 }
 
-void FakeAudioInput::setAccessCode(int code)
+void FakeAudioInput::setAccess(MicrophoneAccess access)
 {
     std::lock_guard lock(mutex_);
-    accessCode_ = code;
+    access_ = access;
 }
 
 void FakeAudioInput::setStartError(std::optional<std::string> error)

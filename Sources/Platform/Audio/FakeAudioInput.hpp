@@ -13,7 +13,7 @@ namespace orvane {
 class FakeAudioInput : public AudioInput {
 public:
     std::vector<AudioInputDevice> inputDevices() override;
-    int accessCode() override;
+    MicrophoneAccess access() override;
     bool selectDevice(const std::string& uid) override;
     AudioInputFormat inputFormat() override;
     std::optional<std::string> start(AudioTap tap) override;
@@ -26,9 +26,9 @@ public:
 
     void setDevices(std::vector<AudioInputDevice> devices);
     void setFormat(AudioInputFormat format);
-    void setAccessCode(int code);
-    // Answers accessCode() instead of the set code, e.g. to make the check slow or change over time.
-    void setAccessHook(std::function<int()> hook);
+    void setAccess(MicrophoneAccess access);
+    // Answers access() instead of the set value, e.g. to make the check slow or change over time.
+    void setAccessHook(std::function<MicrophoneAccess()> hook);
     void setStartError(std::optional<std::string> error);
 
     int startCount() const;
@@ -40,8 +40,8 @@ private:
     std::mutex tapMutex_;       // held while the tap runs, so stop() waits for it like the real thing
     std::vector<AudioInputDevice> devices_;
     AudioInputFormat format_{48000, 1};
-    int accessCode_ = 3;
-    std::function<int()> accessHook_;
+    MicrophoneAccess access_ = MicrophoneAccess::granted;
+    std::function<MicrophoneAccess()> accessHook_;
     std::optional<std::string> startError_;
     std::optional<std::string> selected_;
     AudioTap tap_;

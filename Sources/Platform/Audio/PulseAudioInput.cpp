@@ -184,12 +184,15 @@ std::vector<AudioInputDevice> PulseAudioInput::inputDevices()
     return devices;
 }
 
-int PulseAudioInput::accessCode()
+MicrophoneAccess PulseAudioInput::access()
 {
     std::lock_guard guard(mutex_);
     MainLoopLock locked;
-    const int failure = connect(locked);
-    return failure == 0 ? 3 : failure;
+    switch (connect(locked)) {
+    case 0: return MicrophoneAccess::granted;
+    case 2: return MicrophoneAccess::refused;
+    default: return MicrophoneAccess::noSoundServer;
+    }
 }
 
 bool PulseAudioInput::selectDevice(const std::string& uid)

@@ -22,7 +22,7 @@ public:
     ~PulseAudioInput() override;
 
     std::vector<AudioInputDevice> inputDevices() override;
-    int accessCode() override;
+    MicrophoneAccess access() override;
     bool selectDevice(const std::string& uid) override;
     AudioInputFormat inputFormat() override;
     std::optional<std::string> start(AudioTap tap) override;

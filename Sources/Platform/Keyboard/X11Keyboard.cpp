@@ -1,5 +1,6 @@
 #include "Platform/Keyboard/X11Keyboard.hpp"
 
+#include "Base/FileDescriptor.hpp"
 #include "Platform/Keyboard/X11KeyTranslator.hpp"
 #include "Platform/X11/X11Connection.hpp"
 
@@ -17,22 +18,6 @@
 
 namespace orvane {
 namespace {
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::optional<int> inputExtensionOpcode(Display* display)
 {
@@ -135,7 +120,7 @@ protected:
     X11KeyTranslator translator_;
 
 private:
-    UniqueFd wake_;
+    FileDescriptor wake_;
     std::thread thread_;
 };
 

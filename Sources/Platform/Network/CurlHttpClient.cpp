@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <mutex>
 
 namespace orvane {
@@ -34,10 +36,24 @@ using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
 
+struct BodyContext {
+    std::string body;
+    std::optional<std::size_t> limit;
+    bool tooLarge = false;
+};
+
+// Answering fewer bytes than given makes libcurl end the transfer, so a body past the limit
+// stops at once instead of growing until memory runs out.
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* context = static_cast<BodyContext*>(user);
+    const std::size_t bytes = size * count;
+    if (context->limit && bytes > *context->limit - std::min(*context->limit, context->body.size())) {
+        context->tooLarge = true;
+        return 0;
+    }
+    context->body.append(data, bytes);
+    return bytes;
 }
 
 struct AbortContext {
@@ -96,7 +112,7 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
         headers.reset(appended);
     }
 
-    std::string body;
+    BodyContext body{{}, request.responseSizeLimit, false};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     AbortContext abortContext{&shouldAbort, false};
     CURL* h = easy.get();
@@ -118,6 +134,9 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    // A declared length past the limit is refused before the body is read at all.
+    if (request.responseSizeLimit)
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.responseSizeLimit));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkAbort);
@@ -155,11 +174,14 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
     }
     curl_multi_remove_handle(multi.get(), h);
 
+    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        return HttpFailure{HttpFailure::Kind::tooLarge,
+                           "The answer is larger than " + std::to_string(request.responseSizeLimit.value_or(0)) + " bytes."};
     if (result != CURLE_OK)
         return failureFor(result, errorBuffer, abortContext.aborted);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    return HttpResponse{status, std::move(body)};
+    return HttpResponse{status, std::move(body.body)};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// An HttpClient for tests: records every request and answers from a script.
+// An HttpClient for tests: records every request and answers from a script, refusing a scripted
+// body past the request's size limit as the real one does.
 
 #include "Platform/Network/HttpClient.hpp"
 
@@ -35,6 +36,9 @@ public:
             HttpResult answer = state->answers.front();
             if (state->answers.size() > 1)
                 state->answers.pop_front();
+            const auto* response = std::get_if<HttpResponse>(&answer);
+            if (response && request.responseSizeLimit && response->body.size() > *request.responseSizeLimit)
+                return HttpFailure{HttpFailure::Kind::tooLarge, "The answer is too large."};
             return answer;
         }};
     }

@@ -4,6 +4,7 @@
 // not followed, and a request whose caller gives up is aborted rather than left to its timeout.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::chrono::milliseconds timeout{60'000};
+    // The most bytes of response body accepted; a longer body fails as tooLarge while it streams.
+    std::optional<std::size_t> responseSizeLimit;
 };
 
 struct HttpResponse {
@@ -31,7 +34,7 @@ struct HttpResponse {
 };
 
 struct HttpFailure {
-    enum class Kind { invalidURL, invalidHeader, cancelled, timedOut, transport };
+    enum class Kind { invalidURL, invalidHeader, cancelled, timedOut, tooLarge, transport };
     Kind kind = Kind::transport;
     // The transport's description; never holds header values.
     std::string description;

@@ -1,5 +1,6 @@
 #include "Platform/Pasteboard/X11Pasteboard.hpp"
 
+#include "Base/FileDescriptor.hpp"
 #include "Platform/X11/X11Connection.hpp"
 
 #include <X11/Xatom.h>
@@ -81,8 +82,6 @@ public:
             XDestroyWindow(x_->display(), window_);
             XFlush(x_->display());
         }
-        close(wake_[0]);
-        close(wake_[1]);
     }
 
     template <class T>
@@ -146,15 +145,18 @@ private:
             maxRequest = XMaxRequestSize(d);
         chunk_ = std::min<std::size_t>(64 * 1024, static_cast<std::size_t>(maxRequest) * 4 - 1024);
         XFlush(d);
-        if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
-            wake_[0] = wake_[1] = -1;
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+            wakeRead_.reset(ends[0]);
+            wakeWrite_.reset(ends[1]);
+        }
         thread_ = std::thread([this] { loop(); });
     }
 
     void wake()
     {
         char byte = 1;
-        [[maybe_unused]] auto written = write(wake_[1], &byte, 1);
+        [[maybe_unused]] auto written = write(wakeWrite_.get(), &byte, 1);
     }
 
     void loop()
@@ -178,7 +180,7 @@ private:
 
     void pollOnce(int timeoutMs)
     {
-        pollfd fds[2] = {{ConnectionNumber(x_->display()), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        pollfd fds[2] = {{ConnectionNumber(x_->display()), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
         // Once the server is gone its socket stays readable forever: only tasks wake us then.
         bool lost = x_->lost();
         if (!lost && XPending(x_->display()) > 0)
@@ -186,7 +188,7 @@ private:
         poll(lost ? fds + 1 : fds, lost ? 1 : 2, timeoutMs);
         if (fds[1].revents & POLLIN) {
             char buffer[64];
-            while (::read(wake_[0], buffer, sizeof buffer) > 0) {
+            while (::read(wakeRead_.get(), buffer, sizeof buffer) > 0) {
             }
         }
     }
@@ -400,7 +402,8 @@ private:
     Window window_ = None;
     Atom clipboard_, targets_, timestamp_, utf8_, plainUtf8_, plain_, incr_, clock_, incoming_;
     std::size_t chunk_ = 0;
-    int wake_[2] = {-1, -1};
+    FileDescriptor wakeRead_;
+    FileDescriptor wakeWrite_;
 
     std::mutex mutex_;
     bool running_ = true;

@@ -68,10 +68,10 @@ std::shared_ptr<SpeechRecognizer> FakeSpeechEngine::recognizer(const std::string
     return nullptr;
 }
 
-int FakeSpeechEngine::accessCode()
+SpeechAccess FakeSpeechEngine::access()
 {
     std::lock_guard lock(mutex_);
-    return accessCode_;
+    return access_;
 }
 
 void FakeSpeechEngine::setLocales(std::vector<CaptureLocale> locales)
@@ -86,10 +86,10 @@ void FakeSpeechEngine::setAvailable(bool available)
     available_ = available;
 }
 
-void FakeSpeechEngine::setAccessCode(int code)
+void FakeSpeechEngine::setAccess(SpeechAccess access)
 {
     std::lock_guard lock(mutex_);
-    accessCode_ = code;
+    access_ = access;
 }
 
 bool FakeSpeechEngine::available() const

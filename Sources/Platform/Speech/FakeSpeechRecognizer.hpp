@@ -25,11 +25,11 @@ public:
     std::vector<CaptureLocale> supportedLocales() override;
     std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override;
     std::string defaultLocale() override { return "en-US"; }
-    int accessCode() override;
+    SpeechAccess access() override;
 
     void setLocales(std::vector<CaptureLocale> locales);
     void setAvailable(bool available);
-    void setAccessCode(int code);
+    void setAccess(SpeechAccess access);
 
     // Tasks in the order they were started.
     std::size_t taskCount() const;
@@ -47,7 +47,7 @@ private:
     std::mutex sendMutex_;      // held while a handler runs, so cancel() waits for it
     std::vector<CaptureLocale> locales_{{"en-US", true}};
     bool available_ = true;
-    int accessCode_ = 3;
+    SpeechAccess access_ = SpeechAccess::granted;
     std::vector<FakeSpeechTaskRecord> tasks_;
     friend class FakeSpeechTask;
 };

@@ -464,6 +464,6 @@ void PocketSphinxEngine::prewarm()
     }).detach();
 }
 
-int PocketSphinxEngine::accessCode() { return modelInstalled() ? 3 : 2; }
+SpeechAccess PocketSphinxEngine::access() { return modelInstalled() ? SpeechAccess::granted : SpeechAccess::modelMissing; }
 
 } // namespace orvane

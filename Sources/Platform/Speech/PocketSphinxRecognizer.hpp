@@ -34,7 +34,7 @@ public:
     std::vector<CaptureLocale> supportedLocales() override;
     std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override;
     std::string defaultLocale() override { return "en-US"; }
-    int accessCode() override;
+    SpeechAccess access() override;
 
     bool modelInstalled() const;
     // Loads the model in the background, so the first dictation does not wait for it.

@@ -52,6 +52,13 @@ public:
                                                              SpeechResultHandler handler) = 0;
 };
 
+// Whether recognition can run. Linux asks no consent: access is whether a model is installed.
+enum class SpeechAccess {
+    unknown,       // not checked
+    modelMissing,  // no recognition model is installed
+    granted,
+};
+
 class SpeechEngine {
 public:
     virtual ~SpeechEngine() = default;
@@ -59,8 +66,7 @@ public:
     // A recogniser for the locale, or nothing when no model serves it.
     virtual std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) = 0;
     virtual std::string defaultLocale() = 0;
-    // Speech access as a raw code: 0 unknown, 1 denied, 2 restricted (no model installed), 3 authorized.
-    virtual int accessCode() = 0;
+    virtual SpeechAccess access() = 0;
 };
 
 // Pocketsphinx with the installed models.

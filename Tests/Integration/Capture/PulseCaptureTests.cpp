@@ -177,8 +177,8 @@ TEST(PulseCapture, NoSoundServerFailsWithTheMicrophoneText)
     Events events = collect(stream);
     if (saved) ::setenv("PULSE_SERVER", saved->c_str(), 1);
     else ::unsetenv("PULSE_SERVER");
-    EXPECT_EQ(events, (Events{CaptureEvent::failed("Microphone access is off \u2014 turn it on in System Settings \u203a "
-                                                   "Privacy & Security \u203a Microphone"),
+    EXPECT_EQ(events, (Events{CaptureEvent::failed("Microphone access is off \u2014 start the sound server (PulseAudio or "
+                                                   "PipeWire), then choose a microphone in your desktop's sound settings"),
                               CaptureEvent::ended()}));
 }
 

@@ -15,15 +15,14 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         return nullptr;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        close(in[0]);
-        close(in[1]);
+    FileDescriptor inRead(in[0]), inWrite(in[1]);
+    if (pipe2(out, O_CLOEXEC) != 0)
         return nullptr;
-    }
+    FileDescriptor outRead(out[0]), outWrite(out[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -31,17 +30,12 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
     pid_t pid = -1;
     int status = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (status != 0) {
-        close(in[1]);
-        close(out[0]);
+    if (status != 0)
         return nullptr;
-    }
     std::unique_ptr<ChildProcess> child(new ChildProcess);
     child->pid_ = pid;
-    child->input_ = in[1];
-    child->output_ = out[0];
+    child->input_ = std::move(inWrite);
+    child->output_ = std::move(outRead);
     child->reader_ = std::thread([raw = child.get()] { raw->readOutput(); });
     return child;
 }
@@ -51,15 +45,14 @@ ChildProcess::~ChildProcess()
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
-    close(input_);
+    input_.close();
     reader_.join();
-    close(output_);
 }
 
 void ChildProcess::send(const std::string& line)
 {
     std::string data = line + "\n";
-    [[maybe_unused]] auto written = write(input_, data.data(), data.size());
+    [[maybe_unused]] auto written = write(input_.get(), data.data(), data.size());
 }
 
 void ChildProcess::readOutput()
@@ -67,7 +60,7 @@ void ChildProcess::readOutput()
     std::string pending;
     char buffer[4096];
     for (;;) {
-        ssize_t length = read(output_, buffer, sizeof buffer);
+        ssize_t length = read(output_.get(), buffer, sizeof buffer);
         if (length <= 0)
             return;
         pending.append(buffer, static_cast<std::size_t>(length));

@@ -3,6 +3,8 @@
 // A program started for a test, with its standard input and output on pipes. Output lines are
 // collected by a thread so a test can wait for one. Killed and reaped when destroyed.
 
+#include "Base/FileDescriptor.hpp"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -36,8 +38,8 @@ private:
     void readOutput();
 
     pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    FileDescriptor input_;
+    FileDescriptor output_;
     std::thread reader_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

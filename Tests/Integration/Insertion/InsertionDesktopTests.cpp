@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +162,30 @@ TEST_F(QtAppTest, TextGoesIntoTheFieldByAccessibility)
     EXPECT_TRUE(app_->waitForLine(
         [](const std::string& line) { return line.rfind("field:", 0) == 0 && line.find("typed by accessibility") != std::string::npos; },
         mark));
+}
+
+TEST_F(QtAppTest, AHungAppCannotStallAccessibilityCalls)
+{
+    show("main", AccessibleRole::text);
+    auto& ax = static_cast<AtspiAccessibility&>(*liveLayers().accessibility);
+    auto focused = ax.focusedElement();
+    ASSERT_TRUE(focused);
+    ax.setCallTimeout(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(app_->pid(), SIGSTOP), 0);
+    // Each call walks or asks the stopped app several times; bounded, each ends well within this.
+    const auto bound = std::chrono::seconds(2);
+    const auto timed = [&](const std::function<void()>& call) {
+        const auto started = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - started;
+    };
+    EXPECT_LT(timed([&] { EXPECT_EQ(ax.value(focused), std::nullopt); }), bound);
+    EXPECT_LT(timed([&] { EXPECT_EQ(ax.focusedWindow(app_->pid()), nullptr); }), bound);
+    EXPECT_LT(timed([&] { EXPECT_FALSE(ax.replaceSelection(focused, "never typed")); }), bound);
+    ::kill(app_->pid(), SIGCONT);
+    ax.setCallTimeout(AtspiAccessibility::defaultCallTimeout);
+    // The app answers again, and so does the layer.
+    EXPECT_TRUE(eventually([&] { return ax.value(focused).has_value(); }));
 }
 
 TEST_F(QtAppTest, EditMenuPasteTakesTheClipboard)

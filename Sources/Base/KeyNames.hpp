@@ -1,0 +1,24 @@
+#pragma once
+
+// The one place keys and modifiers get the names a Linux desktop shows: Ctrl, Alt, Shift, Super,
+// joined with "+" as in "Ctrl+Alt+Space". Every text the user reads names keys through here.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace orvane::keyNames {
+
+// The stored modifier bits keep the product's meaning: option is Alt, command is Super. X11 has no
+// fn key; a stored fn bit still needs a name.
+enum class Modifier { function, control, option, shift, command };
+
+std::string_view modifier(Modifier modifier);
+// "right Alt", "left Super".
+std::string sidedModifier(Modifier modifier, bool right);
+// The names joined as the desktop writes a shortcut; empty names are left out.
+std::string chord(std::initializer_list<std::string_view> names);
+// The shortcut that pastes: Ctrl+V, or Ctrl+Shift+V in a terminal.
+std::string paste(bool terminal = false);
+
+} // namespace orvane::keyNames
