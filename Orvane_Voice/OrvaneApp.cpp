@@ -1,0 +1,178 @@
+#include "OrvaneApp.hpp"
+
+#include "DesktopSession.hpp"
+#include "DockPresence.hpp"
+#include "QtMainQueue.hpp"
+#include "QuitSignals.hpp"
+#include "ShellPresenters.hpp"
+#include "SoftwareUpdate.hpp"
+
+#include "OrvaneCore/Features/RootStore.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Window/MainWindow.hpp"
+#include "OrvaneLive/LivePlatform.hpp"
+#include "Platform/Instance/SingleInstance.hpp"
+#include "Platform/Log/Logger.hpp"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QSocketNotifier>
+
+namespace orvane {
+
+namespace {
+
+MenuBarMenu::Status menuStatusOf(AppFeature::MenuStatus status)
+{
+    switch (status) {
+    case AppFeature::MenuStatus::idle: return MenuBarMenu::Status::idle;
+    case AppFeature::MenuStatus::listening: return MenuBarMenu::Status::listening;
+    case AppFeature::MenuStatus::degraded: return MenuBarMenu::Status::degraded;
+    }
+    return MenuBarMenu::Status::degraded;
+}
+
+PermissionAdvisory::SettingsPane paneOf(MenuBarMenu::SettingsPane pane)
+{
+    switch (pane) {
+    case MenuBarMenu::SettingsPane::accessibility: return PermissionAdvisory::SettingsPane::accessibility;
+    case MenuBarMenu::SettingsPane::microphone: return PermissionAdvisory::SettingsPane::microphone;
+    case MenuBarMenu::SettingsPane::speechRecognition: return PermissionAdvisory::SettingsPane::speechRecognition;
+    }
+    return PermissionAdvisory::SettingsPane::accessibility;
+}
+
+MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterViewModel& updates)
+{
+    MenuBarMenu::Inputs inputs;
+    inputs.status = menuStatusOf(state.menuStatus());
+    inputs.dictationActive = state.dictation.phase.isActive();
+    inputs.binding = state.dictation.settings.hotkeyBinding;
+    inputs.permissionRows =
+        MenuBarMenu::permissionRows(state.permissions.capture, state.permissions.accessibilityTrusted);
+    inputs.captureGranted = state.permissions.capture.allGranted();
+    inputs.accessibilityTrusted = state.permissions.accessibilityTrusted;
+    for (const auto& record : state.history.records) {
+        if (inputs.records.size() == MenuBarMenu::recentLimit) break;
+        inputs.records.push_back({record.id, record.text});
+    }
+    inputs.canCheckForUpdates = updates.canCheckForUpdates;
+    return inputs;
+}
+
+} // namespace
+
+int OrvaneApp::run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(OrvaneBrand::appName);
+    QApplication::setDesktopFileName("ai.zudavezovav.orvane");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(statusIcon(MenuBarMenu::Status::listening, toQColor(OrvaneBrand::accent)));
+    const Logger log("app");
+
+    // A second copy asks the first to show its window and ends before anything of the root starts.
+    auto claim = SingleInstance::claim(SingleInstance::defaultFolder());
+    if (claim.outcome == InstanceClaim::Outcome::handedOver) {
+        log.info("another copy is running; asked it to show its window");
+        DockPresence::quit();
+        return 0;
+    }
+    QuitSignals::install();
+
+    const Updater updater = Updater::inert();
+    DockPresence::shouldTerminateHook = [updater] { return updater.sessionInProgress(); };
+    const UpdaterViewModel updates(updater);
+
+    // The live layers outlive the store, whose clients point into them.
+    LivePlatform platform;
+    auto queue = std::make_shared<QtMainQueue>();
+    auto rootStore = RootStore::make(queue, {}, [&](DependencyValues& d) { platform.install(d); });
+    auto& store = *rootStore;
+
+    MainWindow window;
+    window.applyDefaultSize();
+    const auto isDark = [] { return false; };
+    window.setDark(isDark());
+
+    const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
+    RecordingHUDPresenter hud(DesktopSession::hasCompositor());
+    TrayPresenter tray(
+        [&](const MenuBarMenu::Item& item) {
+            using C = MenuBarMenu::Command;
+            switch (item.command) {
+            case C::none: break;
+            case C::startListening: store.send(AppFeature::StartListeningTapped{}); break;
+            case C::stopListening: store.send(AppFeature::StopListeningTapped{}); break;
+            case C::requestCapture: store.send(AppFeature::RequestCaptureTapped{}); break;
+            case C::openSettingsPane:
+                if (item.pane) store.send(AppFeature::OpenSettingsPaneTapped{paneOf(*item.pane)});
+                break;
+            case C::copyRecord:
+                if (item.record) store.send(AppFeature::History{HistoryFeature::CopyTapped{*item.record}});
+                break;
+            case C::openMainWindow: openMainWindow(); break;
+            case C::replayOnboarding:
+                openMainWindow();
+                store.send(AppFeature::ReplayOnboardingTapped{});
+                break;
+            case C::setUpPermissions: store.send(AppFeature::SetUpPermissionsTapped{}); break;
+            case C::checkForUpdates: updater.checkForUpdates(); break;
+            case C::sendFeedback:
+                openMainWindow();
+                store.send(AppFeature::SetShowingFeedback{true});
+                break;
+            case C::quit: DockPresence::quit(); break;
+            }
+        },
+        [&store] { store.send(AppFeature::MenuOpened{}); });
+
+    const auto refresh = [&](const AppFeature::State& state) {
+        hud.update(state.dictation.phase, state.dictation.notice, isDark());
+        tray.update(menuInputs(state, updates), isDark());
+    };
+    Subscription observation = store.observeState(refresh);
+    refresh(store.state());
+
+    if (!tray.isTrayAvailable()) {
+        // Without a tray the window carries the menu and stays reachable.
+        log.notice("the desktop has no system tray; the main window carries the menu");
+        window.menuBar()->addMenu(&tray.menu())->setText(OrvaneBrand::appName);
+        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window.");
+    }
+
+    // Closing the last main window may show the tray hint.
+    window.onClosed([&store] {
+        DockPresence::hideFromDockIfIdle();
+        if (!DockPresence::hasVisibleMainWindow()) store.send(AppFeature::WindowClosed{});
+    });
+    // Brings every window of the app forward.
+    auto* forward = new QShortcut(QKeySequence("Ctrl+0"), &window);
+    QObject::connect(forward, &QShortcut::activated, &window, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !widget->windowFlags().testFlag(Qt::ToolTip)) widget->raise();
+        }
+    });
+    auto* quitShortcut = new QShortcut(QKeySequence::Quit, &window);
+    QObject::connect(quitShortcut, &QShortcut::activated, &window, [] { DockPresence::requestTermination(); });
+
+    // A later start asks this copy to show itself.
+    std::unique_ptr<QSocketNotifier> handover;
+    if (claim.server && claim.server->socketDescriptor() >= 0) {
+        handover = std::make_unique<QSocketNotifier>(claim.server->socketDescriptor(), QSocketNotifier::Read);
+        QObject::connect(handover.get(), &QSocketNotifier::activated, &window, [&] {
+            if (claim.server->acceptRequest()) openMainWindow();
+        });
+    }
+
+    openMainWindow();
+    store.send(AppFeature::Task{});
+    log.info("launched");
+    const int status = QApplication::exec();
+    log.info("quitting");
+    return status;
+}
+
+} // namespace orvane

@@ -1,0 +1,16 @@
+#pragma once
+
+// The session ending reaches the app as a quit reason: SIGTERM (shut down, logind, a service
+// manager), SIGINT and SIGHUP (its terminal closed), and the session manager asking to save before
+// log out. Each marks the quit as the system's and asks to terminate, which then goes ahead.
+
+namespace orvane {
+
+struct QuitSignals {
+    QuitSignals() = delete;
+
+    // Once, on the GUI thread, after the application object exists.
+    static void install();
+};
+
+} // namespace orvane

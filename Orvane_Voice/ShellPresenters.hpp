@@ -1,0 +1,53 @@
+#pragma once
+
+// The on-screen presenters of the shell, fed with plain values from the root state: the recording
+// overlay and the tray icon with its menu.
+
+#include "OrvaneCore/Features/DictationFeature.hpp"
+#include "OrvaneCore/Presentation/MenuBarMenu.hpp"
+#include "OrvaneCore/UI/Menu/TrayMenu.hpp"
+#include "OrvaneCore/UI/Overlay/RecordingOverlayPanel.hpp"
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// Shows the overlay while a dictation runs or a notice is up, measured and centred again on every
+// change; hidden otherwise. The panel is made once and only shown and hidden.
+class RecordingHUDPresenter {
+public:
+    explicit RecordingHUDPresenter(bool translucent);
+
+    void update(const DictationFeature::Phase& phase, const std::optional<std::string>& notice, bool dark);
+    RecordingOverlayPanel& panel() { return panel_; }
+
+private:
+    RecordingOverlayPanel panel_;
+};
+
+// The tray icon follows the menu status; its menu is rebuilt from the presenter's items and opens
+// with a fresh permissions snapshot.
+class TrayPresenter final : public QObject {
+public:
+    TrayPresenter(std::function<void(const MenuBarMenu::Item&)> chosen, std::function<void()> opened);
+
+    // False where the desktop has no tray; the main window then carries the menu.
+    bool isTrayAvailable() const { return tray_ != nullptr; }
+    void update(const MenuBarMenu::Inputs& inputs, bool dark);
+    TrayMenu& menu() { return menu_; }
+    const std::optional<MenuBarMenu::Status>& shownStatus() const { return status_; }
+
+private:
+    TrayMenu menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::optional<MenuBarMenu::Status> status_;
+    bool dark_ = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,108 @@
+#pragma once
+
+// The tray menu and its icon: the status line, the rows that fix a missing permission, the
+// dictation item, the five newest dictations and the app's commands, from plain inputs.
+
+#include "Base/Uuid.hpp"
+#include "CaptureKit/CaptureAuthorization.hpp"
+#include "HotkeyKit/HotkeyBinding.hpp"
+#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+struct MenuBarMenu {
+    MenuBarMenu() = delete;
+
+    enum class Status { idle, listening, degraded };
+    enum class SettingsPane { accessibility, microphone, speechRecognition };
+    enum class Remedy { request, openSettings, blocked };
+
+    // One step that fixes a missing permission, in the order the advisory gives them.
+    struct PermissionRow {
+        SettingsPane pane = SettingsPane::microphone;
+        std::string title = {};
+        std::string actionTitle = {};
+        Remedy remedy = Remedy::request;
+        bool operator==(const PermissionRow&) const = default;
+    };
+
+    // The advisory's steps: at most one capture step (the microphone first, else speech recognition)
+    // and the Accessibility step when it is not trusted.
+    static std::vector<PermissionRow> permissionRows(const CaptureAuthorization& capture, bool accessibilityTrusted);
+
+    struct Recent {
+        Uuid id = {};
+        std::string text = {};
+    };
+
+    struct Inputs {
+        Status status = Status::idle;
+        bool dictationActive = false; // listening, cleaning or inserting
+        HotkeyBinding binding = HotkeyBinding::rightOptionHold;
+        std::vector<PermissionRow> permissionRows = {};
+        bool captureGranted = false; // microphone and speech recognition
+        bool accessibilityTrusted = false;
+        std::vector<Recent> records = {}; // newest first
+        bool canCheckForUpdates = false;
+    };
+
+    enum class Command {
+        none,
+        startListening,
+        stopListening,
+        requestCapture,
+        openSettingsPane,
+        copyRecord,
+        openMainWindow,
+        replayOnboarding,
+        setUpPermissions,
+        checkForUpdates,
+        sendFeedback,
+        quit,
+    };
+
+    struct Item {
+        enum class Kind { text, button, separator };
+        Kind kind = Kind::separator;
+        std::string title = {};
+        bool enabled = false;
+        bool dimmed = false; // secondary text style
+        Command command = Command::none;
+        std::optional<SettingsPane> pane = {};
+        std::optional<Uuid> record = {};
+        std::string shortcut = {}; // a portable key sequence such as "Ctrl+Q"
+        bool operator==(const Item&) const = default;
+    };
+
+    static constexpr std::size_t recentLimit = 5;
+    static constexpr std::size_t recentLabelLimit = 60;
+
+    static std::vector<Item> items(const Inputs& inputs);
+    static std::string statusLine(const Inputs& inputs);
+    // "hold right ⌥ to dictate", "⌃⌥Space to dictate".
+    static std::string hotkeyHint(const HotkeyBinding& binding);
+    // One line, at most 60 characters: line feeds become spaces, longer texts end in "…".
+    static std::string recentLabel(std::string_view text);
+    static std::string accessibilityLabel(Status status);
+
+    // The tray icon, drawn on an 18 × 18 canvas, y up, black on transparent, tinted by the view.
+    struct IconShape {
+        enum class Kind { glyph, circle, roundedRect };
+        enum class Blend { fill, clear };
+        Kind kind = Kind::glyph;
+        Blend blend = Blend::fill;
+        Rect rect = {};
+        double amplitude = 0;    // glyph
+        double cornerRadius = 0; // roundedRect
+        bool operator==(const IconShape&) const = default;
+    };
+    static constexpr double iconSide = 18;
+    static std::vector<IconShape> icon(Status status);
+};
+
+} // namespace orvane

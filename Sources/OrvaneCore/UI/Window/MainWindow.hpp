@@ -1,0 +1,37 @@
+#pragma once
+
+// The main window ("main"): the host that the app's pages fill, in the app's own base colour.
+
+#include <QMainWindow>
+
+#include <functional>
+
+namespace orvane {
+
+class MainWindow final : public QMainWindow {
+public:
+    static constexpr const char* identifier = "main";
+
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    // Repaints the chrome for the appearance.
+    void setDark(bool dark);
+    // The first size, from the primary screen's visible frame.
+    void applyDefaultSize();
+    // Told after the window has closed, when the close is complete.
+    void onClosed(std::function<void()> closed) { closed_ = std::move(closed); }
+    // A line under the name, for what the user must know (such as a desktop without a tray).
+    void setNotice(const QString& notice);
+    // Shows, raises and activates the window.
+    void bringForward();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool dark_ = false;
+    QString notice_;
+    std::function<void()> closed_;
+};
+
+} // namespace orvane

@@ -1,0 +1,212 @@
+#include "OrvaneCore/Presentation/MenuBarMenu.hpp"
+
+#include "Base/Text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using M = MenuBarMenu;
+using Item = M::Item;
+
+Uuid idOf(int n)
+{
+    Uuid::Bytes bytes{};
+    bytes[15] = static_cast<std::uint8_t>(n);
+    return Uuid(bytes);
+}
+
+std::vector<M::Recent> records(int count)
+{
+    std::vector<M::Recent> out;
+    for (int i = 0; i < count; ++i) out.push_back({idOf(i), "dictation " + std::to_string(i)});
+    return out;
+}
+
+M::Inputs ready()
+{
+    return {.status = M::Status::idle, .captureGranted = true, .accessibilityTrusted = true};
+}
+
+std::vector<std::string> titles(const std::vector<Item>& items)
+{
+    std::vector<std::string> out;
+    for (const auto& item : items) out.push_back(item.kind == Item::Kind::separator ? "---" : item.title);
+    return out;
+}
+
+const Item& itemTitled(const std::vector<Item>& items, const std::string& title)
+{
+    for (const auto& item : items)
+        if (item.title == title) return item;
+    static const Item none;
+    ADD_FAILURE() << "no item " << title;
+    return none;
+}
+
+TEST(MenuBarMenu, EverythingGrantedShowsTheReadyLineAndNoPermissionRows)
+{
+    const auto items = M::items(ready());
+    EXPECT_EQ(titles(items),
+              (std::vector<std::string>{"Ready — hold right ⌥ to dictate", "Start Dictation", "---",
+                                        "No dictations yet", "---", "Open Orvane Dazav", "Run Setup Again…",
+                                        "Check for Updates…", "---", "Send Feedback…", "Quit Orvane Dazav"}));
+    EXPECT_EQ(items[0].kind, Item::Kind::text);
+    EXPECT_TRUE(itemTitled(items, "Start Dictation").enabled);
+    EXPECT_EQ(itemTitled(items, "No dictations yet").kind, Item::Kind::text);
+    EXPECT_EQ(itemTitled(items, "Open Orvane Dazav").shortcut, "Ctrl+,");
+    EXPECT_EQ(itemTitled(items, "Quit Orvane Dazav").command, M::Command::quit);
+    EXPECT_EQ(itemTitled(items, "Quit Orvane Dazav").shortcut, "Ctrl+Q");
+    // The distribution updates the app: the update item stays disabled unless an updater can check.
+    EXPECT_FALSE(itemTitled(items, "Check for Updates…").enabled);
+}
+
+TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)
+{
+    const M::PermissionRow micOff{M::SettingsPane::microphone, "Microphone access is off", "Open Microphone Settings",
+                                  M::Remedy::openSettings};
+    const M::PermissionRow speechBlocked{M::SettingsPane::speechRecognition,
+                                         "Speech Recognition access is blocked on this computer",
+                                         "Open Speech Recognition Settings", M::Remedy::blocked};
+    const M::PermissionRow micAsk{M::SettingsPane::microphone, "Microphone access hasn’t been asked for yet",
+                                  "Allow Microphone", M::Remedy::request};
+    const M::PermissionRow axOff{M::SettingsPane::accessibility, "Accessibility access is off",
+                                 "Open Accessibility Settings", M::Remedy::openSettings};
+
+    {
+        M::Inputs in{.status = M::Status::degraded, .permissionRows = {micOff}, .accessibilityTrusted = true};
+        const auto items = M::items(in);
+        EXPECT_EQ(titles(items)[0], "Microphone access is off");
+        EXPECT_EQ(items[1].title, "Open Microphone Settings");
+        EXPECT_EQ(items[1].command, M::Command::openSettingsPane);
+        EXPECT_EQ(items[1].pane, M::SettingsPane::microphone);
+        EXPECT_EQ(items[2].kind, Item::Kind::separator);
+        EXPECT_FALSE(itemTitled(items, "Start Dictation").enabled);
+        itemTitled(items, "Set Up Permissions…");
+    }
+    {
+        M::Inputs in{.status = M::Status::degraded, .permissionRows = {speechBlocked}, .accessibilityTrusted = true};
+        const auto items = M::items(in);
+        EXPECT_EQ(items[1].kind, Item::Kind::text);
+        EXPECT_TRUE(items[1].dimmed);
+        EXPECT_EQ(items[1].title, speechBlocked.title);
+        EXPECT_FALSE(itemTitled(items, "Start Dictation").enabled);
+    }
+    {
+        M::Inputs in{.status = M::Status::degraded, .permissionRows = {micAsk, axOff}};
+        const auto items = M::items(in);
+        EXPECT_EQ(items[1].command, M::Command::requestCapture);
+        EXPECT_EQ(items[2].pane, M::SettingsPane::accessibility);
+        EXPECT_EQ(items[3].kind, Item::Kind::separator);
+    }
+    {
+        // Listening while Accessibility is missing: the row stays, the item stops.
+        M::Inputs in{.status = M::Status::listening, .dictationActive = true, .permissionRows = {axOff},
+                     .captureGranted = true};
+        const auto items = M::items(in);
+        EXPECT_EQ(items[0].title, "Listening…");
+        EXPECT_EQ(items[1].title, "Open Accessibility Settings");
+        EXPECT_TRUE(itemTitled(items, "Stop Dictation").enabled);
+        EXPECT_EQ(itemTitled(items, "Stop Dictation").command, M::Command::stopListening);
+    }
+    EXPECT_EQ(M::statusLine({.status = M::Status::degraded}), "Needs permissions");
+}
+
+TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
+{
+    using S = CaptureAuthorization::Status;
+    struct Case {
+        S microphone;
+        S speech;
+        bool trusted;
+        std::vector<std::string> titles;
+        std::vector<M::Remedy> remedies;
+    };
+    const Case cases[] = {
+        {S::granted, S::granted, true, {}, {}},
+        {S::denied, S::granted, true, {"Microphone access is off"}, {M::Remedy::openSettings}},
+        // Only one capture step: the microphone comes first.
+        {S::undetermined, S::restricted, true, {"Microphone access hasn’t been asked for yet"}, {M::Remedy::request}},
+        {S::granted, S::restricted, false,
+         {"Speech Recognition access is blocked on this computer", "Accessibility access is off"},
+         {M::Remedy::blocked, M::Remedy::openSettings}},
+    };
+    for (const auto& c : cases) {
+        const auto rows = M::permissionRows({c.microphone, c.speech}, c.trusted);
+        std::vector<std::string> titles;
+        std::vector<M::Remedy> remedies;
+        for (const auto& row : rows) {
+            titles.push_back(row.title);
+            remedies.push_back(row.remedy);
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(remedies, c.remedies);
+    }
+    EXPECT_EQ(M::permissionRows({S::undetermined, S::granted}, true)[0].actionTitle, "Allow Microphone");
+    EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "Open Speech Recognition Settings");
+}
+
+TEST(MenuBarMenu, ListsTheFiveNewestDictations)
+{
+    auto in = ready();
+    in.records = records(7);
+    const auto items = M::items(in);
+    std::vector<Uuid> listed;
+    for (const auto& item : items)
+        if (item.command == M::Command::copyRecord) listed.push_back(*item.record);
+    EXPECT_EQ(listed, (std::vector<Uuid>{idOf(0), idOf(1), idOf(2), idOf(3), idOf(4)}));
+}
+
+TEST(MenuBarMenu, RecentLabelsAreOneLineOfAtMostSixtyCharacters)
+{
+    const std::string sixty(60, 'a');
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {sixty, sixty},
+        {sixty + "b", std::string(57, 'a') + "…"},
+        {"first line\nsecond line", "first line second line"},
+        {"keeps\r\ncarriage returns", "keeps\r carriage returns"},
+        {std::string(30, 'x') + std::string(40, ' ') + "é", std::string(30, 'x') + std::string(27, ' ') + "…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(M::recentLabel(c.text), c.expected);
+    }
+    // Counted in user-perceived characters: 61 flags are cut to 57 and the ellipsis.
+    std::string flags;
+    for (int i = 0; i < 61; ++i) flags += "🇫🇷";
+    EXPECT_EQ(text::graphemeCount(M::recentLabel(flags)), 58u);
+}
+
+TEST(MenuBarMenu, HotkeyHintNamesTheBinding)
+{
+    EXPECT_EQ(M::hotkeyHint(HotkeyBinding::rightOptionHold), "hold right ⌥ to dictate");
+    EXPECT_EQ(M::hotkeyHint({49, HotkeyModifiers::control | HotkeyModifiers::option, HotkeyActivation::toggle}),
+              "⌃⌥Space to dictate");
+}
+
+TEST(MenuBarMenu, DegradedIconCutsABadgeOutOfTheCorner)
+{
+    using S = M::IconShape;
+    EXPECT_EQ(M::icon(M::Status::idle),
+              (std::vector<S>{{.kind = S::Kind::glyph, .rect = {{0, 0}, {18, 18}}, .amplitude = 0.62}}));
+    EXPECT_EQ(M::icon(M::Status::listening).front().amplitude, 1.0);
+    const auto shapes = M::icon(M::Status::degraded);
+    ASSERT_EQ(shapes.size(), 5u);
+    EXPECT_NEAR(shapes[0].rect.size.width, 14.04, 1e-9);
+    EXPECT_EQ(shapes[1].blend, S::Blend::clear);
+    EXPECT_NEAR(shapes[1].rect.midX(), 14.6, 1e-9);
+    EXPECT_NEAR(shapes[1].rect.size.width, 9, 1e-9);
+    EXPECT_NEAR(shapes[2].rect.size.width, 6.8, 1e-9);
+    EXPECT_NEAR(shapes[3].rect.minX(), 13.92, 1e-9);
+    EXPECT_NEAR(shapes[3].rect.minY(), 14.35, 1e-9);
+    EXPECT_NEAR(shapes[4].rect.minY(), 12.4, 1e-9);
+    EXPECT_EQ(M::accessibilityLabel(M::Status::degraded), "Orvane — needs permissions");
+}
+
+} // namespace
+} // namespace orvane

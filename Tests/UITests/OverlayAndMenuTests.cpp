@@ -1,0 +1,158 @@
+#include "OffscreenApp.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Menu/TrayMenu.hpp"
+#include "OrvaneCore/UI/Overlay/RecordingOverlayPanel.hpp"
+
+#include <QPainter>
+
+namespace orvane {
+namespace {
+
+using Phase = DictationFeature::Phase;
+using O = RecordingOverlay;
+
+QImage renderPanel(RecordingOverlayPanel& panel, double time)
+{
+    panel.resize(panel.sizeHint());
+    QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    panel.paintFrame(painter, time);
+    return image;
+}
+
+// The capsule on a backdrop, as it would look over a window.
+QImage onBackdrop(const QImage& panel, bool dark)
+{
+    QImage shot(panel.size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(dark ? QColor(28, 30, 36) : QColor(250, 250, 252));
+    QPainter painter(&shot);
+    painter.drawImage(20, 20, panel);
+    return shot;
+}
+
+struct PhaseCase {
+    const char* name;
+    Phase phase;
+    std::optional<std::string> notice;
+};
+
+const PhaseCase phases[] = {
+    {"listening-empty", Phase::listening(""), std::nullopt},
+    {"listening", Phase::listening("git commit dash m fix the overlay"), std::nullopt},
+    {"listening-long",
+     Phase::listening("so the plan for today is to wire the tray menu into the root store and then run the "
+                      "whole dictation end to end on the private desktop with a spoken sentence"),
+     std::nullopt},
+    {"cleaning", Phase::cleaning("git commit dash m fix the overlay"), std::nullopt},
+    {"cleaning-empty", Phase::cleaning(""), std::nullopt},
+    {"inserting", Phase::inserting("git commit -m \"fix the overlay\""), std::nullopt},
+    {"failed", Phase::failed("No microphone is connected. Plug one in or choose another input in Settings."),
+     std::nullopt},
+    {"notice", Phase::idle(), "Copied to the clipboard — press Ctrl+V to paste."},
+};
+
+TEST(RecordingOverlayPanel, DrawsEveryPhaseInLightAndDark)
+{
+    offscreenApp();
+    for (bool dark : {false, true}) {
+        for (const auto& c : phases) {
+            SCOPED_TRACE(c.name);
+            RecordingOverlayPanel panel;
+            panel.setDark(dark);
+            panel.setContent(O::content(c.phase, c.notice));
+            const QImage image = renderPanel(panel, 1000.25);
+            saveArtefact(onBackdrop(image, dark), QString("overlay-%1-%2").arg(c.name, dark ? "dark" : "light"));
+
+            // The capsule's material fills its right padding; the shadow margin's corner stays clear.
+            const auto material = toQColor(O::palette(dark, true).material);
+            const QColor inside = image.pixelColor(image.width() - 10 - 6, image.height() / 2);
+            EXPECT_NEAR(inside.red(), material.red(), 3);
+            EXPECT_NEAR(inside.alpha(), material.alpha(), 3);
+            EXPECT_EQ(alphaAt(image, 0, 0), 0);
+            // Text stays within its 360-point column and the line limit.
+            EXPECT_LE(image.width(), 20 + 32 + 34 + 12 + 360);
+            EXPECT_LE(image.height(), 20 + 22 + 3 * 18);
+        }
+    }
+}
+
+TEST(RecordingOverlayPanel, WaveformBarsRiseInTheAccentColour)
+{
+    offscreenApp();
+    RecordingOverlayPanel panel;
+    panel.setContent(O::content(Phase::listening(""), std::nullopt));
+    const QImage image = renderPanel(panel, 0);
+    // The middle bar sits at the centre of the 34 × 26 frame after the margin and padding.
+    const int x = 10 + 16 + 17;
+    const int y = image.height() / 2;
+    EXPECT_EQ(image.pixelColor(x, y).rgb(), toQColor(OrvaneBrand::accent).rgb());
+}
+
+TEST(RecordingOverlayPanel, WithoutACompositorTheCapsuleIsOpaqueAndCutToShape)
+{
+    offscreenApp();
+    RecordingOverlayPanel panel;
+    panel.setTranslucent(false);
+    panel.setContent(O::content(Phase::failed("Speech recognition is not installed."), std::nullopt));
+    const QImage image = renderPanel(panel, 0);
+    saveArtefact(image, "overlay-opaque");
+    EXPECT_EQ(alphaAt(image, image.width() - 10 - 6, image.height() / 2), 255);
+    EXPECT_EQ(alphaAt(image, 4, image.height() / 2), 0); // no shadow drawn
+    panel.place(QRect(0, 0, 1280, 800), 800);
+    EXPECT_FALSE(panel.mask().isEmpty());
+    EXPECT_FALSE(panel.mask().contains(QPoint(10, 10)));
+}
+
+TEST(RecordingOverlayPanel, SitsCentredNinetySixPointsAboveTheBottom)
+{
+    offscreenApp();
+    RecordingOverlayPanel panel;
+    panel.setContent(O::content(Phase::listening("hello"), std::nullopt));
+    panel.place(QRect(0, 0, 1280, 760), 800); // a 40-point panel along the bottom
+    const QRect frame = panel.geometry();
+    EXPECT_EQ(frame.center().x(), 640 - (frame.width() % 2 == 0 ? 1 : 0));
+    EXPECT_EQ(frame.bottom() + 1, 760 - 96);
+    // Clicks fall through and focus never moves to it.
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+TEST(TrayMenu, ShowsThePresenterItems)
+{
+    offscreenApp();
+    for (bool degraded : {false, true}) {
+        MenuBarMenu::Inputs inputs{.status = degraded ? MenuBarMenu::Status::degraded : MenuBarMenu::Status::idle,
+                                   .captureGranted = !degraded,
+                                   .accessibilityTrusted = true};
+        if (degraded) {
+            inputs.permissionRows = {{MenuBarMenu::SettingsPane::microphone, "Microphone access is off",
+                                      "Open Microphone Settings", MenuBarMenu::Remedy::openSettings}};
+        }
+        inputs.records = {{Uuid(), "git push origin main"},
+                          {Uuid(), "Thanks for the review & the quick turnaround — merging now."}};
+        TrayMenu menu;
+        menu.setItems(MenuBarMenu::items(inputs));
+        menu.adjustSize();
+        saveArtefact(menu.grab().toImage(), degraded ? "tray-menu-degraded" : "tray-menu");
+
+        const auto actions = menu.actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(MenuBarMenu::items(inputs).size()));
+        EXPECT_FALSE(actions[0]->isEnabled()); // the status line is text
+        std::vector<MenuBarMenu::Command> chosen;
+        menu.onChosen([&](const MenuBarMenu::Item& item) { chosen.push_back(item.command); });
+        for (auto* action : actions) {
+            if (action->text() == "Thanks for the review && the quick turnaround — merging now.") action->trigger();
+            if (action->text() == "Quit Orvane Dazav") {
+                EXPECT_EQ(action->shortcut(), QKeySequence("Ctrl+Q"));
+                action->trigger();
+            }
+        }
+        EXPECT_EQ(chosen, (std::vector{MenuBarMenu::Command::copyRecord, MenuBarMenu::Command::quit}));
+    }
+}
+
+} // namespace
+} // namespace orvane
