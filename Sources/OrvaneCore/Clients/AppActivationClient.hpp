@@ -7,6 +7,9 @@
 #include "Store/IssueReporter.hpp"
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace orvane {
 
@@ -23,6 +26,22 @@ struct AppActivationClient {
     {
         return {.activations = [] { return ChannelConsumer<Activation>(); }};
     }
+
+    class Source;
+    // Each call of activations subscribes to the source; a stopped stream leaves it.
+    static AppActivationClient of(std::shared_ptr<Source> source);
+};
+
+// Where the app reports that it became active (from the GUI toolkit's application state); every
+// open stream receives one element per report.
+class AppActivationClient::Source {
+public:
+    void activated();
+    ChannelConsumer<Activation> subscribe();
+
+private:
+    std::mutex mutex_;
+    std::vector<ChannelProducer<Activation>> subscribers_;
 };
 
 template <>

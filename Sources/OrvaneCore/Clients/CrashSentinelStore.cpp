@@ -2,6 +2,7 @@
 
 #include "Base/AtomicFile.hpp"
 #include "Base/ProductFolder.hpp"
+#include "OrvaneCore/Clients/CrashReportReading.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -64,14 +65,18 @@ CrashSentinelStore CrashSentinelStore::file(std::filesystem::path path)
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         },
-        // No report reader exists yet, so no report is ever offered.
+        // The marker alone; live() adds the reports folder.
         .latestReport = []() -> std::optional<CrashReportSummary> { return std::nullopt; },
     };
 }
 
 CrashSentinelStore CrashSentinelStore::live()
 {
-    static const CrashSentinelStore store = file(productFolderPath(FolderEnvironment::current()) / fileName);
+    static const CrashSentinelStore store = [] {
+        auto store = file(productFolderPath(FolderEnvironment::current()) / fileName);
+        store.latestReport = [] { return crashReports::latest(diagnosticReportsFolderPath(FolderEnvironment::current())); };
+        return store;
+    }();
     return store;
 }
 
