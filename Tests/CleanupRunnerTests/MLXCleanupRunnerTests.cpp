@@ -1,6 +1,8 @@
 #include "Runners/MLXCleanupRunner.hpp"
 
 #include "Store/TestClock.hpp"
+
+#include <thread>
 #include "Store/WorkerPool.hpp"
 
 #include <gtest/gtest.h>
@@ -180,6 +182,14 @@ TEST_F(RunnerFixture, AFailedLoadAnswersNothingAndKeepsTheModelHeldBefore)
     EXPECT_FALSE(runner->holdsModel());
 }
 
+// The release timer starts on a worker, which reaches the test clock a moment after the call returns.
+bool waitForSleepers(const TestClock& clock, std::size_t count)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (clock.sleeperCount() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    return clock.sleeperCount() == count;
+}
+
 TEST_F(RunnerFixture, AFailedLoadSchedulesNoReleaseButAFailedPrewarmDoes)
 {
     script->brokenFolders.insert("/support/ProBase");
@@ -187,7 +197,7 @@ TEST_F(RunnerFixture, AFailedLoadSchedulesNoReleaseButAFailedPrewarmDoes)
     EXPECT_EQ(clock->sleeperCount(), 0u);
     runner->prewarm();
     EXPECT_FALSE(runner->holdsModel());
-    EXPECT_EQ(clock->sleeperCount(), 1u);
+    EXPECT_TRUE(waitForSleepers(*clock, 1));
     EXPECT_EQ(loadCount(), 2u);
 }
 

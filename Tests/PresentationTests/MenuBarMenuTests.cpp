@@ -49,7 +49,7 @@ TEST(MenuBarMenu, EverythingGrantedShowsTheReadyLineAndNoPermissionRows)
 {
     const auto items = M::items(ready());
     EXPECT_EQ(titles(items),
-              (std::vector<std::string>{"Ready — hold right ⌥ to dictate", "Start Dictation", "---",
+              (std::vector<std::string>{"Ready — hold right Alt to dictate", "Start Dictation", "---",
                                         "No dictations yet", "---", "Open Orvane Dazav", "Run Setup Again…",
                                         "Check for Updates…", "---", "Send Feedback…", "Quit Orvane Dazav"}));
     EXPECT_EQ(items[0].kind, Item::Kind::text);
@@ -184,9 +184,9 @@ TEST(MenuBarMenu, RecentLabelsAreOneLineOfAtMostSixtyCharacters)
 
 TEST(MenuBarMenu, HotkeyHintNamesTheBinding)
 {
-    EXPECT_EQ(M::hotkeyHint(HotkeyBinding::rightOptionHold), "hold right ⌥ to dictate");
+    EXPECT_EQ(M::hotkeyHint(HotkeyBinding::rightOptionHold), "hold right Alt to dictate");
     EXPECT_EQ(M::hotkeyHint({49, HotkeyModifiers::control | HotkeyModifiers::option, HotkeyActivation::toggle}),
-              "⌃⌥Space to dictate");
+              "Ctrl+Alt+Space to dictate");
 }
 
 TEST(MenuBarMenu, DegradedIconCutsABadgeOutOfTheCorner)
