@@ -1,6 +1,6 @@
 // The app as a user runs it, measured in the private desktop: from letting go of the key to the
-// cleaned text of a 5 s utterance arriving in a focused Qt text field (rule-based cleanup), and the
-// app's resident memory while idle with the recogniser loaded.
+// cleaned text of a 5 s utterance arriving in a focused terminal (rule-based cleanup, pasted by the
+// terminal chord), and the app's resident memory while idle with the recogniser loaded.
 
 #include "ChildProcess.hpp"
 #include "SynthesizedSpeech.hpp"
@@ -43,6 +43,7 @@ struct Session {
     std::unique_ptr<ChildProcess> app;
     std::unique_ptr<ChildProcess> target;
     std::vector<std::int16_t> speech;
+    fs::path received;
 
     bool start()
     {
@@ -68,8 +69,13 @@ struct Session {
         // before the last bytes are written and the key is let go.
         speech.insert(speech.end(), 40000, 0);
         app = ChildProcess::start({ORVANE_APP_BINARY});
-        target = ChildProcess::start({INSERTION_TEST_APP});
-        return app && target && target->waitForLine("ready") && eventually([] { return visible("^Orvane Dazav$"); });
+        if (!app || !eventually([] { return visible("^Orvane Dazav$"); })) return false;
+        received = home / "received.txt";
+        const std::string command = "stty raw -echo; exec cat > '" + received.string() + "'";
+        target = ChildProcess::start({"xterm", "-xrm",
+                                      "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
+                                      "-e", "sh", "-c", command});
+        return target && eventually([&] { return fs::exists(received); });
     }
 
     ~Session()
@@ -79,17 +85,17 @@ struct Session {
         if (!home.empty()) fs::remove_all(home);
     }
 
-    void showTarget()
+    std::string receivedText() const
     {
-        const auto mark = target->mark();
-        target->send("show main");
-        target->waitForLine("active main", mark);
+        std::ifstream file(received);
+        std::stringstream contents;
+        contents << file.rdbuf();
+        return contents.str();
     }
 
     // Holds the key over the utterance; answers the time from the release to the text in the field.
     std::optional<std::chrono::duration<double>> dictate()
     {
-        const auto mark = target->mark();
         pressRightAlt(true);
         if (!eventually([] { return visible("^Orvane Dazav Overlay$"); }, 10s)) return std::nullopt;
         const int fd = ::open(std::getenv("ORVANE_PIPE_SOURCE_FIFO"), O_WRONLY);
@@ -105,19 +111,12 @@ struct Session {
         ::close(fd);
         pressRightAlt(false);
         const auto released = std::chrono::steady_clock::now();
-        const bool arrived = target->waitForLine(
-            [](const std::string& line) { return line.rfind("field:", 0) == 0 && line.find("test") != std::string::npos; },
-            mark, 30s);
+        const auto before = receivedText().size();
+        const bool arrived = eventually([&] { return receivedText().size() > before + 20; }, 30s);
         if (!arrived) return std::nullopt;
         return std::chrono::steady_clock::now() - released;
     }
 
-    void clearField()
-    {
-        // A fresh field each round: select all and delete in the target.
-        auto child = ChildProcess::start({"xdotool", "key", "ctrl+a", "BackSpace"});
-        if (child) eventually([&] { return ::kill(child->pid(), 0) != 0; }, 2s);
-    }
 };
 
 Session* session()
@@ -140,9 +139,7 @@ void BM_KeyReleaseToTextInTarget(benchmark::State& state)
         return;
     }
     auto& s = *session();
-    s.showTarget();
     for (auto _ : state) {
-        s.clearField();
         const auto elapsed = s.dictate();
         if (!elapsed) {
             state.SkipWithError("the text never reached the target");
