@@ -3,6 +3,8 @@
 #include "OrvaneCore/Models/InstallLocation.hpp"
 #include "Platform/Log/Logger.hpp"
 
+#include <thread>
+
 
 namespace orvane::testing {
 namespace {
@@ -270,8 +272,13 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
     EXPECT_EQ(fakes.activations.opened(), 2u);
     EXPECT_EQ(fakes.intents.opened(), 2u);
     // The first subscriptions were cancelled by the second launch.
+    // The cancellation reaches the stream on a worker, a moment after the second launch's effects start.
     auto first = fakes.activations.inner.withValue([](auto& in) { return in.producers.front(); });
-    EXPECT_FALSE(first.yield({}));
+    bool firstEnded = false;
+    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !firstEnded && std::chrono::steady_clock::now() < giveUp; std::this_thread::yield())
+        firstEnded = !first.yield({});
+    EXPECT_TRUE(firstEnded);
     store->skipInFlightEffects();
 }
 
