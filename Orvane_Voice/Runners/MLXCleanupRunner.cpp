@@ -51,9 +51,11 @@ void MLXCleanupRunner::scheduleRelease()
     if (previous) previous->cancel();
     std::weak_ptr<MLXCleanupRunner> weak = weak_from_this();
     auto clock = environment_.clock;
+    // The deadline is taken here, not on the worker, so a busy pool cannot push the release later.
+    const auto deadline = clock->now() + releaseDelay;
     WorkerPool::shared().submit(
-        [weak, clock, token] {
-            if (!clock->sleep(releaseDelay, token)) return;
+        [weak, clock, token, deadline] {
+            if (!clock->sleepUntil(deadline, token)) return;
             auto self = weak.lock();
             if (!self) return;
             std::lock_guard guard(self->lock_);

@@ -241,7 +241,7 @@ TEST_F(RunnerFixture, TrimsTheAnswerAndTreatsBlankAnswersAndFailuresAsNothing)
     // The model stays loaded and its release scheduled.
     EXPECT_TRUE(runner->holdsModel());
     EXPECT_EQ(loadCount(), 1u);
-    EXPECT_EQ(clock->sleeperCount(), 1u);
+    EXPECT_TRUE(waitForSleepers(*clock, 1));
 }
 
 TEST_F(RunnerFixture, CancellingTheCallingEffectStopsTheGeneration)
