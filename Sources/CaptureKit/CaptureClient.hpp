@@ -12,6 +12,7 @@
 
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
+#include "CaptureKit/CaptureOwner.hpp"
 #include "Platform/Audio/AudioInputDevice.hpp"
 #include "Platform/Speech/CaptureLocale.hpp"
 #include "Store/Channel.hpp"
@@ -35,12 +36,13 @@ struct CaptureClient {
     std::function<void(const std::optional<std::string>& locale)> prepareAssets =
         unimplemented<void>("CaptureClient.prepareAssets");
     std::function<Stream(const std::optional<std::string>& locale, const std::optional<std::string>& deviceUID,
-                         const std::vector<std::string>& contextualStrings)>
+                         const std::vector<std::string>& contextualStrings, CaptureOwner owner)>
         start = unimplemented<Stream>("CaptureClient.start");
     std::function<void(bool)> setProCapture = unimplemented<void>("CaptureClient.setProCapture");
     std::function<std::vector<float>()> proSamples = unimplemented<std::vector<float>>("CaptureClient.proSamples");
     std::function<float()> inputLevel = unimplemented<float>("CaptureClient.inputLevel", 0.0f);
-    std::function<void()> stop = unimplemented<void>("CaptureClient.stop");
+    // Ends the open capture only when `owner` opened it.
+    std::function<void(CaptureOwner owner)> stop = unimplemented<void>("CaptureClient.stop");
 
     // Forwards every operation to the engine.
     static CaptureClient live(std::shared_ptr<CaptureEngine> engine);

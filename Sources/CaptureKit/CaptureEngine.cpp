@@ -91,7 +91,8 @@ std::vector<std::string> CaptureEngine::contextualStrings() const
 
 ChannelConsumer<CaptureEvent> CaptureEngine::start(const std::optional<std::string>& locale,
                                                    const std::optional<std::string>& deviceUID,
-                                                   const std::vector<std::string>& contextualStrings)
+                                                   const std::vector<std::string>& contextualStrings,
+                                                   CaptureOwner owner)
 {
     Leftovers leftovers;
     auto channel = Channel<CaptureEvent>::make();
@@ -112,6 +113,7 @@ ChannelConsumer<CaptureEvent> CaptureEngine::start(const std::optional<std::stri
             sawAudioEnergy_ = false;
             audioBufferCount_ = 0;
             generation = ++generation_;
+            owner_ = owner;
         }
         std::weak_ptr<CaptureEngine> weak = weak_from_this();
         channel.producer.onTermination([weak, generation](ChannelTermination) {
@@ -379,7 +381,7 @@ void CaptureEngine::dispose(Leftovers leftovers)
     if (leftovers.stream) leftovers.stream->finish();
 }
 
-void CaptureEngine::stop()
+void CaptureEngine::stop(std::optional<CaptureOwner> owner)
 {
     const double now = uptime();
     std::optional<double> deadline;
@@ -390,6 +392,7 @@ void CaptureEngine::stop()
         SpeechRecognitionTask* task = nullptr;
         {
             std::lock_guard guard(lock_);
+            if (owner && *owner != owner_) return;
             finalizer_.stop(now);
             nothingToWaitFor = finalizer_.isResolved() && !finalizer_.deadline();
             deadline = finalizer_.deadline();

@@ -19,6 +19,7 @@
 
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
+#include "CaptureKit/CaptureOwner.hpp"
 #include "CaptureKit/DictationFinalizer.hpp"
 #include "Platform/Audio/AudioInput.hpp"
 #include "Platform/Speech/SpeechRecognizer.hpp"
@@ -49,15 +50,17 @@ public:
     std::vector<CaptureLocale> supportedLocales();
     std::vector<AudioInputDevice> inputDevices();
 
-    // Opens a capture; an open one ends first, its stream finished without events. No locale means
-    // the user's locale, no device the current one.
+    // Opens a capture for its owner; an open one ends first, its stream finished without events. No
+    // locale means the user's locale, no device the current one.
     ChannelConsumer<CaptureEvent> start(const std::optional<std::string>& locale,
                                         const std::optional<std::string>& deviceUID,
-                                        const std::vector<std::string>& contextualStrings);
+                                        const std::vector<std::string>& contextualStrings,
+                                        CaptureOwner owner = CaptureOwner::dictation());
     void setProCapture(bool enabled);
     std::vector<float> takeProSamples();
     float takeInputLevel();
-    void stop();
+    // Stops the open capture; with an owner, only when that owner opened it.
+    void stop(std::optional<CaptureOwner> owner = std::nullopt);
 
     std::int64_t generation() const;
     std::vector<std::string> contextualStrings() const;
@@ -100,6 +103,7 @@ private:
     DictationFinalizer finalizer_{initialTimeout};
     std::optional<ChannelProducer<CaptureEvent>> continuation_;
     std::int64_t generation_ = 0;
+    CaptureOwner owner_;
     std::shared_ptr<SpeechRecognizer> recognizer_;
     std::unique_ptr<SpeechRecognitionTask> task_;
     std::vector<std::string> contextualStrings_;

@@ -129,6 +129,27 @@ TEST_F(CaptureEngineTest, ANewStartSupersedesTheOpenCapture)
     EXPECT_EQ(events.back(), CaptureEvent::ended());
 }
 
+// A stop names its owner: a level meter's late clean-up must not end the capture that replaced its own,
+// whether another meter's or a dictation's; the owner's own stop still ends it.
+TEST_F(CaptureEngineTest, AStopEndsOnlyTheCaptureItsOwnerOpened)
+{
+    const auto meter = CaptureOwner::unique();
+    const auto nextMeter = CaptureOwner::unique();
+    for (auto successor : {nextMeter, CaptureOwner::dictation()}) {
+        engine->start(std::nullopt, std::nullopt, {}, meter);
+        settle();
+        auto current = engine->start("en-US", std::nullopt, {}, successor);
+        settle();
+        ASSERT_TRUE(audio->isRunning());
+        engine->stop(meter);
+        EXPECT_TRUE(audio->isRunning()) << successor;
+        engine->stop(successor);
+        EXPECT_FALSE(audio->isRunning()) << successor;
+        advance(3);
+        collect(current);
+    }
+}
+
 TEST_F(CaptureEngineTest, LateReportsOfAnOlderCaptureAreDropped)
 {
     auto first = start();

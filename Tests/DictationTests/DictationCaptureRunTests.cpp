@@ -39,7 +39,7 @@ RunResult runCapture(const RunCase& c)
     CaptureClient capture = CaptureClient::inert();
     capture.setProCapture = [&](bool on) { calls.add(on ? "setProCapture(true)" : "setProCapture(false)"); };
     capture.start = [&](const std::optional<std::string>&, const std::optional<std::string>&,
-                        const std::vector<std::string>& contextual) {
+                        const std::vector<std::string>& contextual, CaptureOwner) {
         calls.add("start");
         words.setValue(contextual);
         return CaptureClient::Stream{};

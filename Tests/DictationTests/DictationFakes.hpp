@@ -42,7 +42,7 @@ struct FakeCapture {
         CaptureClient c = CaptureClient::inert();
         c.setProCapture = [this](bool on) { log.add(on ? "setProCapture(true)" : "setProCapture(false)"); };
         c.start = [this](const std::optional<std::string>& locale, const std::optional<std::string>& device,
-                         const std::vector<std::string>& words) {
+                         const std::vector<std::string>& words, CaptureOwner) {
             if (startGate)
                 startGate->next(CancellationToken());
             log.add("start(" + locale.value_or("none") + ", " + device.value_or("none") + ")");
@@ -51,7 +51,7 @@ struct FakeCapture {
             streams.withValue([&](auto& all) { all.push_back(channel.producer); });
             return std::move(channel.consumer);
         };
-        c.stop = [this] { log.add("stop"); };
+        c.stop = [this](CaptureOwner) { log.add("stop"); };
         c.proSamples = [this] {
             log.add("proSamples");
             return samples;

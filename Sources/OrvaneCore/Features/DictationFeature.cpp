@@ -93,7 +93,7 @@ E noticeExpiryEffect()
 
 E stopEffect()
 {
-    return E::run([capture = dependency<CaptureClient>()](Send<Action>) { capture.stop(); });
+    return E::run([capture = dependency<CaptureClient>()](Send<Action>) { capture.stop(CaptureOwner::dictation()); });
 }
 
 // The timers of a hands-free dictation end with it, so none of them can end the next one.
@@ -225,7 +225,7 @@ E restartCapture(State& state)
     return E::run([capture = dependency<CaptureClient>(), locale = state.settings.recognitionLocale(),
                    mic = state.settings.micDeviceUID, bias = state.bias,
                    generation = state.capture](Send<Action> send) {
-               auto stream = capture.start(locale, mic, bias);
+               auto stream = capture.start(locale, mic, bias, CaptureOwner::dictation());
                forward(std::move(stream), generation, send);
            })
         .cancellable(CancelID::captureRestart, true);

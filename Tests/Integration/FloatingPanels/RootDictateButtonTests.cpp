@@ -30,13 +30,13 @@ struct FakeCapture {
     CaptureClient client(CaptureClient base)
     {
         base.start = [this](const std::optional<std::string>&, const std::optional<std::string>&,
-                            const std::vector<std::string>&) {
+                            const std::vector<std::string>&, CaptureOwner) {
             auto channel = Channel<CaptureEvent>::make();
             calls.withValue([](auto& c) { c.push_back("start"); });
             running.setValue(channel.producer);
             return std::move(channel.consumer);
         };
-        base.stop = [this] {
+        base.stop = [this](CaptureOwner) {
             calls.withValue([](auto& c) { c.push_back("stop"); });
             if (auto producer = running.value()) {
                 producer->yield(CaptureEvent::silent());

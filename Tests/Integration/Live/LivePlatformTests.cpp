@@ -106,7 +106,7 @@ TEST(LivePlatform, theRegistryAloneReachesNoDesktop)
     DependencyValues values;
     values.get<InsertionClient>().frontmostApp();
     values.get<HotkeyClient>().isTrusted();
-    values.get<CaptureClient>().stop();
+    values.get<CaptureClient>().stop(CaptureOwner::dictation());
     values.get<SecureInputClient>().holderName();
     values.get<PasteboardClient>().copy("nowhere");
     EXPECT_EQ(issues.issues(), (std::vector<std::string>{
