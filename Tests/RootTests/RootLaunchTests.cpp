@@ -243,7 +243,7 @@ TEST_F(LaunchTest, theProbeAsksAboutPostingOnlyWhenTrustedWithALiveTap)
         RootFakes f;
         f.trusted = c.trusted;
         f.tapState = c.tap;
-        auto snapshot = PermissionsSnapshot::probe(f.capture(), f.hotkey());
+        auto snapshot = PermissionsSnapshot::read(f.capture(), f.hotkey());
         EXPECT_EQ(snapshot.accessibilityTrusted, c.accessibility);
         EXPECT_EQ(f.log.contains("canPostEvents"), c.asks);
     }

@@ -5,10 +5,12 @@
 
 #include "HotkeyKit/HotkeyBinding.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
+#include "OrvaneCore/Models/OnboardingGate.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "Platform/Audio/AudioInputDevice.hpp"
 #include "Store/Effect.hpp"
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,13 +19,19 @@
 
 namespace orvane {
 
-enum class OnboardingGate { location, microphone, speech, accessibility, micCheck, shortcutCheck, proveIt };
-
-std::string_view rawValue(OnboardingGate gate);
-
 struct OnboardingFeature {
     // What the user wants to try first once the setup is done.
     enum class FirstUse { messages, notes, code };
+    static constexpr FirstUse allFirstUses[] = {FirstUse::messages, FirstUse::notes, FirstUse::code};
+
+    struct Sample {
+        std::string_view said;
+        std::string_view typed;
+    };
+    static std::string_view title(FirstUse use);
+    static std::string_view subtitle(FirstUse use);
+    static std::string_view icon(FirstUse use);
+    static Sample sample(FirstUse use);
 
     struct Mode {
         // A replay shows one gate; the setup walks every gate not yet passed.
@@ -37,7 +45,7 @@ struct OnboardingFeature {
     struct State {
         PermissionsSnapshot permissions;
         InstallLocation location = InstallLocation::elsewhere;
-        // The first dictation's text; the proveIt gate passes once it is set.
+        // The first dictation's text; the proveIt gate passes once it is set, even when empty.
         std::optional<std::string> proved;
         bool heardAudio = false;
         bool pressedShortcut = false;
@@ -46,27 +54,111 @@ struct OnboardingFeature {
         bool shortcutFailed = false;
         bool recordingShortcut = false;
         std::vector<AudioInputDevice> inputDevices;
+        // The microphone chosen in the setup; none is the system default, whatever the settings name.
         std::optional<std::string> micDeviceUID;
         HotkeyBinding hotkeyBinding = HotkeyBinding::rightOptionHold;
         std::optional<FirstUse> firstUse;
         Mode mode;
 
-        // The gate shown now; nothing once every gate has passed.
+        State() = default;
+        State(PermissionsSnapshot permissions, InstallLocation location, std::optional<std::string> proved, Mode mode)
+            : permissions(permissions), location(location), proved(std::move(proved)), mode(mode)
+        {
+        }
+
+        // The gate shown now: the replayed one, or the first pending; nothing once every gate has passed.
         std::optional<OnboardingGate> gate() const;
-        bool passed(OnboardingGate gate) const;
+        bool canFinish() const;
+        // Whether the gate's own condition holds, ignoring the gates before it; never for the three checks.
+        bool isSatisfied(OnboardingGate gate) const;
+        // In a replay short of the last gate, moves to the next one.
+        bool advanceReplay();
 
         bool operator==(const State&) const = default;
     };
 
+    struct Task {
+        bool operator==(const Task&) const = default;
+    };
+    struct RequestCaptureTapped {
+        bool operator==(const RequestCaptureTapped&) const = default;
+    };
+    struct RequestAccessibilityTapped {
+        bool operator==(const RequestAccessibilityTapped&) const = default;
+    };
+    struct FinishTapped {
+        bool operator==(const FinishTapped&) const = default;
+    };
+    struct SkipTapped {
+        bool operator==(const SkipTapped&) const = default;
+    };
+    struct RevealApplicationsTapped {
+        bool operator==(const RevealApplicationsTapped&) const = default;
+    };
+    // A refused permission's step: opens the desktop's settings page for it.
+    struct OpenSettingsPaneTapped {
+        PermissionAdvisory::SettingsPane pane;
+        bool operator==(const OpenSettingsPaneTapped&) const = default;
+    };
+    struct Proved {
+        std::string text;
+        bool operator==(const Proved&) const = default;
+    };
+    struct PermissionsRead {
+        PermissionsSnapshot snapshot;
+        bool operator==(const PermissionsRead&) const = default;
+    };
+    struct MicCheckTask {
+        bool operator==(const MicCheckTask&) const = default;
+    };
+    struct LevelMeasured {
+        float level = 0;
+        bool operator==(const LevelMeasured&) const = default;
+    };
+    struct ChangeMicrophoneTapped {
+        bool operator==(const ChangeMicrophoneTapped&) const = default;
+    };
+    struct MicDeviceSelected {
+        std::optional<std::string> uid;
+        bool operator==(const MicDeviceSelected&) const = default;
+    };
+    struct InputDevicesLoaded {
+        std::vector<AudioInputDevice> devices;
+        bool operator==(const InputDevicesLoaded&) const = default;
+    };
+    // The app became active again: the level meter restarts on the selected device.
+    struct Remeter {
+        bool operator==(const Remeter&) const = default;
+    };
+    struct EditShortcutTapped {
+        bool operator==(const EditShortcutTapped&) const = default;
+    };
+    struct ActivationChanged {
+        HotkeyActivation activation;
+        bool operator==(const ActivationChanged&) const = default;
+    };
+    struct ShortcutRecorded {
+        HotkeyBinding binding;
+        bool operator==(const ShortcutRecorded&) const = default;
+    };
     struct ShortcutDown {
         bool operator==(const ShortcutDown&) const = default;
     };
     struct ShortcutUp {
         bool operator==(const ShortcutUp&) const = default;
     };
-    // The app became active again: the level meter restarts on the selected device.
-    struct Remeter {
-        bool operator==(const Remeter&) const = default;
+    struct MicConfirmed {
+        bool operator==(const MicConfirmed&) const = default;
+    };
+    struct ShortcutConfirmed {
+        bool operator==(const ShortcutConfirmed&) const = default;
+    };
+    struct ShortcutDenied {
+        bool operator==(const ShortcutDenied&) const = default;
+    };
+    struct FirstUseSelected {
+        FirstUse firstUse;
+        bool operator==(const FirstUseSelected&) const = default;
     };
 
     struct MicDeviceChanged {
@@ -87,9 +179,22 @@ struct OnboardingFeature {
         bool operator==(const Delegate&) const = default;
     };
 
-    using Action = std::variant<ShortcutDown, ShortcutUp, Remeter, Delegate>;
+    using Action = std::variant<Task, RequestCaptureTapped, RequestAccessibilityTapped, FinishTapped, SkipTapped,
+                                RevealApplicationsTapped, Proved, PermissionsRead, MicCheckTask, LevelMeasured,
+                                ChangeMicrophoneTapped, MicDeviceSelected, InputDevicesLoaded, Remeter,
+                                EditShortcutTapped, ActivationChanged, ShortcutRecorded, ShortcutDown, ShortcutUp,
+                                MicConfirmed, ShortcutConfirmed, ShortcutDenied, FirstUseSelected, Delegate,
+                                OpenSettingsPaneTapped>;
+
+    static constexpr std::chrono::milliseconds pollInterval{1000};
+    static constexpr std::chrono::milliseconds meterInterval{50};
 
     static Effect<Action> reduce(State& state, const Action& action);
+
+private:
+    enum class CancelID { poll, meter };
+    static Effect<Action> reduceAction(State& state, const Action& action);
+    static Effect<Action> meter(std::optional<std::string> deviceUID);
 };
 
 std::string_view rawValue(OnboardingFeature::FirstUse firstUse);

@@ -41,7 +41,7 @@ E startHotkey(const OrvaneSettings& settings)
 
 PermissionsSnapshot probe()
 {
-    return PermissionsSnapshot::probe(dependency<CaptureClient>(), dependency<HotkeyClient>());
+    return PermissionsSnapshot::read(dependency<CaptureClient>(), dependency<HotkeyClient>());
 }
 
 E refreshPermissions()

@@ -1,25 +1,82 @@
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
-#include "Base/Text.hpp"
-
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace orvane {
 
+namespace {
+
+bool under(std::string_view path, std::string_view folder)
+{
+    if (folder.empty() || folder == "/") return false;
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
+}
+
+std::string homeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+} // namespace
+
+InstallLocation installLocation(std::string_view path, std::string_view homeDirectory, std::string_view tempDirectory)
+{
+    for (std::string_view temporary : {std::string_view("/tmp"), std::string_view("/var/tmp"),
+                                       std::string_view("/dev/shm"), tempDirectory})
+        if (under(path, temporary)) return InstallLocation::translocated;
+    for (std::string_view removable : {"/media", "/run/media", "/mnt"})
+        if (under(path, removable)) return InstallLocation::diskImage;
+    for (std::string_view prefix : {"/usr", "/opt"})
+        if (under(path, prefix)) return InstallLocation::applications;
+    if (!homeDirectory.empty() && under(path, std::string(homeDirectory) + "/.local"))
+        return InstallLocation::applications;
+    return InstallLocation::elsewhere;
+}
+
 InstallLocation currentInstallLocation()
 {
-    static const InstallLocation location = [] {
-        std::error_code error;
-        const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error)
-            return InstallLocation::elsewhere;
-        const auto folder = executable.parent_path();
-        if (folder.filename() == "bin" && std::filesystem::is_directory(folder.parent_path() / "share", error))
-            return InstallLocation::applications;
-        return InstallLocation::elsewhere;
-    }();
-    return location;
+    std::error_code error;
+    const auto executable = std::filesystem::canonical("/proc/self/exe", error);
+    if (error) return InstallLocation::elsewhere;
+    const char* temp = std::getenv("TMPDIR");
+    return installLocation(executable.string(), homeDirectory(), temp ? temp : "");
+}
+
+bool permissionsStick(InstallLocation location)
+{
+    return location == InstallLocation::applications || location == InstallLocation::elsewhere;
+}
+
+std::optional<InstallAdvisory> advisory(InstallLocation location)
+{
+    switch (location) {
+    case InstallLocation::diskImage:
+        return InstallAdvisory{
+            "Install Orvane Dazav before you set it up",
+            "It is running from a removable drive, which may not be there next time \u2014 so what you set up now "
+            "would point nowhere. Install it (its package, or copy it into ~/.local/bin), open it from there, and "
+            "this goes away.",
+            "Open Install Folder"};
+    case InstallLocation::translocated:
+        return InstallAdvisory{
+            "Install Orvane Dazav before you set it up",
+            "It is running from a temporary folder, which is emptied when the computer restarts \u2014 so nothing set "
+            "up now can stick. Install it (its package, or copy it into ~/.local/bin) and open it from there.",
+            "Open Install Folder"};
+    case InstallLocation::applications:
+    case InstallLocation::elsewhere: break;
+    }
+    return std::nullopt;
+}
+
+std::string installFolder(std::string_view home, bool localBinExists)
+{
+    if (home.empty()) return "/";
+    return localBinExists ? std::string(home) + "/.local/bin" : std::string(home);
 }
 
 std::string_view rawValue(InstallLocation location)

@@ -5,7 +5,11 @@
 
 namespace orvane {
 
-PermissionsSnapshot PermissionsSnapshot::probe(const CaptureClient& capture, const HotkeyClient& hotkey)
+using Status = CaptureAuthorization::Status;
+using Pane = PermissionAdvisory::SettingsPane;
+using Remedy = PermissionAdvisory::Remedy;
+
+PermissionsSnapshot PermissionsSnapshot::read(const CaptureClient& capture, const HotkeyClient& hotkey)
 {
     PermissionsSnapshot snapshot;
     const bool trusted = hotkey.isTrusted();
@@ -17,18 +21,82 @@ PermissionsSnapshot PermissionsSnapshot::probe(const CaptureClient& capture, con
 
 namespace {
 
-const char* statusName(CaptureAuthorization::Status status)
+const char* statusName(Status status)
 {
     switch (status) {
-    case CaptureAuthorization::Status::undetermined: return "undetermined";
-    case CaptureAuthorization::Status::granted: return "granted";
-    case CaptureAuthorization::Status::denied: return "denied";
-    case CaptureAuthorization::Status::restricted: return "restricted";
+    case Status::undetermined: return "undetermined";
+    case Status::granted: return "granted";
+    case Status::denied: return "denied";
+    case Status::restricted: return "restricted";
     }
     return "?";
 }
 
+// What stands in the way when nothing in the desktop's settings can help: the sound server or the model.
+std::string blockedEnding(Pane pane)
+{
+    if (pane == Pane::microphone)
+        return ", because no sound server is running \u2014 start PulseAudio or PipeWire (the pulseaudio or "
+               "pipewire-pulse package) and this goes away.";
+    return ", because no speech model is installed \u2014 install the pocketsphinx-en-us package and this goes away.";
+}
+
+std::string checkEnding(Pane pane)
+{
+    if (pane == Pane::microphone)
+        return " until you allow it. Allowing checks that your sound server (PulseAudio or PipeWire) answers and has "
+               "a microphone.";
+    return " until you allow it. Allowing checks that the speech model is installed.";
+}
+
+std::string refusedEnding(Pane pane)
+{
+    if (pane == Pane::microphone)
+        return " until you turn it back on. The sound server refused this app, so this one has to be changed in your "
+               "desktop\u2019s sound settings.";
+    return " until you turn it back on. This one has to be changed in your desktop\u2019s settings.";
+}
+
 } // namespace
+
+PermissionAdvisory::Step PermissionAdvisory::Step::capture(SettingsPane pane, Status status,
+                                                           std::string_view permissionName, std::string_view headline)
+{
+    const std::string name(permissionName);
+    const std::string settingsTitle = "Open " + name + " Settings";
+    switch (status) {
+    case Status::undetermined:
+        return {pane, name + " access hasn\u2019t been checked yet", std::string(headline) + checkEnding(pane),
+                "Allow " + name, Remedy::request};
+    case Status::denied:
+        return {pane, name + " access is off", std::string(headline) + refusedEnding(pane), settingsTitle,
+                Remedy::openSettings};
+    case Status::restricted:
+        return {pane, name + " access is blocked on this computer", std::string(headline) + blockedEnding(pane),
+                settingsTitle, Remedy::blocked};
+    case Status::granted: break;
+    }
+    return {pane, name + " access is on", "", "", Remedy::openSettings};
+}
+
+std::vector<PermissionAdvisory::Step> PermissionAdvisory::steps(const PermissionsSnapshot& snapshot)
+{
+    std::vector<Step> steps;
+    if (snapshot.capture.microphone != Status::granted)
+        steps.push_back(Step::capture(Pane::microphone, snapshot.capture.microphone, "Microphone",
+                                      "Orvane can\u2019t hear you"));
+    else if (snapshot.capture.speech != Status::granted)
+        steps.push_back(Step::capture(Pane::speechRecognition, snapshot.capture.speech, "Speech Recognition",
+                                      "Orvane can\u2019t turn your voice into text"));
+    if (!snapshot.accessibilityTrusted)
+        steps.push_back({Pane::accessibility, "Accessibility access is off",
+                         "The global hotkey and auto-typing need it: an X11 session with the input and test "
+                         "extensions, and the desktop\u2019s accessibility bus. On Wayland, log out and choose an X11 "
+                         "session. Dictation still works from the menu meanwhile \u2014 it just copies the text for "
+                         "you to paste.",
+                         "Open Accessibility Settings", Remedy::openSettings});
+    return steps;
+}
 
 std::ostream& operator<<(std::ostream& out, const PermissionsSnapshot& snapshot)
 {
@@ -37,14 +105,28 @@ std::ostream& operator<<(std::ostream& out, const PermissionsSnapshot& snapshot)
                << (snapshot.accessibilityTrusted ? "trusted" : "untrusted") << ")";
 }
 
+std::ostream& operator<<(std::ostream& out, const PermissionAdvisory::Step& step)
+{
+    const char* remedies[] = {"request", "openSettings", "blocked"};
+    return out << "Step(" << rawValue(step.pane) << ", \"" << step.title << "\", \"" << step.actionTitle << "\", "
+               << remedies[static_cast<int>(step.remedy)] << ")";
+}
+
 std::string_view rawValue(PermissionAdvisory::SettingsPane pane)
 {
     switch (pane) {
-    case PermissionAdvisory::SettingsPane::accessibility: return "accessibility";
-    case PermissionAdvisory::SettingsPane::microphone: return "microphone";
-    case PermissionAdvisory::SettingsPane::speechRecognition: return "speechRecognition";
+    case Pane::accessibility: return "accessibility";
+    case Pane::microphone: return "microphone";
+    case Pane::speechRecognition: return "speechRecognition";
     }
     return "accessibility";
+}
+
+std::optional<PermissionAdvisory::SettingsPane> settingsPane(std::string_view raw)
+{
+    for (auto pane : PermissionAdvisory::allPanes)
+        if (rawValue(pane) == raw) return pane;
+    return std::nullopt;
 }
 
 } // namespace orvane

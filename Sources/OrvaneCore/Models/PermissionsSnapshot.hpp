@@ -1,10 +1,15 @@
 #pragma once
 
-// What the app may do right now: capture (microphone and speech) and accessibility, taken together.
+// What the app may do right now: capture (microphone and speech) and accessibility, taken together, and the
+// steps that fix what is missing.
 
 #include "CaptureKit/CaptureAuthorization.hpp"
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -13,16 +18,19 @@ struct HotkeyClient;
 
 struct PermissionsSnapshot {
     CaptureAuthorization capture;
-    // Trusted, the key tap has not failed, and synthetic key events are accepted.
+    // An X display with the input and test extensions, a key tap that has not failed, and synthetic key
+    // events accepted.
     bool accessibilityTrusted = false;
 
-    // Nothing asked yet and accessibility not trusted: the state before the first probe.
+    // Nothing asked yet and accessibility not trusted: the state before the first reading.
     static PermissionsSnapshot unknown() { return {}; }
-    bool isFullyGranted() const { return capture.allGranted() && accessibilityTrusted; }
+    bool allGranted() const { return capture.allGranted() && accessibilityTrusted; }
+    bool isFullyGranted() const { return allGranted(); }
+    bool onlyAccessibilityMissing() const { return capture.allGranted() && !accessibilityTrusted; }
 
-    // Asks the hotkey whether it is trusted, its tap state and, only when trusted with a tap that
-    // has not failed, whether it may post events; then the capture statuses.
-    static PermissionsSnapshot probe(const CaptureClient& capture, const HotkeyClient& hotkey);
+    // Asks the hotkey whether it is trusted, its tap state and, only when trusted with a tap that has
+    // not failed, whether it may post events; then the capture statuses. Nothing is cached.
+    static PermissionsSnapshot read(const CaptureClient& capture, const HotkeyClient& hotkey);
 
     bool operator==(const PermissionsSnapshot&) const = default;
 };
@@ -32,10 +40,38 @@ std::ostream& operator<<(std::ostream& out, const PermissionsSnapshot& snapshot)
 struct PermissionAdvisory {
     PermissionAdvisory() = delete;
 
-    // The settings page where a permission is granted.
+    // The settings page where a permission is set up.
     enum class SettingsPane { accessibility, microphone, speechRecognition };
+    static constexpr SettingsPane allPanes[] = {SettingsPane::accessibility, SettingsPane::microphone,
+                                                SettingsPane::speechRecognition};
+
+    // What a step's button can do.
+    enum class Remedy {
+        request,      // not checked yet: the button checks it
+        openSettings, // only the desktop's settings can change it
+        blocked,      // something outside the desktop's settings must change (a package, the session)
+    };
+
+    struct Step {
+        SettingsPane pane;
+        std::string title;
+        std::string detail;
+        std::string actionTitle;
+        Remedy remedy = Remedy::openSettings;
+
+        // The step of one capture permission from its status.
+        static Step capture(SettingsPane pane, CaptureAuthorization::Status status, std::string_view permissionName,
+                            std::string_view headline);
+        const SettingsPane& id() const { return pane; }
+        bool operator==(const Step&) const = default;
+    };
+
+    // At most one capture step (the microphone's first), then the accessibility step.
+    static std::vector<Step> steps(const PermissionsSnapshot& snapshot);
 };
 
 std::string_view rawValue(PermissionAdvisory::SettingsPane pane);
+std::optional<PermissionAdvisory::SettingsPane> settingsPane(std::string_view raw);
+std::ostream& operator<<(std::ostream& out, const PermissionAdvisory::Step& step);
 
 } // namespace orvane

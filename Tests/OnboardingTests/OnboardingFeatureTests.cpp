@@ -1,0 +1,381 @@
+#include "CaptureKit/CaptureClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
+#include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
+#include "OrvaneCore/Clients/WorkspaceClient.hpp"
+#include "OrvaneCore/Features/OnboardingFeature.hpp"
+#include "Store/LockIsolated.hpp"
+#include "Store/TestClock.hpp"
+#include "Store/TestStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Feature = OnboardingFeature;
+using Status = CaptureAuthorization::Status;
+using Gate = OnboardingGate;
+
+// Recording fakes of the clients the setup reaches, with one capture that knows who opened it.
+struct SetupFakes {
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    LockIsolated<std::vector<std::string>> log;
+    LockIsolated<CaptureAuthorization> authorization{CaptureAuthorization{Status::granted, Status::granted}};
+    LockIsolated<bool> trusted{true};
+    LockIsolated<float> level{0.25f};
+    // The owner of the open capture, none while the microphone is off.
+    LockIsolated<std::optional<CaptureOwner>> openBy;
+    std::vector<AudioInputDevice> devices{{"mic-1", "Desk Mic", true}, {"mic-2", "Headset", false}};
+
+    void add(std::string entry) { log.withValue([&](auto& l) { l.push_back(std::move(entry)); }); }
+    std::vector<std::string> calls() { return log.value(); }
+    bool microphoneOn() { return openBy.value().has_value(); }
+
+    CaptureClient capture()
+    {
+        CaptureClient c = CaptureClient::inert();
+        c.authorizationStatus = [this] { return authorization.value(); };
+        c.requestAuthorization = [this] {
+            add("requestAuthorization");
+            return true;
+        };
+        c.availableInputDevices = [this] { return devices; };
+        c.start = [this](const std::optional<std::string>&, const std::optional<std::string>& device,
+                         const std::vector<std::string>&, CaptureOwner owner) {
+            add("start(" + device.value_or("default") + ")");
+            openBy.setValue(owner);
+            return CaptureClient::Stream{};
+        };
+        c.stop = [this](CaptureOwner owner) {
+            openBy.withValue([&](auto& open) {
+                if (open == owner) open.reset();
+            });
+        };
+        c.inputLevel = [this] { return level.value(); };
+        return c;
+    }
+
+    HotkeyClient hotkey()
+    {
+        HotkeyClient c = HotkeyClient::inert();
+        c.isTrusted = [this] { return trusted.value(); };
+        c.tapState = [] { return HotkeyTapState::active; };
+        c.canPostEvents = [] { return true; };
+        c.requestTrust = [this] {
+            add("requestTrust");
+            trusted.setValue(true);
+            return true;
+        };
+        return c;
+    }
+
+    void install(DependencyValues& d)
+    {
+        d.set<Clock>(clock);
+        d.set<CaptureClient>(capture());
+        d.set<HotkeyClient>(hotkey());
+        d.set<OpenSettingsPaneClient>({.open = [this](PermissionAdvisory::SettingsPane pane) {
+            add("open(" + std::string(rawValue(pane)) + ")");
+        }});
+        d.set<WorkspaceClient>({.openURL = [this](const std::string& url) {
+            add("openURL(" + url + ")");
+            return true;
+        }});
+    }
+
+    PermissionsSnapshot now() { return PermissionsSnapshot::read(capture(), hotkey()); }
+};
+
+PermissionsSnapshot granted()
+{
+    PermissionsSnapshot s;
+    s.capture = {Status::granted, Status::granted};
+    s.accessibilityTrusted = true;
+    return s;
+}
+
+Feature::State setupAt(Gate gate)
+{
+    Feature::State s(granted(), InstallLocation::applications, std::nullopt, Feature::Mode::setup());
+    s.heardAudio = gate > Gate::micCheck;
+    s.pressedShortcut = gate > Gate::shortcutCheck;
+    return s;
+}
+
+Feature::State replayAt(Gate gate)
+{
+    return Feature::State(granted(), InstallLocation::applications, std::nullopt, Feature::Mode::replaying(gate));
+}
+
+struct OnboardingFeatureTest : ::testing::Test {
+    SetupFakes fakes;
+    std::unique_ptr<TestStore<Feature>> store;
+
+    void make(Feature::State initial)
+    {
+        store = std::make_unique<TestStore<Feature>>(std::move(initial), [this](DependencyValues& d) { fakes.install(d); });
+    }
+    void tick() { fakes.clock->advance(Feature::meterInterval); }
+};
+
+// ---- the permission poll ---------------------------------------------------------------------------
+
+TEST_F(OnboardingFeatureTest, TaskReadsNowThenPollsEverySecondAndASecondTaskKeepsOnePoll)
+{
+    auto initial = setupAt(Gate::micCheck);
+    initial.permissions = PermissionsSnapshot::unknown();
+    make(initial);
+    store->send(Feature::Task{}, [](auto& s) { s.permissions = granted(); });
+
+    // A revoked microphone shows within a second and brings its gate back.
+    PermissionsSnapshot revoked = granted();
+    revoked.capture.microphone = Status::denied;
+    fakes.authorization.setValue(revoked.capture);
+    fakes.clock->advance(999ms);
+    fakes.clock->advance(1ms);
+    store->receive(Feature::PermissionsRead{revoked}, [&](auto& s) { s.permissions = revoked; });
+    EXPECT_EQ(store->state().gate(), Gate::microphone);
+
+    fakes.authorization.setValue(granted().capture);
+    store->send(Feature::Task{}, [](auto& s) { s.permissions = granted(); });
+    fakes.clock->advance(1s);
+    store->receive(Feature::PermissionsRead{granted()});   // one poll, not two
+    fakes.clock->advance(1s);
+    store->receive(Feature::PermissionsRead{granted()});
+    store->skipInFlightEffects();
+}
+
+TEST_F(OnboardingFeatureTest, RequestsAskThenReadAgain)
+{
+    PermissionsSnapshot untrusted = granted();
+    untrusted.accessibilityTrusted = false;
+    fakes.trusted.setValue(false);
+    auto initial = setupAt(Gate::accessibility);
+    initial.permissions = untrusted;
+    make(initial);
+
+    store->send(Feature::RequestCaptureTapped{});
+    store->receive(Feature::PermissionsRead{untrusted});
+    store->send(Feature::RequestAccessibilityTapped{});
+    store->receive(Feature::PermissionsRead{granted()}, [](auto& s) { s.permissions = granted(); });
+    EXPECT_EQ(store->state().gate(), Gate::micCheck);
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{"requestAuthorization", "requestTrust"}));
+}
+
+// The refused permission's "Open … Settings" step opens that permission's settings page.
+TEST_F(OnboardingFeatureTest, OpenSettingsStepsAndTheSoundLinkOpenTheirPages)
+{
+    auto initial = setupAt(Gate::microphone);
+    initial.permissions.capture.microphone = Status::denied;
+    make(initial);
+    store->send(Feature::OpenSettingsPaneTapped{PermissionAdvisory::SettingsPane::microphone});
+    store->send(Feature::ChangeMicrophoneTapped{});
+    store->send(Feature::RevealApplicationsTapped{});
+    store->finish();
+    const auto calls = fakes.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "open(microphone)");
+    EXPECT_EQ(calls[1], "open(microphone)");
+    EXPECT_EQ(calls[2].rfind("openURL(file:///", 0), 0u) << calls[2];
+}
+
+// ---- finishing and replaying -----------------------------------------------------------------------
+
+TEST_F(OnboardingFeatureTest, FinishAndSkipInBothModes)
+{
+    struct Case {
+        const char* name;
+        Feature::State initial;
+        Feature::Action action;
+        std::optional<Gate> gateAfter;
+        std::optional<Feature::DelegateAction> delegate;
+    };
+    auto chosen = setupAt(Gate::proveIt);
+    chosen.proved = "hello";
+    chosen.firstUse = Feature::FirstUse::code;
+    auto replayChosen = replayAt(Gate::proveIt);
+    replayChosen.firstUse = Feature::FirstUse::notes;
+    const Case cases[] = {
+        {"replay moves on without a word upward", replayAt(Gate::accessibility), Feature::FinishTapped{},
+         Gate::micCheck, std::nullopt},
+        {"replay ends at the last gate", replayAt(Gate::proveIt), Feature::FinishTapped{}, Gate::proveIt,
+         Feature::Finished{std::nullopt}},
+        {"replay ends with its choice", replayChosen, Feature::FinishTapped{}, Gate::proveIt,
+         Feature::Finished{Feature::FirstUse::notes}},
+        {"setup finishes with the choice", chosen, Feature::FinishTapped{}, std::nullopt,
+         Feature::Finished{Feature::FirstUse::code}},
+        {"skip in the setup", setupAt(Gate::microphone), Feature::SkipTapped{}, Gate::micCheck,
+         Feature::Finished{std::nullopt}},
+        {"close a replay", replayAt(Gate::speech), Feature::SkipTapped{}, Gate::speech,
+         Feature::Finished{std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.initial);
+        store->send(c.action, [&](auto& s) {
+            if (s.mode.replay && c.gateAfter) s.mode.replay = c.gateAfter;
+        });
+        if (c.delegate) store->receive(Feature::Delegate{*c.delegate});
+        store->finish();
+    }
+}
+
+TEST_F(OnboardingFeatureTest, ProofAndFirstUse)
+{
+    make(setupAt(Gate::proveIt));
+    store->send(Feature::Proved{""}, [](auto& s) { s.proved = ""; });
+    EXPECT_EQ(store->state().gate(), std::nullopt);
+    store->send(Feature::FirstUseSelected{Feature::FirstUse::messages}, [](auto& s) { s.firstUse = Feature::FirstUse::messages; });
+}
+
+// ---- the key check -------------------------------------------------------------------------------
+
+TEST_F(OnboardingFeatureTest, KeyCheckFollowsTheKeyAndItsEdits)
+{
+    make(setupAt(Gate::shortcutCheck));
+    store->send(Feature::ShortcutDown{}, [](auto& s) { s.shortcutHeld = true; });
+    store->send(Feature::ShortcutUp{}, [](auto& s) { s.shortcutHeld = false; });
+    store->send(Feature::ShortcutDenied{}, [](auto& s) { s.shortcutFailed = true; });
+    store->send(Feature::EditShortcutTapped{}, [](auto& s) { s.recordingShortcut = true; });
+    store->send(Feature::ShortcutDown{}, [](auto& s) { s.shortcutHeld = true; });
+
+    // A recorded key, even the same one, is reported and clears the confirmation; the held flag stays.
+    const auto binding = HotkeyBinding::rightOptionHold;
+    store->send(Feature::ShortcutRecorded{binding}, [](auto& s) {
+        s.recordingShortcut = false;
+        s.shortcutFailed = false;
+    });
+    store->receive(Feature::Delegate{Feature::ShortcutChanged{binding}});
+
+    // The same activation changes nothing; another resets the check and is reported.
+    store->send(Feature::ActivationChanged{HotkeyActivation::hold});
+    auto toggled = binding;
+    toggled.activation = HotkeyActivation::toggle;
+    store->send(Feature::ActivationChanged{HotkeyActivation::toggle}, [&](auto& s) {
+        s.hotkeyBinding = toggled;
+        s.shortcutHeld = false;
+    });
+    store->receive(Feature::Delegate{Feature::ShortcutChanged{toggled}});
+
+    store->send(Feature::ShortcutConfirmed{}, [](auto& s) { s.pressedShortcut = true; });
+    EXPECT_EQ(store->state().gate(), Gate::proveIt);
+
+    store->send(Feature::ShortcutRecorded{binding}, [&](auto& s) {
+        s.hotkeyBinding = binding;
+        s.pressedShortcut = false;
+    });
+    store->receive(Feature::Delegate{Feature::ShortcutChanged{binding}});
+}
+
+TEST_F(OnboardingFeatureTest, ConfirmingAChecksStepsAReplayOn)
+{
+    make(replayAt(Gate::shortcutCheck));
+    store->send(Feature::ShortcutConfirmed{}, [](auto& s) {
+        s.pressedShortcut = true;
+        s.mode = Feature::Mode::replaying(Gate::proveIt);
+    });
+}
+
+// ---- the microphone check ------------------------------------------------------------------------
+
+TEST_F(OnboardingFeatureTest, MeterReportsTwentyLevelsASecondUntilConfirmed)
+{
+    make(setupAt(Gate::micCheck));
+    store->send(Feature::MicCheckTask{});
+    store->receive(Feature::InputDevicesLoaded{fakes.devices}, [&](auto& s) { s.inputDevices = fakes.devices; });
+    tick();
+    store->receive(Feature::LevelMeasured{0.25f}, [](auto& s) { s.micLevel = 0.25f; });
+    EXPECT_TRUE(fakes.microphoneOn());
+    fakes.level.setValue(0.5f);
+    tick();
+    store->receive(Feature::LevelMeasured{0.5f}, [](auto& s) { s.micLevel = 0.5f; });
+
+    store->send(Feature::MicConfirmed{}, [](auto& s) { s.heardAudio = true; });
+    tick();
+    store->finish();   // no level after the confirmation, and the meter is gone
+    EXPECT_FALSE(fakes.microphoneOn());
+    EXPECT_EQ(store->state().micLevel, 0.5f);
+}
+
+TEST_F(OnboardingFeatureTest, ChoosingADeviceRemetersItAndReportsIt)
+{
+    make(setupAt(Gate::micCheck));
+    store->send(Feature::MicCheckTask{});
+    store->receive<Feature::InputDevicesLoaded>([&](auto& s) { s.inputDevices = fakes.devices; });
+    store->send(Feature::MicDeviceSelected{"mic-2"}, [](auto& s) { s.micDeviceUID = "mic-2"; });
+    store->receive(Feature::Delegate{Feature::MicDeviceChanged{"mic-2"}});
+    tick();
+    store->receive(Feature::LevelMeasured{0.25f}, [](auto& s) { s.micLevel = 0.25f; });
+    store->send(Feature::MicDeviceSelected{std::nullopt}, [](auto& s) { s.micDeviceUID.reset(); });
+    store->receive(Feature::Delegate{Feature::MicDeviceChanged{std::nullopt}});
+    store->send(Feature::Remeter{});
+    tick();
+    store->receive(Feature::LevelMeasured{0.25f});   // one meter runs, whatever replaced whom
+    EXPECT_TRUE(fakes.microphoneOn());
+    const auto calls = fakes.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "start(mic-2)"), calls.end());
+    EXPECT_EQ(calls.back(), "start(default)");
+    store->send(Feature::MicConfirmed{}, [](auto& s) { s.heardAudio = true; });
+    store->finish();
+    EXPECT_FALSE(fakes.microphoneOn());
+}
+
+// Leaving the microphone check stops the microphone, whichever meter runs and however the setup
+// leaves: Continue in a replay after a device choice, or a permission lost in the setup.
+TEST_F(OnboardingFeatureTest, LeavingTheMicCheckAlwaysStopsTheMicrophone)
+{
+    PermissionsSnapshot revoked = granted();
+    revoked.capture.speech = Status::restricted;
+    struct Case {
+        const char* name;
+        Feature::State initial;
+        Feature::Action leave;
+        std::function<void(Feature::State&)> left;
+    };
+    const Case cases[] = {
+        {"continue in a replay", replayAt(Gate::micCheck), Feature::FinishTapped{},
+         [](auto& s) { s.mode = Feature::Mode::replaying(Gate::shortcutCheck); }},
+        {"a permission lost", setupAt(Gate::micCheck), Feature::PermissionsRead{revoked},
+         [&](auto& s) { s.permissions = revoked; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.openBy.setValue(std::nullopt);
+        make(c.initial);
+        store->send(Feature::MicDeviceSelected{"mic-2"}, [](auto& s) { s.micDeviceUID = "mic-2"; });
+        store->receive<Feature::Delegate>();
+        tick();
+        store->receive<Feature::LevelMeasured>([](auto& s) { s.micLevel = 0.25f; });
+        ASSERT_TRUE(fakes.microphoneOn());
+        store->send(c.leave, c.left);
+        tick();
+        store->finish();
+        EXPECT_FALSE(fakes.microphoneOn());
+    }
+}
+
+// A meter's clean-up never stops what replaced its capture: here a real dictation took the microphone.
+TEST_F(OnboardingFeatureTest, AMetersLateStopLeavesADictationRecording)
+{
+    make(replayAt(Gate::micCheck));
+    store->send(Feature::Remeter{});
+    tick();
+    store->receive<Feature::LevelMeasured>([](auto& s) { s.micLevel = 0.25f; });
+    fakes.openBy.setValue(CaptureOwner::dictation());
+    store->send(Feature::MicConfirmed{}, [](auto& s) {
+        s.heardAudio = true;
+        s.mode = Feature::Mode::replaying(Gate::shortcutCheck);
+    });
+    store->finish();
+    EXPECT_EQ(fakes.openBy.value(), CaptureOwner::dictation());
+}
+
+} // namespace
+} // namespace orvane

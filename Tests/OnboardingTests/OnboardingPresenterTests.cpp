@@ -1,0 +1,207 @@
+#include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orvane {
+namespace {
+
+namespace P = OnboardingPresenter;
+using Gate = OnboardingGate;
+using Status = CaptureAuthorization::Status;
+using Tone = P::Tone;
+using Feature = OnboardingFeature;
+
+PermissionsSnapshot allGranted()
+{
+    PermissionsSnapshot s;
+    s.capture = {Status::granted, Status::granted};
+    s.accessibilityTrusted = true;
+    return s;
+}
+
+Feature::State state(Feature::Mode mode, PermissionsSnapshot permissions = allGranted(),
+                     InstallLocation location = InstallLocation::applications)
+{
+    return Feature::State(permissions, location, std::nullopt, mode);
+}
+
+TEST(OnboardingPresenter, StepStripShadesAndFills)
+{
+    struct Case {
+        const char* name;
+        std::optional<Gate> current;
+        std::vector<Tone> tones;
+        double progress;
+    };
+    const auto S = Tone::secondary, P_ = Tone::primary, A = Tone::ahead;
+    const Case cases[] = {
+        {"at the first gate", Gate::location, {P_, A, A, A, A, A, A}, 1.0 / 7},
+        {"at the key check", Gate::shortcutCheck, {S, S, S, S, S, P_, A}, 6.0 / 7},
+        {"all passed", std::nullopt, {S, S, S, S, S, S, S}, 1},
+    };
+    for (const auto& c : cases) {
+        const auto strip = P::stepStrip(c.current);
+        ASSERT_EQ(strip.size(), 7u) << c.name;
+        for (std::size_t i = 0; i < strip.size(); ++i) {
+            EXPECT_EQ(strip[i].tone, c.tones[i]) << c.name << " " << i;
+            EXPECT_EQ(strip[i].chevronBefore, i > 0);
+        }
+        EXPECT_DOUBLE_EQ(P::progress(c.current), c.progress) << c.name;
+    }
+    EXPECT_EQ(P::stepStrip(Gate::location)[3].label, "TYPING");
+    EXPECT_NEAR(P::color(Tone::ahead, ColorScheme::light).alpha, 0.5 * 0.45, 1e-9);
+}
+
+TEST(OnboardingPresenter, FooterFollowsModeAndGate)
+{
+    auto atLocation = state(Feature::Mode::setup(), PermissionsSnapshot::unknown(), InstallLocation::diskImage);
+    EXPECT_EQ(P::footer(atLocation), (P::Footer{"Do this later", "Continue", false}));
+    auto done = state(Feature::Mode::setup());
+    done.heardAudio = done.pressedShortcut = true;
+    done.proved = "ok";
+    EXPECT_EQ(P::footer(done), (P::Footer{"Do this later", "Start dictating", true}));
+    EXPECT_EQ(P::footer(state(Feature::Mode::replaying(Gate::shortcutCheck))), (P::Footer{"Close", "Continue", true}));
+}
+
+TEST(OnboardingPresenter, PermissionPagesByStatus)
+{
+    using A = P::PageAction;
+    struct Case {
+        const char* name;
+        Gate gate;
+        Status mic, speech;
+        std::optional<std::string> button;
+        A action;
+        bool hasNote;
+    };
+    const Case cases[] = {
+        {"mic not checked: the button alone", Gate::microphone, Status::undetermined, Status::granted,
+         "Allow Microphone", A::requestCapture, false},
+        {"mic refused: settings button and why", Gate::microphone, Status::denied, Status::granted,
+         "Open Microphone Settings", A::openSettingsPane, true},
+        {"no sound server: the why alone", Gate::microphone, Status::restricted, Status::granted, std::nullopt,
+         A::requestCapture, true},
+        {"speech page while the mic is missing shows the mic's step", Gate::speech, Status::undetermined,
+         Status::undetermined, "Allow Microphone", A::requestCapture, false},
+        {"no speech model", Gate::speech, Status::granted, Status::restricted, std::nullopt, A::requestCapture, true},
+    };
+    for (const auto& c : cases) {
+        PermissionsSnapshot s = allGranted();
+        s.capture = {c.mic, c.speech};
+        const auto page = P::permissionPage(state(Feature::Mode::replaying(c.gate), s), c.gate);
+        EXPECT_EQ(page.doneTitle, std::nullopt) << c.name;
+        EXPECT_EQ(page.buttonTitle, c.button) << c.name;
+        if (c.button) EXPECT_EQ(page.buttonAction, c.action) << c.name;
+        EXPECT_EQ(page.note.has_value(), c.hasNote) << c.name;
+        EXPECT_EQ(page.pictureAction, A::requestCapture) << c.name;
+        EXPECT_EQ(page.caption, "WHAT ORVANE WILL CHECK");
+    }
+    PermissionsSnapshot refused = allGranted();
+    refused.capture.microphone = Status::denied;
+    EXPECT_EQ(P::permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane,
+              PermissionAdvisory::SettingsPane::microphone);
+
+    const auto trusted = P::permissionPage(state(Feature::Mode::replaying(Gate::accessibility)), Gate::accessibility);
+    EXPECT_EQ(trusted.doneTitle, "Orvane can type for you");
+    EXPECT_EQ(trusted.buttonTitle, std::nullopt);
+    auto removable = state(Feature::Mode::setup(), allGranted(), InstallLocation::diskImage);
+    const auto location = P::permissionPage(removable, Gate::location);
+    EXPECT_EQ(location.buttonTitle, "Open Install Folder");
+    EXPECT_EQ(location.pictureAction, A::revealApplications);
+    EXPECT_EQ(P::permissionPage(state(Feature::Mode::replaying(Gate::location)), Gate::location).doneTitle,
+              "Running from a place that lasts");
+}
+
+TEST(OnboardingPresenter, IllustrationsAndTheDragScene)
+{
+    EXPECT_EQ(P::mockup(Gate::location), P::Mockup::dragToApplications);
+    EXPECT_EQ(P::mockup(Gate::speech), P::Mockup::permissionDialog);
+    EXPECT_EQ(P::mockup(Gate::accessibility), P::Mockup::accessibilityToggle);
+    for (auto gate : {Gate::micCheck, Gate::shortcutCheck, Gate::proveIt}) EXPECT_EQ(P::mockup(gate), P::Mockup::none);
+    EXPECT_EQ(P::permissionDialog(Gate::microphone).symbol, "mic.fill");
+    EXPECT_EQ(P::permissionDialog(Gate::speech).symbol, "waveform");
+    EXPECT_TRUE(P::permissionDialog(Gate::speech).message.ends_with("speech recogniser."));
+
+    struct Case {
+        double p;
+        P::DragScene scene;
+    };
+    const Case cases[] = {
+        {0, {1, false, -58, false}},     {0.02, {1, false, 0.02 * 116 - 58, false}},
+        {0.5, {1, true, 0, false}},      {0.51, {0.25, true, 0.51 * 116 - 58, false}},
+        {0.9, {0.25, true, 0.9 * 116 - 58, false}}, {0.98, {0.25, false, 0.98 * 116 - 58, true}},
+        {1, {0.25, false, 58, true}},
+    };
+    for (const auto& c : cases) {
+        const auto scene = P::dragScene(c.p);
+        EXPECT_EQ(scene.sourceOpacity, c.scene.sourceOpacity) << c.p;
+        EXPECT_EQ(scene.copyVisible, c.scene.copyVisible) << c.p;
+        EXPECT_NEAR(scene.copyOffset, c.scene.copyOffset, 1e-9) << c.p;
+        EXPECT_EQ(scene.badgeShown, c.scene.badgeShown) << c.p;
+    }
+}
+
+TEST(OnboardingPresenter, LevelMeterLightsBarsByTheSquareRoot)
+{
+    struct Case {
+        float level;
+        int lit;
+    };
+    const Case cases[] = {{0, 0},     {-1, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {1, 16}, {7, 16},
+                          {0.25f, 8}, {0.0625f, 4}, {0.0039f, 0}, {float(9.0 / 256), 3}};
+    for (const auto& c : cases) EXPECT_EQ(P::litBars(c.level), c.lit) << c.level;
+    for (int k = 1; k <= 16; ++k) EXPECT_EQ(P::litBars(float(k * k) / 256.0f), k) << k;
+}
+
+TEST(OnboardingPresenter, MicCheckPickerOnlyWithTwoDevices)
+{
+    auto s = state(Feature::Mode::setup());
+    s.inputDevices = {{"mic-1", "Desk Mic", true}};
+    EXPECT_TRUE(P::micCheck(s).options.empty());
+    s.inputDevices.push_back({"mic-2", "Headset", false});
+    auto check = P::micCheck(s);
+    ASSERT_EQ(check.options.size(), 3u);
+    EXPECT_EQ(check.options[0], (P::PickerOption{std::nullopt, "System default"}));
+    EXPECT_EQ(check.options[2], (P::PickerOption{"mic-2", "Headset"}));
+    EXPECT_EQ(check.selected, 0u);
+    s.micDeviceUID = "mic-2";
+    EXPECT_EQ(P::micCheck(s).selected, 2u);
+    s.micDeviceUID = "unplugged";
+    EXPECT_EQ(P::micCheck(s).selected, std::nullopt);
+}
+
+TEST(OnboardingPresenter, KeyCheckFollowsTheBinding)
+{
+    auto s = state(Feature::Mode::setup());
+    auto hold = P::keyCheck(s);
+    EXPECT_EQ(hold.question, "Does the key light up while you hold it?");
+    EXPECT_EQ(hold.chipLabel, "right Alt");
+    EXPECT_EQ(hold.note, std::nullopt);
+    s.hotkeyBinding.activation = HotkeyActivation::toggle;
+    s.shortcutFailed = true;
+    s.shortcutHeld = true;
+    auto toggle = P::keyCheck(s);
+    EXPECT_EQ(toggle.question, "Does the key light up when you press it?");
+    EXPECT_TRUE(toggle.instruction.starts_with("Tap to start"));
+    EXPECT_TRUE(toggle.note.has_value());
+    EXPECT_TRUE(toggle.lit);
+}
+
+TEST(OnboardingPresenter, ProofAreaAndFirstUses)
+{
+    EXPECT_EQ(P::proofArea(std::nullopt), (P::ProofArea{"", true, true, false}));
+    EXPECT_EQ(P::proofArea(std::string()), (P::ProofArea{"", true, false, true}));
+    EXPECT_EQ(P::proofArea(std::string(" ")), (P::ProofArea{" ", false, false, true}));
+    auto rows = P::firstUseRows(std::nullopt);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) EXPECT_FALSE(row.selected);
+    rows = P::firstUseRows(Feature::FirstUse::code);
+    EXPECT_TRUE(rows[2].selected);
+    EXPECT_FALSE(rows[0].selected);
+}
+
+} // namespace
+} // namespace orvane
