@@ -10,6 +10,7 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
@@ -129,9 +130,21 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
+    // The setup shows in the window while the root holds its state.
+    OnboardingRoute* setupRoute = nullptr;
     const auto refresh = [&](const AppFeature::State& state) {
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
+        if (state.onboarding && !setupRoute) {
+            setupRoute = new OnboardingRoute([&store](OnboardingFeature::Action action) {
+                store.send(AppFeature::Onboarding{std::move(action)});
+            });
+            window.setSetupRoute(setupRoute);
+        } else if (!state.onboarding && setupRoute) {
+            setupRoute = nullptr;
+            window.setSetupRoute(nullptr);
+        }
+        if (setupRoute) setupRoute->show(*state.onboarding);
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());

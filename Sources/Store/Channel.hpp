@@ -131,6 +131,12 @@ public:
     }
     ~ChannelConsumer() { stop(); }
 
+    // Whether the producer has finished (or the channel was stopped), without waiting for a value.
+    bool isTerminated() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->terminated;
+    }
+
     // The next value; nothing once the channel has finished and drained, or was stopped or cancelled.
     std::optional<T> next(const CancellationToken& token = currentCancellation()) {
         auto& state = *state_;

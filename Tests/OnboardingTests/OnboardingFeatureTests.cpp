@@ -3,6 +3,7 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
 #include "OrvaneCore/Features/OnboardingFeature.hpp"
+#include "Store/Channel.hpp"
 #include "Store/LockIsolated.hpp"
 #include "Store/TestClock.hpp"
 #include "Store/TestStore.hpp"
@@ -32,10 +33,19 @@ struct SetupFakes {
     LockIsolated<float> level{0.25f};
     // The owner of the open capture, none while the microphone is off.
     LockIsolated<std::optional<CaptureOwner>> openBy;
+    LockIsolated<std::vector<ChannelProducer<CaptureEvent>>> streams;
     std::vector<AudioInputDevice> devices{{"mic-1", "Desk Mic", true}, {"mic-2", "Headset", false}};
 
     void add(std::string entry) { log.withValue([&](auto& l) { l.push_back(std::move(entry)); }); }
     std::vector<std::string> calls() { return log.value(); }
+    // The recogniser resolving the open capture on its own, as it does after an utterance.
+    void endOpenCapture()
+    {
+        streams.withValue([](auto& all) {
+            if (!all.empty()) all.back().finish();
+        });
+        openBy.setValue(std::nullopt);
+    }
     bool microphoneOn() { return openBy.value().has_value(); }
 
     CaptureClient capture()
@@ -51,7 +61,9 @@ struct SetupFakes {
                          const std::vector<std::string>&, CaptureOwner owner) {
             add("start(" + device.value_or("default") + ")");
             openBy.setValue(owner);
-            return CaptureClient::Stream{};
+            auto channel = Channel<CaptureEvent>::make();
+            streams.withValue([&](auto& all) { all.push_back(channel.producer); });
+            return std::move(channel.consumer);
         };
         c.stop = [this](CaptureOwner owner) {
             openBy.withValue([&](auto& open) {
@@ -302,6 +314,24 @@ TEST_F(OnboardingFeatureTest, MeterReportsTwentyLevelsASecondUntilConfirmed)
     store->finish();   // no level after the confirmation, and the meter is gone
     EXPECT_FALSE(fakes.microphoneOn());
     EXPECT_EQ(store->state().micLevel, 0.5f);
+}
+
+// The recogniser ends a capture after an utterance; the meter must not freeze at that point.
+TEST_F(OnboardingFeatureTest, MeterReopensACaptureThatEndedByItself)
+{
+    make(setupAt(Gate::micCheck));
+    store->send(Feature::Remeter{});
+    tick();
+    store->receive(Feature::LevelMeasured{0.25f}, [](auto& s) { s.micLevel = 0.25f; });
+    fakes.endOpenCapture();
+    ASSERT_FALSE(fakes.microphoneOn());
+    tick();
+    store->receive(Feature::LevelMeasured{0.25f});
+    EXPECT_TRUE(fakes.microphoneOn());
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{"start(default)", "start(default)"}));
+    store->send(Feature::MicConfirmed{}, [](auto& s) { s.heardAudio = true; });
+    store->finish();
+    EXPECT_FALSE(fakes.microphoneOn());
 }
 
 TEST_F(OnboardingFeatureTest, ChoosingADeviceRemetersItAndReportsIt)

@@ -24,6 +24,12 @@ PermissionsSnapshot readPermissions()
     return PermissionsSnapshot::read(dependency<CaptureClient>(), dependency<HotkeyClient>());
 }
 
+std::mutex& meterStarts()
+{
+    static std::mutex starts;
+    return starts;
+}
+
 E delegate(OnboardingFeature::DelegateAction action) { return E::send(OnboardingFeature::Delegate{std::move(action)}); }
 
 // A file URL for a local folder, with everything but unreserved characters and slashes escaped.
@@ -143,15 +149,23 @@ Effect<Action> OnboardingFeature::meter(std::optional<std::string> deviceUID)
                // Each meter opens its capture under an owner of its own, so the clean-up of a meter it
                // replaced can only ever stop that meter's capture, never this one or a dictation.
                const auto owner = CaptureOwner::unique();
+               // Its events are never read, but the stream is held: letting it go would end the capture.
+               CaptureClient::Stream stream;
                {
                    // A meter replaced before it started must not start after its successor did.
-                   static std::mutex starting;
-                   std::lock_guard guard(starting);
+                   std::lock_guard guard(meterStarts());
                    if (token.isCancelled()) return;
-                   capture.start(std::nullopt, deviceUID, {}, owner);
+                   stream = capture.start(std::nullopt, deviceUID, {}, owner);
                }
-               while (clock->sleep(meterInterval, token))
+               while (clock->sleep(meterInterval, token)) {
                    send(LevelMeasured{capture.inputLevel()});
+                   // The recogniser ends a capture once it has heard an utterance; the meter listens on.
+                   if (stream.isTerminated()) {
+                       std::lock_guard guard(meterStarts());
+                       if (token.isCancelled()) break;
+                       stream = capture.start(std::nullopt, deviceUID, {}, owner);
+                   }
+               }
                // However the meter ends, the microphone goes with it.
                capture.stop(owner);
            })

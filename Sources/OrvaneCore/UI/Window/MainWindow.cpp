@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace orvane {
@@ -55,7 +56,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(identifier);
     setWindowTitle(OrvaneBrand::appName);
-    setCentralWidget(new EmptyHost(dark_, notice_));
+    stack_ = new QStackedWidget;
+    pages_ = new EmptyHost(dark_, notice_);
+    stack_->addWidget(pages_);
+    setCentralWidget(stack_);
     setDark(false);
 }
 
@@ -70,10 +74,22 @@ void MainWindow::setDark(bool dark)
     if (centralWidget()) centralWidget()->update();
 }
 
+void MainWindow::setSetupRoute(QWidget* route)
+{
+    if (route == route_) return;
+    if (route_) {
+        stack_->removeWidget(route_);
+        route_->deleteLater();
+    }
+    route_ = route;
+    if (route_) stack_->addWidget(route_);
+    stack_->setCurrentWidget(route_ ? route_ : pages_);
+}
+
 void MainWindow::setNotice(const QString& notice)
 {
     notice_ = notice;
-    if (centralWidget()) centralWidget()->update();
+    if (pages_) pages_->update();
 }
 
 void MainWindow::applyDefaultSize()

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QStackedWidget;
+
 namespace orvane {
 
 class MainWindow final : public QMainWindow {
@@ -24,6 +26,8 @@ public:
     void setNotice(const QString& notice);
     // Shows, raises and activates the window.
     void bringForward();
+    // Shows the setup in place of the pages; nullptr returns to the pages. The window owns the route.
+    void setSetupRoute(QWidget* route);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -32,6 +36,9 @@ private:
     bool dark_ = false;
     QString notice_;
     std::function<void()> closed_;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* pages_ = nullptr;
+    QWidget* route_ = nullptr;
 };
 
 } // namespace orvane

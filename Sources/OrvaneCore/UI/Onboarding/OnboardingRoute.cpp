@@ -1,0 +1,721 @@
+#include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
+
+#include "HotkeyKit/HotkeyBindingPolicy.hpp"
+#include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
+#include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
+#include "Platform/Keyboard/X11KeyTranslator.hpp"
+
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace P = OnboardingPresenter;
+using Gate = OnboardingGate;
+using Feature = OnboardingFeature;
+using namespace setup;
+
+namespace {
+
+ColorScheme scheme() { return Appearance::current(); }
+QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
+
+KitText* line(std::string_view s, FontSpec font, KitText::ColorRole role, KitText::Mode mode = KitText::Mode::wrapped)
+{
+    return new KitText(qs(s), font, std::move(role), mode);
+}
+
+QWidget* vstack(std::initializer_list<QWidget*> children, int spacing, Qt::Alignment align = {})
+{
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (auto* child : children)
+        if (child) layout->addWidget(child, 0, align);
+    return w;
+}
+
+QWidget* hstack(std::initializer_list<QWidget*> children, int spacing, bool stretchLast = false)
+{
+    auto* w = new QWidget;
+    auto* layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (auto* child : children)
+        if (child) layout->addWidget(child, 0, Qt::AlignVCenter);
+    if (!stretchLast) layout->addStretch(1);
+    return w;
+}
+
+// A symbol drawn at a font size, in a fixed box.
+class Symbol : public QWidget {
+public:
+    Symbol(std::string_view name, double size, std::function<QColor()> color, double box = 0)
+        : name_(name), size_(size), color_(std::move(color))
+    {
+        const int side = int(std::ceil(box > 0 ? box : size * 1.3));
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paintSymbol(p, name_, QRectF(rect()).center(), size_, color_());
+    }
+
+private:
+    std::string_view name_;
+    double size_;
+    std::function<QColor()> color_;
+};
+
+class Glyph : public QWidget {
+public:
+    Glyph(double side, double amplitude) : amplitude_(amplitude) { setFixedSize(int(side), int(side)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGlyph(p, QRectF(rect()), amplitude_, accent());
+    }
+
+private:
+    double amplitude_;
+};
+
+// Sends its action on a click anywhere inside it, children included.
+class ClickTarget : public QWidget {
+public:
+    explicit ClickTarget(std::function<void()> clicked) : clicked_(std::move(clicked)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint())) clicked_();
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+// The strip of the seven steps with the progress line along its bottom.
+class StepStrip : public QWidget {
+public:
+    StepStrip() { setFixedHeight(17 + 16 + 17); }
+    void setGate(std::optional<Gate> gate)
+    {
+        gate_ = gate;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto sc = scheme();
+        p.fillRect(rect(), kit::color(P::panel(sc)));
+        const auto steps = P::stepStrip(gate_);
+        QFont font = kit::font({12, FontWeight::medium});
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+        QFontMetricsF metrics(font);
+        double total = 0;
+        for (const auto& step : steps) total += metrics.horizontalAdvance(qs(step.label)) + (step.chevronBefore ? 32 + 6 : 0);
+        double x = (width() - total) / 2;
+        const double mid = height() / 2.0;
+        p.setFont(font);
+        for (const auto& step : steps) {
+            if (step.chevronBefore) {
+                paintSymbol(p, "chevron.right", QPointF(x + 16 + 3, mid), 10, kit::color(P::quaternary(sc)));
+                x += 32 + 6;
+            }
+            const double w = metrics.horizontalAdvance(qs(step.label));
+            p.setPen(kit::color(P::color(step.tone, sc)));
+            p.drawText(QRectF(x, 0, w + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, qs(step.label));
+            x += w;
+        }
+        p.fillRect(QRectF(0, height() - 2, width() * P::progress(gate_), 2), accent());
+    }
+
+private:
+    std::optional<Gate> gate_;
+};
+
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Rgba s = OrvaneTheme::secondary(scheme());
+        QPainter(this).fillRect(rect(), kit::color(s.withAlpha(s.alpha * 0.35)));
+    }
+};
+
+// Records the next key pressed into a binding with the current activation; Escape keeps the old one.
+class KeyRecorder : public QWidget {
+public:
+    KeyRecorder(HotkeyBinding current, std::function<void(HotkeyBinding)> recorded)
+        : current_(current), recorded_(std::move(recorded))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(30);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { setFocus(Qt::OtherFocusReason); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            recorded_(current_);
+            return;
+        }
+        const auto code = virtualKeyCode(event->nativeScanCode());
+        if (!code) return;
+        HotkeyModifiers modifiers = HotkeyModifiers::none;
+        const bool modifierKey = event->key() == Qt::Key_Alt || event->key() == Qt::Key_AltGr ||
+                                 event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift ||
+                                 event->key() == Qt::Key_Meta || event->key() == Qt::Key_Super_L ||
+                                 event->key() == Qt::Key_Super_R;
+        if (!modifierKey) {
+            const auto m = event->modifiers();
+            if (m & Qt::ControlModifier) modifiers = modifiers | HotkeyModifiers::control;
+            if (m & Qt::AltModifier) modifiers = modifiers | HotkeyModifiers::option;
+            if (m & Qt::ShiftModifier) modifiers = modifiers | HotkeyModifiers::shift;
+            if (m & Qt::MetaModifier) modifiers = modifiers | HotkeyModifiers::command;
+        }
+        if (auto refusal = HotkeyBindingPolicy::validate(*code, modifiers)) {
+            message_ = QString::fromStdString(refusal->message());
+            update();
+            return;
+        }
+        recorded_({*code, modifiers, current_.activation});
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(accent(), 1.5));
+        p.drawPath(kit::continuousRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8));
+        p.setFont(kit::font(OrvaneTheme::footnote));
+        p.setPen(kit::color(OrvaneTheme::secondary(scheme())));
+        p.drawText(rect(), Qt::AlignCenter, message_.isEmpty() ? QString("Press the new key \u2014 Esc keeps the old one") : message_);
+    }
+
+private:
+    HotkeyBinding current_;
+    std::function<void(HotkeyBinding)> recorded_;
+    QString message_;
+};
+
+// The hold-or-tap picker: two segments on a faint track.
+class Segments : public QWidget {
+public:
+    Segments(HotkeyActivation selected, std::function<void(HotkeyActivation)> chosen)
+        : selected_(selected), chosen_(std::move(chosen))
+    {
+        setFixedHeight(28);
+        setMaximumWidth(320);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return {320, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Rgba s = OrvaneTheme::secondary(scheme());
+        p.fillPath(kit::continuousRect(QRectF(rect()), 7), kit::color(s.withAlpha(s.alpha * 0.22)));
+        const double half = width() / 2.0;
+        const QRectF chosen = selected_ == HotkeyActivation::hold ? QRectF(2, 2, half - 2, height() - 4)
+                                                                   : QRectF(half, 2, half - 2, height() - 4);
+        p.fillPath(kit::continuousRect(chosen, 6), kit::color(OrvaneTheme::cardFill(scheme())));
+        p.setFont(kit::font({12, FontWeight::medium}));
+        p.setPen(kit::color(OrvaneTheme::primary(scheme())));
+        p.drawText(QRectF(0, 0, half, height()), Qt::AlignCenter, P::holdSegment);
+        p.drawText(QRectF(half, 0, half, height()), Qt::AlignCenter, P::toggleSegment);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        chosen_(event->position().x() < width() / 2.0 ? HotkeyActivation::hold : HotkeyActivation::toggle);
+    }
+
+private:
+    HotkeyActivation selected_;
+    std::function<void(HotkeyActivation)> chosen_;
+};
+
+// A first-use choice: its symbol, title and subtitle, highlighted when selected.
+class FirstUseRowView : public QAbstractButton {
+public:
+    explicit FirstUseRowView(P::FirstUseRow row) : row_(std::move(row))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(11 + 18 + 1 + 15 + 11);
+        setMaximumWidth(380);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto sc = scheme();
+        const QRectF r(rect());
+        p.fillPath(kit::continuousRect(r, 10), row_.selected ? accent(0.1) : kit::color(P::well(sc)));
+        if (row_.selected) {
+            p.setPen(QPen(accent(0.55), 1.5));
+            p.drawPath(kit::continuousRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 9.25));
+        }
+        const QColor symbolColor = row_.selected ? accent() : kit::color(OrvaneTheme::secondary(sc));
+        paintSymbol(p, Feature::icon(row_.use), QPointF(14 + 9, r.center().y()), 13, symbolColor);
+        const double x = 14 + 18 + 11;
+        p.setFont(kit::font({14, FontWeight::medium}));
+        p.setPen(kit::color(OrvaneTheme::primary(sc)));
+        p.drawText(QRectF(x, 11, width() - x - 40, 18), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(row_.title));
+        p.setFont(kit::font(OrvaneTheme::footnote));
+        p.setPen(kit::color(OrvaneTheme::secondary(sc)));
+        p.drawText(QRectF(x, 11 + 18 + 1, width() - x - 40, 15), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(row_.subtitle));
+        if (row_.selected) paintSymbol(p, "checkmark", QPointF(width() - 14 - 6, r.center().y()), 11, accent());
+    }
+
+private:
+    P::FirstUseRow row_;
+};
+
+} // namespace
+
+// ---- frame ---------------------------------------------------------------------------------------
+
+OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
+    : QWidget(parent), send_(std::move(send)), animated_(animated)
+{
+    setObjectName("onboardingRoute");
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    strip_ = new StepStrip;
+    root->addWidget(strip_);
+    root->addWidget(new Divider);
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(0);
+    left_ = new Surface(P::panel);
+    left_->setFixedWidth(int(P::leftColumnWidth));
+    auto* leftLayout = new QVBoxLayout(left_);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    pageLayout_ = new QVBoxLayout(page);
+    pageLayout_->setContentsMargins(44, 44, 44, 0);
+    pageLayout_->setSpacing(22);
+    scroll->setWidget(page);
+    // The page lies on the column's panel colour, not on the scroll area's own.
+    page->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    scroll->setStyleSheet("QScrollArea { background: transparent; }");
+    leftLayout->addWidget(scroll, 1);
+
+    auto* footer = new QWidget;
+    auto* footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(44, 22, 44, 22);
+    skip_ = new LinkButton("Do this later");
+    continue_ = new PrimaryButton("Continue");
+    footerLayout->addWidget(skip_);
+    footerLayout->addStretch(1);
+    footerLayout->addWidget(continue_);
+    leftLayout->addWidget(footer);
+    QObject::connect(skip_, &QAbstractButton::clicked, this, [this] { send_(Feature::SkipTapped{}); });
+    QObject::connect(continue_, &QAbstractButton::clicked, this, [this] { send_(Feature::FinishTapped{}); });
+
+    right_ = new Surface(P::stage);
+    rightLayout_ = new QVBoxLayout(right_);
+    rightLayout_->setContentsMargins(40, 40, 40, 40);
+    columns->addWidget(left_);
+    columns->addWidget(right_, 1);
+    root->addLayout(columns, 1);
+}
+
+void OnboardingRoute::showEvent(QShowEvent*)
+{
+    if (taskSent_) return;
+    taskSent_ = true;
+    send_(Feature::Task{});
+}
+
+OnboardingRoute::PageKey OnboardingRoute::pageKey(const Feature::State& s)
+{
+    return {s.gate(),           s.mode,         s.permissions,      s.location,
+            s.inputDevices,     s.micDeviceUID, s.hotkeyBinding,    s.shortcutFailed,
+            s.recordingShortcut, s.proved.has_value(), s.firstUse};
+}
+
+void OnboardingRoute::show(const Feature::State& state)
+{
+    state_ = state;
+    const auto key = pageKey(state);
+    if (key != key_) {
+        key_ = key;
+        rebuild(state);
+    }
+    if (meter_) meter_->setLevel(state.micLevel);
+    if (chip_) chip_->setLit(state.shortcutHeld);
+    if (proof_) proof_->setText(QString::fromStdString(state.proved.value_or("")));
+}
+
+namespace {
+
+void clear(QVBoxLayout* layout)
+{
+    while (auto* item = layout->takeAt(0)) {
+        // A button of the old page may be the one whose click is being handled: it goes once that is done.
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        if (auto* child = item->layout()) clear(static_cast<QVBoxLayout*>(child));
+        delete item;
+    }
+}
+
+} // namespace
+
+void OnboardingRoute::rebuild(const Feature::State& state)
+{
+    meter_ = nullptr;
+    chip_ = nullptr;
+    proof_ = nullptr;
+    clear(pageLayout_);
+    clear(rightLayout_);
+
+    const auto gate = state.gate();
+    if (gate != Gate::micCheck) metering_ = false;
+    static_cast<StepStrip*>(strip_)->setGate(gate);
+    const auto footer = P::footer(state);
+    skip_->setText(qs(footer.skipLabel));
+    skip_->updateGeometry();
+    continue_->setText(qs(footer.continueLabel));
+    continue_->setEnabled(footer.continueEnabled);
+    continue_->updateGeometry();
+
+    if (gate) {
+        pageLayout_->addWidget(line(OnboardingGates::title(*gate), {34, FontWeight::regular, FontDesign::serif},
+                                    OrvaneTheme::primary));
+        pageLayout_->addWidget(line(OnboardingGates::detail(*gate), OrvaneTheme::body, OrvaneTheme::secondary));
+    }
+    if (auto* content = leftContent(state)) pageLayout_->addWidget(content);
+    pageLayout_->addStretch(1);
+
+    rightLayout_->addStretch(1);
+    if (auto* part = rightContent(state)) rightLayout_->addWidget(part, 0, Qt::AlignHCenter);
+    rightLayout_->addStretch(1);
+    if (meter_) meter_->setLevel(state.micLevel);
+}
+
+QWidget* OnboardingRoute::leftContent(const Feature::State& state)
+{
+    const auto gate = state.gate();
+    if (!gate) return finishedLeft(state);
+    if (P::isPermissionGate(*gate)) return permissionLeft(state, *gate);
+    if (*gate == Gate::proveIt) return proveLeft(state);
+    return nullptr;
+}
+
+QWidget* OnboardingRoute::rightContent(const Feature::State& state)
+{
+    const auto gate = state.gate();
+    if (!gate) {
+        if (state.firstUse) return new SamplePreview(*state.firstUse);
+        return mockWindow(state);
+    }
+    switch (*gate) {
+    case Gate::location:
+    case Gate::microphone:
+    case Gate::speech:
+    case Gate::accessibility: return permissionRight(state, *gate);
+    case Gate::micCheck: return micCheck(state);
+    case Gate::shortcutCheck: return keyCheck(state);
+    case Gate::proveIt: return mockWindow(state);
+    }
+    return nullptr;
+}
+
+// ---- permission pages ------------------------------------------------------------------------------
+
+namespace {
+
+Feature::Action actionOf(P::PageAction action, std::optional<PermissionAdvisory::SettingsPane> pane)
+{
+    switch (action) {
+    case P::PageAction::revealApplications: return Feature::RevealApplicationsTapped{};
+    case P::PageAction::requestCapture: return Feature::RequestCaptureTapped{};
+    case P::PageAction::openSettingsPane:
+        return Feature::OpenSettingsPaneTapped{pane.value_or(PermissionAdvisory::SettingsPane::microphone)};
+    case P::PageAction::requestAccessibility: return Feature::RequestAccessibilityTapped{};
+    }
+    return Feature::RequestCaptureTapped{};
+}
+
+} // namespace
+
+QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
+{
+    const auto page = P::permissionPage(state, gate);
+    if (page.doneTitle) {
+        auto* done = hstack({new Symbol("checkmark.circle.fill", 16, [] { return accent(); }, 20),
+                             line(*page.doneTitle, OrvaneTheme::cardHeading,
+                                  [](ColorScheme) { return OrvaneBrand::accent; }, KitText::Mode::oneLine)},
+                            8);
+        return vstack({done, line(P::nothingToDo, OrvaneTheme::callout, OrvaneTheme::secondary)}, 12);
+    }
+    QWidget* button = nullptr;
+    if (page.buttonTitle) {
+        auto* b = new PrimaryButton(QString::fromStdString(*page.buttonTitle));
+        QObject::connect(b, &QAbstractButton::clicked, this,
+                         [this, action = actionOf(page.buttonAction, page.pane)] { send_(action); });
+        button = b;
+    }
+    auto* column = vstack({}, 12);
+    if (button) column->layout()->addWidget(button);
+    if (button) static_cast<QVBoxLayout*>(column->layout())->setAlignment(button, Qt::AlignLeft);
+    if (page.note) column->layout()->addWidget(line(*page.note, OrvaneTheme::callout, OrvaneTheme::secondary));
+    return column;
+}
+
+QWidget* OnboardingRoute::permissionRight(const Feature::State& state, Gate gate)
+{
+    const auto page = P::permissionPage(state, gate);
+    if (page.doneTitle) return nullptr;
+    auto* target = new ClickTarget([this, action = actionOf(page.pictureAction, page.pane)] { send_(action); });
+    auto* layout = new QVBoxLayout(target);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(13 - (P::mockup(gate) == P::Mockup::permissionDialog ? ShadowCard::shadowMargin : 0));
+    QFont caption = kit::font({11, FontWeight::semibold});
+    auto* label = line(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    auto* picture = new GateIllustration(gate, animated_);
+    picture->setMinimumSize(picture->sizeHint().boundedTo(QSize(420, 1000)));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    return target;
+}
+
+// ---- the checks ------------------------------------------------------------------------------------
+
+QWidget* OnboardingRoute::micCheck(const Feature::State& state)
+{
+    const auto check = P::micCheck(state);
+    QWidget* picker = nullptr;
+    if (!check.options.empty()) {
+        auto* combo = new QComboBox;
+        combo->setMaximumWidth(200);
+        // Plain colours of the scheme, so the picker reads on the card in light and dark.
+        const auto sc = scheme();
+        combo->setStyleSheet(QString("QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
+                                     " padding: 3px 8px; } QComboBox QAbstractItemView { color: %1; background: %2; }")
+                                 .arg(kit::color(OrvaneTheme::primary(sc)).name(QColor::HexArgb),
+                                      kit::color(OrvaneTheme::cardFill(sc)).name(),
+                                      kit::color(OrvaneTheme::cardStroke(sc).withAlpha(0.2)).name(QColor::HexArgb)));
+        for (const auto& option : check.options) combo->addItem(QString::fromStdString(option.title));
+        combo->setCurrentIndex(check.selected ? int(*check.selected) : -1);
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, check](int index) {
+            if (index < 0 || index >= int(check.options.size())) return;
+            send_(Feature::MicDeviceSelected{check.options[std::size_t(index)].uid});
+        });
+        picker = combo;
+    }
+    meter_ = new LevelMeter;
+    auto* yes = new PrimaryButton("Yes");
+    QObject::connect(yes, &QAbstractButton::clicked, this, [this] { send_(Feature::MicConfirmed{}); });
+    auto* card = new CheckCard(qs(check.question), std::nullopt, picker, meter_, yes);
+    card->setMinimumWidth(420 + 2 * ShadowCard::shadowMargin);
+    // The meter comes on screen with this page; leaving the page stops it (the reducer's rule).
+    if (!metering_) {
+        metering_ = true;
+        send_(Feature::MicCheckTask{});
+    }
+    return card;
+}
+
+QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
+{
+    const auto check = P::keyCheck(state);
+    auto* edit = new QuietButton("Edit shortcut", "pencil");
+    QObject::connect(edit, &QAbstractButton::clicked, this, [this] { send_(Feature::EditShortcutTapped{}); });
+
+    auto* subject = new QWidget;
+    auto* column = new QVBoxLayout(subject);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new Segments(state.hotkeyBinding.activation,
+                                   [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
+                      0, Qt::AlignHCenter);
+    auto* instruction = line(check.instruction, OrvaneTheme::caption, OrvaneTheme::secondary);
+    column->addWidget(instruction);
+    chip_ = new KeyChip(QString::fromStdString(check.chipLabel), 30, check.lit);
+    column->addWidget(chip_, 0, Qt::AlignHCenter);
+    if (check.showsRecorder)
+        column->addWidget(new KeyRecorder(state.hotkeyBinding,
+                                          [this](HotkeyBinding b) { send_(Feature::ShortcutRecorded{b}); }));
+
+    auto* no = new QuietButton("No");
+    QObject::connect(no, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutDenied{}); });
+    auto* yes = new PrimaryButton("Yes");
+    QObject::connect(yes, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutConfirmed{}); });
+    auto* buttons = hstack({no, yes}, 10, true);
+    std::optional<QString> note;
+    if (check.note) note = QString::fromStdString(*check.note);
+    auto* card = new CheckCard(qs(check.question), note, edit, subject, buttons);
+    card->setMinimumWidth(420 + 2 * ShadowCard::shadowMargin);
+    return card;
+}
+
+// ---- first dictation and the finished page ---------------------------------------------------------
+
+QWidget* OnboardingRoute::proveLeft(const Feature::State& state)
+{
+    auto* chip = new KeyChip(QString::fromStdString(state.hotkeyBinding.displayName()), 20, false);
+    return hstack({chip, line(P::proveInstruction, OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine)}, 11);
+}
+
+namespace {
+
+class TitleBar : public QWidget {
+public:
+    TitleBar() { setFixedHeight(11 + 14 + 11); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath top = kit::continuousRect(QRectF(rect()).adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
+        QPainterPath clip;
+        clip.addRect(QRectF(rect()));
+        p.fillPath(top.intersected(clip), kit::color(P::well(scheme())));
+        const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            QColor c = lights[i];
+            c.setAlphaF(0.85f);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(14 + i * 15, height() / 2.0 - 4.5, 9, 9));
+        }
+        QFont font = kit::font({11, FontWeight::medium});
+        QFontMetricsF metrics(font);
+        const double textWidth = metrics.horizontalAdvance(P::mockWindowTitle);
+        const double x = width() - 14 - textWidth;
+        paintGlyph(p, QRectF(x - 6 - 13, height() / 2.0 - 6.5, 13, 13), 0.8, accent());
+        p.setFont(font);
+        p.setPen(kit::color(OrvaneTheme::secondary(scheme())));
+        p.drawText(QRectF(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, P::mockWindowTitle);
+    }
+};
+
+} // namespace
+
+QWidget* OnboardingRoute::mockWindow(const Feature::State& state)
+{
+    auto* card = new ShadowCard(OrvaneTheme::cardRadius, 0.1, 22, 8);
+    card->setMinimumWidth(380 + 2 * ShadowCard::shadowMargin);
+    auto* layout = card->contentLayout();
+    layout->addWidget(new TitleBar);
+
+    const auto conversation = P::mockConversation();
+    auto* chat = new QWidget;
+    auto* chatLayout = new QVBoxLayout(chat);
+    chatLayout->setContentsMargins(16, 16, 16, 10);
+    chatLayout->setSpacing(10);
+    chatLayout->addWidget(new MockMessage(QString::fromStdString(conversation[0].name),
+                                          QString::fromStdString(conversation[0].text), QColor(175, 82, 222)));
+    chatLayout->addWidget(new MockMessage(QString::fromStdString(conversation[1].name),
+                                          QString::fromStdString(conversation[1].text), QColor(255, 149, 0)));
+    layout->addWidget(chat);
+
+    const auto area = P::proofArea(state.proved);
+    auto* proofBox = new QWidget;
+    auto* proofLayout = new QVBoxLayout(proofBox);
+    proofLayout->setContentsMargins(16, 16, 16, 16);
+    proofLayout->setSpacing(9);
+    proof_ = new ProofField;
+    proof_->setText(QString::fromStdString(area.text));
+    proofLayout->addWidget(proof_);
+    if (area.showsCue) {
+        auto* cue = new PointingCue(P::proofCue, animated_);
+        proofLayout->addWidget(cue, 0, Qt::AlignLeft);
+    }
+    layout->addWidget(proofBox);
+    if (area.showsSuccess) {
+        auto* success = hstack({new Symbol("checkmark.circle.fill", 13, [] { return QColor(52, 199, 89); }, 17),
+                                line(P::proofSuccess, OrvaneTheme::callout,
+                                     [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; }, KitText::Mode::oneLine)},
+                               6);
+        auto* wrap = new QWidget;
+        auto* wrapLayout = new QVBoxLayout(wrap);
+        wrapLayout->setContentsMargins(16, 0, 16, 16);
+        wrapLayout->addWidget(success);
+        layout->addWidget(wrap);
+    }
+    return card;
+}
+
+QWidget* OnboardingRoute::finishedLeft(const Feature::State& state)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(22);
+    layout->addWidget(line(P::finishedTitle, {34, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary));
+    auto* note = new QWidget;
+    auto* noteLayout = new QHBoxLayout(note);
+    noteLayout->setContentsMargins(0, 2, 0, 2);
+    noteLayout->setSpacing(9);
+    noteLayout->addWidget(new Glyph(15, 0.82), 0, Qt::AlignTop);
+    noteLayout->addWidget(line(P::finishedNote, OrvaneTheme::callout, OrvaneTheme::secondary), 1);
+    layout->addWidget(note);
+    layout->addWidget(line(P::finishedQuestion, OrvaneTheme::body, OrvaneTheme::secondary));
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 4, 0, 0);
+    rowsLayout->setSpacing(8);
+    for (const auto& row : P::firstUseRows(state.firstUse)) {
+        auto* view = new FirstUseRowView(row);
+        QObject::connect(view, &QAbstractButton::clicked, this,
+                         [this, use = row.use] { send_(Feature::FirstUseSelected{use}); });
+        rowsLayout->addWidget(view);
+    }
+    layout->addWidget(rows);
+    return column;
+}
+
+} // namespace orvane

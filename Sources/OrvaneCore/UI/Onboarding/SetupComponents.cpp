@@ -1,0 +1,499 @@
+#include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
+
+#include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvane::setup {
+
+namespace P = OnboardingPresenter;
+
+namespace {
+
+ColorScheme scheme() { return Appearance::current(); }
+QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
+QColor secondary(double alpha = 1)
+{
+    const Rgba s = OrvaneTheme::secondary(scheme());
+    return kit::color(s.withAlpha(s.alpha * alpha));
+}
+
+QSizeF textSize(const QString& text, const FontSpec& font)
+{
+    QFontMetricsF metrics(kit::font(font));
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+KitText* wrapped(const QString& text, FontSpec font, KitText::ColorRole role)
+{
+    return new KitText(text, font, std::move(role), KitText::Mode::wrapped);
+}
+
+} // namespace
+
+// ---- symbols ---------------------------------------------------------------------------------------
+
+void paintSymbol(QPainter& p, std::string_view name, const QPointF& c, double size, const QColor& color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    QPen pen(color, std::max(1.2, s * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (name == "checkmark.circle.fill") {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(c, s * 0.5, s * 0.5);
+        p.setPen(QPen(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{c.x() - s * 0.22, c.y()}, {c.x() - s * 0.05, c.y() + s * 0.17}, {c.x() + s * 0.24, c.y() - s * 0.16}});
+    } else if (name == "checkmark") {
+        p.drawPolyline(QPolygonF{{c.x() - s * 0.35, c.y()}, {c.x() - s * 0.1, c.y() + s * 0.28}, {c.x() + s * 0.38, c.y() - s * 0.3}});
+    } else if (name == "folder.fill") {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const QRectF body(c.x() - s * 0.55, c.y() - s * 0.32, s * 1.1, s * 0.72);
+        p.drawPath(kit::continuousRect(body, s * 0.08));
+        p.drawPath(kit::continuousRect(QRectF(body.left(), body.top() - s * 0.1, s * 0.42, s * 0.2), s * 0.06));
+    } else if (name == "arrow.right") {
+        kit::symbols::arrowRight(p, c, s, color);
+    } else if (name == "mic.fill") {
+        kit::symbols::micFill(p, c, s, color);
+    } else if (name == "waveform") {
+        const double heights[] = {0.35, 0.7, 1.0, 0.6, 0.3};
+        p.setPen(QPen(color, s * 0.11, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 5; ++i) {
+            const double x = c.x() + (i - 2) * s * 0.2;
+            const double h = heights[i] * s * 0.45;
+            p.drawLine(QPointF(x, c.y() - h), QPointF(x, c.y() + h));
+        }
+    } else if (name == "chevron.right") {
+        p.drawPolyline(QPolygonF{{c.x() - s * 0.15, c.y() - s * 0.3}, {c.x() + s * 0.15, c.y()}, {c.x() - s * 0.15, c.y() + s * 0.3}});
+    } else if (name == "hand.point.up.left.fill") {
+        p.translate(c);
+        p.rotate(-12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(kit::continuousRect(QRectF(-s * 0.12, -s * 0.5, s * 0.24, s * 0.55), s * 0.12));
+        p.drawPath(kit::continuousRect(QRectF(-s * 0.3, -s * 0.05, s * 0.62, s * 0.5), s * 0.16));
+    } else if (name == "pencil") {
+        p.drawLine(QPointF(c.x() - s * 0.3, c.y() + s * 0.3), QPointF(c.x() + s * 0.28, c.y() - s * 0.28));
+        p.drawLine(QPointF(c.x() - s * 0.38, c.y() + s * 0.38), QPointF(c.x() - s * 0.3, c.y() + s * 0.3));
+    } else if (name == "envelope") {
+        const QRectF r(c.x() - s * 0.45, c.y() - s * 0.3, s * 0.9, s * 0.6);
+        p.drawPath(kit::continuousRect(r, s * 0.06));
+        p.drawPolyline(QPolygonF{r.topLeft(), {c.x(), c.y() + s * 0.05}, r.topRight()});
+    } else if (name == "note.text") {
+        const QRectF r(c.x() - s * 0.38, c.y() - s * 0.45, s * 0.76, s * 0.9);
+        p.drawPath(kit::continuousRect(r, s * 0.1));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(r.left() + s * 0.16, r.top() + s * (0.28 + 0.18 * i)),
+                       QPointF(r.right() - s * 0.16, r.top() + s * (0.28 + 0.18 * i)));
+    } else if (name == "chevron.left.forwardslash.chevron.right") {
+        p.drawPolyline(QPolygonF{{c.x() - s * 0.25, c.y() - s * 0.25}, {c.x() - s * 0.5, c.y()}, {c.x() - s * 0.25, c.y() + s * 0.25}});
+        p.drawPolyline(QPolygonF{{c.x() + s * 0.25, c.y() - s * 0.25}, {c.x() + s * 0.5, c.y()}, {c.x() + s * 0.25, c.y() + s * 0.25}});
+        p.drawLine(QPointF(c.x() + s * 0.1, c.y() - s * 0.35), QPointF(c.x() - s * 0.1, c.y() + s * 0.35));
+    }
+    p.restore();
+}
+
+// ---- surfaces and buttons --------------------------------------------------------------------------
+
+Surface::Surface(Role role, QWidget* parent) : QWidget(parent), role_(std::move(role)) {}
+
+void Surface::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::color(role_(scheme()))); }
+
+namespace {
+constexpr FontSpec primaryFont{14, FontWeight::medium};
+constexpr FontSpec quietFont{13, FontWeight::medium};
+} // namespace
+
+PrimaryButton::PrimaryButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PrimaryButton::sizeHint() const
+{
+    const auto size = textSize(text(), primaryFont);
+    return {int(std::ceil(size.width() + 44)), int(std::ceil(size.height() + 22))};
+}
+
+void PrimaryButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    QColor fill = enabled ? accent() : secondary(0.18);
+    if (enabled && isDown()) fill.setAlphaF(fill.alphaF() * 0.82f);
+    p.fillPath(kit::continuousRect(QRectF(rect()), 9), fill);
+    p.setFont(kit::font(primaryFont));
+    p.setPen(enabled ? QColor(Qt::white) : secondary());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+QuietButton::QuietButton(const QString& title, std::string_view symbol, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize QuietButton::sizeHint() const
+{
+    const auto size = textSize(text(), quietFont);
+    const double symbol = symbol_.empty() ? 0 : 19;
+    return {int(std::ceil(size.width() + 28 + symbol)), int(std::ceil(size.height() + 18))};
+}
+
+void QuietButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(kit::continuousRect(QRectF(rect()), 8), secondary(isDown() ? 0.22 : 0.13));
+    const QColor label = kit::color(OrvaneTheme::primary(scheme()));
+    QRectF textRect = QRectF(rect()).adjusted(14, 0, -14, 0);
+    if (!symbol_.empty()) {
+        paintSymbol(p, symbol_, QPointF(textRect.left() + 7, height() / 2.0), 13, label);
+        textRect.setLeft(textRect.left() + 19);
+    }
+    p.setFont(kit::font(quietFont));
+    p.setPen(label);
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+LinkButton::LinkButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize LinkButton::sizeHint() const
+{
+    const auto size = textSize(text(), OrvaneTheme::callout);
+    return {int(std::ceil(size.width())) + 2, int(std::ceil(size.height())) + 4};
+}
+
+void LinkButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(kit::font(OrvaneTheme::callout));
+    p.setPen(accent(isDown() ? 0.7 : 1));
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- level meter -----------------------------------------------------------------------------------
+
+LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(34);
+}
+
+void LevelMeter::setLevel(float level)
+{
+    const int lit = P::litBars(level);
+    if (lit == lit_) return;
+    lit_ = lit;
+    update();
+}
+
+void LevelMeter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double share = (width() - 16.0) / P::meterBars;
+    for (int k = 1; k <= P::meterBars; ++k) {
+        const double centre = 8 + share * (k - 0.5);
+        const QRectF bar(centre - 4, 0, 8, 34);
+        p.fillPath(kit::capsule(bar), k <= lit_ ? accent() : secondary(0.2));
+    }
+}
+
+// ---- cards -----------------------------------------------------------------------------------------
+
+ShadowCard::ShadowCard(double radius, double shadowOpacity, double shadowRadius, double shadowDy, QWidget* parent)
+    : QWidget(parent), radius_(radius), shadowOpacity_(shadowOpacity), shadowRadius_(shadowRadius), shadowDy_(shadowDy)
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
+    layout_->setSpacing(0);
+    setMaximumWidth(int(P::maxCardWidth) + 2 * shadowMargin);
+}
+
+QRectF ShadowCard::cardRect() const
+{
+    return QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+}
+
+void ShadowCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto shape = kit::continuousRect(cardRect(), radius_);
+    if (shadowOpacity_ > 0) kit::paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(shadowOpacity_)), shadowRadius_, 0, shadowDy_);
+    kit::fillContinuousRect(p, cardRect(), radius_, kit::color(OrvaneTheme::cardFill(scheme())),
+                            kit::color(OrvaneTheme::cardStroke(scheme())), OrvaneTheme::hairline);
+}
+
+namespace {
+
+// The well behind a card's demonstration.
+class Well : public QWidget {
+public:
+    explicit Well(QWidget* content)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(16, 18, 16, 18);
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(kit::continuousRect(QRectF(rect()), 10), kit::color(P::well(scheme())));
+    }
+};
+
+} // namespace
+
+CheckCard::CheckCard(const QString& question, const std::optional<QString>& note, QWidget* leading, QWidget* subject,
+                     QWidget* buttons, QWidget* parent)
+    : ShadowCard(OrvaneTheme::cardRadius, 0.1, 22, 8, parent)
+{
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+    column->addWidget(wrapped(question, OrvaneTheme::cardHeading, OrvaneTheme::primary));
+    column->addWidget(new Well(subject));
+    if (note) column->addWidget(wrapped(*note, OrvaneTheme::footnote, OrvaneTheme::secondary));
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(10);
+    if (leading) bottom->addWidget(leading);
+    bottom->addStretch(1);
+    if (buttons) bottom->addWidget(buttons);
+    column->addLayout(bottom);
+    contentLayout()->addWidget(inner);
+}
+
+// ---- pointing cue ----------------------------------------------------------------------------------
+
+namespace {
+constexpr FontSpec cueFont{12, FontWeight::medium};
+}
+
+PointingCue::PointingCue(const QString& text, bool animated, QWidget* parent) : QWidget(parent), text_(text)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (animated) {
+        animation_.setStartValue(0.0);
+        animation_.setEndValue(1.0);
+        animation_.setDuration(1100);
+        animation_.setEasingCurve(QEasingCurve::InOutSine);
+        animation_.setLoopCount(-1);
+        QObject::connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            // Reversing each time: up for one run, down for the next.
+            const double t = v.toDouble();
+            nudge_ = (animation_.currentLoop() % 2 == 0) ? t : 1 - t;
+            update();
+        });
+        animation_.start();
+    }
+}
+
+QSize PointingCue::sizeHint() const
+{
+    const auto size = textSize(text_, cueFont);
+    return {int(std::ceil(size.width() + 22 + 13 + 7)) + 20, int(std::ceil(size.height() + 14)) + 14};
+}
+
+void PointingCue::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto size = textSize(text_, cueFont);
+    const QRectF pill(10, 3 + nudge_ * 3, size.width() + 22 + 13 + 7, size.height() + 14);
+    const auto shape = kit::capsule(pill);
+    kit::paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.18f), 8, 0, 3);
+    p.fillPath(shape, accent());
+    paintSymbol(p, "hand.point.up.left.fill", QPointF(pill.left() + 11 + 6.5, pill.center().y()), 13, Qt::white);
+    p.setFont(kit::font(cueFont));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(pill.left() + 11 + 13 + 7, pill.top(), size.width() + 2, pill.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
+
+// ---- proof field -----------------------------------------------------------------------------------
+
+ProofField::ProofField(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(96);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    editor_ = new QPlainTextEdit;
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setReadOnly(true);
+    editor_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    editor_->setFont(kit::font(OrvaneTheme::body));
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->setStyleSheet("QPlainTextEdit { background: transparent; }");
+    editor_->installEventFilter(this);
+    layout->addWidget(editor_);
+}
+
+void ProofField::setText(const QString& text)
+{
+    if (text == text_) return;
+    text_ = text;
+    editor_->setPlainText(text); // dictated text is shown as it is, never as markup
+    update();
+}
+
+QString ProofField::text() const { return text_; }
+bool ProofField::showsPlaceholder() const { return text_.isEmpty(); }
+
+bool ProofField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProofField::showEvent(QShowEvent*) { editor_->setFocus(Qt::OtherFocusReason); }
+
+void ProofField::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    p.fillPath(kit::continuousRect(r, 10), secondary(0.08));
+    QPalette palette = editor_->palette();
+    palette.setColor(QPalette::Text, kit::color(OrvaneTheme::primary(scheme())));
+    editor_->setPalette(palette);
+    if (editor_->hasFocus()) {
+        p.setPen(QPen(accent(), 2));
+        p.drawPath(kit::continuousRect(r.adjusted(1, 1, -1, -1), 9));
+    }
+    if (text_.isEmpty()) {
+        p.setFont(kit::font(OrvaneTheme::body));
+        p.setPen(kit::color(P::tertiary(scheme())));
+        p.drawText(r.adjusted(15, 18, -15, -18), Qt::AlignTop | Qt::AlignLeft, P::proofPlaceholder);
+    }
+}
+
+// ---- mock message and sample -----------------------------------------------------------------------
+
+namespace {
+
+class Avatar : public QWidget {
+public:
+    Avatar(QString name, QColor tint) : name_(std::move(name)), tint_(tint) { setFixedSize(24, 24); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = tint_;
+        fill.setAlphaF(0.22f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(rect()));
+        if (name_.isEmpty()) return;
+        p.setFont(kit::font({11, FontWeight::semibold}));
+        p.setPen(tint_);
+        p.drawText(rect(), Qt::AlignCenter, name_.left(1));
+    }
+
+private:
+    QString name_;
+    QColor tint_;
+};
+
+} // namespace
+
+MockMessage::MockMessage(const QString& name, const QString& text, const QColor& tint, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(9);
+    row->addWidget(new Avatar(name, tint), 0, Qt::AlignTop);
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(2);
+    stack->addWidget(new KitText(name, {12, FontWeight::semibold}, OrvaneTheme::primary));
+    stack->addWidget(wrapped(text, OrvaneTheme::footnote, OrvaneTheme::secondary));
+    row->addLayout(stack, 1);
+}
+
+namespace {
+
+class SampleHeader : public QWidget {
+public:
+    explicit SampleHeader(OnboardingFeature::FirstUse choice) : choice_(choice) { setFixedHeight(44); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath top = kit::continuousRect(QRectF(rect()).adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
+        QPainterPath clip;
+        clip.addRect(QRectF(rect()));
+        p.fillPath(top.intersected(clip), kit::color(P::well(scheme())));
+        paintSymbol(p, OnboardingFeature::icon(choice_), QPointF(14 + 7, height() / 2.0), 12, accent());
+        p.setFont(kit::font({13, FontWeight::medium}));
+        p.setPen(kit::color(OrvaneTheme::primary(scheme())));
+        p.drawText(QRectF(14 + 14 + 8, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromUtf8(OnboardingFeature::title(choice_).data()));
+    }
+
+private:
+    OnboardingFeature::FirstUse choice_;
+};
+
+QWidget* sampleBlock(const char* label, std::string_view sample, FontSpec font, KitText::ColorRole role)
+{
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(new KitText(label, {10, FontWeight::semibold}, P::tertiary));
+    column->addWidget(wrapped(QString::fromUtf8(sample.data(), int(sample.size())), font, std::move(role)));
+    return block;
+}
+
+} // namespace
+
+SamplePreview::SamplePreview(OnboardingFeature::FirstUse choice, QWidget* parent)
+    : ShadowCard(OrvaneTheme::cardRadius, 0.1, 22, 8, parent)
+{
+    const auto sample = OnboardingFeature::sample(choice);
+    const bool code = choice == OnboardingFeature::FirstUse::code;
+    // Monospace is the kit's font with a fixed-pitch hint; the typed sample is medium, the spoken regular.
+    const FontSpec said = code ? FontSpec{13} : FontSpec{14};
+    const FontSpec typed = code ? FontSpec{13, FontWeight::medium} : FontSpec{14, FontWeight::medium};
+    contentLayout()->addWidget(new SampleHeader(choice));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+    column->addWidget(sampleBlock("YOU SAY", sample.said, said, OrvaneTheme::secondary));
+    column->addWidget(sampleBlock("ORVANE TYPES", sample.typed, typed, OrvaneTheme::primary));
+    contentLayout()->addWidget(body);
+}
+
+} // namespace orvane::setup

@@ -1,0 +1,284 @@
+#include "Offscreen.hpp"
+
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
+#include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
+#include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+
+#include <sstream>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using Feature = OnboardingFeature;
+using Gate = OnboardingGate;
+using Status = CaptureAuthorization::Status;
+namespace P = OnboardingPresenter;
+
+PermissionsSnapshot permissions(Status mic, Status speech, bool trusted)
+{
+    PermissionsSnapshot s;
+    s.capture = {mic, speech};
+    s.accessibilityTrusted = trusted;
+    return s;
+}
+
+Feature::State setup(PermissionsSnapshot p, InstallLocation location = InstallLocation::applications)
+{
+    return Feature::State(p, location, std::nullopt, Feature::Mode::setup());
+}
+
+const PermissionsSnapshot granted = permissions(Status::granted, Status::granted, true);
+
+struct Page {
+    const char* name;
+    std::function<Feature::State()> state;
+};
+
+// Every page with the state a user would meet it in.
+std::vector<Page> pages()
+{
+    return {
+        {"location-removable",
+         [] { return setup(PermissionsSnapshot::unknown(), InstallLocation::diskImage); }},
+        {"microphone-unchecked", [] { return setup(PermissionsSnapshot::unknown()); }},
+        {"microphone-refused", [] { return setup(permissions(Status::denied, Status::undetermined, false)); }},
+        {"speech-no-model", [] { return setup(permissions(Status::granted, Status::restricted, false)); }},
+        {"accessibility", [] { return setup(permissions(Status::granted, Status::granted, false)); }},
+        {"accessibility-replay-granted",
+         [] {
+             auto s = setup(granted);
+             s.mode = Feature::Mode::replaying(Gate::accessibility);
+             return s;
+         }},
+        {"mic-check",
+         [] {
+             auto s = setup(granted);
+             s.inputDevices = {{"alsa_input.usb-desk", "Desk Microphone", true}, {"alsa_input.headset", "Headset", false}};
+             s.micLevel = 0.2f;
+             return s;
+         }},
+        {"key-check-failed",
+         [] {
+             auto s = setup(granted);
+             s.heardAudio = true;
+             s.shortcutHeld = true;
+             s.shortcutFailed = true;
+             return s;
+         }},
+        {"key-check-toggle-recording",
+         [] {
+             auto s = setup(granted);
+             s.heardAudio = true;
+             s.hotkeyBinding.activation = HotkeyActivation::toggle;
+             s.recordingShortcut = true;
+             return s;
+         }},
+        {"prove-it",
+         [] {
+             auto s = setup(granted);
+             s.heardAudio = s.pressedShortcut = true;
+             return s;
+         }},
+        {"finished-proof",
+         [] {
+             auto s = setup(granted);
+             s.heardAudio = s.pressedShortcut = true;
+             s.proved = "Ship the release notes before lunch, please.";
+             return s;
+         }},
+        {"finished-code",
+         [] {
+             auto s = setup(granted);
+             s.heardAudio = s.pressedShortcut = true;
+             s.proved = "Ship it.";
+             s.firstUse = Feature::FirstUse::code;
+             return s;
+         }},
+    };
+}
+
+struct Rendered {
+    std::unique_ptr<OnboardingRoute> route;
+    std::vector<std::string> sent;
+};
+
+std::unique_ptr<Rendered> showRoute(const Feature::State& state, ColorScheme scheme)
+{
+    testing::offscreenApp();
+    Appearance::setOverride(scheme);
+    auto rendered = std::make_unique<Rendered>();
+    auto* sent = &rendered->sent;
+    rendered->route = std::make_unique<OnboardingRoute>(
+        [sent](Feature::Action action) {
+            std::ostringstream out;
+            out << action;
+            sent->push_back(out.str());
+        },
+        /*animated*/ false);
+    rendered->route->resize(1180, 760);
+    rendered->route->show(state);
+    rendered->route->QWidget::show();
+    QApplication::processEvents();
+    return rendered;
+}
+
+QImage shot(Rendered& r) { return testing::render(r.route.get()); }
+
+template <class W>
+std::vector<W*> find(QWidget* root)
+{
+    // Only the kit's own widgets lack a meta-object, so the type is checked by hand.
+    std::vector<W*> found;
+    for (auto* widget : root->findChildren<QWidget*>())
+        if (auto* w = dynamic_cast<W*>(widget)) found.push_back(w);
+    return found;
+}
+
+QAbstractButton* buttonTitled(QWidget* root, const QString& title)
+{
+    for (auto* b : find<QAbstractButton>(root))
+        if (b->text() == title && b->isVisible()) return b;
+    return nullptr;
+}
+
+TEST(OnboardingRoute, EveryPageInLightAndDark)
+{
+    for (const auto& page : pages()) {
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            auto r = showRoute(page.state(), scheme);
+            const QImage image = shot(*r);
+            const QString name = QString("onboarding-%1-%2.png").arg(page.name, scheme == ColorScheme::dark ? "dark" : "light");
+            testing::saveArtefact(image, name);
+            // The left column is the panel, the right one the stage, whatever the page.
+            EXPECT_TRUE(testing::near(image.pixelColor(8, 700), kit::color(P::panel(scheme)), 2))
+                << page.name << " " << testing::describe(image.pixelColor(8, 700));
+            EXPECT_TRUE(testing::near(image.pixelColor(1170, 740), kit::color(P::stage(scheme)), 2))
+                << page.name << " " << testing::describe(image.pixelColor(1170, 740));
+        }
+    }
+    Appearance::setOverride(std::nullopt);
+}
+
+TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
+{
+    auto r = showRoute(setup(PermissionsSnapshot::unknown(), InstallLocation::diskImage), ColorScheme::light);
+    EXPECT_EQ(r->sent, (std::vector<std::string>{"task"}));
+    auto* next = buttonTitled(r->route.get(), "Continue");
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->isEnabled());
+    ASSERT_NE(buttonTitled(r->route.get(), "Do this later"), nullptr);
+    // The progress line covers one seventh of the strip at the first gate.
+    const QImage image = shot(*r);
+    const int y = 17 + 16 + 17 - 1;
+    EXPECT_TRUE(testing::near(image.pixelColor(1180 / 7 - 4, y), kit::color(OrvaneBrand::accent), 8));
+    EXPECT_FALSE(testing::near(image.pixelColor(1180 / 7 + 6, y), kit::color(OrvaneBrand::accent), 40));
+
+    auto replay = setup(granted);
+    replay.mode = Feature::Mode::replaying(Gate::shortcutCheck);
+    r->route->show(replay);
+    QApplication::processEvents();
+    EXPECT_TRUE(buttonTitled(r->route.get(), "Continue")->isEnabled());
+    buttonTitled(r->route.get(), "Close")->click();
+    buttonTitled(r->route.get(), "Yes")->click();
+    buttonTitled(r->route.get(), "No")->click();
+    buttonTitled(r->route.get(), "Edit shortcut")->click();
+    EXPECT_EQ(r->sent, (std::vector<std::string>{"task", "skipTapped", "shortcutConfirmed", "shortcutDenied",
+                                                 "editShortcutTapped"}));
+    Appearance::setOverride(std::nullopt);
+}
+
+TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
+{
+    struct Case {
+        const char* name;
+        Feature::State state;
+        const char* button;
+        std::string action;
+    };
+    const Case cases[] = {
+        {"removable", setup(granted, InstallLocation::diskImage), "Open Install Folder", "revealApplicationsTapped"},
+        {"unchecked", setup(PermissionsSnapshot::unknown()), "Allow Microphone", "requestCaptureTapped"},
+        {"refused", setup(permissions(Status::denied, Status::granted, true)), "Open Microphone Settings",
+         "openSettingsPaneTapped(microphone)"},
+        {"accessibility", setup(permissions(Status::granted, Status::granted, false)), "Allow Accessibility",
+         "requestAccessibilityTapped"},
+    };
+    for (const auto& c : cases) {
+        auto r = showRoute(c.state, ColorScheme::light);
+        auto* button = buttonTitled(r->route.get(), c.button);
+        ASSERT_NE(button, nullptr) << c.name;
+        button->click();
+        // A click in the middle of the right column lands on the picture.
+        QTest::mouseClick(r->route->childAt(QPoint(460 + (1180 - 460) / 2, 760 / 2 + 30)), Qt::LeftButton);
+        ASSERT_EQ(r->sent.size(), 3u) << c.name;
+        EXPECT_EQ(r->sent[1], c.action) << c.name;
+        const std::string picture = c.action.starts_with("openSettings") ? "requestCaptureTapped" : c.action;
+        EXPECT_EQ(r->sent[2], picture) << c.name;
+    }
+    // A blocked permission has no button: only its reason.
+    auto blocked = showRoute(setup(permissions(Status::restricted, Status::granted, true)), ColorScheme::light);
+    EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
+    Appearance::setOverride(std::nullopt);
+}
+
+TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
+{
+    auto state = pages()[6].state();
+    auto r = showRoute(state, ColorScheme::light);
+    EXPECT_EQ(r->sent, (std::vector<std::string>{"micCheckTask", "task"}));
+    auto meters = find<setup::LevelMeter>(r->route.get());
+    ASSERT_EQ(meters.size(), 1u);
+    EXPECT_EQ(meters[0]->litBars(), P::litBars(0.2f));
+    state.micLevel = 1;
+    r->route->show(state);
+    EXPECT_EQ(find<setup::LevelMeter>(r->route.get())[0]->litBars(), 16); // the same meter, moved in place
+
+    auto combos = find<QComboBox>(r->route.get());
+    ASSERT_EQ(combos.size(), 1u);
+    EXPECT_EQ(combos[0]->count(), 3);
+    EXPECT_EQ(combos[0]->currentIndex(), 0);
+    combos[0]->activated(2);
+    combos[0]->activated(0);
+    EXPECT_EQ(r->sent.back(), "micDeviceSelected(default)");
+    EXPECT_EQ(r->sent[r->sent.size() - 2], "micDeviceSelected(alsa_input.headset)");
+
+    // The devices arriving redraw the page without starting a second meter.
+    state.inputDevices.pop_back();
+    r->route->show(state);
+    QApplication::processEvents();
+    EXPECT_TRUE(find<QComboBox>(r->route.get()).empty());
+    EXPECT_EQ(std::count(r->sent.begin(), r->sent.end(), "micCheckTask"), 1);
+    Appearance::setOverride(std::nullopt);
+}
+
+TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
+{
+    auto state = pages()[10].state();
+    auto r = showRoute(state, ColorScheme::light);
+    EXPECT_TRUE(find<setup::SamplePreview>(r->route.get()).empty());
+    ASSERT_EQ(find<setup::ProofField>(r->route.get()).size(), 1u);
+    EXPECT_EQ(find<setup::ProofField>(r->route.get())[0]->text().toStdString(), *state.proved);
+    EXPECT_TRUE(buttonTitled(r->route.get(), "Start dictating")->isEnabled());
+    state.firstUse = Feature::FirstUse::code;
+    r->route->show(state);
+    QApplication::processEvents();
+    EXPECT_EQ(find<setup::SamplePreview>(r->route.get()).size(), 1u);
+    Appearance::setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace orvane
