@@ -56,11 +56,40 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(identifier);
     setWindowTitle(OrvaneBrand::appName);
-    stack_ = new QStackedWidget;
-    pages_ = new EmptyHost(dark_, notice_);
-    stack_->addWidget(pages_);
+    stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
+    setPages(new EmptyHost(dark_, notice_));
     setDark(false);
+}
+
+void MainWindow::setPages(QWidget* pages)
+{
+    if (pages_) {
+        stack_->removeWidget(pages_);
+        pages_->deleteLater();
+    }
+    pages_ = pages;
+    stack_->insertWidget(0, pages_);
+    if (!route_)
+        stack_->setCurrentWidget(pages_);
+}
+
+void MainWindow::setSetupRoute(QWidget* route)
+{
+    if (route == route_)
+        return;
+    if (route_) {
+        stack_->removeWidget(route_);
+        route_->deleteLater();
+    }
+    route_ = route;
+    if (route_) {
+        stack_->addWidget(route_);
+        stack_->setCurrentWidget(route_);
+        route_->setFocus();
+    } else {
+        stack_->setCurrentWidget(pages_);
+    }
 }
 
 void MainWindow::setDark(bool dark)
@@ -71,19 +100,7 @@ void MainWindow::setDark(bool dark)
     setPalette(palette);
     setAutoFillBackground(true);
     update();
-    if (centralWidget()) centralWidget()->update();
-}
-
-void MainWindow::setSetupRoute(QWidget* route)
-{
-    if (route == route_) return;
-    if (route_) {
-        stack_->removeWidget(route_);
-        route_->deleteLater();
-    }
-    route_ = route;
-    if (route_) stack_->addWidget(route_);
-    stack_->setCurrentWidget(route_ ? route_ : pages_);
+    if (pages_) pages_->update();
 }
 
 void MainWindow::setNotice(const QString& notice)

@@ -24,10 +24,15 @@ public:
     void onClosed(std::function<void()> closed) { closed_ = std::move(closed); }
     // A line under the name, for what the user must know (such as a desktop without a tray).
     void setNotice(const QString& notice);
+    // The pages the window shows; the window takes the widget and drops the one before.
+    void setPages(QWidget* pages);
+    QWidget* pages() const { return pages_; }
+    // Shows the first-run setup in place of the pages, taking the widget; nullptr drops the route and
+    // shows the pages again.
+    void setSetupRoute(QWidget* route);
+    QWidget* setupRoute() const { return route_; }
     // Shows, raises and activates the window.
     void bringForward();
-    // Shows the setup in place of the pages; nullptr returns to the pages. The window owns the route.
-    void setSetupRoute(QWidget* route);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
