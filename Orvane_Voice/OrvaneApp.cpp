@@ -10,10 +10,13 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/RootFloatingPanels.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
 #include "Platform/Log/Logger.hpp"
+#include "Runners/MLXCleanupRunner.hpp"
+#include "Runners/ParakeetSpeechRunner.hpp"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -89,7 +92,17 @@ int OrvaneApp::run(int argc, char** argv)
     // The live layers outlive the store, whose clients point into them.
     LivePlatform platform;
     auto queue = std::make_shared<QtMainQueue>();
-    auto rootStore = RootStore::make(queue, {}, [&](DependencyValues& d) { platform.install(d); });
+    const auto& cleanupRunner = MLXCleanupRunner::shared();
+    const RootStore::ProClients pro{
+        .proSpeech = ParakeetSpeechRunner::liveClient(),
+        .proCleanup = ProCleanupClient::live({
+            [cleanupRunner](const std::string& system, const std::string& user) {
+                return cleanupRunner->clean(system, user);
+            },
+            [cleanupRunner] { cleanupRunner->prewarm(); },
+        }),
+    };
+    auto rootStore = RootStore::make(queue, pro, [&](DependencyValues& d) { platform.install(d); });
     auto& store = *rootStore;
 
     MainWindow window;
@@ -129,9 +142,19 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
+    // The floating dictate button and the tray hint, which points at the tray icon where the
+    // desktop reports one and otherwise stands at the top right with its longer sentence.
+    RootFloatingPanels panels(store, [&tray] { return tray.iconFrames(); });
+
+    bool wasDictating = false;
     const auto refresh = [&](const AppFeature::State& state) {
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
+        const bool dictating = state.dictation.phase.isActive();
+        if (dictating && !wasDictating && !state.dictation.startedByClick &&
+            DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
+            DesktopSession::maskMenuKey();
+        wasDictating = dictating;
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());
