@@ -17,11 +17,14 @@
 #include "Platform/Log/Logger.hpp"
 #include "Runners/MLXCleanupRunner.hpp"
 #include "Runners/ParakeetSpeechRunner.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QSocketNotifier>
+
+#include <malloc.h>
 
 namespace orvane {
 
@@ -154,6 +157,9 @@ int OrvaneApp::run(int argc, char** argv)
         if (dictating && !wasDictating && !state.dictation.startedByClick &&
             DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
             DesktopSession::maskMenuKey();
+        // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
+        // while the app idles, away from the main thread.
+        if (wasDictating && !dictating) WorkerPool::shared().submit([] { malloc_trim(0); });
         wasDictating = dictating;
     };
     Subscription observation = store.observeState(refresh);

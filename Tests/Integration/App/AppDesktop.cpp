@@ -63,7 +63,7 @@ std::unique_ptr<PrivateHome> PrivateHome::make(const std::vector<std::string>& d
     std::ofstream(home->product() / "settings.json") << R"({"hasOnboarded":true})";
     std::string words;
     for (const auto& word : dictionary) words += (words.empty() ? "" : ",") + quoted(word);
-    std::ofstream(home->product() / "agent-config.json") << R"({"version":1,"dictionary":[)" << words << "]}";
+    std::ofstream(home->product() / "agent-config.json") << R"({"version":1,"dictionary":[)" << words << R"(],"rules":[]})";
     std::ofstream(data / "applications" / "ai.zudavezovav.orvane.insertion-test.desktop")
         << "[Desktop Entry]\nType=Application\nName=Insertion Test App\nExec=false\n"
            "Categories=Development;\nStartupWMClass=insertion-test-app\n";

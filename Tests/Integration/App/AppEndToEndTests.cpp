@@ -96,6 +96,17 @@ protected:
         ASSERT_NE(speech_, nullptr) << "flite and sox are needed";
         ASSERT_TRUE(target_->waitForLine("ready"));
         ASSERT_TRUE(appInFront_) << "the app's window never came up in front";
+        // Every dictation here runs with the user's dictionary as contextual words.
+        ASSERT_TRUE(eventually([] { return storedDictionarySize() == userDictionary().size(); }))
+            << "the app did not take the user dictionary";
+    }
+
+    static std::size_t storedDictionarySize()
+    {
+        const auto settings = Json::parse(readFile(home_->product() / "settings.json"), nullptr, false);
+        if (!settings.is_object() || !settings.contains("voice")) return 0;
+        const auto& words = settings["voice"].value("customDictionary", Json::array());
+        return words.is_array() ? words.size() : 0;
     }
 
     static std::string activeWindow()
