@@ -369,9 +369,14 @@ TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)
     QWidget host;
     host.resize(860, 760);
     RootSheets sheets(store, &host, [](const std::string&) {});
+    // A page the window puts in later stays beneath both.
+    auto* page = new QWidget(&host);
+    page->setGeometry(host.rect());
+    page->show();
     shoot(host, ColorScheme::light, "crash-notice-over-feedback");
     const auto children = host.children();
     EXPECT_GT(children.indexOf(sheets.crashBackdrop()), children.indexOf(sheets.feedbackBackdrop()));
+    EXPECT_GT(children.indexOf(sheets.feedbackBackdrop()), children.indexOf(page));
     // The notice's veil takes a click without closing anything.
     QTest::mouseClick(sheets.crashBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();

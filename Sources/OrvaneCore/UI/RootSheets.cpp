@@ -6,7 +6,9 @@
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 namespace orvane {
 
@@ -23,6 +25,7 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
                                        {CrashNoticeContent::shadowRadius, CrashNoticeContent::shadowOffsetDown,
                                         CrashNoticeContent::shadowOpacity});
     const auto later = [this](const auto&) { QTimer::singleShot(0, &guard_, [this] { update(); }); };
+    host->installEventFilter(&stayOnTop_);
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
@@ -36,7 +39,20 @@ void RootSheets::update()
     crashBackdrop_->setVisible(CrashNoticeContent::isShown(state));
     feedbackBackdrop_->layOut();
     crashBackdrop_->layOut();
+    raiseInOrder();
+}
+
+void RootSheets::raiseInOrder()
+{
+    feedbackBackdrop_->raise();
     crashBackdrop_->raise();
+}
+
+bool RootSheets::StayOnTop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded)
+        QTimer::singleShot(0, &sheets_.guard_, [this] { sheets_.raiseInOrder(); });
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace orvane

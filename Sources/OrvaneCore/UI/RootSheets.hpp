@@ -37,8 +37,20 @@ public:
     void update();
 
 private:
+    // Keeps the backdrops above whatever the window adds later (its pages, the setup route).
+    class StayOnTop : public QObject {
+    public:
+        explicit StayOnTop(RootSheets& sheets) : sheets_(sheets) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        RootSheets& sheets_;
+    };
+    void raiseInOrder();
+
     Store<AppFeature>& store_;
     QObject guard_;
+    StayOnTop stayOnTop_{*this};
     CrashNoticeView* crashNotice_;
     FeedbackSheetView* feedbackSheet_;
     SheetBackdrop* crashBackdrop_;
