@@ -10,7 +10,9 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/RootActivation.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
+#include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
@@ -105,7 +107,11 @@ int OrvaneApp::run(int argc, char** argv)
             [cleanupRunner] { cleanupRunner->prewarm(); },
         }),
     };
-    auto rootStore = RootStore::make(queue, pro, [&](DependencyValues& d) { platform.install(d); });
+    // Set once the window exists, before the store's first effect can ask for it.
+    std::function<void()> openOwnSettings;
+    auto rootStore = RootStore::make(queue, pro, [&](DependencyValues& d) {
+        platform.install(d, [&openOwnSettings] { if (openOwnSettings) openOwnSettings(); });
+    });
     auto& store = *rootStore;
 
     MainWindow window;
@@ -114,6 +120,9 @@ int OrvaneApp::run(int argc, char** argv)
     window.setDark(isDark());
 
     const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
+    openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);
+    feedAppActivations(app, platform.activations());
+    RootSheets sheets(store, &window);
     RecordingHUDPresenter hud(DesktopSession::hasCompositor());
     TrayPresenter tray(
         [&](const MenuBarMenu::Item& item) {
