@@ -10,6 +10,7 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
@@ -129,7 +130,17 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
+    // The settings sheet, over the main window while the root says it shows.
+    SettingsSheetPresenter settingsSheet(
+        &window,
+        store.scope<SettingsFeature>(&AppFeature::State::settings,
+                                     [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; }),
+        store.scope<HistoryFeature>(&AppFeature::State::history,
+                                    [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; }),
+        [&store](bool showing) { store.send(AppFeature::SetShowingSettings{showing}); });
+
     const auto refresh = [&](const AppFeature::State& state) {
+        settingsSheet.update(state.showingSettings);
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
     };

@@ -264,6 +264,7 @@ void SettingsSheetPresenter::update(bool showing)
     auto* poll = new QTimer(dialog_);
     QObject::connect(poll, &QTimer::timeout, dialog_, [this] { settings_.send(SettingsFeature::LoadInputDevices{}); });
     poll->start(2000);
+    settings_.send(SettingsFeature::RefreshPermissions{});
     settings_.send(SettingsFeature::LoadInputDevices{});
     dialog_->show();
     sheet->setFocus();
