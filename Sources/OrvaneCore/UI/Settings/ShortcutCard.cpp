@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -17,6 +16,17 @@ namespace orvane {
 using namespace settingsForm;
 
 namespace {
+
+class Hairline : public QWidget {
+public:
+    Hairline() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current()).withAlpha(0.15)));
+    }
+};
 
 void writeBinding(const SettingsStore& store, HotkeyBinding binding)
 {
@@ -97,10 +107,7 @@ void ShortcutCard::rebuild()
         layout_->addWidget(caption(ShortcutCardPresentation::recorderHelp()));
     }
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(5);
-    layout_->addWidget(divider);
+    layout_->addWidget(padded(new Hairline, 0, 2, 0, 2));
 
     layout_->addWidget(text("How it starts", OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::oneLine));
     auto* hold = new QRadioButton("Hold to talk");
@@ -136,6 +143,7 @@ void ShortcutCard::rebuild()
         layout_->addWidget(caption("Nothing to hold: press once to start. It stops when you press again, or shortly "
                                    "after you stop speaking."));
     }
+    layout_->addStretch(1);
     if (wasRecording && recorder_)
         recorder_->startRecording();
 }
