@@ -4,6 +4,8 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "CaptureKit/CaptureClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
 #include "Store/MainQueue.hpp"
 #include "Store/TestContext.hpp"
 
@@ -75,6 +77,8 @@ struct SettingsFixture : ::testing::Test {
         auto files = ProModelFilesClient::unimplemented();
         files.languageDownloadBytes = [](DictationLanguage) { return std::int64_t(420'000'000); };
         values->set<ProModelFilesClient>(files);
+        values->set<CaptureClient>(CaptureClient::inert());
+        values->set<HotkeyClient>(HotkeyClient::inert());
         scope.emplace(values);
         settings.emplace(realisticSettings(), queue);
         history.emplace(realisticHistory(), queue);
@@ -147,6 +151,25 @@ TEST_F(SettingsFixture, theSheetOpensOnGeneralAndSwitchesPanesByItsRows)
     EXPECT_EQ(sheet.pane(), Pane::history);
     SettingsSheet again(*settings, *history, [] {});
     EXPECT_EQ(again.pane(), Pane::general);
+}
+
+TEST_F(SettingsFixture, thePresenterShowsTheSheetWindowModallyAndClosingTellsTheRoot)
+{
+    QWidget mainWindow;
+    mainWindow.resize(1000, 700);
+    mainWindow.show();
+    std::vector<bool> told;
+    SettingsSheetPresenter presenter(&mainWindow, *settings, *history, [&](bool showing) { told.push_back(showing); });
+    presenter.update(true);
+    ASSERT_NE(presenter.dialog(), nullptr);
+    EXPECT_TRUE(presenter.dialog()->isVisible());
+    EXPECT_EQ(presenter.dialog()->windowModality(), Qt::WindowModal);
+    auto* sheet = presenter.dialog()->findChild<SettingsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(told, std::vector<bool>{false});
+    presenter.update(false);
+    EXPECT_EQ(presenter.dialog(), nullptr);
 }
 
 TEST_F(SettingsFixture, theProPageInEachDownloadState)
