@@ -66,7 +66,7 @@ PermissionAdvisory::Step PermissionAdvisory::Step::capture(SettingsPane pane, St
     const std::string settingsTitle = "Open " + name + " Settings";
     switch (status) {
     case Status::undetermined:
-        return {pane, name + " access hasn\u2019t been checked yet", std::string(headline) + checkEnding(pane),
+        return {pane, name + " access hasn\u2019t been asked for yet", std::string(headline) + checkEnding(pane),
                 "Allow " + name, Remedy::request};
     case Status::denied:
         return {pane, name + " access is off", std::string(headline) + refusedEnding(pane), settingsTitle,

@@ -26,6 +26,7 @@ struct PermissionsSnapshot {
     static PermissionsSnapshot unknown() { return {}; }
     bool allGranted() const { return capture.allGranted() && accessibilityTrusted; }
     bool isFullyGranted() const { return allGranted(); }
+    // Capture granted, accessibility not: dictation works but can only copy the result.
     bool onlyAccessibilityMissing() const { return capture.allGranted() && !accessibilityTrusted; }
 
     // Asks the hotkey whether it is trusted, its tap state and, only when trusted with a tap that has
@@ -53,11 +54,11 @@ struct PermissionAdvisory {
     };
 
     struct Step {
-        SettingsPane pane;
+        SettingsPane pane = SettingsPane::microphone;
         std::string title;
         std::string detail;
         std::string actionTitle;
-        Remedy remedy = Remedy::openSettings;
+        Remedy remedy = Remedy::request;
 
         // The step of one capture permission from its status.
         static Step capture(SettingsPane pane, CaptureAuthorization::Status status, std::string_view permissionName,
