@@ -221,12 +221,12 @@ TEST(PermissionAdvisory, StepsForEachSnapshot)
            "Open Speech Recognition Settings", Remedy::blocked}}},
         {"speech not checked yet",
          snapshot(Status::granted, Status::undetermined, true),
-         {{Pane::speechRecognition, "Speech Recognition access hasn\u2019t been checked yet", "Allow Speech Recognition",
+         {{Pane::speechRecognition, "Speech Recognition access hasn\u2019t been asked for yet", "Allow Speech Recognition",
            Remedy::request}}},
         {"only accessibility", snapshot(Status::granted, Status::granted, false), {accessibility}},
         {"unknown",
          PermissionsSnapshot::unknown(),
-         {{Pane::microphone, "Microphone access hasn\u2019t been checked yet", "Allow Microphone", Remedy::request},
+         {{Pane::microphone, "Microphone access hasn\u2019t been asked for yet", "Allow Microphone", Remedy::request},
           accessibility}},
     };
     for (const auto& c : cases) {

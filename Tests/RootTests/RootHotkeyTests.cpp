@@ -1,4 +1,5 @@
 #include "RootTestSupport.hpp"
+#include "Store/TestClock.hpp"
 
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
@@ -115,11 +116,16 @@ TEST_F(HotkeyTest, anActivationRefreshesThePermissionsAndRemetersAtTheMicrophone
             initial.onboarding = OnboardingFeature::State{};
             initial.onboarding->mode = OnboardingFeature::Mode::replaying(*c.gate);
         }
-        TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
+        // The restarted meter waits on the test clock, which never moves here.
+        TestStore<Feature> s(initial, [&](DependencyValues& d) {
+            f.install(d);
+            d.set<Clock>(std::make_shared<TestClock>());
+        });
         s.send(Feature::AppActivated{});
         if (c.remeters)
             s.receive(Feature::Onboarding{OnboardingFeature::Remeter{}});
         s.receive(Feature::PermissionsReceived{allGranted()}, [](State& st) { st.permissions = allGranted(); });
+        s.skipInFlightEffects();
     }
 }
 

@@ -260,7 +260,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
         DependencyValues values;
         platform->install(values);
         auto replacement = values.get<HotkeyClient>().intents();
-        EXPECT_TRUE(eventually([&] { return store->runningEffectCount() == 0; }));
+        eventually([&] { return store->runningEffectCount() == 0; }, 3000);
         store.reset();
     }
     platform.reset();

@@ -1,6 +1,5 @@
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 
-#include "HotkeyKit/HotkeyBindingPolicy.hpp"
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
@@ -10,12 +9,11 @@
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
-#include "Platform/Keyboard/X11KeyTranslator.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -169,63 +167,6 @@ protected:
         const Rgba s = OrvaneTheme::secondary(scheme());
         QPainter(this).fillRect(rect(), kit::color(s.withAlpha(s.alpha * 0.35)));
     }
-};
-
-// Records the next key pressed into a binding with the current activation; Escape keeps the old one.
-class KeyRecorder : public QWidget {
-public:
-    KeyRecorder(HotkeyBinding current, std::function<void(HotkeyBinding)> recorded)
-        : current_(current), recorded_(std::move(recorded))
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(30);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { setFocus(Qt::OtherFocusReason); }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            recorded_(current_);
-            return;
-        }
-        const auto code = virtualKeyCode(event->nativeScanCode());
-        if (!code) return;
-        HotkeyModifiers modifiers = HotkeyModifiers::none;
-        const bool modifierKey = event->key() == Qt::Key_Alt || event->key() == Qt::Key_AltGr ||
-                                 event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift ||
-                                 event->key() == Qt::Key_Meta || event->key() == Qt::Key_Super_L ||
-                                 event->key() == Qt::Key_Super_R;
-        if (!modifierKey) {
-            const auto m = event->modifiers();
-            if (m & Qt::ControlModifier) modifiers = modifiers | HotkeyModifiers::control;
-            if (m & Qt::AltModifier) modifiers = modifiers | HotkeyModifiers::option;
-            if (m & Qt::ShiftModifier) modifiers = modifiers | HotkeyModifiers::shift;
-            if (m & Qt::MetaModifier) modifiers = modifiers | HotkeyModifiers::command;
-        }
-        if (auto refusal = HotkeyBindingPolicy::validate(*code, modifiers)) {
-            message_ = QString::fromStdString(refusal->message());
-            update();
-            return;
-        }
-        recorded_({*code, modifiers, current_.activation});
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(accent(), 1.5));
-        p.drawPath(kit::continuousRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8));
-        p.setFont(kit::font(OrvaneTheme::footnote));
-        p.setPen(kit::color(OrvaneTheme::secondary(scheme())));
-        p.drawText(rect(), Qt::AlignCenter, message_.isEmpty() ? QString("Press the new key \u2014 Esc keeps the old one") : message_);
-    }
-
-private:
-    HotkeyBinding current_;
-    std::function<void(HotkeyBinding)> recorded_;
-    QString message_;
 };
 
 // The hold-or-tap picker: two segments on a faint track.
@@ -585,8 +526,10 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
     chip_ = new KeyChip(QString::fromStdString(check.chipLabel), 30, check.lit);
     column->addWidget(chip_, 0, Qt::AlignHCenter);
     if (check.showsRecorder)
-        column->addWidget(new KeyRecorder(state.hotkeyBinding,
-                                          [this](HotkeyBinding b) { send_(Feature::ShortcutRecorded{b}); }));
+        // The recorder writes nothing itself: an accepted key goes to the setup as its new binding.
+        column->addWidget(new HotkeyRecorderView([binding = state.hotkeyBinding] { return binding; },
+                                                 [this](HotkeyBinding b) { send_(Feature::ShortcutRecorded{b}); },
+                                                 /*startsRecording*/ true));
 
     auto* no = new QuietButton("No");
     QObject::connect(no, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutDenied{}); });
