@@ -1,5 +1,7 @@
 #include "RootTestSupport.hpp"
 
+#include "../PercentDecoded.hpp"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -178,18 +180,6 @@ TEST_F(CrashTest, dismissingWithoutAReportSavesNothing)
 // The link's query holds exactly a subject and a body, whatever the note says.
 TEST(CrashMailLink, NotesWithLinkCharactersTravelEncodedAndComeBackIntact)
 {
-    const auto decoded = [](std::string_view text) {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '%' && i + 2 < text.size()) {
-                out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-                i += 2;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    };
     for (const std::string note : {"", "a&body=injected", "what? #1 100% + more", "line\nbreak\r\n",
                                     "$(touch pwned); `id` 'q' \"d\"", "caf\u00e9 \u2014 ok"}) {
         const auto link = AppFeature::crashMailLink(report(), note);
@@ -203,8 +193,8 @@ TEST(CrashMailLink, NotesWithLinkCharactersTravelEncodedAndComeBackIntact)
         for (const std::string& part : {subject, body})
             EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
                       std::string::npos) << *link;
-        EXPECT_EQ(decoded(subject), "Orvane 1.2 (45) crash");
-        EXPECT_EQ(decoded(body), note.empty() ? report().emailBody() : note + "\n\n" + report().emailBody());
+        EXPECT_EQ(percentDecoded(subject), "Orvane 1.2 (45) crash");
+        EXPECT_EQ(percentDecoded(body), note.empty() ? report().emailBody() : note + "\n\n" + report().emailBody());
     }
 }
 
