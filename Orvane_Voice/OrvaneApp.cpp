@@ -10,6 +10,7 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 #include "OrvaneCore/UI/RootActivation.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
 #include "OrvaneCore/UI/RootSheets.hpp"
@@ -154,12 +155,22 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
+    // The settings sheet, over the main window while the root says it shows.
+    SettingsSheetPresenter settingsSheet(
+        &window,
+        store.scope<SettingsFeature>(&AppFeature::State::settings,
+                                     [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; }),
+        store.scope<HistoryFeature>(&AppFeature::State::history,
+                                    [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; }),
+        [&store](bool showing) { store.send(AppFeature::SetShowingSettings{showing}); });
+
     // The floating dictate button and the tray hint, which points at the tray icon where the
     // desktop reports one and otherwise stands at the top right with its longer sentence.
     RootFloatingPanels panels(store, [&tray] { return tray.iconFrames(); });
 
     bool wasDictating = false;
     const auto refresh = [&](const AppFeature::State& state) {
+        settingsSheet.update(state.showingSettings);
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
         const bool dictating = state.dictation.phase.isActive();
