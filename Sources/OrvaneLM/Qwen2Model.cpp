@@ -106,8 +106,13 @@ void softmax(float* x, int n)
 
 float silu(float x) { return x / (1.0f + std::exp(-x)); }
 
-// Rows of a weight matrix that one worker dequantises and multiplies at a time.
-constexpr int gemmBlockRows = 128;
+// Rows of a weight matrix that one worker dequantises and multiplies at a time: as many as keep the
+// dequantised block (floats) within a quarter of a core's 2 MB second-level cache, in sixteens.
+int gemmBlockRows(int cols)
+{
+    constexpr int blockBytes = 512 * 1024;
+    return std::clamp(blockBytes / (cols * static_cast<int>(sizeof(float))) / 16 * 16, 16, 128);
+}
 
 } // namespace
 
@@ -338,10 +343,11 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
     const int k = w.cols();
     // Each worker dequantises a block of rows into its own cache-sized buffer and multiplies it at
     // once, so the weights are read from memory once and no second thread pool competes for cores.
-    pool_->parallelFor(n, gemmBlockRows, [&](std::int64_t begin, std::int64_t end) {
+    const int blockRows = gemmBlockRows(k);
+    pool_->parallelFor(n, blockRows, [&](std::int64_t begin, std::int64_t end) {
         thread_local std::vector<float> block;
-        for (auto first = begin; first < end; first += gemmBlockRows) {
-            const int rows = static_cast<int>(std::min<std::int64_t>(gemmBlockRows, end - first));
+        for (auto first = begin; first < end; first += blockRows) {
+            const int rows = static_cast<int>(std::min<std::int64_t>(blockRows, end - first));
             block.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(k));
             w.dequantize(static_cast<int>(first), static_cast<int>(first) + rows, block.data());
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, k, 1.0f, x, k, block.data(), k, 0.0f,
