@@ -16,7 +16,7 @@ const std::array<SectionInfo, 9>& sections()
 {
     static const std::array<SectionInfo, 9> all{{
         {Section::home, "home", "Dictation", "audio-input-microphone"},
-        {Section::insights, "insights", "Insights", "view-statistics"},
+        {Section::insights, "insights", "Insights", "utilities-system-monitor"},
         {Section::voice, "voice", "Pro Dazav", "audio-x-generic"},
         {Section::dictionary, "dictionary", "Dictionary", "accessories-dictionary"},
         {Section::snippets, "snippets", "Snippets", "edit-cut"},
