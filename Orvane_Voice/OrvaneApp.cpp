@@ -10,10 +10,12 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
 #include "Platform/Log/Logger.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -96,6 +98,14 @@ int OrvaneApp::run(int argc, char** argv)
     window.applyDefaultSize();
     const auto isDark = [] { return false; };
     window.setDark(isDark());
+    auto* pages = new MainWindowView(store);
+    window.setPages(pages);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, pages, [&store, pages] {
+        // Typed notes still waiting for their pause are written before the store goes.
+        const bool pending = store.state().scratchpadSavePending;
+        pages->leave();
+        if (pending) detail::TaskTracker::waitUntilQuiescent(std::chrono::milliseconds(500));
+    });
 
     const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
     RecordingHUDPresenter hud(DesktopSession::hasCompositor());

@@ -15,15 +15,15 @@ namespace MainWindowPages {
 const std::array<SectionInfo, 9>& sections()
 {
     static const std::array<SectionInfo, 9> all{{
-        {Section::home, "home", "Dictation", "audio-input-microphone"},
-        {Section::insights, "insights", "Insights", "utilities-system-monitor"},
-        {Section::voice, "voice", "Pro Dazav", "audio-x-generic"},
-        {Section::dictionary, "dictionary", "Dictionary", "accessories-dictionary"},
-        {Section::snippets, "snippets", "Snippets", "edit-cut"},
-        {Section::style, "style", "Style", "format-text-bold"},
-        {Section::transforms, "transforms", "Transforms", "tools-check-spelling"},
-        {Section::scratchpad, "scratchpad", "Scratchpad", "accessories-text-editor"},
-        {Section::agent, "agent", "Agent", "utilities-terminal"},
+        {Section::home, "home", "Dictation", "mic"},
+        {Section::insights, "insights", "Insights", "chart.bar"},
+        {Section::voice, "voice", "Pro Dazav", "waveform"},
+        {Section::dictionary, "dictionary", "Dictionary", "character.book.closed"},
+        {Section::snippets, "snippets", "Snippets", "scissors"},
+        {Section::style, "style", "Style", "textformat"},
+        {Section::transforms, "transforms", "Transforms", "wand.and.sparkles"},
+        {Section::scratchpad, "scratchpad", "Scratchpad", "note.text"},
+        {Section::agent, "agent", "Agent", "sparkles"},
     }};
     return all;
 }

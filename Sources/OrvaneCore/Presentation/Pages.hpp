@@ -35,7 +35,7 @@ struct SectionInfo {
     Section section;
     std::string_view rawValue;
     std::string_view title;
-    std::string_view icon; // a freedesktop icon name, the closest to the sidebar symbol
+    std::string_view symbol; // drawn by the sidebar: "mic", "chart.bar", …
 };
 
 // The nine pages in sidebar order.

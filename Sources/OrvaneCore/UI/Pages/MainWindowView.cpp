@@ -93,7 +93,7 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
     auto* rows = new QWidget;
     auto* rowsLayout = column(rows, 2, {12, 0, 12, 0});
     for (const auto& entry : MainWindowPages::sections()) {
-        auto* button = orvane::sidebarButton(entry.title, entry.icon, 10);
+        auto* button = orvane::sidebarButton(entry.title, entry.symbol, 10);
         connect(button, &QAbstractButton::clicked, this, [this, section = entry.section] { setSection(section); });
         rowsLayout->addWidget(button);
         rows_.push_back(button);
@@ -103,9 +103,9 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
     side->addStretch();
     auto* footer = new QWidget;
     auto* footerLayout = column(footer, 2, {12, 0, 12, 14});
-    settings_ = orvane::sidebarButton("Settings", "preferences-system", 9);
+    settings_ = orvane::sidebarButton("Settings", "gearshape", 9);
     connect(settings_, &QAbstractButton::clicked, this, [this] { store_.send(AppFeature::SetShowingSettings{true}); });
-    auto* help = orvane::sidebarButton("Help", "help-browser", 9);
+    auto* help = orvane::sidebarButton("Help", "questionmark.circle", 9);
     help->setToolTip(QStringLiteral("Write to support"));
     connect(help, &QAbstractButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); });

@@ -84,7 +84,9 @@ private:
 
 // A themed icon (freedesktop name) drawn at a size, tinted when the theme has none.
 QWidget* icon(std::string_view name, int size, ColorRole fallback = secondary());
-// A symbolic icon of the theme in the colour given.
+// One of the few line symbols the pages draw themselves ("mic", "chart.bar", "waveform", "character.book.closed",
+// "scissors", "textformat", "wand.and.sparkles", "note.text", "sparkles", "gearshape", "questionmark.circle",
+// "trash", "square.and.pencil", "info.circle"), in the colour given.
 QWidget* symbol(std::string_view name, int size, ColorRole tint = secondary());
 
 // Bars aligned to the bottom, sharing the width; each with a tooltip.

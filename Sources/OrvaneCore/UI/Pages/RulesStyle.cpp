@@ -362,7 +362,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             for (int c = 0; c < columns; ++c)
                 cells->setColumnStretch(c, 1);
             layout->addWidget(grid);
-            auto* info = wrapped("ⓘ " + std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary());
+            auto* info = wrapped(std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary());
             info->setContentsMargins(0, 4, 0, 0);
             layout->addWidget(info);
         }

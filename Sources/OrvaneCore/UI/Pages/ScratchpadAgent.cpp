@@ -273,7 +273,7 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
         if (!AgentInstall::isOnPath()) {
             auto* hint = new QWidget;
             auto* hintRow = row(hint, 8, {2, 0, 0, 0});
-            hintRow->addWidget(plain("ⓘ", OrvaneTheme::callout, accent()), 0, Qt::AlignTop);
+            hintRow->addWidget(symbol("info.circle", 13, accent()), 0, Qt::AlignTop);
             auto* hintLines = new QWidget;
             auto* hintColumn = column(hintLines, 6);
             hintColumn->addWidget(wrapped("If your shell can't find orvane afterwards, add this to your profile:",
