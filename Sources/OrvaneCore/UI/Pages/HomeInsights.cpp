@@ -35,7 +35,7 @@ QScrollArea* scrolling(QWidget* content)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
+    clearBackground(scroll);
     content->setAutoFillBackground(false);
     return scroll;
 }

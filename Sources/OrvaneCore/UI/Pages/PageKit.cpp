@@ -3,6 +3,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -320,6 +321,21 @@ protected:
             can.lineTo(at(0.7, 0.9));
             can.lineTo(at(0.76, 0.24));
             p.drawPath(can);
+        } else if (name_ == "doc.on.doc") {
+            p.drawRoundedRect(QRectF(at(0.12, 0.28), at(0.66, 0.9)), s * 0.08, s * 0.08);
+            QPainterPath back;
+            back.moveTo(at(0.34, 0.28));
+            back.lineTo(at(0.34, 0.1));
+            back.lineTo(at(0.88, 0.1));
+            back.lineTo(at(0.88, 0.7));
+            back.lineTo(at(0.66, 0.7));
+            p.drawPath(back);
+        } else if (name_ == "checkmark") {
+            QPainterPath tick;
+            tick.moveTo(at(0.14, 0.52));
+            tick.lineTo(at(0.4, 0.78));
+            tick.lineTo(at(0.88, 0.2));
+            p.drawPath(tick);
         } else if (name_ == "square.and.pencil") {
             QPainterPath box;
             box.moveTo(at(0.52, 0.16));
@@ -345,6 +361,27 @@ private:
 QWidget* symbol(std::string_view name, int size, ColorRole tint)
 {
     return new Symbol(std::string(name), size, std::move(tint));
+}
+
+FlatButton* symbolButton(std::string_view symbolName, const QString& name, int size)
+{
+    auto* button = new FlatButton(name, 6);
+    button->setToolTip(name);
+    button->setHoverFill([](ColorScheme s) { return OrvaneTheme::insetFill(s); });
+    button->contentLayout()->setContentsMargins(4, 4, 4, 4);
+    button->contentLayout()->addWidget(symbol(symbolName, size));
+    return button;
+}
+
+void clearBackground(QWidget* scrollArea)
+{
+    for (QWidget* widget : {scrollArea, static_cast<QAbstractScrollArea*>(scrollArea)->viewport()}) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, Qt::transparent);
+        palette.setColor(QPalette::Base, Qt::transparent);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(false);
+    }
 }
 
 // ---- BarChart --------------------------------------------------------------------------------------------

@@ -89,6 +89,12 @@ QWidget* icon(std::string_view name, int size, ColorRole fallback = secondary())
 // "trash", "square.and.pencil", "info.circle"), in the colour given.
 QWidget* symbol(std::string_view name, int size, ColorRole tint = secondary());
 
+// A small flat button showing one symbol; it says what it does to screen readers and in its tooltip.
+FlatButton* symbolButton(std::string_view symbolName, const QString& name, int size = 13);
+
+// Lets the card show through a scroll area.
+void clearBackground(QWidget* scrollArea);
+
 // Bars aligned to the bottom, sharing the width; each with a tooltip.
 class BarChart : public QWidget {
 public:

@@ -47,18 +47,7 @@ ColorRole chip() { return [](ColorScheme s) { return OrvaneTheme::insetFill(s); 
 ColorRole cardFill() { return [](ColorScheme s) { return OrvaneTheme::cardFill(s); }; }
 ColorRole cardBorder() { return [](ColorScheme s) { return OrvaneTheme::cardStroke(s); }; }
 
-QToolButton* trashButton(const QString& name)
-{
-    auto* trash = new QToolButton;
-    trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
-    if (trash->icon().isNull())
-        trash->setText(QStringLiteral("✕"));
-    trash->setAutoRaise(true);
-    trash->setAccessibleName(name);
-    trash->setToolTip(name);
-    trash->setFocusPolicy(Qt::StrongFocus);
-    return trash;
-}
+FlatButton* trashButton(const QString& name) { return symbolButton("trash", name, 12); }
 
 QCheckBox* ruleSwitch(const TextRule& rule)
 {
@@ -222,7 +211,7 @@ QWidget* snippetRow(const TextRule& rule, const std::function<void()>& onEdit, c
     QObject::connect(edit, &QAbstractButton::clicked, line, [onEdit] { onEdit(); });
     cells->addWidget(edit, 1);
     auto* trash = trashButton(qs("Delete " + rule.trigger));
-    QObject::connect(trash, &QToolButton::clicked, line, [onDelete] { onDelete(); });
+    QObject::connect(trash, &QAbstractButton::clicked, line, [onDelete] { onDelete(); });
     cells->addWidget(trash);
     if (!rule.isEnabled) {
         auto* effect = new QGraphicsOpacityEffect(line);
@@ -250,7 +239,7 @@ QWidget* transformCard(const TextRule& rule, const std::function<void()>& onEdit
     QObject::connect(toggle, &QCheckBox::toggled, card, [onToggle](bool on) { onToggle(on); });
     headerRow->addWidget(toggle);
     auto* trash = trashButton(qs("Delete " + rule.trigger));
-    QObject::connect(trash, &QToolButton::clicked, card, [onDelete] { onDelete(); });
+    QObject::connect(trash, &QAbstractButton::clicked, card, [onDelete] { onDelete(); });
     headerRow->addWidget(trash);
     lines->addWidget(header);
     const auto body = RulesPage::transformBody(rule);

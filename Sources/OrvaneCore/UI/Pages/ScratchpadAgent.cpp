@@ -39,15 +39,9 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* headerRow = row(header, 6, {18, 24, 18, 14});
     headerRow->addWidget(plain("Scratchpad", {22, FontWeight::regular, FontDesign::serif}));
     headerRow->addStretch();
-    auto* newNote = new QToolButton;
-    newNote->setIcon(QIcon::fromTheme(QStringLiteral("document-new")));
-    if (newNote->icon().isNull())
-        newNote->setText(QStringLiteral("+"));
-    newNote->setAutoRaise(true);
-    newNote->setAccessibleName(QStringLiteral("New note"));
-    newNote->setToolTip(QStringLiteral("New note"));
+    auto* newNote = symbolButton("square.and.pencil", QStringLiteral("New note"));
     newNote->setShortcut(QKeySequence::New);
-    connect(newNote, &QToolButton::clicked, this, [this] { store_.send(AppFeature::NewNoteTapped{}); });
+    connect(newNote, &QAbstractButton::clicked, this, [this] { store_.send(AppFeature::NewNoteTapped{}); });
     headerRow->addWidget(newNote);
     notesColumn->addWidget(header);
     hint_ = plain("Dictate here and it stays.", OrvaneTheme::callout, secondary());
@@ -56,7 +50,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    clearBackground(scroll);
     listHost_ = new QWidget;
     listHost_->setAutoFillBackground(false);
     column(listHost_, 0, {10, 0, 10, 10})->addStretch();
@@ -86,14 +80,8 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* paneRow = row(paneHeader, 6, {26, 22, 26, 10});
     paneRow->addWidget(plain("Dictation lands here", OrvaneTheme::footnote, secondary()));
     paneRow->addStretch();
-    auto* trash = new QToolButton;
-    trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
-    if (trash->icon().isNull())
-        trash->setText(QStringLiteral("✕"));
-    trash->setAutoRaise(true);
-    trash->setAccessibleName(QStringLiteral("Delete note"));
-    trash->setToolTip(QStringLiteral("Delete note"));
-    connect(trash, &QToolButton::clicked, this, [this] {
+    auto* trash = symbolButton("trash", QStringLiteral("Delete note"), 12);
+    connect(trash, &QAbstractButton::clicked, this, [this] {
         if (shown_)
             store_.send(AppFeature::DeleteNoteTapped{*shown_});
     });
@@ -213,7 +201,7 @@ QWidget* copyRow(const std::string& shown, bool copied, FontSpec font, double fi
     button->contentLayout()->setSpacing(10);
     button->contentLayout()->addWidget(wrapped(shown, font), 1);
     button->contentLayout()->addSpacing(8);
-    button->contentLayout()->addWidget(plain(copied ? "✓" : "⧉", {11}, copied ? accent() : secondary()));
+    button->contentLayout()->addWidget(symbol(copied ? "checkmark" : "doc.on.doc", 11, copied ? accent() : secondary()));
     button->setAccessibleDescription(copied ? QStringLiteral("Copied") : QString());
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(press));
     return button;
