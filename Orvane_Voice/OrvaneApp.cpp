@@ -11,6 +11,8 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/RootActivation.hpp"
+#include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
@@ -91,7 +93,11 @@ int OrvaneApp::run(int argc, char** argv)
     // The live layers outlive the store, whose clients point into them.
     LivePlatform platform;
     auto queue = std::make_shared<QtMainQueue>();
-    auto rootStore = RootStore::make(queue, {}, [&](DependencyValues& d) { platform.install(d); });
+    // Set once the window exists, before the store's first effect can ask for it.
+    std::function<void()> openOwnSettings;
+    auto rootStore = RootStore::make(queue, {}, [&](DependencyValues& d) {
+        platform.install(d, [&openOwnSettings] { if (openOwnSettings) openOwnSettings(); });
+    });
     auto& store = *rootStore;
 
     MainWindow window;
@@ -108,6 +114,9 @@ int OrvaneApp::run(int argc, char** argv)
     });
 
     const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
+    openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);
+    feedAppActivations(app, platform.activations());
+    RootSheets sheets(store, &window);
     RecordingHUDPresenter hud(DesktopSession::hasCompositor());
     TrayPresenter tray(
         [&](const MenuBarMenu::Item& item) {

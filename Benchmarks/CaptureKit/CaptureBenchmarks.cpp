@@ -64,8 +64,13 @@ void BM_RecognitionRealTimeFactor(benchmark::State& state)
     double rtf = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(recogniseAll(*recognizer, samples));
+        const auto final = recogniseAll(*recognizer, samples);
         double elapsed = Seconds(std::chrono::steady_clock::now() - start).count();
+        // A timeout or an empty result would be timed as if it were a recognition.
+        if (!final || final->text.empty()) {
+            state.SkipWithError(final ? "the recogniser heard nothing" : "no final result within 60 s");
+            break;
+        }
         state.SetIterationTime(elapsed);
         rtf = elapsed / audioSeconds;
     }
@@ -90,7 +95,8 @@ void BM_StopToFinal(benchmark::State& state)
     PocketSphinxOptions options;
     options.flatPass = state.range(0) != 0;
     auto engine = CaptureEngine::make(audio, std::make_shared<PocketSphinxEngine>(options), std::make_shared<LiveClock>());
-    auto once = [&]() -> double {
+    // The seconds from stop() to the final text; nothing when the capture came to no final.
+    auto once = [&]() -> std::optional<double> {
         auto stream = engine->start("en-US", std::nullopt, contextualWords);
         for (int i = 0; i < 5000 && !audio->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (std::size_t i = 0; i < samples.size(); i += 1024) {
@@ -101,14 +107,26 @@ void BM_StopToFinal(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         engine->stop();
         while (auto event = stream.next()) {
-            if (event->kind == CaptureEvent::Kind::final || event->kind == CaptureEvent::Kind::failed ||
-                event->kind == CaptureEvent::Kind::silent)
-                break;
+            if (event->resolves()) {
+                if (!event->is<CaptureEvent::Final>())
+                    return std::nullopt;
+                return Seconds(std::chrono::steady_clock::now() - start).count();
+            }
         }
-        return Seconds(std::chrono::steady_clock::now() - start).count();
+        return std::nullopt;
     };
-    once();   // loads the model
-    for (auto _ : state) state.SetIterationTime(once());
+    if (!once()) {   // loads the model
+        state.SkipWithError("the capture came to no final text");
+        return;
+    }
+    for (auto _ : state) {
+        const auto elapsed = once();
+        if (!elapsed) {
+            state.SkipWithError("the capture came to no final text");
+            break;
+        }
+        state.SetIterationTime(*elapsed);
+    }
 }
 BENCHMARK(BM_StopToFinal)->ArgName("flatPass")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

@@ -37,16 +37,18 @@ std::vector<std::string> contextFor(std::int64_t terms, std::size_t round)
     return list;
 }
 
-// Seconds from endAudio() to the final result.
-double endOfAudioToFinal(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+// Seconds from endAudio() to the final result; nothing on a failure or after 60 s without one.
+std::optional<double> endOfAudioToFinal(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
 {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<std::chrono::steady_clock::time_point> finished;
+    bool failed = false;
     auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
         if (result && !result->isFinal) return;
         std::lock_guard lock(mutex);
         finished = std::chrono::steady_clock::now();
+        failed = !result;
         done.notify_all();
     });
     constexpr std::size_t chunk = 1024;   // 64 ms of audio, sent every 16 ms
@@ -58,7 +60,9 @@ double endOfAudioToFinal(SpeechRecognizer& recognizer, const std::vector<float>&
     task->endAudio();
     std::unique_lock lock(mutex);
     done.wait_for(lock, std::chrono::seconds(60), [&] { return finished.has_value(); });
-    return finished ? Seconds(*finished - end).count() : 60.0;
+    if (!finished || failed)
+        return std::nullopt;
+    return Seconds(*finished - end).count();
 }
 
 void BM_EndOfAudioToFinal(benchmark::State& state)
@@ -73,10 +77,18 @@ void BM_EndOfAudioToFinal(benchmark::State& state)
     PocketSphinxEngine engine;
     auto recognizer = engine.recognizer("en-US");
     std::size_t round = 0;
-    endOfAudioToFinal(*recognizer, samples, contextFor(terms, round));   // loads the model and the list
+    if (!endOfAudioToFinal(*recognizer, samples, contextFor(terms, round))) {   // loads the model and the list
+        state.SkipWithError("the recognition failed or timed out");
+        return;
+    }
     for (auto _ : state) {
         if (changing) ++round;
-        state.SetIterationTime(endOfAudioToFinal(*recognizer, samples, contextFor(terms, round)));
+        const auto elapsed = endOfAudioToFinal(*recognizer, samples, contextFor(terms, round));
+        if (!elapsed) {
+            state.SkipWithError("the recognition failed or timed out");
+            break;
+        }
+        state.SetIterationTime(*elapsed);
     }
 }
 BENCHMARK(BM_EndOfAudioToFinal)

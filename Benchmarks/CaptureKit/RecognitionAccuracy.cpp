@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,10 +108,15 @@ std::size_t editDistance(const std::vector<std::string>& a, const std::vector<st
     return previous[b.size()];
 }
 
+// A recogniser error would count as a sentence of wrong words and hide in the rate: stop instead.
 std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
 {
     auto result = testing::recogniseAll(recognizer, samples, context);
-    return result ? result->text : "";
+    if (!result) {
+        std::fprintf(stderr, "the recogniser answered with an error\n");
+        std::exit(3);
+    }
+    return result->text;
 }
 
 std::string sessionCleanup(const std::string& transcript)

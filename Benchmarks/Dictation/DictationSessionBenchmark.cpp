@@ -79,11 +79,15 @@ void BM_FinalTranscriptToInsertion(benchmark::State& bench)
         bench.ResumeTiming();
 
         store->send(Feature::CaptureEventReceived{CaptureEvent::final(transcript), 1});
-        queue->runUntil([&] { return inserted->load(); }, std::chrono::seconds(5));
+        const bool done = queue->runUntil([&] { return inserted->load(); }, std::chrono::seconds(5));
 
         bench.PauseTiming();
         store.reset();
         queue->runUntilIdle();
+        if (!done) {
+            bench.SkipWithError("the text never reached the insertion call");
+            break;
+        }
         bench.ResumeTiming();
     }
 }

@@ -58,14 +58,18 @@ void BM_DictatedIntoRecords(benchmark::State& bench)
         bench.ResumeTiming();
 
         store->send(dictated);
-        queue->runUntil([&] { return queue->isEmpty() && store->runningEffectCount() == 0 &&
+        const bool recorded = queue->runUntil([&] { return queue->isEmpty() && store->runningEffectCount() == 0 &&
                                      store->state().history.records.size() == HistoryFeature::maxRecords &&
                                      store->state().history.records.elements().front().date == Date(86400.0 * 365); },
                         std::chrono::seconds(5));
 
         bench.PauseTiming();
-        if (store->state().insertionMemory.axWorks.at("org.gnome.TextEditor") != true)
+        const auto& axWorks = store->state().insertionMemory.axWorks;
+        const auto learned = axWorks.find("org.gnome.TextEditor");
+        if (!recorded || learned == axWorks.end() || learned->second != true) {
             bench.SkipWithError("the dictation was not recorded");
+            break;
+        }
         store.reset();
         bench.ResumeTiming();
     }

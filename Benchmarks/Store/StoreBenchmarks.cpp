@@ -59,7 +59,10 @@ void storeEffectRoundTrip(benchmark::State& bench) {
     for (auto _ : bench) {
         long before = store.state().pongs;
         store.send(PingFeature::Ping{});
-        queue->runUntil([&] { return store.state().pongs > before; }, std::chrono::seconds(5));
+        if (!queue->runUntil([&] { return store.state().pongs > before; }, std::chrono::seconds(5))) {
+            bench.SkipWithError("the effect never answered");
+            break;
+        }
     }
     queue->runUntil([&] { return store.runningEffectCount() == 0; }, std::chrono::seconds(5));
 }

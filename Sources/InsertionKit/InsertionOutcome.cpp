@@ -1,18 +1,21 @@
 #include "InsertionKit/InsertionOutcome.hpp"
 
+#include "Store/Overloaded.hpp"
+
 namespace orvane {
 
 std::string description(const InsertionOutcome& outcome)
 {
-    switch (outcome.kind) {
-    case InsertionOutcome::Kind::inserted:
-        return "inserted(via: " + std::string(rawValue(outcome.via)) + ")";
-    case InsertionOutcome::Kind::copiedOnly:
-        return "copiedOnly";
-    case InsertionOutcome::Kind::blockedBySecureInput:
-        return "blockedBySecureInput";
-    }
-    return {};
+    return std::visit(overloaded{
+                          [](const InsertionOutcome::Inserted& inserted) {
+                              return "inserted(via: " + std::string(rawValue(inserted.via)) + ")";
+                          },
+                          [](const InsertionOutcome::CopiedOnly&) { return std::string("copiedOnly"); },
+                          [](const InsertionOutcome::BlockedBySecureInput&) {
+                              return std::string("blockedBySecureInput");
+                          },
+                      },
+                      outcome.value);
 }
 
 std::string_view name(AttemptOutcome outcome)

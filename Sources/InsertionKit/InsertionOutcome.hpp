@@ -2,29 +2,48 @@
 
 #include "InsertionKit/InsertionRoute.hpp"
 
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace orvane {
 
-// What one insertion reports. `via` matters only for `inserted`; equality ignores it otherwise.
+// What one insertion reports: one of three cases, and only an inserted text has a route.
 struct InsertionOutcome {
-    enum class Kind {
-        inserted,             // the text went in by `via`
-        copiedOnly,           // the text could not be put in; it is only on the clipboard
-        blockedBySecureInput, // a password field had the focus; the text is only on the clipboard
+    // The text went in by `via`.
+    struct Inserted {
+        InsertionRoute via = InsertionRoute::clipboardOnly;
+        bool operator==(const Inserted&) const = default;
+    };
+    // The text could not be put in; it is only on the clipboard.
+    struct CopiedOnly {
+        bool operator==(const CopiedOnly&) const = default;
+    };
+    // A password field had the focus; the text is only on the clipboard.
+    struct BlockedBySecureInput {
+        bool operator==(const BlockedBySecureInput&) const = default;
     };
 
-    Kind kind = Kind::copiedOnly;
-    InsertionRoute via = InsertionRoute::clipboardOnly;
+    std::variant<CopiedOnly, Inserted, BlockedBySecureInput> value;
 
-    static InsertionOutcome inserted(InsertionRoute route) { return {Kind::inserted, route}; }
-    static InsertionOutcome copiedOnly() { return {Kind::copiedOnly, InsertionRoute::clipboardOnly}; }
-    static InsertionOutcome blockedBySecureInput() { return {Kind::blockedBySecureInput, InsertionRoute::clipboardOnly}; }
+    static InsertionOutcome inserted(InsertionRoute route) { return {Inserted{route}}; }
+    static InsertionOutcome copiedOnly() { return {CopiedOnly{}}; }
+    static InsertionOutcome blockedBySecureInput() { return {BlockedBySecureInput{}}; }
 
-    bool operator==(const InsertionOutcome& other) const
+    template <class Case>
+    bool is() const
     {
-        return kind == other.kind && (kind != Kind::inserted || via == other.via);
+        return std::holds_alternative<Case>(value);
     }
+    // The route of an inserted text; nothing when the text was not put in.
+    std::optional<InsertionRoute> route() const
+    {
+        if (const auto* inserted = std::get_if<Inserted>(&value))
+            return inserted->via;
+        return std::nullopt;
+    }
+
+    bool operator==(const InsertionOutcome&) const = default;
 };
 
 // For logs: "inserted(via: pasteSwap)", "copiedOnly", "blockedBySecureInput".

@@ -3,6 +3,7 @@
 #include "Platform/Log/Logger.hpp"
 #include "Platform/Network/CurlHttpClient.hpp"
 #include "Store/Cancellation.hpp"
+#include "Store/Overloaded.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
 #include "Base/FileDescriptor.hpp"
@@ -98,16 +99,15 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
     body["dictionary"] = SmartCleanup::normalizedTerms(settings.customDictionary);
     auto serialized = json::dumpCompact(body);
     if (!serialized)
-        return CloudCleanupError{CloudCleanupError::Kind::serialization, 0, "The request could not be written."};
+        return CloudCleanupError::serialization("The request could not be written.");
     request.body = std::move(*serialized);
 
     // The ladder's caller may stop waiting at its budget; the request then stops too.
     const CancellationToken token = currentCancellation();
     const HttpResult result = http.send(request, [token] { return token.isCancelled(); });
     if (const auto* failure = std::get_if<HttpFailure>(&result)) {
-        const auto kind = failure->kind == HttpFailure::Kind::tooLarge ? CloudCleanupError::Kind::oversizedResponse
-                                                                       : CloudCleanupError::Kind::transport;
-        return CloudCleanupError{kind, 0, failure->description};
+        return failure->kind == HttpFailure::Kind::tooLarge ? CloudCleanupError::oversizedResponse(failure->description)
+                                                            : CloudCleanupError::transport(failure->description);
     }
 
     const auto& response = std::get<HttpResponse>(result);
@@ -117,14 +117,13 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
     std::string parseError;
     const auto parsed = json::parse(response.body, parseError);
     if (!parsed)
-        return CloudCleanupError{CloudCleanupError::Kind::invalidResponse, 0, parseError};
+        return CloudCleanupError::invalidResponse(parseError);
     if (parsed->is_object()) {
         const auto found = parsed->find("text");
         if (found != parsed->end() && found->is_string()) {
             auto cleaned = text::trimmed(found->get<std::string>());
             if (text::graphemeCount(cleaned) > CloudCleanupClient::answerLengthLimit(text::graphemeCount(raw)))
-                return CloudCleanupError{CloudCleanupError::Kind::oversizedResponse, 0,
-                                         "The answer is far longer than the dictation."};
+                return CloudCleanupError::oversizedResponse("The answer is far longer than the dictation.");
             if (!cleaned.empty())
                 return cleaned;
         }
@@ -133,6 +132,22 @@ CloudCleanupResult cleanRemotely(const CloudCleanupConfiguration& configuration,
 }
 
 } // namespace
+
+std::string description(const CloudCleanupError& error)
+{
+    using E = CloudCleanupError;
+    return std::visit(overloaded{
+                          [](const E::HttpStatus& e) { return "httpStatus(" + std::to_string(e.code) + ")"; },
+                          [](const E::NotConfigured&) { return std::string("notConfigured"); },
+                          [](const E::EmptyResponse&) { return std::string("emptyResponse"); },
+                          [](const E::Serialization& e) { return "serialization: " + e.description; },
+                          [](const E::Transport& e) { return "transport: " + e.description; },
+                          [](const E::InvalidResponse& e) { return "invalidResponse: " + e.description; },
+                          [](const E::OversizedResponse& e) { return "oversizedResponse: " + e.description; },
+                          [](const E::Unimplemented&) { return std::string("unimplemented"); },
+                      },
+                      error.value);
+}
 
 CloudCleanupConfiguration CloudCleanupConfiguration::file(std::filesystem::path path)
 {

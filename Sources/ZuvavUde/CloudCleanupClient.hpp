@@ -19,32 +19,77 @@
 
 namespace orvane {
 
+// Why the remote cleanup gave no text: one case each, and only a status carries a code. The
+// descriptions are for logs: two failures of one case with different wording are the same failure.
 struct CloudCleanupError {
-    enum class Kind {
-        httpStatus,       // the server answered outside 200...299
-        notConfigured,    // no usable endpoint
-        emptyResponse,    // the answer held no usable text
-        serialization,    // the request body could not be written
-        transport,        // no connection, timeout, cancellation
-        invalidResponse,  // the body is not JSON
-        oversizedResponse, // the body passed the size limit, or the text is far longer than the dictation
-        unimplemented,    // a client built without its operation
+    // The server answered outside 200...299.
+    struct HttpStatus {
+        int code = 0;
+        bool operator==(const HttpStatus&) const = default;
+    };
+    // No usable endpoint.
+    struct NotConfigured {
+        bool operator==(const NotConfigured&) const = default;
+    };
+    // The answer held no usable text.
+    struct EmptyResponse {
+        bool operator==(const EmptyResponse&) const = default;
+    };
+    // The request body could not be written.
+    struct Serialization {
+        std::string description;
+        bool operator==(const Serialization&) const { return true; }
+    };
+    // No connection, timeout, cancellation.
+    struct Transport {
+        std::string description;
+        bool operator==(const Transport&) const { return true; }
+    };
+    // The body is not JSON.
+    struct InvalidResponse {
+        std::string description;
+        bool operator==(const InvalidResponse&) const { return true; }
+    };
+    // The body passed the size limit, or the text is far longer than the dictation.
+    struct OversizedResponse {
+        std::string description;
+        bool operator==(const OversizedResponse&) const { return true; }
+    };
+    // A client built without its operation.
+    struct Unimplemented {
+        bool operator==(const Unimplemented&) const = default;
     };
 
-    Kind kind = Kind::notConfigured;
-    int statusCode = 0;
-    std::string description;
+    std::variant<NotConfigured, HttpStatus, EmptyResponse, Serialization, Transport, InvalidResponse,
+                 OversizedResponse, Unimplemented>
+        value;
 
-    static CloudCleanupError httpStatus(int code) { return {Kind::httpStatus, code, {}}; }
-    static CloudCleanupError notConfigured() { return {Kind::notConfigured, 0, {}}; }
-    static CloudCleanupError emptyResponse() { return {Kind::emptyResponse, 0, {}}; }
-
-    // Same kind and, for a status, the same code.
-    bool operator==(const CloudCleanupError& other) const
+    static CloudCleanupError httpStatus(int code) { return {HttpStatus{code}}; }
+    static CloudCleanupError notConfigured() { return {NotConfigured{}}; }
+    static CloudCleanupError emptyResponse() { return {EmptyResponse{}}; }
+    static CloudCleanupError serialization(std::string description) { return {Serialization{std::move(description)}}; }
+    static CloudCleanupError transport(std::string description) { return {Transport{std::move(description)}}; }
+    static CloudCleanupError invalidResponse(std::string description)
     {
-        return kind == other.kind && (kind != Kind::httpStatus || statusCode == other.statusCode);
+        return {InvalidResponse{std::move(description)}};
     }
+    static CloudCleanupError oversizedResponse(std::string description)
+    {
+        return {OversizedResponse{std::move(description)}};
+    }
+    static CloudCleanupError unimplemented() { return {Unimplemented{}}; }
+
+    template <class Case>
+    bool is() const
+    {
+        return std::holds_alternative<Case>(value);
+    }
+
+    bool operator==(const CloudCleanupError&) const = default;
 };
+
+// For logs: "httpStatus(503)", "transport: Timeout was reached", "notConfigured".
+std::string description(const CloudCleanupError& error);
 
 // The cleaned text, or why there is none.
 using CloudCleanupResult = std::variant<std::string, CloudCleanupError>;
@@ -81,7 +126,7 @@ struct CloudCleanupClient {
     std::function<CloudCleanupResult(const std::string& raw, const VoiceSettings& settings)> clean =
         [](const std::string&, const VoiceSettings&) -> CloudCleanupResult {
         reportIssue("Unimplemented: 'CloudCleanupClient.clean'");
-        return CloudCleanupError{CloudCleanupError::Kind::unimplemented, 0, {}};
+        return CloudCleanupError::unimplemented();
     };
 
     static constexpr std::chrono::milliseconds requestTimeout{60'000};

@@ -23,10 +23,7 @@ using Events = std::vector<CaptureEvent>;
 
 void PrintTo(const CaptureEvent& event, std::ostream* os)
 {
-    static const char* names[] = {"partial", "final", "candidates", "failed", "silent", "ended"};
-    *os << names[static_cast<int>(event.kind)] << "(" << event.text;
-    for (const auto& w : event.candidates.words) *os << " [" << w.text << " " << w.confidence << "]";
-    *os << ")";
+    *os << description(event);
 }
 
 namespace {
@@ -108,7 +105,7 @@ TEST_F(CaptureEngineTest, EmptyFinalFallsBackToPartial)
     speech->send(0, finalResult(""));
     Events events = collect(stream);
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[1].kind, CaptureEvent::Kind::candidates);
+    EXPECT_TRUE(events[1].is<CaptureEvent::Candidates>()) << description(events[1]);
     EXPECT_EQ(events[2], CaptureEvent::final("xyz"));
 }
 

@@ -294,7 +294,7 @@ TEST_F(DictationFeatureTest, segmentsHeldSurviveARestartThatEndsWithoutText)
 {
     // The restarted capture hears nothing, fails or just ends: the segments are still dictated.
     for (auto last : {CaptureEvent::silent(), CaptureEvent::failed("The microphone went away."), CaptureEvent::ended()}) {
-        SCOPED_TRACE(static_cast<int>(last.kind));
+        SCOPED_TRACE(description(last));
         DictationFakes local;
         State initial = listening("alpha", 2, true);
         initial.handsFreeSegments = {"alpha", ""};

@@ -21,15 +21,19 @@ TEST(InsertionRoute, RawValuesRoundTripAndNothingElseParses)
     EXPECT_EQ(json::decode<InsertionRoute>(Json("menu")), std::nullopt);
 }
 
-TEST(InsertionOutcome, ComparesRouteOnlyWhenInserted)
+TEST(InsertionOutcome, OnlyAnInsertedTextHasARoute)
 {
     EXPECT_EQ(InsertionOutcome::inserted(InsertionRoute::axInsert), InsertionOutcome::inserted(InsertionRoute::axInsert));
     EXPECT_NE(InsertionOutcome::inserted(InsertionRoute::axInsert), InsertionOutcome::inserted(InsertionRoute::pasteSwap));
     EXPECT_NE(InsertionOutcome::copiedOnly(), InsertionOutcome::blockedBySecureInput());
     EXPECT_NE(InsertionOutcome::inserted(InsertionRoute::clipboardOnly), InsertionOutcome::copiedOnly());
-    EXPECT_EQ((InsertionOutcome{InsertionOutcome::Kind::copiedOnly, InsertionRoute::menuPaste}),
-              InsertionOutcome::copiedOnly());
+    EXPECT_EQ(InsertionOutcome::inserted(InsertionRoute::menuPaste).route(), InsertionRoute::menuPaste);
+    EXPECT_EQ(InsertionOutcome::copiedOnly().route(), std::nullopt);
+    EXPECT_EQ(InsertionOutcome::blockedBySecureInput().route(), std::nullopt);
+    EXPECT_EQ(InsertionOutcome{}, InsertionOutcome::copiedOnly());
     EXPECT_EQ(description(InsertionOutcome::inserted(InsertionRoute::menuPaste)), "inserted(via: menuPaste)");
+    EXPECT_EQ(description(InsertionOutcome::copiedOnly()), "copiedOnly");
+    EXPECT_EQ(description(InsertionOutcome::blockedBySecureInput()), "blockedBySecureInput");
 }
 
 TEST(TargetApp, DiffersWhenOnlyCategoryDiffers)

@@ -34,8 +34,7 @@ using testing::LoopbackHttpsServer;
 
 void PrintTo(const CloudCleanupError& error, std::ostream* out)
 {
-    *out << "CloudCleanupError(kind " << static_cast<int>(error.kind) << ", status " << error.statusCode << ", \""
-         << error.description << "\")";
+    *out << description(error);
 }
 
 namespace {
@@ -97,13 +96,12 @@ TEST_F(CloudCleanupOverHttps, ATokenWithALineBreakIsNotSent)
     const std::size_t before = server_->requests().size();
     const auto result = clientFor("/text", "tok\r\nX-Injected: 1").clean("hello", {});
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
-    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
+    EXPECT_EQ(std::get<CloudCleanupError>(result), CloudCleanupError::transport({}));
     EXPECT_EQ(server_->requests().size(), before);
 }
 
 TEST_F(CloudCleanupOverHttps, FailedAnswersBecomeErrors)
 {
-    using Kind = CloudCleanupError::Kind;
     struct Case {
         const char* path;
         CloudCleanupError expected;
@@ -113,15 +111,15 @@ TEST_F(CloudCleanupOverHttps, FailedAnswersBecomeErrors)
         {"/status/500", CloudCleanupError::httpStatus(500)},
         {"/status/300", CloudCleanupError::httpStatus(300)},
         {"/redirect", CloudCleanupError::httpStatus(302)},
-        {"/body/empty", {Kind::invalidResponse, 0, {}}},
-        {"/body/html", {Kind::invalidResponse, 0, {}}},
+        {"/body/empty", CloudCleanupError::invalidResponse({})},
+        {"/body/html", CloudCleanupError::invalidResponse({})},
         {"/body/array", CloudCleanupError::emptyResponse()},
         {"/body/blank", CloudCleanupError::emptyResponse()},
         {"/body/number", CloudCleanupError::emptyResponse()},
         {"/body/missing", CloudCleanupError::emptyResponse()},
-        {"/body/huge", {Kind::oversizedResponse, 0, {}}},
-        {"/body/endless", {Kind::oversizedResponse, 0, {}}},
-        {"/body/rambling", {Kind::oversizedResponse, 0, {}}},
+        {"/body/huge", CloudCleanupError::oversizedResponse({})},
+        {"/body/endless", CloudCleanupError::oversizedResponse({})},
+        {"/body/rambling", CloudCleanupError::oversizedResponse({})},
     };
     const auto textRequests = [] {
         std::size_t count = 0;
@@ -145,7 +143,7 @@ TEST_F(CloudCleanupOverHttps, AnUntrustedCertificateIsRefused)
     const auto client = CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values), curlHttpClient());
     const auto result = client.clean("hello", {});
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
-    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
+    EXPECT_EQ(std::get<CloudCleanupError>(result), CloudCleanupError::transport({}));
 }
 
 TEST_F(CloudCleanupOverHttps, AnAbandonedRequestIsAbortedWhileTheServerIsSilent)
@@ -167,13 +165,12 @@ TEST_F(CloudCleanupOverHttps, AnAbandonedRequestIsAbortedWhileTheServerIsSilent)
     WorkerPool::shared().submit([&] { outcome.set_value(client.clean("hello", {})); }, token);
     const auto result = outcome.get_future().get();
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
-    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::transport);
+    EXPECT_EQ(std::get<CloudCleanupError>(result), CloudCleanupError::transport({}));
     EXPECT_TRUE(token.isCancelled());
 }
 
 TEST(CloudCleanupClient, AnAnswerPastItsBoundsIsRefused)
 {
-    using Kind = CloudCleanupError::Kind;
     const std::string raw = "push it to get hub";  // 18 characters: at most 136 come back
     struct Case {
         const char* name;
@@ -183,9 +180,9 @@ TEST(CloudCleanupClient, AnAnswerPastItsBoundsIsRefused)
     const std::string longest(CloudCleanupClient::answerLengthLimit(raw.size()), 'w');
     const Case cases[] = {
         {"within both bounds", R"({"text":")" + longest + R"("})", longest},
-        {"one character too long", R"({"text":")" + longest + R"(w"})", CloudCleanupError{Kind::oversizedResponse, 0, {}}},
+        {"one character too long", R"({"text":")" + longest + R"(w"})", CloudCleanupError::oversizedResponse({})},
         {"body past the size limit", R"({"text":"x","pad":")" + std::string(CloudCleanupClient::responseSizeLimit, ' ') + R"("})",
-         CloudCleanupError{Kind::oversizedResponse, 0, {}}},
+         CloudCleanupError::oversizedResponse({})},
     };
     for (const auto& c : cases) {
         FakeHttpClient http;
@@ -290,12 +287,16 @@ TEST(CloudCleanupClient, TestValuesAndConstructors)
     EXPECT_EQ(CloudCleanupClient::failing(CloudCleanupError::httpStatus(503)).clean("x", {}),
               CloudCleanupResult(CloudCleanupError::httpStatus(503)));
     EXPECT_NE(CloudCleanupError::httpStatus(503), CloudCleanupError::httpStatus(500));
+    // The wording is for logs; the case is what callers compare.
+    EXPECT_EQ(CloudCleanupError::transport("Timeout was reached"), CloudCleanupError::transport("Connection refused"));
+    EXPECT_NE(CloudCleanupError::transport("x"), CloudCleanupError::oversizedResponse("x"));
+    EXPECT_EQ(description(CloudCleanupError::transport("Timeout was reached")), "transport: Timeout was reached");
 
     IssueRecorder recorder;
     const auto placeholder = DependencyKey<CloudCleanupClient>::testValue();
     const auto result = placeholder.clean("x", {});
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
-    EXPECT_EQ(std::get<CloudCleanupError>(result).kind, CloudCleanupError::Kind::unimplemented);
+    EXPECT_EQ(std::get<CloudCleanupError>(result), CloudCleanupError::unimplemented());
     EXPECT_EQ(recorder.issues(), std::vector<std::string>{"Unimplemented: 'CloudCleanupClient.clean'"});
 }
 

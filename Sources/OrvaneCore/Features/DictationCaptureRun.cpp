@@ -17,7 +17,7 @@ void forward(CaptureClient::Stream stream, std::int64_t capture, const Send<Dict
     send(DictationFeature::CaptureStarted{capture});
     bool ended = false;
     for (auto& event : stream) {
-        ended = event.kind == CaptureEvent::Kind::ended;
+        ended = event.is<CaptureEvent::Ended>();
         send(DictationFeature::CaptureEventReceived{std::move(event), capture});
     }
     if (!ended)

@@ -255,32 +255,36 @@ E captureEvent(State& state, const Feature::CaptureEventReceived& received)
 {
     if (received.capture != state.capture || !state.phase.is<Phase::Listening>())
         return E::none();
-    const CaptureEvent& event = received.event;
-    switch (event.kind) {
-    case CaptureEvent::Kind::partial:
-        state.phase = Feature::Phase::listening(event.text);
-        if (Feature::isHandsFree(state))
-            return timerEffect(HandsFreeStop::silence, Feature::HandsFreeTimeout{}).cancellable(CancelID::silence, true);
-        return E::none();
-    case CaptureEvent::Kind::candidates:
-        state.candidates = event.candidates;
-        return E::none();
-    case CaptureEvent::Kind::final:
-        return finalTranscript(state, event.text);
-    case CaptureEvent::Kind::failed:
-        logLine("capture FAILED: " + event.text);
-        if (holdsSegments(state))
-            return finish(state, "");
-        state.phase = Feature::Phase::failed(event.text);
-        state.target.reset();
-        return E::merge({cancelHandsFreeTimers(), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
-    case CaptureEvent::Kind::silent:
-        logLine("silent dictation — nothing said, nothing to report");
-        return finishOrGoIdle(state);
-    case CaptureEvent::Kind::ended:
-        return finishOrGoIdle(state);
-    }
-    return E::none();
+    return std::visit(
+        overloaded{
+            [&](const CaptureEvent::Partial& partial) {
+                state.phase = Feature::Phase::listening(partial.text);
+                if (Feature::isHandsFree(state))
+                    return timerEffect(HandsFreeStop::silence, Feature::HandsFreeTimeout{})
+                        .cancellable(CancelID::silence, true);
+                return E::none();
+            },
+            [&](const CaptureEvent::Candidates& candidates) {
+                state.candidates = candidates.candidates;
+                return E::none();
+            },
+            [&](const CaptureEvent::Final& final) { return finalTranscript(state, final.text); },
+            [&](const CaptureEvent::Failed& failed) {
+                logLine("capture FAILED: " + failed.reason);
+                if (holdsSegments(state))
+                    return finish(state, "");
+                state.phase = Feature::Phase::failed(failed.reason);
+                state.target.reset();
+                return E::merge(
+                    {cancelHandsFreeTimers(), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+            },
+            [&](const CaptureEvent::Silent&) {
+                logLine("silent dictation — nothing said, nothing to report");
+                return finishOrGoIdle(state);
+            },
+            [&](const CaptureEvent::Ended&) { return finishOrGoIdle(state); },
+        },
+        received.event.value);
 }
 
 E cleaned(State& state, const std::string& cleanedText)
@@ -314,24 +318,29 @@ E inserted(State& state, const InsertionOutcome& outcome)
     state.target.reset();
 
     E delegate = E::send(Feature::Delegate{Feature::Dictated{std::move(text), std::move(target), outcome}});
-    switch (outcome.kind) {
-    case InsertionOutcome::Kind::inserted:
-        if (outcome.via != InsertionRoute::typeKeystrokes)
-            return delegate;
-        state.notice = typedNotice;
-        return E::merge({std::move(delegate), noticeExpiryEffect()});
-    case InsertionOutcome::Kind::blockedBySecureInput: {
-        auto secureInput = dependency<SecureInputClient>();
-        state.notice = secureInput.advice(secureInput.holderName());
-        return E::merge({std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
-    }
-    case InsertionOutcome::Kind::copiedOnly:
-        if (toScratchpad)
-            return delegate;
-        state.notice = clipboardNotice;
-        return E::merge({std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
-    }
-    return delegate;
+    return std::visit(
+        overloaded{
+            [&](const InsertionOutcome::Inserted& inserted) {
+                if (inserted.via != InsertionRoute::typeKeystrokes)
+                    return delegate;
+                state.notice = typedNotice;
+                return E::merge({std::move(delegate), noticeExpiryEffect()});
+            },
+            [&](const InsertionOutcome::BlockedBySecureInput&) {
+                auto secureInput = dependency<SecureInputClient>();
+                state.notice = secureInput.advice(secureInput.holderName());
+                return E::merge(
+                    {std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+            },
+            [&](const InsertionOutcome::CopiedOnly&) {
+                if (toScratchpad)
+                    return delegate;
+                state.notice = clipboardNotice;
+                return E::merge(
+                    {std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+            },
+        },
+        outcome.value);
 }
 
 } // namespace
@@ -403,23 +412,6 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
 
 // ---- printing ------------------------------------------------------------------------------
 
-namespace {
-
-std::string_view eventKindName(CaptureEvent::Kind kind)
-{
-    switch (kind) {
-    case CaptureEvent::Kind::partial: return "partial";
-    case CaptureEvent::Kind::final: return "final";
-    case CaptureEvent::Kind::candidates: return "candidates";
-    case CaptureEvent::Kind::failed: return "failed";
-    case CaptureEvent::Kind::silent: return "silent";
-    case CaptureEvent::Kind::ended: return "ended";
-    }
-    return "ended";
-}
-
-} // namespace
-
 std::ostream& operator<<(std::ostream& out, const DictationFeature::Phase& phase)
 {
     std::visit(overloaded{
@@ -458,8 +450,7 @@ std::ostream& operator<<(std::ostream& out, const DictationFeature::Action& acti
                    },
                    [&](const Feature::CaptureStarted& a) { out << "captureStarted(" << a.capture << ")"; },
                    [&](const Feature::CaptureEventReceived& a) {
-                       out << "captureEvent(" << eventKindName(a.event.kind) << " \"" << a.event.text << "\", capture "
-                           << a.capture << ")";
+                       out << "captureEvent(" << description(a.event) << ", capture " << a.capture << ")";
                    },
                    [&](const Feature::Cleaned& a) { out << "cleaned(\"" << a.text << "\")"; },
                    [&](const Feature::Inserted& a) { out << "inserted(" << description(a.outcome) << ")"; },

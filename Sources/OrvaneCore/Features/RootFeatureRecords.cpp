@@ -15,9 +15,10 @@ namespace {
 // needed instead.
 std::optional<bool> axWorksAfter(const InsertionOutcome& outcome)
 {
-    if (outcome.kind != InsertionOutcome::Kind::inserted)
+    const auto route = outcome.route();
+    if (!route)
         return std::nullopt;
-    switch (outcome.via) {
+    switch (*route) {
     case InsertionRoute::axInsert: return true;
     case InsertionRoute::pasteSwap:
     case InsertionRoute::typeKeystrokes: return false;
@@ -42,7 +43,7 @@ bool targetIsSelf(const std::optional<TargetApp>& target)
 E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScratchpad)
 {
     // A secure field's text is a secret: it is kept nowhere, only counted.
-    const bool secret = dictation.outcome.kind == InsertionOutcome::Kind::blockedBySecureInput;
+    const bool secret = dictation.outcome.is<InsertionOutcome::BlockedBySecureInput>();
     const auto now = dependency<DateGenerator>()();
     std::vector<E> effects;
 

@@ -24,9 +24,10 @@ std::optional<DictationRecord::Delivery> dictationDelivery(std::string_view raw)
 
 DictationRecord::Delivery deliveryOf(const InsertionOutcome& outcome)
 {
-    if (outcome.kind != InsertionOutcome::Kind::inserted)
+    const auto route = outcome.route();
+    if (!route)
         return DictationRecord::Delivery::clipboardOnly;
-    switch (outcome.via) {
+    switch (*route) {
     case InsertionRoute::axInsert: return DictationRecord::Delivery::axInsert;
     case InsertionRoute::pasteSwap:
     case InsertionRoute::menuPaste: return DictationRecord::Delivery::pasteSwap;

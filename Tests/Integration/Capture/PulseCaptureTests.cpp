@@ -87,15 +87,15 @@ TEST(PulseCapture, SpeechBecomesPartialsAndAFinalText)
 
     Events events = captureFromPipe(*fifo, audio);
     ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events.front().kind, CaptureEvent::Kind::partial);
+    EXPECT_TRUE(events.front().is<CaptureEvent::Partial>()) << description(events.front());
     EXPECT_EQ(events.back(), CaptureEvent::ended());
-    const CaptureEvent& last = events[events.size() - 2];
-    ASSERT_EQ(last.kind, CaptureEvent::Kind::final) << last.text;
-    EXPECT_EQ(events[events.size() - 3].kind, CaptureEvent::Kind::candidates);
+    const auto* last = std::get_if<CaptureEvent::Final>(&events[events.size() - 2].value);
+    ASSERT_NE(last, nullptr) << description(events[events.size() - 2]);
+    EXPECT_TRUE(events[events.size() - 3].is<CaptureEvent::Candidates>()) << description(events[events.size() - 3]);
     for (const char* word : {"weather", "walk", "park"}) {
         bool found = false;
-        for (const auto& piece : text::splitOnWhitespace(last.text)) found = found || piece == word;
-        EXPECT_TRUE(found) << word << " in \"" << last.text << "\"";
+        for (const auto& piece : text::splitOnWhitespace(last->text)) found = found || piece == word;
+        EXPECT_TRUE(found) << word << " in \"" << last->text << "\"";
     }
 }
 
@@ -108,7 +108,7 @@ TEST(PulseCapture, SilenceEndsSilent)
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], CaptureEvent::silent());
     EXPECT_EQ(events.back(), CaptureEvent::ended());
-    for (const auto& event : events) EXPECT_NE(event.kind, CaptureEvent::Kind::final);
+    for (const auto& event : events) EXPECT_FALSE(event.is<CaptureEvent::Final>()) << description(event);
 }
 
 // Runs a private sound server with nothing but an output (whose monitor is no microphone) while
