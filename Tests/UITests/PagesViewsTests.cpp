@@ -186,6 +186,8 @@ TEST_F(PagesView, TypedNoteTextReachesTheRootAtOnceAndKeepsTheCursor)
 
 TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
 {
+  for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+    Appearance::setOverride(scheme);
     auto store = makeStore(AppFeature::initialState());
     MainWindow window;
     auto* view = new MainWindowView(*store);
@@ -215,13 +217,14 @@ TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
     QTest::keyClick(replacement, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(replacement, "Ana");
     const QImage shot = composer->grab().toImage();
-    testing::saveArtefact(shot, "composer-light");
+    testing::saveArtefact(shot, scheme == ColorScheme::dark ? "composer-dark" : "composer-light");
     QTest::keyClick(replacement, Qt::Key_Return);
     settle();
     const auto rules = store->state().textRules.rulesOfKind(TextRule::Kind::snippet);
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].trigger, "sig");
     EXPECT_EQ(rules[0].replacement, "Best,\nAna");
+  }
 }
 
 TEST(MainWindowRoute, TheSetupRouteStandsInForThePagesUntilCleared)

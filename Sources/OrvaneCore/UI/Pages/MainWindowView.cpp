@@ -260,6 +260,7 @@ void MainWindowView::applyScheme()
     palette.setColor(QPalette::ToolTipBase, base);
     palette.setColor(QPalette::ToolTipText, ink);
     setPalette(palette);
+    setStyleSheet(controlStyleSheet(scheme));
 }
 
 void MainWindowView::paintEvent(QPaintEvent*)

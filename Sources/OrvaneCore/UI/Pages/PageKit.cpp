@@ -373,6 +373,28 @@ FlatButton* symbolButton(std::string_view symbolName, const QString& name, int s
     return button;
 }
 
+QString controlStyleSheet(ColorScheme scheme)
+{
+    const auto css = [](const Rgba& c) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)")
+            .arg(qRound(c.red * 255)).arg(qRound(c.green * 255)).arg(qRound(c.blue * 255)).arg(c.alpha);
+    };
+    const bool dark = scheme == ColorScheme::dark;
+    const QString field = css(dark ? OrvaneTheme::insetFill(scheme) : OrvaneTheme::white);
+    const QString ink = css(OrvaneTheme::primary(scheme));
+    const QString edge = css(dark ? OrvaneTheme::white.withAlpha(0.16) : OrvaneTheme::black.withAlpha(0.18));
+    const QString accentColour = css(OrvaneBrand::accent);
+    return QStringLiteral(
+               "QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3;"
+               " border-radius: 5px; padding: 3px 6px; selection-background-color: %4; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %4; }"
+               "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 5px 12px; }"
+               "QPushButton:focus { border: 1px solid %4; }"
+               "QCheckBox { color: %2; }")
+        .arg(field, ink, edge, accentColour);
+}
+
 void clearBackground(QWidget* scrollArea)
 {
     for (QWidget* widget : {scrollArea, static_cast<QAbstractScrollArea*>(scrollArea)->viewport()}) {

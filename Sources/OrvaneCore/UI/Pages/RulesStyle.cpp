@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
@@ -290,6 +291,12 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
                 store.send(AppFeature::AddTextRule{kind, std::move(trigger), std::move(replacement)});
         });
         composer->setAttribute(Qt::WA_DeleteOnClose);
+        // The sheet is a window of its own: it takes the page's colours for the scheme.
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, kit::color(OrvaneTheme::cardFill(Appearance::current())));
+        composer->setPalette(palette);
+        composer->setAutoFillBackground(true);
+        composer->setStyleSheet(controlStyleSheet(Appearance::current()));
         composer->show();
     };
     page->setBuild([&store, kind, open] {
