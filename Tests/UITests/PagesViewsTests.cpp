@@ -9,6 +9,12 @@
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "Store/Dependencies.hpp"
 #include "Store/MainQueue.hpp"
+#include "Store/DateGenerator.hpp"
+#include "Store/IssueReporter.hpp"
+#include "Store/TestClock.hpp"
+#include "CaptureKit/CaptureClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
+#include "OrvaneCore/Clients/ProModelClient.hpp"
 
 #include <QApplication>
 #include <QDialog>
@@ -78,10 +84,24 @@ protected:
     std::unique_ptr<Store<AppFeature>> makeStore(AppFeature::State state)
     {
         return withDependencies(
-            [](DependencyValues& d) {
+            [this](DependencyValues& d) {
                 d.set<TextRulesStore>(memoryStoreClient<TextRulesStore>());
                 d.set<ScratchpadStore>(memoryStoreClient<ScratchpadStore>());
                 d.set<SettingsPersistence>(memoryStoreClient<SettingsPersistence>());
+                // What the settings refresh when the shell shows: quiet, fixed answers.
+                d.set<CaptureClient>(CaptureClient::inert());
+                d.set<HotkeyClient>(HotkeyClient::inert());
+                d.set<ProModelClient>(ProModelClient::inert());
+                ProModelFilesClient files;
+                files.installLanguage = [](DictationLanguage) { return ChannelConsumer<ProModelInstallEvent>{}; };
+                files.languageDownloadBytes = [](DictationLanguage) { return std::int64_t{0}; };
+                files.installedAdapters = [] { return std::set<std::string>{}; };
+                files.installedVersions = [] { return CleanupArtifactStore::InstalledVersions{}; };
+                files.hardware = [] { return ProModelHardwareFacts{}; };
+                files.remoteCleanupConfigured = [] { return false; };
+                d.set<ProModelFilesClient>(files);
+                d.set<Clock>(clock); // the scratchpad's pause waits on it
+                d.set<DateGenerator>(DateGenerator::constant(Date::now()));
             },
             [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue); });
     }
@@ -94,6 +114,7 @@ protected:
     }
 
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
 };
 
 TEST_F(PagesView, EveryPageDrawsInLightAndDarkAndIsSaved)
@@ -109,6 +130,10 @@ TEST_F(PagesView, EveryPageDrawsInLightAndDarkAndIsSaved)
                 if (empty && entry.section != Section::home && entry.section != Section::insights &&
                     entry.section != Section::snippets && entry.section != Section::scratchpad)
                     continue;
+                // The settings' own sections read their clients outside the store; what they report is theirs.
+                std::optional<IssueRecorder> settingsIssues;
+                if (entry.section == Section::voice || entry.section == Section::dictionary)
+                    settingsIssues.emplace();
                 view.setSection(entry.section);
                 settle();
                 view.refreshNow();

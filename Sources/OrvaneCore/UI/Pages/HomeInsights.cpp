@@ -7,6 +7,7 @@
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -190,6 +191,18 @@ QWidget* sideColumn(const UsageStats& stats, const std::function<void(Section)>&
 
 } // namespace
 
+StoreOf<SettingsFeature::State, SettingsFeature::Action> settingsStore(Store<AppFeature>& store)
+{
+    return store.scope<SettingsFeature>(&AppFeature::State::settings,
+                                        [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; });
+}
+
+StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFeature>& store)
+{
+    return store.scope<HistoryFeature>(&AppFeature::State::history,
+                                       [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; });
+}
+
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo)
 {
     const auto& state = store.state();
@@ -213,6 +226,7 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     if (auto step = HomePage::permissionStep(state.permissions))
         items->addWidget(noticeCard(*step, store));
     items->addWidget(demoCard(headline.keyLabel));
+    items->addWidget(new ShortcutCard(settingsStore(store)));
     items->addWidget(stepsStrip(headline.firstStep));
     const auto recent = HomePage::recentRecords({state.history.records.begin(), state.history.records.end()});
     if (!recent.empty())

@@ -7,11 +7,13 @@
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -65,14 +67,25 @@ FlatButton* sidebarButton(std::string_view title, std::string_view iconName, int
 }
 
 // The Pro Dazav and Dictionary pages: the page header over the settings' own sections.
-QWidget* settingsSectionPage(std::string_view title)
+QWidget* settingsSectionPage(Store<AppFeature>& store, Section section)
 {
     auto* page = new QWidget;
     auto* layout = column(page, 0);
-    auto* heading = plain(title, {30, FontWeight::regular, FontDesign::serif});
-    heading->setContentsMargins(32, 28, 32, 4);
+    auto* heading = new QWidget;
+    column(heading, 0, {32, 28, 32, 4})
+        ->addWidget(plain(MainWindowPages::info(section).title, {30, FontWeight::regular, FontDesign::serif}));
     layout->addWidget(heading);
-    layout->addStretch();
+    const SettingsView settings(settingsStore(store), historyStore(store));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    clearBackground(scroll);
+    auto* content = section == Section::voice ? settings.intelligenceTab() : settings.dictionaryTab();
+    auto* inset = new QWidget;
+    column(inset, 0, {32, 8, 32, 24})->addWidget(content);
+    scroll->setWidget(inset);
+    inset->setAutoFillBackground(false); // the scroll area turned it on
+    layout->addWidget(scroll, 1);
     return page;
 }
 
@@ -193,8 +206,8 @@ QWidget* MainWindowView::makePage(Section section)
     switch (section) {
     case Section::home: return new LivePage([this, goTo] { return makeHomePage(store_, goTo); });
     case Section::insights: return makeInsightsPage(store_);
-    case Section::voice: return settingsSectionPage("Pro Dazav");
-    case Section::dictionary: return settingsSectionPage("Dictionary");
+    case Section::voice:
+    case Section::dictionary: return settingsSectionPage(store_, section);
     case Section::snippets: return makeRulesPage(store_, TextRule::Kind::snippet);
     case Section::transforms: return makeRulesPage(store_, TextRule::Kind::transform);
     case Section::style: return new LivePage([this] { return makeStylePage(store_); });
@@ -272,6 +285,11 @@ void MainWindowView::paintEvent(QPaintEvent*)
 void MainWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Each time the shell comes on screen the settings refresh what their pages show.
+    store_.send(AppFeature::Settings{SettingsFeature::RefreshPermissions{}});
+    store_.send(AppFeature::Settings{SettingsFeature::LoadCaptureLocales{}});
+    store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}});
+    store_.send(AppFeature::Settings{SettingsFeature::RefreshProModel{}});
     routeFirstUse();
     if (section_ == Section::scratchpad && !scratchpadShown_) {
         scratchpadShown_ = true;

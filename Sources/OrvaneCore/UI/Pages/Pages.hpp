@@ -29,6 +29,10 @@ class LivePage;
 
 class MainWindowView;
 
+// The settings and history parts of the root store, for the settings' own views.
+StoreOf<SettingsFeature::State, SettingsFeature::Action> settingsStore(Store<AppFeature>& store);
+StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFeature>& store);
+
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(MainWindowPages::Section)> goTo);
 QWidget* makeInsightsPage(Store<AppFeature>& store);
 QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind);

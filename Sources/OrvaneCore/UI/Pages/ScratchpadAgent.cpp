@@ -55,6 +55,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     listHost_->setAutoFillBackground(false);
     column(listHost_, 0, {10, 0, 10, 10})->addStretch();
     scroll->setWidget(listHost_);
+    listHost_->setAutoFillBackground(false); // the scroll area turned it on
     notesColumn->addWidget(scroll, 1);
     layout->addWidget(notes);
     layout->addWidget(divider(true));
