@@ -391,7 +391,7 @@ QString controlStyleSheet(ColorScheme scheme)
                "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
                "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 5px 12px; }"
                "QPushButton:focus { border: 1px solid %4; }"
-               "QCheckBox { color: %2; }")
+               "QCheckBox, QRadioButton, QLabel { color: %2; }")
         .arg(field, ink, edge, accentColour);
 }
 
