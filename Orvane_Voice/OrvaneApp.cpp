@@ -11,6 +11,7 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
+#include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 #include "OrvaneCore/UI/RootActivation.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
@@ -125,6 +126,14 @@ int OrvaneApp::run(int argc, char** argv)
     window.applyDefaultSize();
     const auto isDark = [] { return false; };
     window.setDark(isDark());
+    auto* pages = new MainWindowView(store);
+    window.setPages(pages);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, pages, [&store, pages] {
+        // Typed notes still waiting for their pause are written before the store goes.
+        const bool pending = store.state().scratchpadSavePending;
+        pages->leave();
+        if (pending) detail::TaskTracker::waitUntilQuiescent(std::chrono::milliseconds(500));
+    });
 
     const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
     openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);

@@ -164,14 +164,80 @@ TEST_F(ScratchpadTest, editsAndDeletesSaveAndForgetTheOpenNote)
     start(withNotes(written.id));
     store->send(Feature::EditNote{written.id, ""}, [&](State& s) {
         s.scratchpad = s.scratchpad.updatingNote(written.id, "", fakes.now);
+        s.scratchpadSavePending = true;
     });
-    store->send(Feature::DeleteNoteTapped{blank.id}, [&](State& s) { s.scratchpad = s.scratchpad.removingNote(blank.id); });
+    store->send(Feature::DeleteNoteTapped{blank.id}, [&](State& s) {
+        s.scratchpad = s.scratchpad.removingNote(blank.id);
+        s.scratchpadSavePending = false;
+    });
     store->send(Feature::DeleteNoteTapped{written.id}, [&](State& s) {
         s.scratchpad.notes.clear();
         s.openNote.reset();
     });
     store->finish();
     EXPECT_EQ(fakes.scratchpad.lastSave(), Scratchpad{});
+}
+
+TEST_F(ScratchpadTest, steadyTypingReachesTheRootAtOnceAndIsSavedAFewTimesASecond)
+{
+    start(withNotes(written.id));
+    std::string body;
+    std::vector<std::string> saved;
+    for (int key = 0; key < 10; ++key) {
+        body += static_cast<char>('a' + key);
+        store->send(Feature::EditNote{written.id, body}, [&](State& s) {
+            s.scratchpad = s.scratchpad.updatingNote(written.id, body, fakes.now);
+            s.scratchpadSavePending = true;
+        });
+        EXPECT_EQ(store->state().scratchpad.notes.front().body, body); // before any save
+        clock->advance(std::chrono::milliseconds(100));
+        if (key % 3 == 2) {
+            store->receive(Feature::ScratchpadSaveDue{}, [](State& s) { s.scratchpadSavePending = false; });
+            saved.push_back(body);
+        }
+    }
+    clock->advance(AppFeature::scratchpadSaveDelay);
+    store->receive(Feature::ScratchpadSaveDue{}, [](State& s) { s.scratchpadSavePending = false; });
+    saved.push_back(body);
+    store->finish();
+
+    std::vector<std::string> bodies;
+    for (const auto& pad : fakes.scratchpad.saves.value())
+        bodies.push_back(pad.notes.front().body);
+    EXPECT_EQ(bodies, saved); // four writes for ten keys over 1.2 s, the last one holding every key
+    EXPECT_EQ(bodies.back(), "abcdefghij");
+}
+
+TEST_F(ScratchpadTest, leavingThePageWritesPendingEditsAtOnce)
+{
+    for (const bool otherEdit : {false, true}) {
+        fakes.scratchpad.saves.setValue({});
+        start(withNotes(written.id));
+        store->send(Feature::ScratchpadFocusChanged{true}, [](State& s) {
+            s.scratchpadIsFocused = true;
+            s.dictation.capturingToScratchpad = true;
+        });
+        store->send(Feature::EditNote{written.id, "groceries: milk"}, [&](State& s) {
+            s.scratchpad = s.scratchpad.updatingNote(written.id, "groceries: milk", fakes.now);
+            s.scratchpadSavePending = true;
+        });
+        if (otherEdit) {
+            // A note opened meanwhile is saved with the typed text; nothing waits any more.
+            store->send(Feature::OpenNoteTapped{written.id}, [&](State& s) {
+                s.scratchpad = s.scratchpad.pruningBlankNotes(written.id);
+                s.scratchpadSavePending = false;
+            });
+        }
+        store->send(Feature::ScratchpadFocusChanged{false}, [](State& s) {
+            s.scratchpadIsFocused = false;
+            s.dictation.capturingToScratchpad = false;
+            s.scratchpadSavePending = false;
+        });
+        clock->advance(std::chrono::seconds(1)); // the cancelled pause sends nothing
+        store->finish();
+        ASSERT_EQ(fakes.scratchpad.saveCount(), 1u) << otherEdit;
+        EXPECT_EQ(fakes.scratchpad.lastSave()->notes.front().body, "groceries: milk");
+    }
 }
 
 TEST_F(ScratchpadTest, focusSetsWhereTheNextDictationGoes)

@@ -23,6 +23,7 @@
 #include "OrvaneCore/Models/UsageStats.hpp"
 #include "Store/Effect.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -55,6 +56,8 @@ struct AppFeature {
         Scratchpad scratchpad;
         std::optional<Uuid> openNote;
         bool scratchpadIsFocused = false;
+        // Typed edits wait a moment to be saved together; set from the first unsaved edit to its save.
+        bool scratchpadSavePending = false;
         PermissionsSnapshot permissions = PermissionsSnapshot::unknown();
         std::optional<CrashSentinel> lastCrash;
         std::optional<CrashReportSummary> crashReport;
@@ -260,6 +263,9 @@ struct AppFeature {
     struct CrashMailFailed { // internal: no mail app took the link
         bool operator==(const CrashMailFailed&) const = default;
     };
+    struct ScratchpadSaveDue { // internal: the pause after typed edits is over
+        bool operator==(const ScratchpadSaveDue&) const = default;
+    };
 
     using Action = std::variant<Task, MenuOpened, StartListeningTapped, StopListeningTapped, SetUpPermissionsTapped,
                                 ReplayOnboardingTapped, AddTextRule, RemoveTextRule, SetTextRuleEnabled, UpdateTextRule,
@@ -270,7 +276,7 @@ struct AppFeature {
                                 OpenNoteTapped, EditNote, DeleteNoteTapped, ScratchpadFocusChanged,
                                 OpenSettingsPaneTapped, RequestCaptureTapped, DictateButtonMoved, Dictation, Settings,
                                 History, Onboarding, HotkeyIntentReceived, PermissionsReceived, AppActivated,
-                                LearnedFromSetup, LaunchProbe, LoginItemFinished, NoticeDismissed, CrashMailFailed>;
+                                LearnedFromSetup, LaunchProbe, LoginItemFinished, NoticeDismissed, CrashMailFailed, ScratchpadSaveDue>;
 
     // The whole composition: dictation, settings and history scopes, then the root with the setup.
     static Effect<Action> reduce(State& state, const Action& action);
@@ -280,8 +286,10 @@ struct AppFeature {
 
     static constexpr std::int64_t menuBarHintLimit = 3;
     static constexpr std::size_t learnedTermsSampleSize = 24;
+    // Typed scratchpad edits are written at most this often.
+    static constexpr std::chrono::milliseconds scratchpadSaveDelay{300};
 
-    enum class CancelID { hotkeyIntents, agentConfig, appActivations, feedbackUpload, crashUpload };
+    enum class CancelID { hotkeyIntents, agentConfig, appActivations, feedbackUpload, crashUpload, scratchpadSave };
 
     // The mail link for a crash report, or nothing when no support address is configured.
     static std::optional<std::string> crashMailLink(const CrashReportSummary& report, const std::string& note);

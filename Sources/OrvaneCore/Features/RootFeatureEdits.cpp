@@ -12,6 +12,7 @@
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
+#include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
 #include "Store/UuidGenerator.hpp"
@@ -84,6 +85,30 @@ E replayOnboarding(State& state)
 
 // ---- scratchpad ----------------------------------------------------------------------------
 
+// Saves the notes now; a save still waiting for typed edits is no longer needed.
+E saveScratchpadNow(State& state)
+{
+    if (!state.scratchpadSavePending)
+        return saveScratchpad(state.scratchpad);
+    state.scratchpadSavePending = false;
+    return E::merge({E::cancel(AppFeature::CancelID::scratchpadSave), saveScratchpad(state.scratchpad)});
+}
+
+// Every keystroke is an edit; the file is rewritten once per pause rather than once per key, and the
+// first edit of a burst starts the pause, so steady typing still saves a few times a second.
+E editNote(State& state, const AppFeature::EditNote& edit)
+{
+    state.scratchpad = state.scratchpad.updatingNote(edit.id, edit.body, dependency<DateGenerator>()());
+    if (state.scratchpadSavePending)
+        return E::none();
+    state.scratchpadSavePending = true;
+    return E::run([](Send<Action> send, const CancellationToken& token) {
+               if (dependency<Clock>()->sleep(AppFeature::scratchpadSaveDelay, token))
+                   send(AppFeature::ScratchpadSaveDue{});
+           })
+        .cancellable(AppFeature::CancelID::scratchpadSave, true);
+}
+
 E newNote(State& state)
 {
     if (state.openNote) {
@@ -94,7 +119,7 @@ E newNote(State& state)
     const Uuid id = dependency<UuidGenerator>()();
     state.scratchpad = state.scratchpad.pruningBlankNotes(std::nullopt).addingNote(id, dependency<DateGenerator>()());
     state.openNote = id;
-    return saveScratchpad(state.scratchpad);
+    return saveScratchpadNow(state);
 }
 
 // ---- crash notice --------------------------------------------------------------------------
@@ -274,23 +299,27 @@ E reduceMore(State& state, const Action& action)
             [&](const AppFeature::OpenNoteTapped& open) {
                 state.scratchpad = state.scratchpad.pruningBlankNotes(open.id);
                 state.openNote = open.id;
-                return saveScratchpad(state.scratchpad);
+                return saveScratchpadNow(state);
             },
-            [&](const AppFeature::EditNote& edit) {
-                state.scratchpad = state.scratchpad.updatingNote(edit.id, edit.body, dependency<DateGenerator>()());
+            [&](const AppFeature::EditNote& edit) { return editNote(state, edit); },
+            [&](const AppFeature::ScratchpadSaveDue&) {
+                state.scratchpadSavePending = false;
                 return saveScratchpad(state.scratchpad);
             },
             [&](const AppFeature::DeleteNoteTapped& remove) {
                 state.scratchpad = state.scratchpad.removingNote(remove.id);
                 if (state.openNote == remove.id)
                     state.openNote.reset();
-                return saveScratchpad(state.scratchpad);
+                return saveScratchpadNow(state);
             },
             [&](const AppFeature::ScratchpadFocusChanged& changed) {
                 state.scratchpadIsFocused = changed.focused;
                 // A running dictation keeps the destination it began with.
                 if (!state.dictation.phase.isActive())
                     state.dictation.capturingToScratchpad = changed.focused;
+                // Leaving the page (or the app going away) writes what was typed at once.
+                if (!changed.focused && state.scratchpadSavePending)
+                    return saveScratchpadNow(state);
                 return E::none();
             },
             // Setup, sheets and the window.

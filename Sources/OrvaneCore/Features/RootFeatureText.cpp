@@ -78,7 +78,8 @@ std::ostream& operator<<(std::ostream& out, const AppFeature::Action& action)
         "setStyle", "newNoteTapped", "openNoteTapped", "editNote", "deleteNoteTapped", "scratchpadFocusChanged",
         "openSettingsPaneTapped", "requestCaptureTapped", "dictateButtonMoved", "dictation", "settings", "history",
         "onboarding", "_hotkeyIntent", "_permissions", "_appActivated", "_learnedFromSetup", "_launchProbe",
-        "_loginItemFinished", "noticeDismissed", "_crashMailFailed"};
+        "_loginItemFinished", "noticeDismissed", "_crashMailFailed",
+        "_scratchpadSaveDue"};
     static_assert(std::size(names) == std::variant_size_v<AppFeature::Action>);
     out << names[action.index()];
     std::visit(overloaded{

@@ -1,0 +1,388 @@
+#include "OrvaneCore/Presentation/Pages.hpp"
+
+#include "Base/Text.hpp"
+#include "HotkeyKit/HotkeyKeyCode.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+// ---- shell -----------------------------------------------------------------------------------------------
+
+namespace MainWindowPages {
+
+const std::array<SectionInfo, 9>& sections()
+{
+    static const std::array<SectionInfo, 9> all{{
+        {Section::home, "home", "Dictation", "mic"},
+        {Section::insights, "insights", "Insights", "chart.bar"},
+        {Section::voice, "voice", "Pro Dazav", "waveform"},
+        {Section::dictionary, "dictionary", "Dictionary", "character.book.closed"},
+        {Section::snippets, "snippets", "Snippets", "scissors"},
+        {Section::style, "style", "Style", "textformat"},
+        {Section::transforms, "transforms", "Transforms", "wand.and.sparkles"},
+        {Section::scratchpad, "scratchpad", "Scratchpad", "note.text"},
+        {Section::agent, "agent", "Agent", "sparkles"},
+    }};
+    return all;
+}
+
+const SectionInfo& info(Section section) { return sections()[static_cast<std::size_t>(section)]; }
+
+std::optional<Section> sectionFromRaw(std::string_view raw)
+{
+    for (const auto& entry : sections())
+        if (entry.rawValue == raw)
+            return entry.section;
+    return std::nullopt;
+}
+
+std::optional<Section> firstUseSection(std::optional<OnboardingFeature::FirstUse> firstUse)
+{
+    if (!firstUse)
+        return std::nullopt;
+    switch (*firstUse) {
+    case OnboardingFeature::FirstUse::messages: return Section::home;
+    case OnboardingFeature::FirstUse::notes: return Section::scratchpad;
+    case OnboardingFeature::FirstUse::code: return Section::style;
+    }
+    return std::nullopt;
+}
+
+} // namespace MainWindowPages
+
+// ---- shared ----------------------------------------------------------------------------------------------
+
+std::string groupedInteger(std::int64_t value, std::string_view separator)
+{
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return negative ? "-" + out : out;
+}
+
+std::vector<ChartBar> chartBars(const std::vector<UsageStats::Day>& days, double height, double stub)
+{
+    std::int64_t peak = 0;
+    for (const auto& day : days)
+        peak = std::max(peak, day.words);
+    // A single word still fills the chart rather than half of it.
+    const double scale = peak < 2 ? 1.0 : static_cast<double>(peak);
+    std::vector<ChartBar> bars;
+    bars.reserve(days.size());
+    for (const auto& day : days)
+        bars.push_back({day.date, day.words, std::max(static_cast<double>(day.words) * height / scale, stub),
+                        day.words != 0});
+    return bars;
+}
+
+// ---- Dictation home --------------------------------------------------------------------------------------
+
+namespace HomePage {
+
+std::string keyLabel(const HotkeyBinding& binding)
+{
+    return binding.modifiers.displayString() + HotkeyKeyCode::displayName(binding.keyCode);
+}
+
+Headline headline(const HotkeyBinding& binding)
+{
+    const bool hold = binding.isHold();
+    return {hold ? "Hold" : "Press", keyLabel(binding), hold ? "and talk." : "then talk.",
+            hold ? "Hold the key" : "Press the key"};
+}
+
+std::array<Figure, 3> figures(const UsageStats& stats, Date now, const Calendar& calendar, std::string_view separator)
+{
+    using Span = UsageStats::Span;
+    return {{{groupedInteger(stats.totalWords(Span::allTime, now, calendar), separator), "total words"},
+             {groupedInteger(stats.totalDictations(Span::allTime, now, calendar), separator), "dictations"},
+             {groupedInteger(stats.totalWords(Span::week, now, calendar), separator), "this week"}}};
+}
+
+std::vector<ChartBar> weekBars(const UsageStats& stats, Date now, const Calendar& calendar)
+{
+    return chartBars(stats.daysIn(UsageStats::Span::week, now, calendar), weekChartHeight);
+}
+
+namespace {
+
+using Status = CaptureAuthorization::Status;
+
+std::optional<PermissionStep> captureStep(PermissionAdvisory::SettingsPane pane, Status status)
+{
+    const bool mic = pane == PermissionAdvisory::SettingsPane::microphone;
+    PermissionStep step;
+    step.pane = pane;
+    switch (status) {
+    case Status::granted: return std::nullopt;
+    case Status::undetermined:
+        step.remedy = PermissionStep::Remedy::request;
+        step.title = mic ? "Let Orvane Dazav use the microphone" : "Let Orvane Dazav recognise speech";
+        step.detail = mic ? "It records only while you hold or tap the key, and nothing leaves this computer."
+                          : "Speech is recognised on this computer; nothing is sent anywhere.";
+        step.actionTitle = "Allow";
+        return step;
+    case Status::denied:
+        step.remedy = PermissionStep::Remedy::openSettings;
+        step.title = mic ? "The microphone is turned off for Orvane Dazav" : "Speech recognition is turned off";
+        step.detail = mic ? "Unmute the input device in your sound settings, or choose another microphone, then "
+                            "come back."
+                          : "Turn speech recognition back on in Orvane Dazav's settings, then come back.";
+        step.actionTitle = mic ? "Open Sound Settings" : "Open Settings";
+        return step;
+    case Status::restricted:
+        step.remedy = PermissionStep::Remedy::blocked;
+        step.title = mic ? "No microphone can be used" : "Speech recognition is unavailable";
+        step.detail = mic ? "The sound server refuses to record. Ask whoever manages this computer, or check that "
+                            "PulseAudio or PipeWire is running."
+                          : "The speech model is missing from this installation. Reinstall Orvane Dazav.";
+        return step;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PermissionStep> permissionStep(const PermissionsSnapshot& permissions)
+{
+    if (auto step = captureStep(PermissionAdvisory::SettingsPane::microphone, permissions.capture.microphone))
+        return step;
+    if (auto step = captureStep(PermissionAdvisory::SettingsPane::speechRecognition, permissions.capture.speech))
+        return step;
+    if (permissions.accessibilityTrusted)
+        return std::nullopt;
+    return PermissionStep{PermissionAdvisory::SettingsPane::accessibility, "Orvane Dazav can't type for you yet",
+                          "It needs the desktop's accessibility support and permission to send keystrokes. Turn on "
+                          "assistive technologies in your desktop's accessibility settings.",
+                          "Open Accessibility Settings", PermissionStep::Remedy::openSettings};
+}
+
+std::vector<DictationRecord> recentRecords(const std::vector<DictationRecord>& newestFirst)
+{
+    const auto count = std::min(newestFirst.size(), recentLimit);
+    return {newestFirst.begin(), newestFirst.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+} // namespace HomePage
+
+// ---- Insights --------------------------------------------------------------------------------------------
+
+namespace InsightsPage {
+
+std::string_view spanTitle(UsageStats::Span span)
+{
+    switch (span) {
+    case UsageStats::Span::week: return "This week";
+    case UsageStats::Span::month: return "This month";
+    case UsageStats::Span::year: return "This year";
+    case UsageStats::Span::allTime: return "All time";
+    }
+    return "";
+}
+
+std::string_view tabTitle(Tab tab) { return tab == Tab::usage ? "Usage" : "Where you dictate"; }
+
+std::string durationText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        return "—";
+    const auto total = static_cast<std::int64_t>(std::llround(seconds));
+    std::vector<std::string> parts;
+    if (total >= 3600) {
+        // Hours and minutes; the seconds are rounded into the minutes.
+        const auto minutes = static_cast<std::int64_t>(std::llround(seconds / 60.0));
+        if (minutes / 60 > 0)
+            parts.push_back(groupedInteger(minutes / 60) + "h");
+        if (minutes % 60 > 0)
+            parts.push_back(std::to_string(minutes % 60) + "m");
+    } else {
+        if (total / 60 > 0)
+            parts.push_back(std::to_string(total / 60) + "m");
+        if (total % 60 > 0)
+            parts.push_back(std::to_string(total % 60) + "s");
+    }
+    if (parts.empty())
+        return "0s";
+    return text::joined(parts, " ");
+}
+
+double barSpacing(std::size_t bars) { return bars < 61 ? 4 : 1; }
+
+Content content(const UsageStats& stats, UsageStats::Span span, Date now, const Calendar& calendar,
+                std::string_view separator)
+{
+    Content out;
+    out.nothingYet = stats.isEmpty();
+    const auto days = stats.daysIn(span, now, calendar);
+    std::int64_t words = 0;
+    std::int64_t dictations = 0;
+    for (const auto& day : days) {
+        words += day.words;
+        dictations += day.dictations;
+    }
+    out.figures = {{{groupedInteger(words, separator), "words", std::nullopt},
+                    {groupedInteger(dictations, separator), dictations == 1 ? "dictation" : "dictations", std::nullopt},
+                    {durationText(stats.secondsToType(span, now, calendar)), "to type", "at 40 wpm"}}};
+    out.bars = chartBars(days, chartHeight);
+    out.spacing = barSpacing(days.size());
+    out.apps = stats.appTotals(span, now, appLimit, calendar);
+    return out;
+}
+
+} // namespace InsightsPage
+
+// ---- Snippets and Transforms -----------------------------------------------------------------------------
+
+namespace RulesPage {
+
+std::string_view title(TextRule::Kind kind) { return kind == TextRule::Kind::snippet ? "Snippets" : "Transforms"; }
+
+Hero hero(TextRule::Kind kind)
+{
+    if (kind == TextRule::Kind::snippet)
+        return {"The stuff you shouldn't have to", "re-type.",
+                "Say a short phrase, get the long one. Addresses, boilerplate, the link you paste twice a day.",
+                {{"\"my address\"", "4 Quay Row, Lindmoor LM2 7QZ"}, {"\"standup\"", "Yesterday: … Today: … Blockers: …"}}};
+    return {"Words it keeps getting", "wrong.",
+            "Fix a word wherever it appears — a spelling, a bit of capitalisation, a name no recogniser has ever heard "
+            "of.",
+            {{"\"or vain\"", "Orvane"}, {"\"post gress\"", "Postgres"}}};
+}
+
+Composer composer(TextRule::Kind kind, bool editing)
+{
+    const bool snippet = kind == TextRule::Kind::snippet;
+    return {std::string(editing ? "Edit " : "New ") + (snippet ? "snippet" : "transform"),
+            snippet ? "When I say" : "Replace", snippet ? "Type this" : "With this", editing ? "Save" : "Add"};
+}
+
+bool canCommit(std::string_view trigger, std::string_view replacement)
+{
+    // Only spaces and tabs are trimmed here; the root trims line breaks as well.
+    const auto first = trigger.find_first_not_of(" \t");
+    return first != std::string_view::npos && !replacement.empty();
+}
+
+TransformBody transformBody(const TextRule& rule)
+{
+    if (text::equalsIgnoringCase(rule.trigger, rule.replacement))
+        return {std::string(alwaysSpelled), true};
+    return {rule.replacement, false};
+}
+
+} // namespace RulesPage
+
+// ---- Style -----------------------------------------------------------------------------------------------
+
+namespace StylePage {
+
+const std::array<LegendRow, 3>& legend()
+{
+    static const std::array<LegendRow, 3> rows{{
+        {StyleRules::Style::automatic, "Automatic", "Decide from the app — the default."},
+        {StyleRules::Style::code, "Keep it literal", "Commands, paths and code stay exactly as spoken."},
+        {StyleRules::Style::prose, "Write it out", "Full sentences, punctuation and capitals."},
+    }};
+    return rows;
+}
+
+std::string_view title(StyleRules::Style style)
+{
+    for (const auto& row : legend())
+        if (row.style == style)
+            return row.title;
+    return "";
+}
+
+std::optional<CurrentApp> currentApp(const std::optional<TargetApp>& target, const StyleRules& rules)
+{
+    if (!target || !target->bundleID)
+        return std::nullopt;
+    const std::string& name = target->localizedName ? *target->localizedName : *target->bundleID;
+    const auto found = rules.overrides.find(text::lowercased(*target->bundleID));
+    return CurrentApp{*target->bundleID, "Set for " + name,
+                      found == rules.overrides.end() ? StyleRules::Style::automatic : found->second};
+}
+
+std::vector<OverrideRow> overrideRows(const StyleRules& rules)
+{
+    std::vector<OverrideRow> rows;
+    for (const auto& [bundleID, style] : rules.sortedOverrides())
+        rows.push_back({bundleID, style, true});
+    if (!rows.empty())
+        rows.back().divider = false;
+    return rows;
+}
+
+} // namespace StylePage
+
+// ---- Scratchpad ------------------------------------------------------------------------------------------
+
+namespace ScratchpadPage {
+
+std::optional<ScratchpadNote> displayedNote(const Scratchpad& scratchpad, const std::optional<Uuid>& openNote)
+{
+    if (openNote)
+        for (const auto& note : scratchpad.notes)
+            if (note.id == *openNote)
+                return note;
+    if (scratchpad.notes.empty())
+        return std::nullopt;
+    return scratchpad.notes.front();
+}
+
+std::vector<Row> rows(const Scratchpad& scratchpad, const std::optional<Uuid>& openNote)
+{
+    const auto shown = displayedNote(scratchpad, openNote);
+    std::vector<Row> out;
+    for (const auto& note : scratchpad.notes)
+        out.push_back({note.id, note.title(), note.modified, shown && shown->id == note.id});
+    return out;
+}
+
+} // namespace ScratchpadPage
+
+// ---- Agent -----------------------------------------------------------------------------------------------
+
+namespace AgentPage {
+
+std::vector<std::string> exampleRequests()
+{
+    return {"Teach Orvane the words RunPod, Kubernetes and Postgres.",
+            "Make ‘my email’ expand to " + std::string(exampleAddress) + " when I dictate.",
+            "Set my dictation style to British spelling and keep it terse.",
+            "What's currently in my Orvane dictionary?"};
+}
+
+std::vector<std::string> commandLines()
+{
+    return {"orvane dict add RunPod Kubernetes",
+            "orvane rule set snippet \"my email\" \"" + std::string(exampleAddress) + "\"",
+            "orvane style set \"British spelling. Keep it terse.\"", "orvane show"};
+}
+
+std::string quoted(std::string_view example) { return "“" + std::string(example) + "”"; }
+
+InstallRow installRow(bool isInstalled, const std::optional<AgentInstall::Outcome>& outcome)
+{
+    InstallRow row;
+    row.buttonTitle = isInstalled && !outcome ? "Reinstall" : "Install";
+    if (outcome) {
+        row.status = outcome->text;
+        row.failed = outcome->kind == AgentInstall::Outcome::Kind::failed;
+    }
+    return row;
+}
+
+} // namespace AgentPage
+
+} // namespace orvane

@@ -1,0 +1,306 @@
+#include "OrvaneCore/UI/Pages/Pages.hpp"
+
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Presentation/WindowChrome.hpp"
+#include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Pages/PageKit.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+using namespace pages;
+using Section = MainWindowPages::Section;
+
+namespace {
+
+class Glyph final : public QWidget {
+public:
+    Glyph() { setFixedSize(21, 21); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintGlyph(painter, QRectF(rect()), 0.82, kit::color(OrvaneBrand::accent));
+    }
+};
+
+QWidget* sidebarHeader()
+{
+    auto* header = new QWidget;
+    auto* layout = row(header, 9, {18, 18, 18, 22});
+    layout->addWidget(new Glyph);
+    layout->addWidget(plain("Orvane", {19, FontWeight::semibold}));
+    auto* tag = new FilledBox(accent(0.16), 9);
+    row(tag, 0, {7, 3, 7, 3})->addWidget(plain("Dazav", {11, FontWeight::medium}, accent()));
+    layout->addWidget(tag);
+    layout->addStretch();
+    return header;
+}
+
+FlatButton* sidebarButton(std::string_view title, std::string_view iconName, int vertical)
+{
+    auto* button = new FlatButton(qs(title));
+    button->contentLayout()->setContentsMargins(12, vertical, 12, vertical);
+    button->contentLayout()->addWidget(symbol(iconName, 16, [button](ColorScheme s) {
+        return button->property("selected").toBool() ? OrvaneTheme::primary(s) : OrvaneTheme::secondary(s);
+    }));
+    button->contentLayout()->addWidget(
+        new KitText(qs(title), OrvaneTheme::body, [button](ColorScheme s) {
+            return button->property("selected").toBool() ? OrvaneTheme::primary(s) : OrvaneTheme::secondary(s);
+        }));
+    button->contentLayout()->addStretch();
+    return button;
+}
+
+// The Pro Dazav and Dictionary pages: the page header over the settings' own sections.
+QWidget* settingsSectionPage(Store<AppFeature>& store, Section section)
+{
+    auto* page = new QWidget;
+    auto* layout = column(page, 0);
+    auto* heading = new QWidget;
+    column(heading, 0, {32, 28, 32, 4})
+        ->addWidget(plain(MainWindowPages::info(section).title, {30, FontWeight::regular, FontDesign::serif}));
+    layout->addWidget(heading);
+    const SettingsView settings(settingsStore(store), historyStore(store));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    clearBackground(scroll);
+    auto* content = section == Section::voice ? settings.intelligenceTab() : settings.dictionaryTab();
+    auto* inset = new QWidget;
+    column(inset, 0, {32, 8, 32, 24})->addWidget(content);
+    scroll->setWidget(inset);
+    inset->setAutoFillBackground(false); // the scroll area turned it on
+    layout->addWidget(scroll, 1);
+    return page;
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWidget(parent), store_(store)
+{
+    setObjectName("mainWindowView");
+    // Desktops without an icon theme of their own still get the symbols.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    auto* shell = row(this, 0);
+
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(252);
+    auto* side = column(sidebar, 0);
+    side->addWidget(sidebarHeader());
+    auto* rows = new QWidget;
+    auto* rowsLayout = column(rows, 2, {12, 0, 12, 0});
+    for (const auto& entry : MainWindowPages::sections()) {
+        auto* button = orvane::sidebarButton(entry.title, entry.symbol, 10);
+        connect(button, &QAbstractButton::clicked, this, [this, section = entry.section] { setSection(section); });
+        rowsLayout->addWidget(button);
+        rows_.push_back(button);
+    }
+    side->addWidget(rows);
+    side->addSpacing(24);
+    side->addStretch();
+    auto* footer = new QWidget;
+    auto* footerLayout = column(footer, 2, {12, 0, 12, 14});
+    settings_ = orvane::sidebarButton("Settings", "gearshape", 9);
+    connect(settings_, &QAbstractButton::clicked, this, [this] { store_.send(AppFeature::SetShowingSettings{true}); });
+    auto* help = orvane::sidebarButton("Help", "questionmark.circle", 9);
+    help->setToolTip(QStringLiteral("Write to support"));
+    connect(help, &QAbstractButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); });
+    footerLayout->addWidget(settings_);
+    footerLayout->addWidget(help);
+    side->addWidget(footer);
+    shell->addWidget(sidebar);
+
+    detail_ = new CardSurface;
+    auto* detailHost = new QWidget;
+    column(detailHost, 0, {0, 14, 14, 14})->addWidget(detail_);
+    shell->addWidget(detailHost, 1);
+
+    setSection(Section::home);
+
+    using S = AppFeature::State;
+    const auto later = [this](const auto&) { scheduleRefresh(); };
+    subscriptions_.push_back(store_.observe(&S::settings, later));
+    subscriptions_.push_back(store_.observe(&S::permissions, later));
+    subscriptions_.push_back(store_.observe(&S::history, later));
+    subscriptions_.push_back(store_.observe(&S::usageStats, later));
+    subscriptions_.push_back(store_.observe(&S::textRules, later));
+    subscriptions_.push_back(store_.observe(&S::styleRules, later));
+    subscriptions_.push_back(store_.observe(&S::scratchpad, later));
+    subscriptions_.push_back(store_.observe(&S::openNote, later));
+    subscriptions_.push_back(store_.observe(&S::pendingFirstUse, later));
+    // The dictation state changes with every partial result; only the target and the key matter here.
+    subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::pair<std::optional<TargetApp>, HotkeyBinding>>()](
+                                                               const DictationFeature::State& dictation) {
+        auto now = std::pair{dictation.target, dictation.settings.hotkeyBinding};
+        if (now == *last)
+            return;
+        *last = std::move(now);
+        scheduleRefresh();
+    }));
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { scheduleRefresh(); });
+    applyScheme();
+}
+
+MainWindowView::~MainWindowView() { leave(); }
+
+FlatButton* MainWindowView::sidebarButton(Section section) const { return rows_[static_cast<std::size_t>(section)]; }
+
+void MainWindowView::leave()
+{
+    if (scratchpadShown_) {
+        scratchpadShown_ = false;
+        store_.send(AppFeature::ScratchpadFocusChanged{false});
+    }
+}
+
+void MainWindowView::setSection(Section section)
+{
+    const bool wasScratchpad = section_ == Section::scratchpad && page_;
+    section_ = section;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const bool selected = static_cast<std::size_t>(section) == i;
+        rows_[i]->setSelectedFill(selected ? ColorRole([](ColorScheme s) { return OrvaneTheme::cardFill(s); })
+                                           : ColorRole{});
+        rows_[i]->setAccessibleDescription(selected ? QStringLiteral("Selected") : QString());
+        rows_[i]->setProperty("selected", selected);
+    }
+    QWidget* next = makePage(section);
+    auto* layout = detail_->layout();
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+        layout->removeWidget(page_);
+    }
+    page_ = next;
+    static_cast<CardSurface*>(detail_)->contentLayout()->addWidget(page_);
+    page_->show();
+    if (wasScratchpad && section != Section::scratchpad)
+        leave();
+    if (section == Section::scratchpad && !scratchpadShown_ && isVisible()) {
+        scratchpadShown_ = true;
+        store_.send(AppFeature::ScratchpadFocusChanged{true});
+    }
+    update();
+}
+
+QWidget* MainWindowView::makePage(Section section)
+{
+    const auto goTo = [this](Section to) { QTimer::singleShot(0, &guard_, [this, to] { setSection(to); }); };
+    switch (section) {
+    case Section::home: return new LivePage([this, goTo] { return makeHomePage(store_, goTo); });
+    case Section::insights: return makeInsightsPage(store_);
+    case Section::voice:
+    case Section::dictionary: return settingsSectionPage(store_, section);
+    case Section::snippets: return makeRulesPage(store_, TextRule::Kind::snippet);
+    case Section::transforms: return makeRulesPage(store_, TextRule::Kind::transform);
+    case Section::style: return new LivePage([this] { return makeStylePage(store_); });
+    case Section::scratchpad: return new ScratchpadSection(store_);
+    case Section::agent: return makeAgentPage(AgentPage::exampleRequests());
+    }
+    return new QWidget;
+}
+
+void MainWindowView::scheduleRefresh()
+{
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, &guard_, [this] { refreshNow(); });
+}
+
+void MainWindowView::refreshNow()
+{
+    refreshQueued_ = false;
+    applyScheme();
+    routeFirstUse();
+    if (auto* live = dynamic_cast<LivePage*>(page_))
+        live->refresh();
+    else if (auto* pad = dynamic_cast<ScratchpadSection*>(page_))
+        pad->refresh();
+    update();
+}
+
+void MainWindowView::routeFirstUse()
+{
+    if (!isVisible())
+        return;
+    if (auto to = MainWindowPages::firstUseSection(store_.state().pendingFirstUse)) {
+        setSection(*to);
+        store_.send(AppFeature::FirstUseConsumed{});
+    }
+}
+
+void MainWindowView::applyScheme()
+{
+    const ColorScheme scheme = Appearance::current();
+    if (scheme_ == scheme)
+        return;
+    scheme_ = scheme;
+    // Standard controls (fields, pickers, switches) follow the scheme through the palette.
+    const bool dark = scheme == ColorScheme::dark;
+    QPalette palette = this->palette();
+    const QColor window = kit::color(WindowChrome::background(dark));
+    const QColor base = kit::color(OrvaneTheme::cardFill(scheme));
+    const QColor inset = kit::color(OrvaneTheme::insetFill(scheme));
+    const QColor ink = kit::color(OrvaneTheme::primary(scheme));
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, dark ? inset : QColor(Qt::white));
+    palette.setColor(QPalette::AlternateBase, inset);
+    palette.setColor(QPalette::Button, dark ? inset : base);
+    palette.setColor(QPalette::Text, ink);
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::ButtonText, ink);
+    palette.setColor(QPalette::PlaceholderText, kit::color(OrvaneTheme::secondary(scheme)));
+    palette.setColor(QPalette::Highlight, kit::color(OrvaneBrand::accent));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, ink);
+    setPalette(palette);
+    setStyleSheet(controlStyleSheet(scheme));
+}
+
+void MainWindowView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kit::color(WindowChrome::background(Appearance::current() == ColorScheme::dark)));
+}
+
+void MainWindowView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each time the shell comes on screen the settings refresh what their pages show.
+    store_.send(AppFeature::Settings{SettingsFeature::RefreshPermissions{}});
+    store_.send(AppFeature::Settings{SettingsFeature::LoadCaptureLocales{}});
+    store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}});
+    store_.send(AppFeature::Settings{SettingsFeature::RefreshProModel{}});
+    routeFirstUse();
+    if (section_ == Section::scratchpad && !scratchpadShown_) {
+        scratchpadShown_ = true;
+        store_.send(AppFeature::ScratchpadFocusChanged{true});
+    }
+}
+
+void MainWindowView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    leave();
+}
+
+} // namespace orvane

@@ -1,0 +1,469 @@
+#include "OrvaneCore/UI/Pages/Pages.hpp"
+
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/SectionPage.hpp"
+#include "OrvaneCore/UI/Pages/PageKit.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+using namespace pages;
+
+namespace {
+
+SectionHero::Content heroContent(const RulesPage::Hero& hero, std::function<void()> action, bool withAction)
+{
+    SectionHero::Content content;
+    content.headline = qs(hero.headline);
+    content.italicTail = qs(hero.italicTail);
+    content.subtitle = qs(hero.subtitle);
+    for (const auto& [phrase, result] : hero.examples)
+        content.examples.emplace_back(qs(phrase), qs(result));
+    if (withAction) {
+        content.actionTitle = QStringLiteral("Add your first");
+        content.action = std::move(action);
+    }
+    return content;
+}
+
+ColorRole chip() { return [](ColorScheme s) { return OrvaneTheme::insetFill(s); }; }
+ColorRole cardFill() { return [](ColorScheme s) { return OrvaneTheme::cardFill(s); }; }
+ColorRole cardBorder() { return [](ColorScheme s) { return OrvaneTheme::cardStroke(s); }; }
+
+FlatButton* trashButton(const QString& name) { return symbolButton("trash", name, 12); }
+
+QCheckBox* ruleSwitch(const TextRule& rule)
+{
+    auto* toggle = new QCheckBox;
+    toggle->setChecked(rule.isEnabled);
+    toggle->setAccessibleName(qs("Use " + rule.trigger));
+    return toggle;
+}
+
+// The composer: a window-modal sheet with the two fields. Enter commits (Shift+Enter breaks a line in the
+// replacement); Escape cancels.
+class Composer final : public QDialog {
+public:
+    Composer(QWidget* parent, TextRule::Kind kind, std::optional<TextRule> editing, std::function<void(std::string, std::string)> commit)
+        : QDialog(parent), commit_(std::move(commit))
+    {
+        const auto texts = RulesPage::composer(kind, editing.has_value());
+        setWindowModality(Qt::WindowModal);
+        setWindowTitle(qs(texts.title));
+        setObjectName("ruleComposer");
+        setFixedWidth(460);
+        auto* layout = column(this, 18, {26, 26, 26, 26});
+        layout->addWidget(plain(texts.title, OrvaneTheme::sectionTitle));
+        trigger_ = new QLineEdit;
+        trigger_->setAccessibleName(qs(texts.triggerCaption));
+        replacement_ = new QPlainTextEdit;
+        replacement_->setAccessibleName(qs(texts.replacementCaption));
+        replacement_->setTabChangesFocus(true);
+        replacement_->setFixedHeight(QFontMetrics(replacement_->font()).lineSpacing() * 3 + 14);
+        replacement_->installEventFilter(this);
+        if (editing) {
+            trigger_->setText(qs(editing->trigger));
+            replacement_->setPlainText(qs(editing->replacement));
+        }
+        for (auto [caption, field] : {std::pair<const std::string&, QWidget*>{texts.triggerCaption, trigger_},
+                                      std::pair<const std::string&, QWidget*>{texts.replacementCaption, replacement_}}) {
+            auto* group = new QWidget;
+            auto* lines = column(group, 6);
+            lines->addWidget(plain(caption, {11, FontWeight::medium}, secondary()));
+            lines->addWidget(field);
+            layout->addWidget(group);
+        }
+        auto* buttons = new QWidget;
+        auto* buttonRow = row(buttons, 8);
+        buttonRow->addStretch();
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setAccessibleName(cancel->text());
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        commitButton_ = new SolidButton(qs(texts.commitTitle));
+        commitButton_->setAccessibleName(qs(texts.commitTitle));
+        commitButton_->setFocusPolicy(Qt::StrongFocus);
+        connect(commitButton_, &QAbstractButton::clicked, this, [this] { tryCommit(); });
+        buttonRow->addWidget(cancel);
+        buttonRow->addWidget(commitButton_);
+        layout->addWidget(buttons);
+        connect(trigger_, &QLineEdit::textChanged, this, [this] { updateCommit(); });
+        connect(trigger_, &QLineEdit::returnPressed, this, [this] { tryCommit(); });
+        connect(replacement_, &QPlainTextEdit::textChanged, this, [this] { updateCommit(); });
+        updateCommit();
+        trigger_->setFocus();
+    }
+
+    QLineEdit* trigger() const { return trigger_; }
+    QPlainTextEdit* replacement() const { return replacement_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == replacement_ && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                !(key->modifiers() & Qt::ShiftModifier)) {
+                tryCommit();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    void updateCommit()
+    {
+        commitButton_->setEnabled(
+            RulesPage::canCommit(trigger_->text().toStdString(), replacement_->toPlainText().toStdString()));
+    }
+    void tryCommit()
+    {
+        const std::string trigger = trigger_->text().toStdString();
+        const std::string replacement = replacement_->toPlainText().toStdString();
+        if (!RulesPage::canCommit(trigger, replacement))
+            return;
+        commit_(trigger, replacement);
+        accept();
+    }
+
+    std::function<void(std::string, std::string)> commit_;
+    QLineEdit* trigger_;
+    QPlainTextEdit* replacement_;
+    KitButton* commitButton_;
+};
+
+// A transform card: a click anywhere on it, or Enter or Space while it has focus, edits its rule.
+class ClickCard final : public FilledBox {
+public:
+    ClickCard(const QString& name, std::function<void()> onEdit)
+        : FilledBox([](ColorScheme s) { return OrvaneTheme::cardFill(s); }, 12,
+                    [this](ColorScheme s) {
+                        return hovering_ ? OrvaneBrand::accent.withAlpha(0.5) : OrvaneTheme::cardStroke(s);
+                    }),
+          onEdit_(std::move(onEdit))
+    {
+        setAccessibleName(name);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            onEdit_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            onEdit_();
+        else
+            FilledBox::keyPressEvent(event);
+    }
+    void enterEvent(QEnterEvent*) override { hovering_ = true; update(); }
+    void leaveEvent(QEvent*) override { hovering_ = false; update(); }
+    void focusInEvent(QFocusEvent*) override { hovering_ = true; update(); }
+    void focusOutEvent(QFocusEvent*) override { hovering_ = false; update(); }
+
+private:
+    std::function<void()> onEdit_;
+    bool hovering_ = false;
+};
+
+QWidget* snippetRow(const TextRule& rule, const std::function<void()>& onEdit, const std::function<void(bool)>& onToggle,
+                    const std::function<void()>& onDelete)
+{
+    auto* line = new FilledBox({}, 0);
+    auto* cells = row(line, 12, {16, 11, 16, 11});
+    auto* toggle = ruleSwitch(rule);
+    QObject::connect(toggle, &QCheckBox::toggled, line, [onToggle](bool on) { onToggle(on); });
+    cells->addWidget(toggle);
+    auto* edit = new FlatButton(qs("Edit " + rule.trigger), 6);
+    edit->setToolTip(QStringLiteral("Edit"));
+    edit->contentLayout()->setContentsMargins(4, 2, 4, 2);
+    edit->contentLayout()->setSpacing(12);
+    auto* trigger = plain(rule.trigger, {13, FontWeight::regular, FontDesign::standard}, primary(), KitText::Mode::wrapped);
+    trigger->setFont({13});
+    trigger->setFixedWidth(170);
+    edit->contentLayout()->addWidget(trigger);
+    edit->contentLayout()->addWidget(plain("→", {10}, tertiary()));
+    auto* replacement = wrapped(rule.replacement, OrvaneTheme::callout, rule.isEnabled ? primary() : secondary());
+    replacement->setMaximumHeight(36);
+    edit->contentLayout()->addWidget(replacement, 1);
+    QObject::connect(edit, &QAbstractButton::clicked, line, [onEdit] { onEdit(); });
+    cells->addWidget(edit, 1);
+    auto* trash = trashButton(qs("Delete " + rule.trigger));
+    QObject::connect(trash, &QAbstractButton::clicked, line, [onDelete] { onDelete(); });
+    cells->addWidget(trash);
+    if (!rule.isEnabled) {
+        auto* effect = new QGraphicsOpacityEffect(line);
+        effect->setOpacity(0.6);
+        line->setGraphicsEffect(effect);
+    }
+    return line;
+}
+
+QWidget* transformCard(const TextRule& rule, const std::function<void()>& onEdit, const std::function<void(bool)>& onToggle,
+                       const std::function<void()>& onDelete)
+{
+    auto* card = new ClickCard(qs("Edit " + rule.trigger), onEdit);
+    card->setToolTip(QStringLiteral("Edit"));
+    card->setFixedHeight(108);
+    card->setMinimumWidth(210);
+    auto* lines = column(card, 10, {14, 14, 14, 14});
+    auto* header = new QWidget;
+    auto* headerRow = row(header, 6);
+    auto* triggerChip = new FilledBox(chip(), 6);
+    row(triggerChip, 0, {8, 4, 8, 4})->addWidget(plain(rule.trigger, {12}));
+    headerRow->addWidget(triggerChip);
+    headerRow->addStretch();
+    auto* toggle = ruleSwitch(rule);
+    QObject::connect(toggle, &QCheckBox::toggled, card, [onToggle](bool on) { onToggle(on); });
+    headerRow->addWidget(toggle);
+    auto* trash = trashButton(qs("Delete " + rule.trigger));
+    QObject::connect(trash, &QAbstractButton::clicked, card, [onDelete] { onDelete(); });
+    headerRow->addWidget(trash);
+    lines->addWidget(header);
+    const auto body = RulesPage::transformBody(rule);
+    if (body.alwaysSpelled)
+        lines->addWidget(plain(body.text, OrvaneTheme::callout, secondary()));
+    else
+        lines->addWidget(wrapped(body.text, {14, FontWeight::medium}, rule.isEnabled ? primary() : secondary()));
+    lines->addStretch();
+    if (!rule.isEnabled) {
+        auto* effect = new QGraphicsOpacityEffect(card);
+        effect->setOpacity(0.55);
+        card->setGraphicsEffect(effect);
+    }
+    return card;
+}
+
+QWidget* createCard(const std::function<void()>& action)
+{
+    auto* button = new FlatButton(QStringLiteral("Create your own"), 12);
+    button->setFixedHeight(108);
+    button->setMinimumWidth(210);
+    auto* card = new FilledBox(cardFill(), 12, cardBorder());
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->contentLayout()->setContentsMargins(0, 0, 0, 0);
+    button->contentLayout()->addWidget(card);
+    auto* lines = column(card, 10, {14, 14, 14, 14});
+    auto* plus = new FilledBox(chip(), 12);
+    plus->setFixedSize(24, 24);
+    row(plus, 0)->addWidget(plain("+", {11, FontWeight::semibold}), 0, Qt::AlignCenter);
+    lines->addWidget(plus);
+    lines->addWidget(plain("Create your own", {14, FontWeight::medium}));
+    lines->addWidget(wrapped("A word Orvane keeps getting wrong", OrvaneTheme::footnote, secondary()));
+    lines->addStretch();
+    QObject::connect(button, &QAbstractButton::clicked, button, [action] { action(); });
+    return button;
+}
+
+} // namespace
+
+QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
+{
+    auto* page = new LivePage([] { return new QWidget; });
+    const auto open = [&store, kind, page](std::optional<TextRule> editing) {
+        auto* composer = new Composer(page->window(), kind, editing, [&store, kind, editing](std::string trigger, std::string replacement) {
+            if (editing)
+                store.send(AppFeature::UpdateTextRule{editing->id, std::move(trigger), std::move(replacement)});
+            else
+                store.send(AppFeature::AddTextRule{kind, std::move(trigger), std::move(replacement)});
+        });
+        composer->setAttribute(Qt::WA_DeleteOnClose);
+        // The sheet is a window of its own: it takes the page's colours for the scheme.
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, kit::color(OrvaneTheme::cardFill(Appearance::current())));
+        composer->setPalette(palette);
+        composer->setAutoFillBackground(true);
+        composer->setStyleSheet(controlStyleSheet(Appearance::current()));
+        composer->show();
+    };
+    page->setBuild([&store, kind, open] {
+        const auto rules = store.state().textRules.rulesOfKind(kind);
+        const auto composeNew = [open] { open(std::nullopt); };
+        auto* content = new QWidget;
+        auto* layout = column(content, 14);
+        const auto edit = [open](const TextRule& rule) { return [open, rule] { open(rule); }; };
+        const auto toggle = [&store](const TextRule& rule) {
+            return [&store, id = rule.id](bool on) { store.send(AppFeature::SetTextRuleEnabled{id, on}); };
+        };
+        const auto remove = [&store](const TextRule& rule) {
+            return [&store, id = rule.id] { store.send(AppFeature::RemoveTextRule{id}); };
+        };
+        if (kind == TextRule::Kind::snippet) {
+            if (rules.empty()) {
+                auto* nothing = plain("Nothing here yet.", OrvaneTheme::callout, secondary());
+                nothing->setContentsMargins(0, 8, 0, 8);
+                layout->addWidget(nothing);
+            } else {
+                auto* list = new RowList;
+                for (std::size_t i = 0; i < rules.size(); ++i) {
+                    list->addRow(snippetRow(rules[i], edit(rules[i]), toggle(rules[i]), remove(rules[i])));
+                    if (i + 1 < rules.size()) {
+                        auto* inset = new QWidget;
+                        row(inset, 0, {16, 0, 0, 0})->addWidget(divider());
+                        list->addRow(inset);
+                    }
+                }
+                layout->addWidget(list);
+            }
+        } else {
+            auto* header = new QWidget;
+            auto* headerRow = row(header, 10);
+            headerRow->addWidget(plain("My transforms", OrvaneTheme::sectionTitle));
+            headerRow->addStretch();
+            auto* reset = new FlatButton(QStringLiteral("Reset to defaults"), 6);
+            reset->contentLayout()->setContentsMargins(6, 4, 6, 4);
+            reset->contentLayout()->addWidget(plain("↺ Reset to defaults", OrvaneTheme::callout, secondary()));
+            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::ResetTransformsTapped{}); });
+            headerRow->addWidget(reset);
+            auto* create = new SolidButton(QStringLiteral("Create New"));
+            create->setAccessibleName(create->text());
+            create->setFocusPolicy(Qt::StrongFocus);
+            QObject::connect(create, &QAbstractButton::clicked, create, composeNew);
+            headerRow->addWidget(create);
+            layout->addWidget(header);
+            auto* grid = new QWidget;
+            auto* cells = new QGridLayout(grid);
+            cells->setContentsMargins(0, 0, 0, 0);
+            cells->setSpacing(14);
+            constexpr int columns = 3;
+            int index = 0;
+            for (const auto& rule : rules) {
+                cells->addWidget(transformCard(rule, edit(rule), toggle(rule), remove(rule)), index / columns, index % columns);
+                ++index;
+            }
+            cells->addWidget(createCard(composeNew), index / columns, index % columns);
+            for (int c = 0; c < columns; ++c)
+                cells->setColumnStretch(c, 1);
+            layout->addWidget(grid);
+            auto* info = wrapped(std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary());
+            info->setContentsMargins(0, 4, 0, 0);
+            layout->addWidget(info);
+        }
+        layout->addStretch();
+        std::optional<SectionHero::Content> hero;
+        if (rules.empty())
+            hero = heroContent(RulesPage::hero(kind), composeNew, true);
+        SectionPage::Header header{qs(RulesPage::title(kind)), std::nullopt, std::nullopt, {}};
+        if (kind == TextRule::Kind::snippet) {
+            header.actionTitle = QStringLiteral("Add new");
+            header.action = composeNew;
+        }
+        return new SectionPage(std::move(header), std::move(hero), content);
+    });
+    return page;
+}
+
+// ---- Style -----------------------------------------------------------------------------------------------
+
+namespace {
+
+QComboBox* stylePicker(StyleRules::Style current, const QString& name, std::function<void(StyleRules::Style)> pick)
+{
+    auto* picker = new QComboBox;
+    picker->setAccessibleName(name);
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const auto& entry : StylePage::legend())
+        picker->addItem(qs(entry.title));
+    picker->setCurrentIndex(static_cast<int>(current));
+    QObject::connect(picker, &QComboBox::activated, picker, [pick = std::move(pick)](int index) {
+        // Sent after the picker has closed: the page is rebuilt from the new rules.
+        const auto style = StylePage::legend()[static_cast<std::size_t>(index)].style;
+        QTimer::singleShot(0, [pick, style] { pick(style); });
+    });
+    return picker;
+}
+
+} // namespace
+
+QWidget* makeStylePage(Store<AppFeature>& store)
+{
+    const auto& state = store.state();
+    auto* content = new QWidget;
+    auto* layout = column(content, 20);
+    if (auto app = StylePage::currentApp(state.dictation.target, state.styleRules)) {
+        auto* line = new QWidget;
+        auto* cells = row(line, 10);
+        cells->addWidget(plain(app->label, OrvaneTheme::callout));
+        cells->addWidget(stylePicker(app->style, qs(app->label),
+                                     [&store, id = app->bundleID](StyleRules::Style style) {
+                                         store.send(AppFeature::SetStyle{id, style});
+                                     }));
+        cells->addStretch();
+        layout->addWidget(line);
+    }
+    const auto rows = StylePage::overrideRows(state.styleRules);
+    if (rows.empty()) {
+        layout->addWidget(plain("Every app is on automatic.", OrvaneTheme::callout, secondary()));
+    } else {
+        auto* list = new RowList;
+        for (const auto& entry : rows) {
+            auto* line = new QWidget;
+            auto* cells = row(line, 8, {16, 11, 16, 11});
+            cells->addWidget(icon(entry.bundleID, 18));
+            cells->addWidget(plain(entry.bundleID, {13}));
+            cells->addStretch();
+            cells->addWidget(stylePicker(entry.style, qs("Style for " + entry.bundleID),
+                                         [&store, id = entry.bundleID](StyleRules::Style style) {
+                                             store.send(AppFeature::SetStyle{id, style});
+                                         }));
+            list->addRow(line);
+            if (entry.divider) {
+                auto* inset = new QWidget;
+                row(inset, 0, {16, 0, 0, 0})->addWidget(divider());
+                list->addRow(inset);
+            }
+        }
+        layout->addWidget(list);
+    }
+    auto* legend = new QWidget;
+    auto* legendLines = column(legend, 6);
+    for (const auto& entry : StylePage::legend()) {
+        auto* line = new QWidget;
+        auto* cells = row(line, 8);
+        auto* title = plain(entry.title, {13, FontWeight::medium});
+        title->setFixedWidth(120);
+        cells->addWidget(title);
+        cells->addWidget(wrapped(entry.description, OrvaneTheme::callout, secondary()), 1);
+        legendLines->addWidget(line);
+    }
+    layout->addWidget(new InsetPanel(legend, 20));
+    layout->addStretch();
+
+    std::optional<SectionHero::Content> hero;
+    if (state.styleRules.overrides.empty()) {
+        SectionHero::Content c;
+        c.headline = QStringLiteral("It writes differently depending on where you");
+        c.italicTail = QStringLiteral("are.");
+        c.subtitle = QStringLiteral("Literal in a terminal, full sentences in email. Orvane decides from the app you "
+                                    "are dictating into — override any app that guesses wrong.");
+        c.examples = {{QStringLiteral("Terminal"), QStringLiteral("no punctuation, exactly as spoken")},
+                      {QStringLiteral("Thunderbird"), QStringLiteral("sentences, capitals, punctuation")}};
+        hero = std::move(c);
+    }
+    return new SectionPage({QStringLiteral("Style"), std::nullopt, std::nullopt, {}}, std::move(hero), content);
+}
+
+} // namespace orvane

@@ -1,0 +1,272 @@
+#include "Offscreen.hpp"
+
+#include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Pages/PageKit.hpp"
+#include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/Window/MainWindow.hpp"
+#include "Store/Dependencies.hpp"
+#include "Store/MainQueue.hpp"
+#include "Store/DateGenerator.hpp"
+#include "Store/IssueReporter.hpp"
+#include "Store/TestClock.hpp"
+#include "CaptureKit/CaptureClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
+#include "OrvaneCore/Clients/ProModelClient.hpp"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using Section = MainWindowPages::Section;
+
+Uuid uuid(int n)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);
+    return *Uuid::parse(text);
+}
+
+// A week of use, a few dictations, rules, styles and notes: what a user has after some days.
+AppFeature::State lived()
+{
+    AppFeature::State state = AppFeature::initialState();
+    const Calendar calendar = Calendar::current();
+    const Date now = Date::now();
+    const std::vector<std::int64_t> words{0, 320, 1180, 0, 640, 2210, 860, 140, 0, 975};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == 0)
+            continue;
+        const Date day = calendar.startOfDay(*calendar.addingDays(-static_cast<int>(words.size() - 1 - i), now));
+        state.usageStats.days.push_back(
+            {day, words[i], words[i] / 40 + 1, {{"Firefox", 3}, {"Terminal", 2}, {"Thunderbird", 1}}});
+    }
+    const std::vector<std::string> texts{"Let's rebase onto main, then run git status before we push.",
+                                         "Thanks for the notes — I'll have the draft to you by Thursday.",
+                                         "kubectl get pods --namespace staging",
+                                         "Pick up oat milk, coffee and the parcel from the post office on the way back home "
+                                         "tonight, and remember to call the garage about the tyres."};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        state.history.records.append(DictationRecord{uuid(100 + int(i)), texts[i], now.addingSeconds(-600.0 * double(i))});
+    state.textRules = TextRules{{TextRule{uuid(1), TextRule::Kind::snippet, "my address", "4 Quay Row, Lindmoor LM2 7QZ", true},
+                                 TextRule{uuid(2), TextRule::Kind::snippet, "standup", "Yesterday: … Today: … Blockers: …", false},
+                                 TextRule{uuid(3), TextRule::Kind::transform, "post gress", "Postgres", true},
+                                 TextRule{uuid(4), TextRule::Kind::transform, "Kubernetes", "Kubernetes", true},
+                                 TextRule{uuid(5), TextRule::Kind::transform, "or vain", "Orvane", false}}};
+    state.styleRules = StyleRules{}.setting(StyleRules::Style::code, "org.gnome.Terminal")
+                           .setting(StyleRules::Style::prose, "thunderbird");
+    state.dictation.target = TargetApp{"firefox", "Firefox"};
+    state.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
+                              ScratchpadNote(uuid(11), "Talk for Thursday\nopen with the demo, then the numbers",
+                                             now.addingSeconds(-86400))};
+    state.openNote = uuid(10);
+    state.permissions.capture.microphone = CaptureAuthorization::Status::granted;
+    state.permissions.capture.speech = CaptureAuthorization::Status::granted;
+    state.permissions.accessibilityTrusted = false;
+    return state;
+}
+
+class PagesView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testing::offscreenApp(); }
+    void TearDown() override { Appearance::setOverride(std::nullopt); }
+
+    // The store writes into memory, never into the user's files.
+    std::unique_ptr<Store<AppFeature>> makeStore(AppFeature::State state)
+    {
+        return withDependencies(
+            [this](DependencyValues& d) {
+                d.set<TextRulesStore>(memoryStoreClient<TextRulesStore>());
+                d.set<ScratchpadStore>(memoryStoreClient<ScratchpadStore>());
+                d.set<SettingsPersistence>(memoryStoreClient<SettingsPersistence>());
+                // What the settings refresh when the shell shows: quiet, fixed answers.
+                d.set<CaptureClient>(CaptureClient::inert());
+                d.set<HotkeyClient>(HotkeyClient::inert());
+                d.set<ProModelClient>(ProModelClient::inert());
+                ProModelFilesClient files;
+                files.installLanguage = [](DictationLanguage) { return ChannelConsumer<ProModelInstallEvent>{}; };
+                files.languageDownloadBytes = [](DictationLanguage) { return std::int64_t{0}; };
+                files.installedAdapters = [] { return std::set<std::string>{}; };
+                files.installedVersions = [] { return CleanupArtifactStore::InstalledVersions{}; };
+                files.hardware = [] { return ProModelHardwareFacts{}; };
+                files.remoteCleanupConfigured = [] { return false; };
+                d.set<ProModelFilesClient>(files);
+                d.set<Clock>(clock); // the scratchpad's pause waits on it
+                d.set<DateGenerator>(DateGenerator::constant(Date::now()));
+            },
+            [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue); });
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            queue->runUntilIdle();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+};
+
+TEST_F(PagesView, EveryPageDrawsInLightAndDarkAndIsSaved)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        for (const bool empty : {false, true}) {
+            auto store = makeStore(empty ? AppFeature::initialState() : lived());
+            MainWindowView view(*store);
+            view.resize(1180, 800);
+            view.show();
+            for (const auto& entry : MainWindowPages::sections()) {
+                if (empty && entry.section != Section::home && entry.section != Section::insights &&
+                    entry.section != Section::snippets && entry.section != Section::scratchpad)
+                    continue;
+                // The settings' own sections read their clients outside the store; what they report is theirs.
+                std::optional<IssueRecorder> settingsIssues;
+                if (entry.section == Section::voice || entry.section == Section::dictionary)
+                    settingsIssues.emplace();
+                view.setSection(entry.section);
+                settle();
+                view.refreshNow();
+                const QImage shot = testing::render(&view);
+                testing::saveArtefact(shot, QString("page-%1%2-%3")
+                                                .arg(pages::qs(entry.rawValue), empty ? "-empty" : "",
+                                                     scheme == ColorScheme::dark ? "dark" : "light"));
+                // The window colour shows behind the sidebar, the card behind the page.
+                EXPECT_TRUE(testing::near(shot.pixelColor(4, shot.height() - 4), testing::windowBase(scheme)))
+                    << entry.rawValue;
+                EXPECT_TRUE(testing::near(shot.pixelColor(shot.width() - 40, shot.height() - 40),
+                                          kit::color(OrvaneTheme::cardFill(scheme)), 6))
+                    << entry.rawValue << " " << testing::describe(shot.pixelColor(shot.width() - 40, shot.height() - 40));
+            }
+        }
+    }
+}
+
+TEST_F(PagesView, SidebarSelectsOnePageAndTheScratchpadCountsAsFocusedWhileShown)
+{
+    auto store = makeStore(lived());
+    MainWindowView view(*store);
+    view.resize(1100, 760);
+    view.show();
+    EXPECT_EQ(view.section(), Section::home);
+    QTest::mouseClick(view.sidebarButton(Section::scratchpad), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view.section(), Section::scratchpad);
+    EXPECT_TRUE(store->state().scratchpadIsFocused);
+    for (const auto& entry : MainWindowPages::sections())
+        EXPECT_EQ(view.sidebarButton(entry.section)->property("selected").toBool(), entry.section == Section::scratchpad);
+    QTest::mouseClick(view.sidebarButton(Section::agent), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(store->state().scratchpadIsFocused);
+    QTest::mouseClick(view.settingsButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->state().showingSettings);
+}
+
+TEST_F(PagesView, FirstUseRoutesOnceTheShellShows)
+{
+    auto state = lived();
+    state.pendingFirstUse = OnboardingFeature::FirstUse::code;
+    auto store = makeStore(state);
+    MainWindowView view(*store);
+    view.show();
+    settle();
+    EXPECT_EQ(view.section(), Section::style);
+    EXPECT_EQ(store->state().pendingFirstUse, std::nullopt);
+}
+
+TEST_F(PagesView, TypedNoteTextReachesTheRootAtOnceAndKeepsTheCursor)
+{
+    auto store = makeStore(lived());
+    MainWindowView view(*store);
+    view.resize(1100, 760);
+    view.show();
+    view.setSection(Section::scratchpad);
+    settle();
+    auto* pad = dynamic_cast<ScratchpadSection*>(view.page());
+    ASSERT_NE(pad, nullptr);
+    pad->editor()->setFocus();
+    pad->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(pad->editor(), Qt::Key_Return);
+    QTest::keyClicks(pad->editor(), "bread");
+    EXPECT_EQ(store->state().scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread"); // before any redraw
+    settle();
+    view.refreshNow();
+    QTest::keyClicks(pad->editor(), "!");
+    EXPECT_EQ(store->state().scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread!");
+    EXPECT_TRUE(store->state().scratchpadSavePending);
+    view.setSection(Section::home); // leaving the page writes the note
+    EXPECT_FALSE(store->state().scratchpadSavePending);
+}
+
+TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
+{
+  for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+    Appearance::setOverride(scheme);
+    auto store = makeStore(AppFeature::initialState());
+    MainWindow window;
+    auto* view = new MainWindowView(*store);
+    window.setPages(view);
+    window.resize(1100, 760);
+    window.show();
+    view->setSection(Section::snippets);
+    settle();
+    auto* page = view->page();
+    KitButton* add = nullptr;
+    for (auto* button : page->findChildren<KitButton*>())
+        if (button->accessibleName() == "Add your first" || button->text() == "Add your first")
+            add = button;
+    ASSERT_NE(add, nullptr);
+    add->click();
+    auto* composer = window.findChild<QDialog*>("ruleComposer");
+    ASSERT_NE(composer, nullptr);
+    auto* trigger = composer->findChild<QLineEdit*>();
+    auto* replacement = composer->findChild<QPlainTextEdit*>();
+    QTest::keyClicks(trigger, "   ");
+    QTest::keyClick(trigger, Qt::Key_Return); // nothing to commit yet
+    EXPECT_TRUE(composer->isVisible());
+    trigger->clear();
+    QTest::keyClicks(trigger, "sig");
+    QTest::keyClick(trigger, Qt::Key_Tab);
+    QTest::keyClicks(replacement, "Best,");
+    QTest::keyClick(replacement, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(replacement, "Ana");
+    const QImage shot = composer->grab().toImage();
+    testing::saveArtefact(shot, scheme == ColorScheme::dark ? "composer-dark" : "composer-light");
+    QTest::keyClick(replacement, Qt::Key_Return);
+    settle();
+    const auto rules = store->state().textRules.rulesOfKind(TextRule::Kind::snippet);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].trigger, "sig");
+    EXPECT_EQ(rules[0].replacement, "Best,\nAna");
+  }
+}
+
+TEST(MainWindowRoute, TheSetupRouteStandsInForThePagesUntilCleared)
+{
+    testing::offscreenApp();
+    MainWindow window;
+    auto* pages = new QWidget;
+    window.setPages(pages);
+    window.show();
+    auto* route = new QWidget;
+    window.setSetupRoute(route);
+    EXPECT_TRUE(route->isVisible());
+    EXPECT_FALSE(pages->isVisible());
+    window.setSetupRoute(nullptr);
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_EQ(window.setupRoute(), nullptr);
+}
+
+} // namespace
+} // namespace orvane
