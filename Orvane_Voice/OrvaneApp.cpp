@@ -10,15 +10,24 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/RootActivation.hpp"
+#include "OrvaneCore/UI/RootFloatingPanels.hpp"
+#include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
 #include "Platform/Log/Logger.hpp"
+#include "Runners/MLXCleanupRunner.hpp"
+#include "Runners/ParakeetSpeechRunner.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QSocketNotifier>
+
+#include <malloc.h>
 
 namespace orvane {
 
@@ -89,7 +98,21 @@ int OrvaneApp::run(int argc, char** argv)
     // The live layers outlive the store, whose clients point into them.
     LivePlatform platform;
     auto queue = std::make_shared<QtMainQueue>();
-    auto rootStore = RootStore::make(queue, {}, [&](DependencyValues& d) { platform.install(d); });
+    const auto& cleanupRunner = MLXCleanupRunner::shared();
+    const RootStore::ProClients pro{
+        .proSpeech = ParakeetSpeechRunner::liveClient(),
+        .proCleanup = ProCleanupClient::live({
+            [cleanupRunner](const std::string& system, const std::string& user) {
+                return cleanupRunner->clean(system, user);
+            },
+            [cleanupRunner] { cleanupRunner->prewarm(); },
+        }),
+    };
+    // Set once the window exists, before the store's first effect can ask for it.
+    std::function<void()> openOwnSettings;
+    auto rootStore = RootStore::make(queue, pro, [&](DependencyValues& d) {
+        platform.install(d, [&openOwnSettings] { if (openOwnSettings) openOwnSettings(); });
+    });
     auto& store = *rootStore;
 
     MainWindow window;
@@ -98,6 +121,9 @@ int OrvaneApp::run(int argc, char** argv)
     window.setDark(isDark());
 
     const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
+    openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);
+    feedAppActivations(app, platform.activations());
+    RootSheets sheets(store, &window);
     RecordingHUDPresenter hud(DesktopSession::hasCompositor());
     TrayPresenter tray(
         [&](const MenuBarMenu::Item& item) {
@@ -129,9 +155,32 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
+    // The settings sheet, over the main window while the root says it shows.
+    SettingsSheetPresenter settingsSheet(
+        &window,
+        store.scope<SettingsFeature>(&AppFeature::State::settings,
+                                     [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; }),
+        store.scope<HistoryFeature>(&AppFeature::State::history,
+                                    [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; }),
+        [&store](bool showing) { store.send(AppFeature::SetShowingSettings{showing}); });
+
+    // The floating dictate button and the tray hint, which points at the tray icon where the
+    // desktop reports one and otherwise stands at the top right with its longer sentence.
+    RootFloatingPanels panels(store, [&tray] { return tray.iconFrames(); });
+
+    bool wasDictating = false;
     const auto refresh = [&](const AppFeature::State& state) {
+        settingsSheet.update(state.showingSettings);
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
+        const bool dictating = state.dictation.phase.isActive();
+        if (dictating && !wasDictating && !state.dictation.startedByClick &&
+            DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
+            DesktopSession::maskMenuKey();
+        // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
+        // while the app idles, away from the main thread.
+        if (wasDictating && !dictating) WorkerPool::shared().submit([] { malloc_trim(0); });
+        wasDictating = dictating;
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());

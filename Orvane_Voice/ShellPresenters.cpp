@@ -1,6 +1,7 @@
 #include "ShellPresenters.hpp"
 
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -44,6 +45,14 @@ TrayPresenter::TrayPresenter(std::function<void(const MenuBarMenu::Item&)> chose
             if (r == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
         });
     }
+}
+
+std::vector<Rect> TrayPresenter::iconFrames() const
+{
+    if (!tray_ || !tray_->isVisible()) return {};
+    const QRect geometry = tray_->geometry();
+    if (!geometry.isValid() || geometry.isEmpty()) return {};
+    return {floating::toProduct(geometry)};
 }
 
 void TrayPresenter::update(const MenuBarMenu::Inputs& inputs, bool dark)

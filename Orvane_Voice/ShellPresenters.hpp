@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -41,6 +42,9 @@ public:
     bool isTrayAvailable() const { return tray_ != nullptr; }
     void update(const MenuBarMenu::Inputs& inputs, bool dark);
     TrayMenu& menu() { return menu_; }
+    // Where the tray icon sits, in product coordinates: nothing where the desktop has no tray or
+    // its tray reports no geometry.
+    std::vector<Rect> iconFrames() const;
     const std::optional<MenuBarMenu::Status>& shownStatus() const { return status_; }
 
 private:

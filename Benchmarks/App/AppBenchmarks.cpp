@@ -2,8 +2,7 @@
 // cleaned text of a 5 s utterance arriving in a focused terminal (rule-based cleanup, pasted by the
 // terminal chord), and the app's resident memory while idle with the recogniser loaded.
 
-#include "ChildProcess.hpp"
-#include "SynthesizedSpeech.hpp"
+#include "AppDesktop.hpp"
 #include "Base/Text.hpp"
 
 #include <benchmark/benchmark.h>
@@ -28,18 +27,8 @@ using namespace std::chrono_literals;
 // About 4.9 s of speech, padded to 5 s.
 constexpr const char* utterance = "please deploy the kubernetes cluster to staging and ask orvane to run the tests";
 
-void pressRightAlt(bool down);
-
-bool visible(const std::string& name)
-{
-    auto child = ChildProcess::start({"xdotool", "search", "--onlyvisible", "--name", name});
-    if (!child) return false;
-    eventually([&] { return ::kill(child->pid(), 0) != 0 || !child->lines().empty(); }, 2s);
-    return !child->lines().empty();
-}
-
 struct Session {
-    fs::path home;
+    std::unique_ptr<testing::PrivateHome> home;
     std::unique_ptr<ChildProcess> app;
     std::unique_ptr<ChildProcess> target;
     std::vector<std::int16_t> speech;
@@ -47,30 +36,14 @@ struct Session {
 
     bool start()
     {
-        if (!std::getenv("DISPLAY") || !std::getenv("ORVANE_PIPE_SOURCE_FIFO")) return false;
-        std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
-        home = ::mkdtemp(pattern.data());
-        const fs::path data = home / ".local" / "share";
-        fs::create_directories(data / "Orvane");
-        fs::create_directories(data / "applications");
-        std::ofstream(data / "Orvane" / "settings.json") << R"({"hasOnboarded":true})";
-        std::ofstream(data / "applications" / "ai.zudavezovav.orvane.insertion-test.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Insertion Test App\nExec=false\n"
-               "Categories=Development;\nStartupWMClass=insertion-test-app\n";
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        auto samples = testing::synthesizeSpeech(utterance);
-        if (!samples) return false;
-        speech.assign(1600, 0);
-        speech.insert(speech.end(), samples->begin(), samples->end());
-        if (speech.size() < 80000) speech.resize(80000, 0);
-        // The microphone's pipe holds two seconds: silence after the words gets them all heard
-        // before the last bytes are written and the key is let go.
-        speech.insert(speech.end(), 40000, 0);
+        if (!testing::privateDesktopAvailable()) return false;
+        home = testing::PrivateHome::make();
+        auto samples = testing::spokenSentence(utterance, 80000);
+        if (!home || !samples) return false;
+        speech = std::move(*samples);
         app = ChildProcess::start({ORVANE_APP_BINARY});
-        if (!app || !eventually([] { return visible("^Orvane Dazav$"); })) return false;
-        received = home / "received.txt";
+        if (!app || !eventually([] { return testing::windowShown("Orvane Dazav"); })) return false;
+        received = home->path() / "received.txt";
         const std::string command = "stty raw -echo; exec cat > '" + received.string() + "'";
         target = ChildProcess::start({"xterm", "-xrm",
                                       "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
@@ -82,7 +55,6 @@ struct Session {
     {
         target.reset();
         app.reset();
-        if (!home.empty()) fs::remove_all(home);
     }
 
     std::string receivedText() const
@@ -96,27 +68,17 @@ struct Session {
     // Holds the key over the utterance; answers the time from the release to the text in the field.
     std::optional<std::chrono::duration<double>> dictate()
     {
-        pressRightAlt(true);
-        if (!eventually([] { return visible("^Orvane Dazav Overlay$"); }, 10s)) return std::nullopt;
-        const int fd = ::open(std::getenv("ORVANE_PIPE_SOURCE_FIFO"), O_WRONLY);
-        if (fd < 0) return std::nullopt;
-        const char* bytes = reinterpret_cast<const char*>(speech.data());
-        std::size_t left = speech.size() * sizeof(std::int16_t);
-        while (left > 0) {
-            const ssize_t n = ::write(fd, bytes, left);
-            if (n <= 0) break;
-            bytes += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        pressRightAlt(false);
-        const auto released = std::chrono::steady_clock::now();
+        testing::PipeMicrophone microphone;
+        const bool heard = testing::holdDictationKey([] { return testing::windowShown("Orvane Dazav Overlay"); }) &&
+                           microphone.speak(speech);
         const auto before = receivedText().size();
+        testing::pressRightAlt(false);
+        const auto released = std::chrono::steady_clock::now();
+        if (!heard) return std::nullopt;
         const bool arrived = eventually([&] { return receivedText().size() > before + 20; }, 30s);
         if (!arrived) return std::nullopt;
         return std::chrono::steady_clock::now() - released;
     }
-
 };
 
 Session* session()
@@ -176,25 +138,6 @@ void BM_IdleResidentMemory(benchmark::State& state)
     state.counters["resident_MB"] = megabytes;
 }
 BENCHMARK(BM_IdleResidentMemory)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-
-} // namespace
-} // namespace orvane
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-namespace orvane {
-namespace {
-
-void pressRightAlt(bool down)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_R), down ? True : False, CurrentTime);
-    XFlush(display);
-    XCloseDisplay(display);
-}
 
 } // namespace
 } // namespace orvane

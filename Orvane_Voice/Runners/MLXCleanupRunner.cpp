@@ -1,6 +1,7 @@
 #include "Runners/MLXCleanupRunner.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/Clients/CleanupArtifactStore.hpp"
 #include "Store/WorkerPool.hpp"
 
 namespace orvane {
@@ -8,6 +9,25 @@ namespace orvane {
 std::shared_ptr<MLXCleanupRunner> MLXCleanupRunner::make(Environment environment)
 {
     return std::shared_ptr<MLXCleanupRunner>(new MLXCleanupRunner(std::move(environment)));
+}
+
+const std::shared_ptr<MLXCleanupRunner>& MLXCleanupRunner::shared()
+{
+    // Never released: a release task or a generation may still reach it while the process ends.
+    static const auto* runner = new std::shared_ptr<MLXCleanupRunner>(make({
+        .resolve = [] { return installedFolders(); },
+        .engine = lm::LanguageModelEngine::live(),
+        .clock = std::make_shared<LiveClock>(),
+    }));
+    return *runner;
+}
+
+std::optional<MLXCleanupRunner::Folders> MLXCleanupRunner::installedFolders(
+    const ProCleanupClient::SettingsLoader& settings)
+{
+    auto resolved = CleanupArtifactStore::resolve(ProCleanupClient::currentLanguage(settings));
+    if (!resolved) return std::nullopt;
+    return Folders{resolved->modelDirectory, resolved->adapterDirectory};
 }
 
 bool MLXCleanupRunner::holdsModel() const

@@ -6,6 +6,7 @@
 // use. One caller at a time touches its fields; loading and generating run outside the lock, and
 // the model itself is used by one generation at a time. Every failure ends as no text.
 
+#include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneLM/LanguageModel.hpp"
 #include "Store/Cancellation.hpp"
 #include "Store/Clock.hpp"
@@ -39,9 +40,13 @@ public:
     static constexpr int maxTokens = 1024;
     static constexpr int prefillStep = 512;
 
-    // The app keeps one runner, made on first use over lm::LanguageModelEngine::live() and the
-    // cleanup artifacts of the stored settings' language.
     static std::shared_ptr<MLXCleanupRunner> make(Environment environment);
+    // The app's one runner, made on first use over lm::LanguageModelEngine::live() and the cleanup
+    // artifacts of the stored settings' language, and kept for the life of the process.
+    static const std::shared_ptr<MLXCleanupRunner>& shared();
+    // The installed folders for the stored settings' language (English without settings), or
+    // nothing; settings defaults to the live settings store.
+    static std::optional<Folders> installedFolders(const ProCleanupClient::SettingsLoader& settings = {});
 
     // The model's answer, trimmed, or nothing. The calling effect's cancellation stops generation.
     std::optional<std::string> clean(const std::string& system, const std::string& user);

@@ -7,6 +7,7 @@
 #include "HotkeyKit/HotkeyTrace.hpp"
 #include "InsertionKit/InsertionClient.hpp"
 #include "InsertionKit/InsertionEngine.hpp"
+#include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/PasteboardClient.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
 #include "Platform/Accessibility/AtspiAccessibility.hpp"
@@ -47,6 +48,7 @@ void release(std::shared_ptr<T>& layer, const char* name)
 // Declared in the order they are built; each is built only on those above it.
 struct LivePlatform::Layers {
     std::shared_ptr<Clock> clock = std::make_shared<LiveClock>();
+    std::shared_ptr<AppActivationClient::Source> activations = std::make_shared<AppActivationClient::Source>();
     std::shared_ptr<AtspiAccessibility> accessibility = std::make_shared<AtspiAccessibility>();
     std::shared_ptr<X11Workspace> workspace = std::make_shared<X11Workspace>();
     std::shared_ptr<X11SyntheticInput> syntheticInput = std::make_shared<X11SyntheticInput>();
@@ -80,7 +82,9 @@ LivePlatform::~LivePlatform()
     release(l.accessibility, "the accessibility layer");
 }
 
-void LivePlatform::install(DependencyValues& values) const
+AppActivationClient::Source& LivePlatform::activations() const { return *layers_->activations; }
+
+void LivePlatform::install(DependencyValues& values, std::function<void()> openOwnSettings) const
 {
     const auto& l = *layers_;
     values.set<CaptureClient>(CaptureClient::live(l.capture));
@@ -96,6 +100,8 @@ void LivePlatform::install(DependencyValues& values) const
     values.set<InsertionClient>(InsertionClient::of(l.insertion));
     values.set<SecureInputClient>(SecureInputClient::live(l.accessibility, l.workspace));
     values.set<PasteboardClient>(PasteboardClient::live(l.pasteboard));
+    values.set<AppActivationClient>(AppActivationClient::of(l.activations));
+    values.set<OpenSettingsPaneClient>(OpenSettingsPaneClient::live(std::move(openOwnSettings)));
 }
 
 } // namespace orvane

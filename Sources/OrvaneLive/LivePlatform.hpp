@@ -12,7 +12,10 @@
 // Connections to the X server, the accessibility bus and the sound server are opened on first
 // use, so making a platform without a desktop succeeds; its clients then report what is missing.
 
+#include "OrvaneCore/Clients/AppActivationClient.hpp"
 #include "Store/Dependencies.hpp"
+
+#include <functional>
 
 #include <memory>
 
@@ -25,9 +28,14 @@ public:
     LivePlatform(const LivePlatform&) = delete;
     LivePlatform& operator=(const LivePlatform&) = delete;
 
-    // Sets the capture, hotkey, insertion, secure-input and pasteboard clients to this platform's
-    // live values. Values installed here must not outlive the platform.
-    void install(DependencyValues& values) const;
+    // Sets the capture, hotkey, insertion, secure-input, pasteboard, app-activation and settings-pane
+    // clients to this platform's live values. openOwnSettings is where a settings pane that the
+    // desktop has no program for lands instead: the app's own settings. It may be called from any
+    // thread. Values installed here must not outlive the platform.
+    void install(DependencyValues& values, std::function<void()> openOwnSettings = {}) const;
+
+    // Where the GUI toolkit reports that the app became active; every activation stream hears it.
+    AppActivationClient::Source& activations() const;
 
     struct Layers;
 

@@ -1,3 +1,4 @@
+#include "DesktopSession.hpp"
 #include "DockPresence.hpp"
 #include "ShellPresenters.hpp"
 #include "SoftwareUpdate.hpp"
@@ -91,6 +92,24 @@ TEST(RecordingHUDPresenter, ShowsWhileDictatingOrANoticeIsUp)
     EXPECT_TRUE(hud.panel().isVisible());
     hud.update(Phase::idle(), std::nullopt, true);
     EXPECT_FALSE(hud.panel().isVisible());
+}
+
+TEST(DesktopSession, OnlyALoneAltKeyHeldForDictationIsMaskedFromTheMenuBar)
+{
+    struct Case {
+        const char* name;
+        HotkeyBinding binding;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"right Alt held", HotkeyBinding::rightOptionHold, true},
+        {"left Alt held", {58, HotkeyModifiers::none, HotkeyActivation::hold}, true},
+        {"right Alt toggled", {61, HotkeyModifiers::none, HotkeyActivation::toggle}, false},
+        {"Alt+Space", HotkeyBinding::optionSpaceToggle, false},
+        {"Fn held", HotkeyBinding::fnHold, false},
+        {"Ctrl with right Alt", {61, HotkeyModifiers::control, HotkeyActivation::hold}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DesktopSession::masksMenuKey(c.binding), c.masked) << c.name;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "Runners/MLXCleanupRunner.hpp"
 
 #include "Store/TestClock.hpp"
+#include "ZuvavUde/ProModelInstaller.hpp"
+
+#include "../BaseTests/TemporaryFolder.hpp"
 
 #include <thread>
 #include "Store/WorkerPool.hpp"
@@ -8,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -282,6 +287,71 @@ TEST_F(RunnerFixture, AReleaseDuringAGenerationLeavesThatGenerationItsModel)
     script->hold = false;
     caller.join();
     EXPECT_EQ(answer, "Cleaned.");
+}
+
+// The product folder of the live stores, pointed at a fresh temporary folder.
+class ProductFolder : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+
+    fs::path product() const { return data_.path() / "Orvane"; }
+    // A folder holding only the marker an install writes last.
+    void install(const std::string& folder) const
+    {
+        fs::create_directories(product() / folder);
+        std::ofstream(product() / folder / ProModelInstaller::markerName) << "v1";
+    }
+    void storeLocale(const std::string& identifier) const
+    {
+        fs::create_directories(product());
+        std::ofstream(product() / "settings.json") << R"({"sttLocaleIdentifier":")" << identifier << R"("})";
+    }
+
+private:
+    TemporaryFolder data_{"cleanup-runner"};
+};
+
+TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLanguage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> installed;
+        std::optional<std::string> locale;
+        std::optional<std::pair<std::string, std::optional<std::string>>> expected; // model, adapter
+    };
+    const Case cases[] = {
+        {"nothing installed", {}, std::nullopt, std::nullopt},
+        {"older English model", {"ProModel"}, std::nullopt, std::pair{"ProModel", std::nullopt}},
+        {"base with the English adapter wins", {"ProModel", "ProBase", "ProAdapters/cleanup-en"}, "en-US",
+         std::pair{"ProBase", std::optional<std::string>("ProAdapters/cleanup-en")}},
+        {"Korean with only the older model", {"ProModel"}, "ko-KR", std::nullopt},
+        {"Korean adapter", {"ProBase", "ProAdapters/cleanup-ko", "ProAdapters/cleanup-en"}, "ko-KR",
+         std::pair{"ProBase", std::optional<std::string>("ProAdapters/cleanup-ko")}},
+        {"an adapter without its base", {"ProAdapters/cleanup-en"}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(product());
+        for (const auto& folder : c.installed) install(folder);
+        if (c.locale) storeLocale(*c.locale);
+        const auto folders = MLXCleanupRunner::installedFolders();
+        ASSERT_EQ(folders.has_value(), c.expected.has_value()) << c.name;
+        if (!folders) continue;
+        EXPECT_EQ(folders->modelDirectory, product() / c.expected->first) << c.name;
+        const auto adapter = c.expected->second ? std::optional(product() / *c.expected->second) : std::nullopt;
+        EXPECT_EQ(folders->adapterDirectory, adapter) << c.name;
+    }
+}
+
+TEST_F(ProductFolder, TheSharedRunnerAnswersNothingWithoutAModelItCanLoad)
+{
+    const auto& runner = MLXCleanupRunner::shared();
+    EXPECT_EQ(&runner, &MLXCleanupRunner::shared());
+    EXPECT_EQ(runner->clean("system", "user"), std::nullopt); // nothing installed
+    // A marker without the model's files: the real engine fails to load it, and nothing is held.
+    install("ProModel");
+    EXPECT_EQ(runner->clean("system", "user"), std::nullopt);
+    EXPECT_FALSE(runner->holdsModel());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-#include "OffscreenApp.hpp"
+#include "Offscreen.hpp"
+
+#include <gtest/gtest.h>
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
@@ -12,26 +14,26 @@ using Status = MenuBarMenu::Status;
 
 TEST(GlyphPainting, FillsTheBarsAndLeavesTheGaps)
 {
-    offscreenApp();
+    testing::offscreenApp();
     QImage image(72, 72, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         paintGlyph(painter, QRectF(0, 0, 72, 72), 1.0, toQColor(OrvaneBrand::accent));
     }
-    saveArtefact(image, "glyph-72");
+    testing::saveArtefact(image, "glyph-72");
     // Four pixels to the unit: the middle bar spans x 31–41 and y 3–69.
     EXPECT_EQ(image.pixelColor(36, 36).rgb(), toQColor(OrvaneBrand::accent).rgb());
-    EXPECT_EQ(alphaAt(image, 36, 5), 255);
-    EXPECT_EQ(alphaAt(image, 36, 1), 0);
-    EXPECT_EQ(alphaAt(image, 14, 36), 0); // between bars 1 and 2
-    EXPECT_EQ(alphaAt(image, 6, 36), 255);
-    EXPECT_EQ(alphaAt(image, 6, 18), 0); // above the short outer bar
+    EXPECT_EQ(testing::alphaAt(image, 36, 5), 255);
+    EXPECT_EQ(testing::alphaAt(image, 36, 1), 0);
+    EXPECT_EQ(testing::alphaAt(image, 14, 36), 0); // between bars 1 and 2
+    EXPECT_EQ(testing::alphaAt(image, 6, 36), 255);
+    EXPECT_EQ(testing::alphaAt(image, 6, 18), 0); // above the short outer bar
 }
 
 TEST(StatusIcon, DrawsEachStatusAsATintedTemplate)
 {
-    offscreenApp();
+    testing::offscreenApp();
     const QColor tint(240, 240, 240);
     QImage sheet(3 * 40, 40, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(40, 40, 48));
@@ -44,33 +46,33 @@ TEST(StatusIcon, DrawsEachStatusAsATintedTemplate)
         EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
     }
     sheetPainter.end();
-    saveArtefact(sheet, "tray-icons-dark-panel");
+    testing::saveArtefact(sheet, "tray-icons-dark-panel");
 
     // Two pixels to the point. Idle: the middle bar is 10.23 high, listening 16.5.
     const QImage idle = statusIconImage(Status::idle, 36, tint);
     const QImage listening = statusIconImage(Status::listening, 36, tint);
-    EXPECT_EQ(alphaAt(idle, 18, 18), 255);
+    EXPECT_EQ(testing::alphaAt(idle, 18, 18), 255);
     EXPECT_EQ(idle.pixelColor(18, 18).rgb(), tint.rgb());
-    EXPECT_EQ(alphaAt(idle, 18, 4), 0);
-    EXPECT_EQ(alphaAt(listening, 18, 4), 255);
+    EXPECT_EQ(testing::alphaAt(idle, 18, 4), 0);
+    EXPECT_EQ(testing::alphaAt(listening, 18, 4), 255);
 
     // Degraded: the badge's disc at (14.6, 14.6) y up, its exclamation a hole, a clear ring around it.
     const QImage degraded = statusIconImage(Status::degraded, 36, tint);
-    EXPECT_EQ(alphaAt(degraded, 29, 4), 0);    // inside the exclamation stroke
-    EXPECT_EQ(alphaAt(degraded, 25, 8), 255);  // the disc beside it
-    EXPECT_EQ(alphaAt(degraded, 21, 7), 0);    // the clear ring
-    EXPECT_EQ(alphaAt(degraded, 14, 22), 255); // the smaller glyph's middle bar, lower left
+    EXPECT_EQ(testing::alphaAt(degraded, 29, 4), 0);    // inside the exclamation stroke
+    EXPECT_EQ(testing::alphaAt(degraded, 25, 8), 255);  // the disc beside it
+    EXPECT_EQ(testing::alphaAt(degraded, 21, 7), 0);    // the clear ring
+    EXPECT_EQ(testing::alphaAt(degraded, 14, 22), 255); // the smaller glyph's middle bar, lower left
 }
 
 TEST(MainWindow, TakesItsBaseColourAndDefaultSize)
 {
-    offscreenApp();
+    testing::offscreenApp();
     for (bool dark : {false, true}) {
         MainWindow window;
         window.setDark(dark);
         window.applyDefaultSize();
         const QImage shot = window.grab().toImage();
-        saveArtefact(shot, dark ? "main-window-dark" : "main-window-light");
+        testing::saveArtefact(shot, dark ? "main-window-dark" : "main-window-light");
         const QColor corner = shot.pixelColor(5, 5);
         EXPECT_EQ(corner.rgb(), toQColor(dark ? Rgba{0.039, 0.055, 0.102, 1} : Rgba{0.91, 0.918, 0.937, 1}).rgb());
         EXPECT_EQ(window.objectName(), "main");

@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace orvane::testing {
@@ -37,10 +39,14 @@ QString saveArtefact(const QImage& image, const QString& name)
 {
     const QString folder = QStringLiteral(ORVANE_ARTEFACT_DIR);
     QDir().mkpath(folder);
-    const QString path = folder + "/" + name;
-    image.save(path);
+    QString path = folder + "/" + name;
+    if (!name.contains('.'))
+        path += ".png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
     return path;
 }
+
+int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
 
 QColor windowBase(ColorScheme scheme)
 {

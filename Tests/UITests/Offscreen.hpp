@@ -12,12 +12,15 @@ class QWidget;
 
 namespace orvane::testing {
 
-// The application, made once on the offscreen platform.
+// One application for the whole test program, on the offscreen platform unless another suite made it first.
 void offscreenApp();
 // Lays out and renders a widget at its size, device pixel ratio 1.
 QImage render(QWidget* widget);
-// Saves an image under the build's artefact folder and answers the path.
+// Saves a screenshot where a person can look at it, build/<dir>/artefacts/ui/<name>, and answers the path;
+// ".png" is added when the name has no suffix. A failed save fails the test.
 QString saveArtefact(const QImage& image, const QString& name);
+// Opacity of a pixel, 0…255.
+int alphaAt(const QImage& image, int x, int y);
 // The window background the views sit on, per scheme.
 QColor windowBase(ColorScheme scheme);
 // Whether two colours agree within a tolerance per channel (0–255).

@@ -1,4 +1,6 @@
-#include "OffscreenApp.hpp"
+#include "Offscreen.hpp"
+
+#include <gtest/gtest.h>
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
@@ -55,7 +57,7 @@ const PhaseCase phases[] = {
 
 TEST(RecordingOverlayPanel, DrawsEveryPhaseInLightAndDark)
 {
-    offscreenApp();
+    testing::offscreenApp();
     for (bool dark : {false, true}) {
         for (const auto& c : phases) {
             SCOPED_TRACE(c.name);
@@ -63,14 +65,14 @@ TEST(RecordingOverlayPanel, DrawsEveryPhaseInLightAndDark)
             panel.setDark(dark);
             panel.setContent(O::content(c.phase, c.notice));
             const QImage image = renderPanel(panel, 1000.25);
-            saveArtefact(onBackdrop(image, dark), QString("overlay-%1-%2").arg(c.name, dark ? "dark" : "light"));
+            testing::saveArtefact(onBackdrop(image, dark), QString("overlay-%1-%2").arg(c.name, dark ? "dark" : "light"));
 
             // The capsule's material fills its right padding; the shadow margin's corner stays clear.
             const auto material = toQColor(O::palette(dark, true).material);
             const QColor inside = image.pixelColor(image.width() - 10 - 6, image.height() / 2);
             EXPECT_NEAR(inside.red(), material.red(), 3);
             EXPECT_NEAR(inside.alpha(), material.alpha(), 3);
-            EXPECT_EQ(alphaAt(image, 0, 0), 0);
+            EXPECT_EQ(testing::alphaAt(image, 0, 0), 0);
             // Text stays within its 360-point column and the line limit.
             EXPECT_LE(image.width(), 20 + 32 + 34 + 12 + 360);
             EXPECT_LE(image.height(), 20 + 22 + 3 * 18);
@@ -80,7 +82,7 @@ TEST(RecordingOverlayPanel, DrawsEveryPhaseInLightAndDark)
 
 TEST(RecordingOverlayPanel, WaveformBarsRiseInTheAccentColour)
 {
-    offscreenApp();
+    testing::offscreenApp();
     RecordingOverlayPanel panel;
     panel.setContent(O::content(Phase::listening(""), std::nullopt));
     const QImage image = renderPanel(panel, 0);
@@ -92,14 +94,14 @@ TEST(RecordingOverlayPanel, WaveformBarsRiseInTheAccentColour)
 
 TEST(RecordingOverlayPanel, WithoutACompositorTheCapsuleIsOpaqueAndCutToShape)
 {
-    offscreenApp();
+    testing::offscreenApp();
     RecordingOverlayPanel panel;
     panel.setTranslucent(false);
     panel.setContent(O::content(Phase::failed("Speech recognition is not installed."), std::nullopt));
     const QImage image = renderPanel(panel, 0);
-    saveArtefact(image, "overlay-opaque");
-    EXPECT_EQ(alphaAt(image, image.width() - 10 - 6, image.height() / 2), 255);
-    EXPECT_EQ(alphaAt(image, 4, image.height() / 2), 0); // no shadow drawn
+    testing::saveArtefact(image, "overlay-opaque");
+    EXPECT_EQ(testing::alphaAt(image, image.width() - 10 - 6, image.height() / 2), 255);
+    EXPECT_EQ(testing::alphaAt(image, 4, image.height() / 2), 0); // no shadow drawn
     panel.place(QRect(0, 0, 1280, 800), 800);
     EXPECT_FALSE(panel.mask().isEmpty());
     EXPECT_FALSE(panel.mask().contains(QPoint(10, 10)));
@@ -107,7 +109,7 @@ TEST(RecordingOverlayPanel, WithoutACompositorTheCapsuleIsOpaqueAndCutToShape)
 
 TEST(RecordingOverlayPanel, SitsCentredNinetySixPointsAboveTheBottom)
 {
-    offscreenApp();
+    testing::offscreenApp();
     RecordingOverlayPanel panel;
     panel.setContent(O::content(Phase::listening("hello"), std::nullopt));
     panel.place(QRect(0, 0, 1280, 760), 800); // a 40-point panel along the bottom
@@ -122,7 +124,7 @@ TEST(RecordingOverlayPanel, SitsCentredNinetySixPointsAboveTheBottom)
 
 TEST(TrayMenu, ShowsThePresenterItems)
 {
-    offscreenApp();
+    testing::offscreenApp();
     for (bool degraded : {false, true}) {
         MenuBarMenu::Inputs inputs{.status = degraded ? MenuBarMenu::Status::degraded : MenuBarMenu::Status::idle,
                                    .captureGranted = !degraded,
@@ -136,7 +138,7 @@ TEST(TrayMenu, ShowsThePresenterItems)
         TrayMenu menu;
         menu.setItems(MenuBarMenu::items(inputs));
         menu.adjustSize();
-        saveArtefact(menu.grab().toImage(), degraded ? "tray-menu-degraded" : "tray-menu");
+        testing::saveArtefact(menu.grab().toImage(), degraded ? "tray-menu-degraded" : "tray-menu");
 
         const auto actions = menu.actions();
         ASSERT_EQ(actions.size(), static_cast<qsizetype>(MenuBarMenu::items(inputs).size()));

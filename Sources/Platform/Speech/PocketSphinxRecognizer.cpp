@@ -126,8 +126,10 @@ struct PocketSphinxEngine::Decoder {
         const std::string hmm = (options.modelFolder / "en-us").string();
         const std::string lm = (options.modelFolder / "en-us.lm.bin").string();
         const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
+        // The general model is mapped, not read into the heap: no word is ever added to it, and only
+        // the pages scoring touches become resident, which keeps the idle app small.
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                             dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "no",
+                             dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
                              nullptr);
         if (!config) return false;
         ps = ps_init(config);

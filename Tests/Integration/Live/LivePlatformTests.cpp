@@ -2,6 +2,8 @@
 #include "CaptureKit/CaptureClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
 #include "InsertionKit/InsertionClient.hpp"
+#include "OrvaneCore/Clients/AppActivationClient.hpp"
+#include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/PasteboardClient.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
@@ -25,6 +27,27 @@ constexpr unsigned xLeftAlt = 64, xSpace = 65;
 bool desktopAvailable()
 {
     return std::getenv("DISPLAY") && std::getenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST(LivePlatform, itsActivationStreamsHearWhatTheToolkitReports)
+{
+    LivePlatform platform;
+    DependencyValues values;
+    platform.install(values, [] {});
+    auto client = values.get<AppActivationClient>();
+    auto first = client.activations();
+    auto second = client.activations();
+    platform.activations().activated();
+    CancellationToken noWait;
+    noWait.cancel();
+    for (auto* stream : {&first, &second}) {
+        EXPECT_TRUE(stream->next(noWait));
+        EXPECT_FALSE(stream->next(noWait));
+    }
+    // A stream that stopped is left; the others still hear the next activation.
+    auto third = client.activations();
+    platform.activations().activated();
+    EXPECT_TRUE(third.next(noWait));
 }
 
 TEST(LivePlatform, itsHotkeyClientListensOnTheDesktop)

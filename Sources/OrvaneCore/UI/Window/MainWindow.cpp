@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace orvane {
@@ -55,8 +56,40 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(identifier);
     setWindowTitle(OrvaneBrand::appName);
-    setCentralWidget(new EmptyHost(dark_, notice_));
+    stack_ = new QStackedWidget(this);
+    setCentralWidget(stack_);
+    setPages(new EmptyHost(dark_, notice_));
     setDark(false);
+}
+
+void MainWindow::setPages(QWidget* pages)
+{
+    if (pages_) {
+        stack_->removeWidget(pages_);
+        pages_->deleteLater();
+    }
+    pages_ = pages;
+    stack_->insertWidget(0, pages_);
+    if (!route_)
+        stack_->setCurrentWidget(pages_);
+}
+
+void MainWindow::setSetupRoute(QWidget* route)
+{
+    if (route == route_)
+        return;
+    if (route_) {
+        stack_->removeWidget(route_);
+        route_->deleteLater();
+    }
+    route_ = route;
+    if (route_) {
+        stack_->addWidget(route_);
+        stack_->setCurrentWidget(route_);
+        route_->setFocus();
+    } else {
+        stack_->setCurrentWidget(pages_);
+    }
 }
 
 void MainWindow::setDark(bool dark)
@@ -67,13 +100,13 @@ void MainWindow::setDark(bool dark)
     setPalette(palette);
     setAutoFillBackground(true);
     update();
-    if (centralWidget()) centralWidget()->update();
+    if (pages_) pages_->update();
 }
 
 void MainWindow::setNotice(const QString& notice)
 {
     notice_ = notice;
-    if (centralWidget()) centralWidget()->update();
+    if (pages_) pages_->update();
 }
 
 void MainWindow::applyDefaultSize()

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QStackedWidget;
+
 namespace orvane {
 
 class MainWindow final : public QMainWindow {
@@ -22,6 +24,13 @@ public:
     void onClosed(std::function<void()> closed) { closed_ = std::move(closed); }
     // A line under the name, for what the user must know (such as a desktop without a tray).
     void setNotice(const QString& notice);
+    // The pages the window shows; the window takes the widget and drops the one before.
+    void setPages(QWidget* pages);
+    QWidget* pages() const { return pages_; }
+    // Shows the first-run setup in place of the pages, taking the widget; nullptr drops the route and
+    // shows the pages again.
+    void setSetupRoute(QWidget* route);
+    QWidget* setupRoute() const { return route_; }
     // Shows, raises and activates the window.
     void bringForward();
 
@@ -32,6 +41,9 @@ private:
     bool dark_ = false;
     QString notice_;
     std::function<void()> closed_;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* pages_ = nullptr;
+    QWidget* route_ = nullptr;
 };
 
 } // namespace orvane

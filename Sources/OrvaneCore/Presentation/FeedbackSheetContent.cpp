@@ -1,0 +1,71 @@
+#include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
+
+#include "Base/Text.hpp"
+
+namespace orvane {
+
+std::string_view FeedbackSheetContent::title(FeedbackSubmission::Kind kind)
+{
+    switch (kind) {
+    case FeedbackSubmission::Kind::suggestion: return "Suggestion";
+    case FeedbackSubmission::Kind::problem: return "Something's wrong";
+    case FeedbackSubmission::Kind::praise: return "Something you like";
+    }
+    return "Suggestion";
+}
+
+bool FeedbackSheetContent::isSendable(const FeedbackSubmission& feedback)
+{
+    return !text::trimmed(feedback.message).empty();
+}
+
+FeedbackSheetContent FeedbackSheetContent::content(const AppFeature::State& state)
+{
+    using Send = AppFeature::CrashSendState;
+    using Kind = FeedbackSubmission::Kind;
+    FeedbackSheetContent content;
+    const FeedbackSubmission& feedback = state.feedback;
+    for (auto kind : {Kind::suggestion, Kind::problem, Kind::praise})
+        content.kinds.emplace_back(kind, std::string(title(kind)));
+    content.kind = feedback.kind;
+    content.message = feedback.message;
+    content.placeholderShown = feedback.message.empty();
+    content.replyTo = feedback.replyTo;
+    content.failed = state.feedbackSend == Send::failed;
+    if (state.feedbackSend == Send::sent) {
+        content.middle = Middle::thankYou;
+        // Blanks only are trimmed for the test: an address is named exactly as it was typed.
+        if (!text::trimmedBlanks(feedback.replyTo).empty())
+            content.replyLine = "We'll reply to " + feedback.replyTo + " if there's something to say.";
+        content.buttons.push_back({Control::close, "Close", true, true, closed()});
+        return content;
+    }
+    const bool sending = state.feedbackSend == Send::sending;
+    content.buttons.push_back({Control::cancel, "Cancel", false, true, closed()});
+    content.buttons.push_back({Control::send, sending ? "Sending…" : "Send", true, isSendable(feedback) && !sending,
+                               AppFeature::Action(AppFeature::SendFeedbackTapped{})});
+    return content;
+}
+
+AppFeature::Action FeedbackSheetContent::kindChosen(const FeedbackSubmission& feedback, FeedbackSubmission::Kind kind)
+{
+    FeedbackSubmission changed = feedback;
+    changed.kind = kind;
+    return AppFeature::FeedbackChanged{std::move(changed)};
+}
+
+AppFeature::Action FeedbackSheetContent::messageEdited(const FeedbackSubmission& feedback, const std::string& message)
+{
+    FeedbackSubmission changed = feedback;
+    changed.message = message;
+    return AppFeature::FeedbackChanged{std::move(changed)};
+}
+
+AppFeature::Action FeedbackSheetContent::replyToEdited(const FeedbackSubmission& feedback, const std::string& replyTo)
+{
+    FeedbackSubmission changed = feedback;
+    changed.replyTo = replyTo;
+    return AppFeature::FeedbackChanged{std::move(changed)};
+}
+
+} // namespace orvane

@@ -1,0 +1,179 @@
+#pragma once
+
+// What the settings sheet, its tabs, the Pro Dazav page, the shortcut card and the hotkey recorder
+// show, decided from the settings state alone. The views only lay these values out.
+
+#include "HotkeyKit/HotkeyBinding.hpp"
+#include "HotkeyKit/HotkeyPresets.hpp"
+#include "OrvaneCore/Features/SettingsFeature.hpp"
+#include "OrvaneCore/Models/DictationRecord.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+struct SettingsSheetPane {
+    enum class Pane { general, dictation, dictionary, history, about };
+
+    static const std::vector<Pane>& all();
+    static std::string_view rawValue(Pane pane);
+    static std::optional<Pane> fromRaw(std::string_view raw);
+    static std::string title(Pane pane);
+    // "SETTINGS" for every pane but About, which stands under "ABOUT".
+    static std::string heading(Pane pane);
+};
+
+struct MicrophonePicker {
+    struct Row {
+        std::string label;
+        std::optional<std::string> uid; // none: the system default
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    std::optional<std::string> selection;
+    // The saved microphone is not connected.
+    bool showsMissingWarning = false;
+
+    static MicrophonePicker make(const std::optional<std::string>& savedUID, const std::vector<AudioInputDevice>& devices);
+    // The name a disconnected microphone's uid carries: its third ":"-part, trimmed, else the whole uid.
+    static std::string savedLabel(const std::string& uid);
+};
+
+struct ProPagePresentation {
+    struct EngineStatus {
+        bool pro = false;
+        std::string title;
+        std::string detail;
+    };
+    enum class Controls { download, downloading, verifying, preparing, installed, failed };
+    struct UpdateRow {
+        std::string label;
+        std::string accessibilityLabel;
+    };
+    struct LanguageRow {
+        enum class Kind { failed, progress, installed, install };
+        DictationLanguage language = DictationLanguage::english;
+        std::string name;
+        Kind kind = Kind::install;
+        std::string text; // the failure, or the install button's title
+        double fraction = 0;
+    };
+
+    EngineStatus engine;
+    std::optional<std::string> versionLabel;
+    std::string privacyLine;
+    // The compatibility row: the caveat (informational) or the reason (a warning).
+    std::optional<std::string> compatibilityText;
+    bool compatibilityIsWarning = false;
+    Controls controls = Controls::download;
+    bool downloadEnabled = true;
+    // Why there is nothing to download here, shown under a disabled button.
+    std::optional<std::string> downloadNote;
+    double fraction = 0;
+    std::string progressLine;
+    std::string progressDetail;
+    std::string failure;
+    bool proVoiceOn = false;
+    std::optional<UpdateRow> update;
+    std::vector<DictationLanguage> pickerChoices;
+    DictationLanguage pickerSelection = DictationLanguage::english;
+    std::vector<LanguageRow> languages;
+
+    // packBytes: what installing a language's pack would download.
+    static ProPagePresentation make(const SettingsFeature::State& state,
+                                    const std::function<std::int64_t(DictationLanguage)>& packBytes);
+    // completed over total, 0 below a total of 1, clamped to 0…1.
+    static double downloadFraction(std::int64_t completed, std::int64_t total);
+};
+
+struct PermissionsPresentation {
+    struct Row {
+        std::string title;
+        std::string subtitle;
+        bool granted = false;
+        enum class Grant { capture, accessibility } grant = Grant::capture;
+    };
+    struct Step {
+        PermissionAdvisory::Step step;
+        // The step asks for capture again; otherwise its button opens the desktop's settings.
+        bool requestsCapture = false;
+    };
+    std::vector<Step> actionNeeded;
+    std::vector<Row> rows;
+    bool showsAccessibilityNote = false;
+
+    static PermissionsPresentation make(const std::optional<PermissionsSnapshot>& permissions);
+};
+
+// The privacy sentences, true of where dictated text goes.
+struct PrivacyTexts {
+    std::string headline;
+    std::string detail;
+    std::string learnFromSetup;
+
+    static PrivacyTexts make(bool sendsTextForCleanup);
+};
+
+struct LearnedWordsPresentation {
+    std::vector<std::string> chips;
+    std::optional<std::string> moreLine;
+    bool showsClear = false;
+
+    static LearnedWordsPresentation make(const std::vector<std::string>& sample, std::int64_t count);
+};
+
+struct HistoryPresentation {
+    static constexpr std::size_t shownLimit = 8;
+    static std::string emptyText();
+    // App name, then the date and time for the user's locale, then "copied only", joined by " · ".
+    static std::string metaLine(const DictationRecord& record);
+    static std::string dateText(Date date);
+};
+
+struct ShortcutCardPresentation {
+    // None: "Custom…".
+    std::optional<std::string> presetID;
+    std::optional<std::string> presetDetail;
+    bool showsRecorder = false;
+    bool showsDoubleTap = false;
+
+    // customChosen: the user picked "Custom…" while a preset is in force; the recorder shows.
+    static ShortcutCardPresentation make(const HotkeyBinding& binding, bool customChosen);
+    static const char* recorderHelp();
+};
+
+// The hotkey recorder's decisions: it listens only while recording, turns each key event into a
+// candidate and checks it with the binding policy. A lone modifier key becomes the candidate when
+// it is released with no other key pressed meanwhile, so combinations can still be pressed.
+class HotkeyRecorder {
+public:
+    struct KeyEvent {
+        enum class Kind { keyDown, modifierDown, modifierUp };
+        Kind kind = Kind::keyDown;
+        std::uint16_t keyCode = 0;
+        HotkeyModifiers modifiers; // held with a key-down
+    };
+    enum class Outcome { passedOn, consumed, cancelled, accepted, refused };
+
+    bool isRecording() const { return recording_; }
+    const std::optional<std::string>& rejection() const { return rejection_; }
+
+    void start();
+    void stop();
+    void toggle();
+    // On accepted, binding holds the new key (its activation kept).
+    Outcome handle(const KeyEvent& event, HotkeyBinding& binding);
+
+    static std::string label(bool recording, const HotkeyBinding& binding);
+
+private:
+    bool recording_ = false;
+    std::optional<std::string> rejection_;
+    std::optional<std::uint16_t> loneModifier_;
+};
+
+} // namespace orvane

@@ -1,0 +1,65 @@
+#pragma once
+
+// The feedback form over the main window: kind, message and an optional reply address, then one
+// press to send. It reads the root's draft and send state and sends root actions; every edit
+// carries the whole draft, and the controls keep no text of their own.
+
+#include "OrvaneCore/Features/RootFeature.hpp"
+#include "Store/Store.hpp"
+
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace orvane {
+
+class KitText;
+class SegmentedPicker;
+
+class FeedbackSheetView : public QWidget {
+public:
+    explicit FeedbackSheetView(Store<AppFeature>& store, QWidget* parent = nullptr);
+
+    // Shows the store's current state; runs after each change of the feedback fields.
+    void refresh();
+    void applyScheme();
+    // Gives the message editor the keyboard focus, as each showing of the sheet does.
+    void focusMessage();
+
+    SegmentedPicker* kindPicker() const { return picker_; }
+    QPlainTextEdit* messageEditor() const { return message_; }
+    QWidget* placeholder() const { return placeholder_; }
+    QLineEdit* replyToField() const { return replyTo_; }
+    QWidget* form() const { return form_; }
+    QWidget* thankYou() const { return thankYou_; }
+    KitText* replyLine() const { return replyLine_; }
+    QWidget* failureLine() const { return failure_; }
+    QAbstractButton* closeSymbol() const { return close_; }
+    const std::vector<QAbstractButton*>& buttons() const { return buttons_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    Store<AppFeature>& store_;
+    SegmentedPicker* picker_;
+    QPlainTextEdit* message_;
+    QWidget* placeholder_;
+    QLineEdit* replyTo_;
+    QWidget* form_;
+    QWidget* thankYou_;
+    KitText* replyLine_;
+    QWidget* failure_;
+    QAbstractButton* close_;
+    QHBoxLayout* footer_;
+    std::vector<QAbstractButton*> buttons_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace orvane

@@ -1,0 +1,200 @@
+#include "OrvaneCore/UI/Kit/FormControls.hpp"
+
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+constexpr FontSpec buttonFont{13, FontWeight::medium};
+constexpr FontSpec segmentFont{12, FontWeight::medium};
+
+QString rgba(const Rgba& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(std::lround(c.red * 255))
+        .arg(std::lround(c.green * 255))
+        .arg(std::lround(c.blue * 255))
+        .arg(std::lround(c.alpha * 255));
+}
+
+} // namespace
+
+TextButton::TextButton(Style style, const QString& title, QWidget* parent) : QAbstractButton(parent), style_(style)
+{
+    setText(title);
+    setFont(kit::font(style == Style::bordered ? buttonFont : OrvaneTheme::callout));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(title);
+    setCursor(style == Style::link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QSize TextButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    // Bordered buttons are as tall as the solid ones beside them.
+    const double padX = style_ == Style::bordered ? 16 : 2;
+    const double padY = style_ == Style::bordered ? 9 : 4;
+    return QSizeF(std::ceil(metrics.horizontalAdvance(text()) + 2 * padX), std::ceil(metrics.height() + 2 * padY))
+        .toSize();
+}
+
+void TextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::current();
+    const double dim = isDown() ? 0.7 : 1;
+    Rgba label = OrvaneTheme::primary(scheme);
+    switch (style_) {
+    case Style::bordered:
+        kit::fillContinuousRect(painter, rect(), OrvaneTheme::buttonRadius,
+                                kit::color(isDown() ? mix(OrvaneTheme::insetFill(scheme), OrvaneTheme::primary(scheme), 0.08)
+                                                    : OrvaneTheme::insetFill(scheme)),
+                                kit::color(OrvaneTheme::cardStroke(scheme).withAlpha(OrvaneTheme::cardStroke(scheme).alpha * 1.6)),
+                                OrvaneTheme::hairline);
+        break;
+    case Style::link: label = OrvaneBrand::accent; break;
+    case Style::plain: label = OrvaneTheme::secondary(scheme); break;
+    }
+    if (!isEnabled())
+        label = OrvaneTheme::secondary(scheme).withAlpha(OrvaneTheme::secondary(scheme).alpha * 0.6);
+    painter.setPen(kit::color(label.withAlpha(label.alpha * dim)));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setPen(QPen(kit::color(OrvaneBrand::accent.withAlpha(0.5)), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(kit::continuousRect(QRectF(rect()).adjusted(1, 1, -1, -1), OrvaneTheme::buttonRadius - 1));
+    }
+}
+
+Spinner::Spinner(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+    timer_.setInterval(80);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+void Spinner::showEvent(QShowEvent*) { timer_.start(); }
+void Spinner::hideEvent(QHideEvent*) { timer_.stop(); }
+
+void Spinner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::current();
+    const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+    painter.setPen(QPen(kit::color(OrvaneTheme::secondary(scheme).withAlpha(0.18)), 2));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(kit::color(OrvaneTheme::secondary(scheme)), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -step_ * 30 * 16, 100 * 16);
+}
+
+SegmentedPicker::SegmentedPicker(std::vector<QString> titles, std::function<void(int)> choose, QWidget* parent)
+    : QWidget(parent), titles_(std::move(titles)), choose_(std::move(choose))
+{
+    setFont(kit::font(segmentFont));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SegmentedPicker::setSelected(int index)
+{
+    if (index == selected_)
+        return;
+    selected_ = index;
+    update();
+}
+
+QSize SegmentedPicker::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    double widest = 0;
+    for (const auto& title : titles_)
+        widest = std::max(widest, metrics.horizontalAdvance(title));
+    return QSizeF(std::ceil((widest + 24) * static_cast<double>(titles_.size())) + 4, std::ceil(metrics.height() + 14))
+        .toSize();
+}
+
+QRectF SegmentedPicker::segmentRect(int index) const
+{
+    const double inner = width() - 4;
+    const double each = titles_.empty() ? inner : inner / static_cast<double>(titles_.size());
+    return {2 + each * index, 2, each, height() - 4.0};
+}
+
+void SegmentedPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::current();
+    kit::fillContinuousRect(painter, rect(), 8, kit::color(OrvaneTheme::insetFill(scheme)),
+                            kit::color(OrvaneTheme::cardStroke(scheme)), OrvaneTheme::hairline);
+    for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
+        const QRectF segment = segmentRect(i);
+        const bool selected = i == selected_;
+        if (selected)
+            kit::fillContinuousRect(painter, segment, 6,
+                                    kit::color(scheme == ColorScheme::dark ? Rgba{0.2, 0.227, 0.306, 1} : OrvaneTheme::white),
+                                    kit::color(OrvaneTheme::cardStroke(scheme)), OrvaneTheme::hairline);
+        else if (i > 0 && i - 1 != selected_)
+            painter.fillRect(QRectF(segment.left() - 0.5, segment.top() + 6, 1, segment.height() - 12),
+                             kit::color(OrvaneTheme::cardStroke(scheme)));
+        painter.setPen(kit::color(selected ? OrvaneTheme::primary(scheme) : OrvaneTheme::secondary(scheme)));
+        painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, titles_[static_cast<std::size_t>(i)]);
+    }
+}
+
+void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
+        if (segmentRect(i).contains(event->position()) && choose_) {
+            choose_(i);
+            return;
+        }
+    }
+}
+
+namespace kit {
+
+void styleTextInput(QWidget* input, ColorScheme scheme, bool bordered)
+{
+    const Rgba text = OrvaneTheme::primary(scheme);
+    const Rgba placeholder = OrvaneTheme::secondary(scheme);
+    const Rgba base = scheme == ColorScheme::dark ? Rgba{0.106, 0.125, 0.188, 1} : OrvaneTheme::white;
+    const Rgba border = scheme == ColorScheme::dark ? OrvaneTheme::white.withAlpha(0.16) : OrvaneTheme::black.withAlpha(0.16);
+    QPalette palette = input->palette();
+    palette.setColor(QPalette::Text, color(text));
+    palette.setColor(QPalette::PlaceholderText, color(placeholder));
+    palette.setColor(QPalette::Base, bordered ? color(base) : Qt::transparent);
+    palette.setColor(QPalette::Highlight, color(OrvaneBrand::accent.withAlpha(0.35)));
+    palette.setColor(QPalette::HighlightedText, color(text));
+    input->setPalette(palette);
+    const QString type = input->metaObject()->className();
+    // A thin rounded scroll bar, as the desktop's overlay bars look, instead of the style's stepped one.
+    const QString bars = QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; } "
+                                        "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; } "
+                                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
+                                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                             .arg(rgba(placeholder.withAlpha(0.35)));
+    input->setStyleSheet(bars + " " + (bordered ? QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 6px; "
+                                                   "padding: 4px 6px; }")
+                                        .arg(type, rgba(base), rgba(text), rgba(border))
+                                  : QStringLiteral("%1 { background: transparent; color: %2; border: none; }")
+                                        .arg(type, rgba(text))));
+}
+
+} // namespace kit
+
+} // namespace orvane

@@ -1,0 +1,75 @@
+#pragma once
+
+// The small controls of the app's own sheets and notices: text buttons in three styles, a progress
+// spinner, a segmented picker, and the look of text fields for the appearance.
+
+#include "OrvaneCore/Presentation/OrvaneTheme.hpp"
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace orvane {
+
+class TextButton : public QAbstractButton {
+public:
+    // bordered: the everyday button on an inset fill; link: accent text; plain: secondary text.
+    enum class Style { bordered, link, plain };
+    TextButton(Style style, const QString& title, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Style style_;
+};
+
+// A small ring with a turning arc, turning while it is shown.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    QTimer timer_;
+    int step_ = 0;
+};
+
+// One row of segments, one selected; a click asks for a segment through `choose` and the selection
+// changes only when the caller sets it.
+class SegmentedPicker : public QWidget {
+public:
+    SegmentedPicker(std::vector<QString> titles, std::function<void(int)> choose, QWidget* parent = nullptr);
+    void setSelected(int index);
+    int selected() const { return selected_; }
+    QRectF segmentRect(int index) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    std::vector<QString> titles_;
+    std::function<void(int)> choose_;
+    int selected_ = 0;
+};
+
+namespace kit {
+// Colours and frame of a line edit or plain-text editor for the scheme: rounded and bordered, or
+// borderless on a fill of the caller's own.
+void styleTextInput(QWidget* input, ColorScheme scheme, bool bordered);
+} // namespace kit
+
+} // namespace orvane

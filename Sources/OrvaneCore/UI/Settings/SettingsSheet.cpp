@@ -1,0 +1,273 @@
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Settings/SettingsForm.hpp"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+using namespace settingsForm;
+using Pane = SettingsSheetPane::Pane;
+
+namespace {
+
+QString paneSymbol(Pane pane)
+{
+    switch (pane) {
+    case Pane::general: return "\u2630";
+    case Pane::dictation: return "\u25CE";
+    case Pane::dictionary: return "Aa";
+    case Pane::history: return "\u21BA";
+    case Pane::about: return "\u2139";
+    }
+    return "";
+}
+
+// A sidebar row: the pane's symbol and title on a rounded fill when selected.
+class PaneRow : public QWidget {
+public:
+    PaneRow(Pane pane, std::function<bool()> selected, std::function<void()> select)
+        : pane_(pane), selected_(std::move(selected)), select_(std::move(select))
+    {
+        setFixedHeight(38);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto scheme = Appearance::current();
+        const bool on = selected_();
+        const QRectF box = QRectF(rect()).adjusted(12, 1, -12, -1);
+        if (on)
+            kit::fillContinuousRect(painter, box, 8, kit::color(surface(scheme)));
+        const QColor ink = kit::color(on ? OrvaneTheme::primary(scheme) : OrvaneTheme::secondary(scheme));
+        painter.setPen(ink);
+        painter.setFont(kit::font({13}));
+        painter.drawText(QRectF(box.left() + 12, box.top(), 18, box.height()), Qt::AlignCenter, paneSymbol(pane_));
+        painter.setFont(kit::font({15}));
+        painter.drawText(QRectF(box.left() + 40, box.top(), box.width() - 40, box.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(SettingsSheetPane::title(pane_)));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            select_();
+    }
+
+private:
+    Pane pane_;
+    std::function<bool()> selected_;
+    std::function<void()> select_;
+};
+
+class CloseButton : public QWidget {
+public:
+    explicit CloseButton(std::function<void()> close) : close_(std::move(close))
+    {
+        setFixedSize(26, 26);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName("Close");
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto scheme = Appearance::current();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::color(sidebar(scheme)));
+        painter.drawEllipse(rect());
+        kit::symbols::xmark(painter, QRectF(rect()).center(), 12, kit::color(OrvaneTheme::secondary(scheme)));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            close_();
+    }
+
+private:
+    std::function<void()> close_;
+};
+
+class Sidebar : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), kit::color(sidebar(Appearance::current())));
+    }
+};
+
+} // namespace
+
+SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), view_(std::move(settings), std::move(history)), onClose_(std::move(onClose))
+{
+    setFixedSize(width, height);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    sidebar_ = new Sidebar;
+    sidebar_->setFixedWidth(232);
+    sidebarLayout_ = new QVBoxLayout(sidebar_);
+    sidebarLayout_->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout_->setSpacing(0);
+    for (const char* heading : {"SETTINGS", "ABOUT"}) {
+        auto* label = new KitText(heading, {10, FontWeight::medium}, [](ColorScheme s) {
+            return OrvaneTheme::secondary(s).withAlpha(OrvaneTheme::secondary(s).alpha * 0.7);
+        });
+        sidebarLayout_->addWidget(padded(label, 22, std::string_view(heading) == "SETTINGS" ? 24 : 22, 22, 8));
+        for (auto pane : SettingsSheetPane::all()) {
+            if (SettingsSheetPane::heading(pane) != heading)
+                continue;
+            auto* paneRow = new PaneRow(pane, [this, pane] { return pane_ == pane; }, [this, pane] { select(pane); });
+            rows_.emplace_back(pane, paneRow);
+            sidebarLayout_->addWidget(paneRow);
+        }
+    }
+    sidebarLayout_->addStretch(1);
+    auto* version = new KitText(QString::fromStdString(OrvaneBrand::versionText()), OrvaneTheme::caption,
+                                OrvaneTheme::secondary);
+    sidebarLayout_->addWidget(padded(version, 22, 0, 22, 18));
+    row->addWidget(sidebar_);
+
+    auto* divider = new QWidget;
+    divider->setFixedWidth(1);
+    divider->setStyleSheet("background: rgba(127,127,127,40);");
+    row->addWidget(divider);
+
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    auto* header = new QWidget;
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(30, 26, 30, 8);
+    title_ = new KitText("", {28, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary);
+    headerLayout->addWidget(title_);
+    headerLayout->addStretch(1);
+    close_ = new CloseButton([this] {
+        if (onClose_)
+            onClose_();
+    });
+    headerLayout->addWidget(close_);
+    columnLayout->addWidget(header);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    contentLayout_ = new QVBoxLayout(holder);
+    contentLayout_->setContentsMargins(30, 10, 30, 24);
+    scroll->setWidget(holder);
+    columnLayout->addWidget(scroll, 1);
+    row->addWidget(column, 1);
+    rebuild();
+}
+
+void SettingsSheet::select(Pane pane)
+{
+    if (pane == pane_)
+        return;
+    pane_ = pane;
+    rebuild();
+}
+
+QWidget* SettingsSheet::sidebarRow(Pane pane) const
+{
+    for (const auto& [p, widget] : rows_)
+        if (p == pane)
+            return widget;
+    return nullptr;
+}
+
+void SettingsSheet::rebuild()
+{
+    title_->setText(QString::fromStdString(SettingsSheetPane::title(pane_)));
+    clear(contentLayout_);
+    QWidget* content = nullptr;
+    switch (pane_) {
+    case Pane::general: content = view_.generalTab(); break;
+    case Pane::dictation: content = view_.dictationTab(); break;
+    case Pane::dictionary: content = view_.dictionaryTab(); break;
+    case Pane::history: content = view_.historyTab(); break;
+    case Pane::about: content = view_.aboutTab(); break;
+    }
+    contentLayout_->addWidget(content);
+    for (const auto& entry : rows_)
+        entry.second->update();
+}
+
+void SettingsSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), kit::color(surface(Appearance::current())));
+}
+
+void SettingsSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (onClose_)
+            onClose_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+SettingsSheetPresenter::SettingsSheetPresenter(QWidget* mainWindow, SettingsStore settings, HistoryStore history,
+                                               std::function<void(bool)> setShowing)
+    : mainWindow_(mainWindow), settings_(std::move(settings)), history_(std::move(history)),
+      setShowing_(std::move(setShowing))
+{
+}
+
+SettingsSheetPresenter::~SettingsSheetPresenter() { delete dialog_; }
+
+void SettingsSheetPresenter::update(bool showing)
+{
+    if (showing == (dialog_ != nullptr))
+        return;
+    if (!showing) {
+        auto* dialog = std::exchange(dialog_, nullptr);
+        dialog->hide();
+        dialog->deleteLater();
+        return;
+    }
+    dialog_ = new QDialog(mainWindow_);
+    dialog_->setWindowTitle("Settings");
+    dialog_->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(dialog_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* sheet = new SettingsSheet(settings_, history_, [this] { setShowing_(false); });
+    applyPalette(dialog_, Appearance::current());
+    layout->addWidget(sheet);
+    // Closing the window any other way is a close, too.
+    QObject::connect(dialog_, &QDialog::rejected, dialog_, [this] { setShowing_(false); });
+    auto* poll = new QTimer(dialog_);
+    QObject::connect(poll, &QTimer::timeout, dialog_, [this] { settings_.send(SettingsFeature::LoadInputDevices{}); });
+    poll->start(2000);
+    settings_.send(SettingsFeature::RefreshPermissions{});
+    settings_.send(SettingsFeature::LoadInputDevices{});
+    dialog_->show();
+    sheet->setFocus();
+}
+
+} // namespace orvane

@@ -1,0 +1,575 @@
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Settings/SettingsForm.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+using namespace settingsForm;
+using SF = SettingsFeature;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// A content that lays itself out again whenever the stores' states change.
+class LiveContent : public QWidget {
+public:
+    LiveContent(std::function<void(QVBoxLayout*)> build) : build_(std::move(build))
+    {
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(18);
+        rebuild();
+    }
+    void follow(Subscription subscription) { subscriptions_.push_back(std::move(subscription)); }
+    void rebuild()
+    {
+        clear(layout_);
+        build_(layout_);
+        layout_->addStretch(1);
+    }
+
+private:
+    std::function<void(QVBoxLayout*)> build_;
+    QVBoxLayout* layout_;
+    std::vector<Subscription> subscriptions_;
+};
+
+LiveContent* live(const SettingsStore& store, std::function<void(QVBoxLayout*)> build)
+{
+    auto* content = new LiveContent(std::move(build));
+    content->follow(store.observeState([content](const SF::State&) { content->rebuild(); }));
+    return content;
+}
+
+QCheckBox* toggle(const QString& title, bool on, std::function<void(bool)> changed)
+{
+    auto* box = new QCheckBox(title);
+    box->setChecked(on);
+    QObject::connect(box, &QCheckBox::toggled, box, [changed = std::move(changed)](bool value) { changed(value); });
+    return box;
+}
+
+QPushButton* button(const QString& title, std::function<void()> clicked, bool prominent = false)
+{
+    auto* b = new QPushButton(title);
+    if (prominent)
+        b->setStyleSheet(QString("QPushButton { color: white; background: %1; border-radius: 6px; padding: 5px 14px; }"
+                                 "QPushButton:disabled { background: %2; }")
+                             .arg(kit::color(OrvaneBrand::accent).name(), kit::color(OrvaneBrand::accent.withAlpha(0.35)).name(QColor::HexArgb)));
+    QObject::connect(b, &QPushButton::clicked, b, [clicked = std::move(clicked)] { clicked(); });
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+
+void destructive(QPushButton* b)
+{
+    // Only the label's role: every other colour still comes from the sheet's palette.
+    QPalette palette;
+    palette.setColor(QPalette::ButtonText, QColor(0xd9, 0x38, 0x2b));
+    b->setPalette(palette);
+}
+
+// Writes one member of the record through the settings binding.
+template <class Edit>
+void edit(const SettingsStore& store, Edit change)
+{
+    OrvaneSettings settings = store.state().settings;
+    change(settings);
+    store.send(SF::setSettings(std::move(settings)));
+}
+
+QWidget* symbolText(const QString& symbol, const QString& value, KitText::ColorRole color, FontSpec font = OrvaneTheme::caption)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new KitText(symbol, font, color), 0, Qt::AlignTop);
+    layout->addWidget(new KitText(value, font, color, KitText::Mode::wrapped), 1);
+    return row;
+}
+
+// A learned term on a capsule; a term longer than its column is shortened in the middle.
+class Chip : public QWidget {
+public:
+    explicit Chip(QString term) : term_(std::move(term))
+    {
+        setMinimumWidth(84);
+        setFixedHeight(22);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto scheme = Appearance::current();
+        const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont small = font;
+        small.setPointSizeF(10);
+        painter.setFont(small);
+        const QFontMetricsF metrics(small);
+        const double width = std::min<double>(this->width(), metrics.horizontalAdvance(term_) + 14);
+        const QRectF box(0, 0, width, height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::color(OrvaneTheme::secondary(scheme).withAlpha(0.18)));
+        painter.drawPath(kit::capsule(box));
+        painter.setPen(kit::color(OrvaneTheme::primary(scheme)));
+        painter.drawText(box.adjusted(7, 0, -7, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(term_, Qt::ElideMiddle, box.width() - 14));
+    }
+
+private:
+    QString term_;
+};
+
+QWidget* lockedText(const QString& value)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(lockIcon(), 0, Qt::AlignTop);
+    layout->addWidget(caption(value), 1);
+    return row;
+}
+
+QProgressBar* progress(double fraction, int width = 0)
+{
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(fraction * 1000));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    if (width > 0)
+        bar->setFixedWidth(width);
+    return bar;
+}
+
+void soundRows(Section* section, const SettingsStore& store)
+{
+    const auto& s = store.state().settings;
+    section->addRow(toggle("Play sound cues", s.playSoundCues,
+                           [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.playSoundCues = on; }); }));
+    section->addRow(caption("A quiet sound when dictation starts and stops."));
+}
+
+void insertionRows(Section* section, const SettingsStore& store)
+{
+    const auto& s = store.state().settings;
+    section->addRow(toggle("Append a trailing space", s.appendTrailingSpace,
+                           [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.appendTrailingSpace = on; }); }));
+    section->addRow(caption("Adds a space after each dictation, so they run together."));
+}
+
+void identity(QVBoxLayout* layout)
+{
+    auto* section = new Section("");
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    h->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    icon->setFixedSize(48, 48);
+    h->addWidget(icon);
+    auto* maker = new QWidget;
+    auto* m = new QHBoxLayout(maker);
+    m->setContentsMargins(0, 1, 0, 0);
+    m->setSpacing(5);
+    auto* mark = new HalvickMark;
+    mark->setFixedSize(13, 13);
+    m->addWidget(mark);
+    m->addWidget(new KitText(QString("from ") + OrvaneBrand::companyName, OrvaneTheme::caption, OrvaneTheme::secondary));
+    m->addStretch(1);
+    h->addWidget(stack({text(OrvaneBrand::appName, OrvaneTheme::cardHeading, OrvaneTheme::primary, KitText::Mode::oneLine),
+                        caption(q(OrvaneBrand::versionText())), maker},
+                       2),
+                 1);
+    section->addRow(row);
+    const QUrl site(OrvaneBrand::websiteURL);
+    const QString host = site.host().isEmpty() ? QString("zudavezovav.ai") : site.host();
+    section->addRow(labelled(text("Website"), button(host, [site] { QDesktopServices::openUrl(site); })));
+    section->addRow(labelled(text("Support"), button(OrvaneBrand::supportAddress, [] {
+                                 QDesktopServices::openUrl(QUrl(q(OrvaneBrand::supportMailURL())));
+                             })));
+    layout->addWidget(section);
+}
+
+void permissions(QVBoxLayout* layout, const SettingsStore& store)
+{
+    const auto presentation = PermissionsPresentation::make(store.state().permissions);
+    if (!presentation.actionNeeded.empty()) {
+        auto* section = new Section("Action needed");
+        for (const auto& entry : presentation.actionNeeded) {
+            const auto step = entry.step;
+            const bool request = entry.requestsCapture;
+            section->addRow(stack({symbolText("\u26a0", q(step.title), fixed(orange), OrvaneTheme::callout),
+                                   caption(q(step.detail)), button(q(step.actionTitle), [store, step, request] {
+                                       if (request)
+                                           store.send(SF::RequestCaptureTapped{});
+                                       else
+                                           store.send(SF::OpenSettingsPaneTapped{step.pane});
+                                   })}));
+        }
+        section->addRow(button(QString("\u2709 Still stuck? Email ") + OrvaneBrand::supportAddress,
+                               [] { QDesktopServices::openUrl(QUrl(q(OrvaneBrand::supportMailURL()))); }));
+        layout->addWidget(section);
+    }
+    auto* section = new Section("Permissions");
+    for (const auto& row : presentation.rows) {
+        auto* icon = new KitText(row.granted ? "\u2714" : "\u25cc", OrvaneTheme::body,
+                                 row.granted ? fixed(green) : KitText::ColorRole(OrvaneTheme::secondary));
+        auto* line = new QWidget;
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(icon);
+        h->addWidget(stack({text(q(row.title), OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine),
+                            caption(q(row.subtitle))},
+                           2),
+                     1);
+        if (!row.granted) {
+            const bool capture = row.grant == PermissionsPresentation::Row::Grant::capture;
+            h->addWidget(button("Grant\u2026", [store, capture] {
+                if (capture)
+                    store.send(SF::RequestCaptureTapped{});
+                else
+                    store.send(SF::RequestAccessibilityTapped{});
+            }));
+        }
+        section->addRow(line);
+    }
+    layout->addWidget(section);
+    if (presentation.showsAccessibilityNote) {
+        auto* note = new Section("");
+        note->addRow(caption("Without Accessibility, Orvane still captures and cleans your speech \u2014 but it can only "
+                             "copy the result for you to paste with Ctrl+V, and dictation starts from the tray menu "
+                             "instead of a hotkey."));
+        layout->addWidget(note);
+    }
+    auto* refresh = new Section("");
+    refresh->addRow(button("Refresh", [store] { store.send(SF::RefreshPermissions{}); }));
+    layout->addWidget(refresh);
+}
+
+} // namespace
+
+QWidget* SettingsView::generalTab() const
+{
+    auto store = store_;
+    return live(store, [store](QVBoxLayout* layout) {
+        const auto& s = store.state().settings;
+        auto* start = new Section("");
+        start->addRow(toggle("Launch Orvane at login", s.launchAtLogin,
+                             [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.launchAtLogin = on; }); }));
+        start->addRow(toggle("Show the floating dictate button", s.showDictateButton,
+                             [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.showDictateButton = on; }); }));
+        start->addRow(caption("A small button you can click to dictate, so the key is never the only way in. Drag it "
+                              "anywhere; it stays out of the way of whatever is in front."));
+        start->addRow(button("Run setup again", [store] { store.send(SF::ReplayOnboardingTapped{}); }));
+        start->addRow(caption("Step through the first-run setup from the beginning, including the parts already done."));
+        layout->addWidget(start);
+        auto* sound = new Section("Sound");
+        soundRows(sound, store);
+        layout->addWidget(sound);
+        auto* insertion = new Section("Insertion");
+        insertionRows(insertion, store);
+        layout->addWidget(insertion);
+        const auto privacy = PrivacyTexts::make(store.state().sendsTextForCleanup());
+        auto* privacySection = new Section("Privacy");
+        auto* privacyRow = new QWidget;
+        auto* h = new QHBoxLayout(privacyRow);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(lockIcon(), 0, Qt::AlignTop);
+        h->addWidget(stack({text(q(privacy.headline)), caption(q(privacy.detail))}), 1);
+        privacySection->addRow(privacyRow);
+        layout->addWidget(privacySection);
+        permissions(layout, store);
+        identity(layout);
+    });
+}
+
+QWidget* SettingsView::dictationTab() const
+{
+    auto store = store_;
+    return live(store, [store](QVBoxLayout* layout) {
+        const auto& state = store.state();
+        auto* press = new Section("Press to talk");
+        press->addRow(labelled(text("Hotkey"), text(q(state.settings.hotkeyBinding.displayName()),
+                                                     {12, FontWeight::medium}, OrvaneTheme::primary,
+                                                     KitText::Mode::oneLine)));
+        press->addRow(caption("Change it on the Dictation page."));
+        layout->addWidget(press);
+
+        auto* mic = new Section("Microphone");
+        const auto picker = MicrophonePicker::make(state.settings.micDeviceUID, state.inputDevices);
+        auto* combo = new QComboBox;
+        int selected = 0;
+        for (std::size_t i = 0; i < picker.rows.size(); ++i) {
+            combo->addItem(q(picker.rows[i].label));
+            if (picker.rows[i].uid == picker.selection)
+                selected = static_cast<int>(i);
+        }
+        combo->setCurrentIndex(selected);
+        combo->setMinimumWidth(260);
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, rows = picker.rows](int index) {
+            const auto uid = rows[static_cast<std::size_t>(index)].uid;
+            edit(store, [uid](OrvaneSettings& r) { r.micDeviceUID = uid; });
+        });
+        mic->addRow(labelled(text("Input"), combo));
+        if (picker.showsMissingWarning)
+            mic->addRow(caption("That mic isn't connected \u2014 using the default for now.", fixed(orange)));
+        mic->addRow(caption("If your laptop is closed or docked, pick the mic you actually use."));
+        layout->addWidget(mic);
+    });
+}
+
+QWidget* SettingsView::dictionaryTab() const
+{
+    auto store = store_;
+    return live(store, [store](QVBoxLayout* layout) {
+        const auto& state = store.state();
+        auto* screen = new Section("Words on your screen");
+        screen->addRow(toggle("Use what's on screen to hear unfamiliar words correctly", state.settings.readScreenContext,
+                              [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.readScreenContext = on; }); }));
+        screen->addRow(caption("Dictation struggles with words it hasn't seen before \u2014 names, projects, products, "
+                               "branches, files \u2014 and no dictionary can hold them all. When this is on, Orvane uses "
+                               "the words visible in the app you're dictating into, so it recognises what you're "
+                               "actually working on."));
+        screen->addRow(lockedText("It never leaves this computer. The words are used for that one dictation and "
+                                  "discarded \u2014 never saved, never sent, never used to train anything. Password "
+                                  "fields are always skipped."));
+        layout->addWidget(screen);
+
+        const auto words = LearnedWordsPresentation::make(state.learnedTermsSample, state.learnedTermsCount);
+        auto* learned = new Section("Learned words");
+        learned->addRow(caption("Orvane quietly learns the technical terms you dictate, so it hears them right next time."));
+        if (!words.chips.empty()) {
+            auto* cloud = new QWidget;
+            auto* grid = new QGridLayout(cloud);
+            grid->setContentsMargins(0, 2, 0, 2);
+            grid->setSpacing(6);
+            const int columns = 4;
+            for (std::size_t i = 0; i < words.chips.size(); ++i) {
+                auto* capsule = new Chip(q(words.chips[i]));
+                grid->addWidget(capsule, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+            }
+            learned->addRow(cloud);
+            if (words.moreLine)
+                learned->addRow(caption(q(*words.moreLine)));
+        }
+        learned->addRow(button("Learn from my setup", [store] { store.send(SF::LearnFromSetupTapped{}); }));
+        learned->addRow(caption(q(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));
+        if (words.showsClear) {
+            auto* clearButton = button("Clear learned terms", [store] { store.send(SF::ClearLearnedTermsTapped{}); });
+            destructive(clearButton);
+            learned->addRow(clearButton);
+        }
+        layout->addWidget(learned);
+    });
+}
+
+QWidget* SettingsView::historyTab() const
+{
+    auto history = history_;
+    auto* content = new LiveContent([history](QVBoxLayout* layout) {
+        const auto& records = history.state().records;
+        auto* section = new Section("Recent dictations");
+        if (records.empty()) {
+            section->addRow(caption(q(HistoryPresentation::emptyText())));
+        } else {
+            std::size_t shown = 0;
+            for (const auto& record : records) {
+                if (shown++ == HistoryPresentation::shownLimit)
+                    break;
+                auto* row = new QWidget;
+                auto* h = new QHBoxLayout(row);
+                h->setContentsMargins(0, 2, 0, 2);
+                auto* body = text(q(record.text), OrvaneTheme::callout);
+                body->setMaximumHeight(QFontMetrics(kit::font(OrvaneTheme::callout)).lineSpacing() * 3 + 2);
+                h->addWidget(stack({body, caption(q(HistoryPresentation::metaLine(record)))}, 2), 1);
+                auto* copy = button("\u2750", [history, id = record.id] { history.send(HistoryFeature::CopyTapped{id}); });
+                copy->setFlat(true);
+                copy->setToolTip("Copy this dictation");
+                h->addWidget(copy, 0, Qt::AlignTop);
+                section->addRow(row);
+            }
+            auto* clearButton = button("Clear history", [history] { history.send(HistoryFeature::ClearTapped{}); });
+            destructive(clearButton);
+            section->addRow(clearButton);
+        }
+        layout->addWidget(section);
+    });
+    content->follow(history.observeState([content](const HistoryFeature::State&) { content->rebuild(); }));
+    return content;
+}
+
+QWidget* SettingsView::aboutTab() const
+{
+    return new LiveContent([](QVBoxLayout* layout) { identity(layout); });
+}
+
+QWidget* SettingsView::intelligenceTab() const
+{
+    auto store = store_;
+    return live(store, [store](QVBoxLayout* layout) {
+        const auto& state = store.state();
+        const auto files = dependency<ProModelFilesClient>();
+        const auto page = ProPagePresentation::make(state, [files](DictationLanguage language) {
+            return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
+        });
+        using C = ProPagePresentation::Controls;
+
+        auto* engine = new Section("");
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 2, 0, 2);
+        h->setSpacing(10);
+        h->addWidget(new KitText(page.engine.pro ? "\u2726" : "\u2699", {15}, fixed(OrvaneBrand::accent)), 0, Qt::AlignTop);
+        h->addWidget(stack({text(q(page.engine.title), {13, FontWeight::medium}, OrvaneTheme::primary, KitText::Mode::oneLine),
+                            caption(q(page.engine.detail))},
+                           2),
+                     1);
+        engine->addRow(row);
+        layout->addWidget(engine);
+
+        auto* pro = new Section("Pro voice model");
+        pro->addRow(text("Much more accurate, much faster, and still entirely on this computer.", OrvaneTheme::callout));
+        if (page.versionLabel)
+            pro->addRow(caption(q(*page.versionLabel)));
+        auto* facts = new QWidget;
+        auto* grid = new QGridLayout(facts);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(6);
+        int r = 0;
+        for (const auto& [symbol, fact] : ProVoiceFacts::rows()) {
+            (void)symbol;
+            grid->addWidget(new KitText("\u2022", OrvaneTheme::callout, OrvaneTheme::secondary), r, 0, Qt::AlignCenter);
+            grid->addWidget(text(q(fact), OrvaneTheme::callout, OrvaneTheme::primary, KitText::Mode::oneLine), r, 1,
+                            Qt::AlignLeft);
+            ++r;
+        }
+        grid->setColumnMinimumWidth(0, 18);
+        grid->setColumnStretch(1, 1);
+        pro->addRow(facts);
+        pro->addRow(caption(q(page.privacyLine)));
+        if (page.compatibilityText)
+            pro->addRow(page.compatibilityIsWarning ? symbolText("\u2716", q(*page.compatibilityText), fixed(orange))
+                                                    : symbolText("\u2139", q(*page.compatibilityText), OrvaneTheme::secondary));
+        switch (page.controls) {
+        case C::download: {
+            auto* download = button("Download Pro model", [store] { store.send(SF::DownloadProModelTapped{}); }, true);
+            download->setEnabled(page.downloadEnabled);
+            pro->addRow(download);
+            if (page.downloadNote)
+                pro->addRow(caption(q(*page.downloadNote)));
+            break;
+        }
+        case C::downloading: {
+            auto* cancel = button("Cancel", [store] { store.send(SF::CancelProModelTapped{}); });
+            pro->addRow(stack({progress(page.fraction),
+                               labelled(stack({caption(q(page.progressLine), OrvaneTheme::primary),
+                                               caption(q(page.progressDetail))},
+                                              1),
+                                        cancel),
+                               caption("You can keep using Orvane while this downloads \u2014 the built-in model handles "
+                                       "dictation until the Pro model is ready.")},
+                              6));
+            break;
+        }
+        case C::verifying: pro->addRow(caption("Verifying\u2026")); break;
+        case C::preparing:
+            pro->addRow(stack({caption("Getting the model ready\u2026", OrvaneTheme::primary),
+                               caption("Loading it for its first use. This takes up to a minute, and only happens once.")},
+                              6));
+            break;
+        case C::installed:
+            pro->addRow(toggle("Use Pro Dazav", page.proVoiceOn, [store](bool on) {
+                edit(store, [on](OrvaneSettings& s) { s.voice.proVoiceModel = on; });
+            }));
+            pro->addRow(caption("Off falls back to the built-in engine. The models stay on disk, so turning it back on "
+                                "is instant."));
+            if (page.update) {
+                auto* update = labelled(caption(QString("\u2b07 ") + q(page.update->label)),
+                                        button("Update", [store] { store.send(SF::DownloadProModelTapped{}); }));
+                update->setAccessibleName(q(page.update->accessibilityLabel));
+                pro->addRow(update);
+            }
+            break;
+        case C::failed:
+            pro->addRow(symbolText("\u26a0", q(page.failure), fixed(orange)));
+            pro->addRow(button("Try again", [store] { store.send(SF::DownloadProModelTapped{}); }));
+            break;
+        }
+        layout->addWidget(pro);
+
+        auto* language = new Section("Language");
+        auto* combo = new QComboBox;
+        int selected = -1;
+        for (std::size_t i = 0; i < page.pickerChoices.size(); ++i) {
+            combo->addItem(q(std::string(displayName(page.pickerChoices[i]))));
+            if (page.pickerChoices[i] == page.pickerSelection)
+                selected = static_cast<int>(i);
+        }
+        combo->setCurrentIndex(selected);
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, choices = page.pickerChoices](int i) {
+            const auto locale = std::string(localeIdentifier(choices[static_cast<std::size_t>(i)]));
+            edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
+        });
+        language->addRow(labelled(text("Dictate in"), combo));
+        language->addRow(caption("One language per dictation \u2014 the recogniser cannot switch mid-sentence. Korean and "
+                                 "Chinese require Pro Dazav, downloaded here."));
+        using K = ProPagePresentation::LanguageRow::Kind;
+        for (const auto& entry : page.languages) {
+            QWidget* trailing = nullptr;
+            const auto languageValue = entry.language;
+            switch (entry.kind) {
+            case K::failed: {
+                auto* failed = new QWidget;
+                auto* fh = new QHBoxLayout(failed);
+                fh->setContentsMargins(0, 0, 0, 0);
+                fh->setSpacing(6);
+                fh->addWidget(new KitText(q(entry.text), OrvaneTheme::caption, fixed(orange), KitText::Mode::elided), 1);
+                fh->addWidget(button("Retry", [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }));
+                trailing = failed;
+                break;
+            }
+            case K::progress: trailing = progress(entry.fraction, 110); break;
+            case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
+            case K::install:
+                trailing = button(q(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); },
+                                  true);
+                break;
+            }
+            language->addRow(labelled(text(q(entry.name), OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine),
+                                      trailing));
+        }
+        layout->addWidget(language);
+    });
+}
+
+} // namespace orvane

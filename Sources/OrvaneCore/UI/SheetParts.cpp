@@ -1,0 +1,214 @@
+#include "OrvaneCore/UI/SheetParts.hpp"
+
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace sheet {
+
+namespace {
+
+Rgba tertiary(ColorScheme scheme)
+{
+    const Rgba s = OrvaneTheme::secondary(scheme);
+    return s.withAlpha(s.alpha * 0.72);
+}
+
+// Tracked small capitals: KitText draws plain runs, so the tracking is set on its font here.
+class Eyebrow : public QWidget {
+public:
+    Eyebrow(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+    {
+        QFont f = kit::font(OrvaneTheme::eyebrow);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSizeF(std::ceil(metrics.horizontalAdvance(text_)), std::ceil(metrics.height())).toSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(kit::color(tertiary(Appearance::current())));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+    }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
+QWidget* eyebrow(const char* text, QWidget* parent) { return new Eyebrow(QString::fromUtf8(text), parent); }
+
+QWidget* warningLine(const char* text, bool filled, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const auto isOrange = [](ColorScheme) { return orange; };
+    row->addWidget(new SymbolView(filled ? Symbol::warningTriangleFill : Symbol::warningTriangle, 11, isOrange, line), 0,
+                   Qt::AlignVCenter);
+    row->addWidget(new KitText(QString::fromUtf8(text), OrvaneTheme::caption, isOrange, KitText::Mode::oneLine, line), 0,
+                   Qt::AlignVCenter);
+    row->addStretch(1);
+    return line;
+}
+
+namespace {
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current())));
+    }
+};
+} // namespace
+
+QWidget* divider(QWidget* parent) { return new Divider(parent); }
+
+void remeasure(QWidget* from, QWidget* root)
+{
+    for (QWidget* widget = from; widget; widget = widget->parentWidget()) {
+        widget->updateGeometry();
+        if (widget == root)
+            break;
+    }
+}
+
+SymbolView::SymbolView(Symbol symbol, double size, std::function<Rgba(ColorScheme)> color, QWidget* parent)
+    : QWidget(parent), symbol_(symbol), size_(size), color_(std::move(color))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize SymbolView::sizeHint() const
+{
+    const int side = static_cast<int>(std::ceil(size_ * 1.2));
+    return {side, side};
+}
+
+void SymbolView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = kit::color(color_(Appearance::current()));
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double stroke = std::max(1.2, size_ / 9);
+    switch (symbol_) {
+    case Symbol::xmark: kit::symbols::xmark(painter, box.center(), size_, color); break;
+    case Symbol::checkmarkCircleFill: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(box);
+        QPainterPath check;
+        check.moveTo(box.left() + box.width() * 0.28, box.top() + box.height() * 0.52);
+        check.lineTo(box.left() + box.width() * 0.44, box.top() + box.height() * 0.67);
+        check.lineTo(box.left() + box.width() * 0.72, box.top() + box.height() * 0.36);
+        painter.setPen(QPen(Qt::white, box.width() * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(check);
+        break;
+    }
+    case Symbol::warningTriangle:
+    case Symbol::warningTriangleFill: {
+        QPainterPath triangle;
+        triangle.moveTo(box.center().x(), box.top() + 0.5);
+        triangle.lineTo(box.right(), box.bottom() - 0.5);
+        triangle.lineTo(box.left(), box.bottom() - 0.5);
+        triangle.closeSubpath();
+        const bool filled = symbol_ == Symbol::warningTriangleFill;
+        painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter.drawPath(triangle);
+        const QColor mark = filled ? QColor(Qt::white) : color;
+        painter.setPen(QPen(mark, stroke, Qt::SolidLine, Qt::RoundCap));
+        const double x = box.center().x();
+        painter.drawLine(QPointF(x, box.top() + box.height() * 0.38), QPointF(x, box.top() + box.height() * 0.66));
+        painter.drawPoint(QPointF(x, box.top() + box.height() * 0.82));
+        break;
+    }
+    }
+}
+
+} // namespace sheet
+
+SheetBackdrop::SheetBackdrop(QWidget* host, QWidget* card, Shadow shadow, std::function<void()> onVeilClicked)
+    : QWidget(host), card_(card), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked))
+{
+    card_->setParent(this);
+    host->installEventFilter(this);
+    card_->installEventFilter(this);
+    setGeometry(host->rect());
+    layOut();
+}
+
+void SheetBackdrop::layOut()
+{
+    if (parentWidget() && geometry() != parentWidget()->rect())
+        setGeometry(parentWidget()->rect());
+    const int w = card_->width() > 0 ? card_->width() : card_->sizeHint().width();
+    int h = card_->hasHeightForWidth() ? card_->heightForWidth(w) : -1;
+    if (h <= 0 && card_->layout())
+        h = card_->layout()->totalHeightForWidth(w);
+    if (h <= 0)
+        h = card_->sizeHint().height();
+    h = std::min(h, std::max(120, height() - 24));
+    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    update();
+}
+
+bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        layOut();
+    // The card's own layout handles the request after this filter; measure once it has.
+    if (watched == card_ && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, [this] { layOut(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SheetBackdrop::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::current();
+    painter.fillRect(rect(), kit::color(OrvaneTheme::black.withAlpha(scheme == ColorScheme::dark ? 0.5 : 0.28)));
+    kit::paintShadow(painter, kit::continuousRect(QRectF(card_->geometry()), OrvaneTheme::cardRadius),
+                     kit::color(OrvaneTheme::black.withAlpha(shadow_.opacity)), shadow_.radius, 0, shadow_.offsetDown);
+}
+
+void SheetBackdrop::mousePressEvent(QMouseEvent* event)
+{
+    if (!card_->geometry().contains(event->position().toPoint()) && onVeilClicked_)
+        onVeilClicked_();
+}
+
+} // namespace orvane

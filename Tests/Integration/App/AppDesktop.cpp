@@ -1,0 +1,265 @@
+#include "AppDesktop.hpp"
+
+#include "SynthesizedSpeech.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <sstream>
+#include <thread>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace orvane::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A JSON string literal of a dictionary word.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+constexpr std::size_t sampleRate = 16000;
+
+} // namespace
+
+bool privateDesktopAvailable()
+{
+    return std::getenv("DISPLAY") && std::getenv("PULSE_SERVER") && std::getenv("ORVANE_PIPE_SOURCE_FIFO");
+}
+
+std::unique_ptr<PrivateHome> PrivateHome::make(const std::vector<std::string>& dictionary)
+{
+    const char* root = std::getenv("ORVANE_PRIVATE_DESKTOP");
+    std::string pattern = ((root ? fs::path(root) : fs::temp_directory_path()) / "app-home-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return nullptr;
+    std::unique_ptr<PrivateHome> home(new PrivateHome(pattern));
+    const fs::path data = home->path_ / ".local" / "share";
+    fs::create_directories(home->product());
+    fs::create_directories(data / "applications");
+    std::ofstream(home->product() / "settings.json") << R"({"hasOnboarded":true})";
+    std::string words;
+    for (const auto& word : dictionary) words += (words.empty() ? "" : ",") + quoted(word);
+    std::ofstream(home->product() / "agent-config.json") << R"({"version":1,"dictionary":[)" << words << R"(],"rules":[]})";
+    std::ofstream(data / "applications" / "ai.zudavezovav.orvane.insertion-test.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Insertion Test App\nExec=false\n"
+           "Categories=Development;\nStartupWMClass=insertion-test-app\n";
+    ::setenv("HOME", home->path_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home->path_ / ".config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home->path_ / ".local" / "state").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return home;
+}
+
+PrivateHome::~PrivateHome()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string PrivateHome::history() const
+{
+    std::ifstream file(product() / "history.json");
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+std::optional<std::vector<std::int16_t>> spokenSentence(const std::string& text, std::size_t minimumSamples)
+{
+    auto samples = synthesizeSpeech(text);
+    if (!samples) return std::nullopt;
+    std::vector<std::int16_t> speech(sampleRate / 2, 0);
+    speech.insert(speech.end(), samples->begin(), samples->end());
+    if (speech.size() < minimumSamples) speech.resize(minimumSamples, 0);
+    return speech;
+}
+
+PipeMicrophone::PipeMicrophone()
+{
+    if (const char* fifo = std::getenv("ORVANE_PIPE_SOURCE_FIFO")) fd_ = ::open(fifo, O_WRONLY | O_CLOEXEC);
+}
+
+PipeMicrophone::~PipeMicrophone() { close(); }
+
+void PipeMicrophone::close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool PipeMicrophone::write(const std::vector<std::int16_t>& samples)
+{
+    const char* bytes = reinterpret_cast<const char*>(samples.data());
+    std::size_t left = samples.size() * sizeof(std::int16_t);
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, bytes, left);
+        if (n <= 0) return false;
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PipeMicrophone::drained()
+{
+    return eventually([this] {
+        int unread = 0;
+        return ::ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
+    }, 20s);
+}
+
+bool PipeMicrophone::speak(const std::vector<std::int16_t>& samples)
+{
+    if (fd_ < 0) return false;
+    // The audio server reads the pipe as fast as it is written, so a sentence written at once would
+    // reach the recogniser faster than anyone speaks, and the key would go up before it caught up.
+    // The samples go in at the pace of speech, a tenth of a second at a time, as a microphone's would.
+    std::vector<std::int16_t> audio = samples;
+    audio.insert(audio.end(), sampleRate, 0); // the pause before the key goes up
+    constexpr std::size_t chunk = sampleRate / 10;
+    auto due = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < audio.size(); at += chunk) {
+        const auto end = audio.begin() + static_cast<std::ptrdiff_t>(std::min(audio.size(), at + chunk));
+        if (!write({audio.begin() + static_cast<std::ptrdiff_t>(at), end})) return false;
+        due += 100ms;
+        std::this_thread::sleep_until(due);
+    }
+    return drained();
+}
+
+void pressRightAlt(bool down)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_R), down ? True : False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+bool holdDictationKey(const std::function<bool()>& listening, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        pressRightAlt(true);
+        if (eventually(listening, 5s)) return true;
+        pressRightAlt(false);
+        // Longer than the double-tap window, so two presses never read as a double tap.
+        std::this_thread::sleep_for(500ms);
+    }
+    return false;
+}
+
+std::string outputOf(const std::vector<std::string>& args)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (auto& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    // The short tools this runs end by themselves; the output ends when they do.
+    while (started && (n = ::read(ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    if (started) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    return text;
+}
+
+namespace {
+
+// Windows come and go while the tree is walked; a window gone meanwhile is just not there.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string windowName(Display* display, Window window)
+{
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        name.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+        return name;
+    }
+    char* legacy = nullptr;
+    if (XFetchName(display, window, &legacy) && legacy) {
+        name = legacy;
+        XFree(legacy);
+    }
+    return name;
+}
+
+bool viewableWindowNamed(Display* display, Window window, const std::string& name, int depth)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+    if (windowName(display, window) == name) return true;
+    if (depth == 0) return false;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) found = viewableWindowNamed(display, children[i], name, depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+} // namespace
+
+bool windowShown(const std::string& name)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    auto* previous = XSetErrorHandler(ignoreErrors);
+    // Top-level windows sit inside the window manager's frames, a level or two down.
+    const bool shown = viewableWindowNamed(display, DefaultRootWindow(display), name, 3);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return shown;
+}
+
+} // namespace orvane::testing

@@ -1,0 +1,74 @@
+#pragma once
+
+// The real app in the private desktop, for the end-to-end tests and the benchmarks: a private home
+// it starts in, the pipe microphone it hears, the dictation key and its windows.
+
+#include "ChildProcess.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::testing {
+
+// The private desktop of scripts/private-desktop is up.
+bool privateDesktopAvailable();
+
+// A fresh home the app starts in, set up already (the first-run setup would wait for the user), with
+// a desktop entry naming the insertion test app and a user dictionary. Sets HOME, the XDG folders and
+// the Qt platform of this process, which the app and its targets inherit. Removed with the value.
+class PrivateHome {
+public:
+    static std::unique_ptr<PrivateHome> make(const std::vector<std::string>& dictionary = {});
+    ~PrivateHome();
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path product() const { return path_ / ".local" / "share" / "Orvane"; }
+    std::string history() const;
+
+private:
+    explicit PrivateHome(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+// The speech of the text, half a second of silence before it, padded with silence to at least
+// `minimumSamples`; nothing without flite and sox.
+std::optional<std::vector<std::int16_t>> spokenSentence(const std::string& text, std::size_t minimumSamples = 0);
+
+// Speaks samples into the private desktop's microphone at the pace of speech, followed by a second
+// of silence, and waits until the audio server has read every byte, so nothing of the speech is left
+// behind in the pipe when the key goes up. The pipe stays open until close().
+class PipeMicrophone {
+public:
+    PipeMicrophone();
+    ~PipeMicrophone();
+    bool speak(const std::vector<std::int16_t>& samples);
+    void close();
+
+private:
+    bool write(const std::vector<std::int16_t>& samples);
+    bool drained();
+    int fd_ = -1;
+};
+
+// The dictation key (right Alt), pressed or released as a keyboard does.
+void pressRightAlt(bool down);
+// Presses the dictation key and keeps it down once `listening` holds. An app still starting may not
+// listen to the keyboard yet, so a press it missed is let go and made again, as a user would, until
+// the deadline.
+bool holdDictationKey(const std::function<bool()>& listening,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(30));
+
+// A window of exactly this name is on screen.
+bool windowShown(const std::string& name);
+// What a program printed by the time it ended, at most a few seconds.
+std::string outputOf(const std::vector<std::string>& args);
+
+} // namespace orvane::testing

@@ -1,0 +1,179 @@
+#include "SettingsFakes.hpp"
+
+#include <unicode/locid.h>
+
+namespace orvane::testing {
+namespace {
+
+TEST(SettingsFeature, bindingsReportTheRecordExceptTheWordField)
+{
+    SettingsFakes fakes;
+    TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    store.send(SettingsFeature::setNewDictionaryTerm("kube"), [](State& s) { s.newDictionaryTerm = "kube"; });
+
+    // An unchanged value is still reported: what changed is the root's to decide.
+    OrvaneSettings same = store.state().settings;
+    store.send(SettingsFeature::setSettings(same));
+    store.receive(changed(same));
+
+    OrvaneSettings toggled = same;
+    toggled.playSoundCues = !same.playSoundCues;
+    store.send(SettingsFeature::setSettings(toggled), [&](State& s) { s.settings = toggled; });
+    store.receive(changed(toggled));
+}
+
+TEST(SettingsFeature, addingAWordTrimsItAndAddsOnlyNewWords)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::string typed;
+        std::vector<std::string> after;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"trimmed and added", {}, "  kubectl\n", {"kubectl"}, true},
+        {"already there", {"kubectl"}, "kubectl", {"kubectl"}, false},
+        {"other capitals are another word", {"kubectl"}, "Kubectl", {"kubectl", "Kubectl"}, true},
+        {"only blanks", {"kubectl"}, "   ", {"kubectl"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFakes fakes;
+        State initial;
+        initial.settings.voice.customDictionary = c.before;
+        initial.newDictionaryTerm = c.typed;
+        TestStore<Feature> store(initial, [&](DependencyValues& d) { fakes.install(d); });
+        store.send(SettingsFeature::AddDictionaryTermTapped{}, [&](State& s) {
+            s.newDictionaryTerm.clear();
+            s.settings.voice.customDictionary = c.after;
+        });
+        if (c.reported)
+            store.receive(changed(store.state().settings));
+    }
+}
+
+TEST(SettingsFeature, removingAWordRemovesEveryCopyAndAlwaysReports)
+{
+    SettingsFakes fakes;
+    State initial;
+    initial.settings.voice.customDictionary = {"pnpm", "vite", "pnpm"};
+    TestStore<Feature> store(initial, [&](DependencyValues& d) { fakes.install(d); });
+    store.send(SettingsFeature::RemoveDictionaryTerm{"pnpm"},
+               [](State& s) { s.settings.voice.customDictionary = {"vite"}; });
+    store.receive(changed(store.state().settings));
+    store.send(SettingsFeature::RemoveDictionaryTerm{"absent"});
+    store.receive(changed(store.state().settings));
+}
+
+TEST(SettingsFeature, permissionReadsFollowTheirRequests)
+{
+    using Status = CaptureAuthorization::Status;
+    SettingsFakes fakes;
+    fakes.tap = HotkeyTapState::failed; // trusted, but the key tap failed
+    fakes.authorization = {Status::granted, Status::undetermined};
+    TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    const PermissionsSnapshot snapshot{{Status::granted, Status::undetermined}, false};
+
+    store.send(SettingsFeature::RefreshPermissions{});
+    store.receive(SettingsFeature::PermissionsRead{snapshot}, [&](State& s) { s.permissions = snapshot; });
+    store.send(SettingsFeature::RequestAccessibilityTapped{});
+    store.receive(SettingsFeature::PermissionsRead{snapshot});
+    store.send(SettingsFeature::RequestCaptureTapped{});
+    store.receive(SettingsFeature::PermissionsRead{snapshot});
+    store.send(SettingsFeature::OpenSettingsPaneTapped{PermissionAdvisory::SettingsPane::microphone});
+    store.finish();
+    EXPECT_EQ(fakes.log(), (std::vector<std::string>{"requestTrust", "requestAuthorization", "open(microphone)"}));
+}
+
+TEST(SettingsFeature, microphonesListTheDefaultFirstThenByNameWithNumbersInOrder)
+{
+    SettingsFakes fakes;
+    fakes.devices = {{"alsa_input.usb-10", "USB Mic 10", false},
+                     {"alsa_input.pci", "Zebra Built-in", true},
+                     {"alsa_input.usb-9", "usb mic 9", false}};
+    TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    store.send(SettingsFeature::LoadInputDevices{});
+    store.receive<SettingsFeature::InputDevicesLoaded>([&](State& s) {
+        s.inputDevices = {fakes.devices[1], fakes.devices[2], fakes.devices[0]};
+    });
+
+    // A microphone unplugged since the last load is gone from the list.
+    fakes.devices.pop_back();
+    TestStore<Feature> replugged(store.state(), [&](DependencyValues& d) { fakes.install(d); });
+    replugged.send(SettingsFeature::LoadInputDevices{});
+    replugged.receive<SettingsFeature::InputDevicesLoaded>([&](State& s) {
+        s.inputDevices = {fakes.devices[1], fakes.devices[0]};
+    });
+}
+
+TEST(SettingsFeature, localesLoadOnceByTheirNamesThenTheInstalledPacksAreRead)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale previous = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    SettingsFakes fakes;
+    fakes.locales = {{"fr-FR", true}, {"de-DE", true}, {"en-US", true}};
+    fakes.adapters = {"cleanup-en", "cleanup-zh"};
+    fakes.versions = {std::nullopt, "base-1", {{"cleanup-zh", "zh-2"}}};
+    TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    store.send(SettingsFeature::LoadCaptureLocales{});
+    store.receive<SettingsFeature::CaptureLocalesLoaded>([&](State& s) {
+        // English, French, German by their English names.
+        s.captureLocales = {fakes.locales[2], fakes.locales[0], fakes.locales[1]};
+    });
+    store.receive(SettingsFeature::InstalledCleanupArtifacts{fakes.adapters}, [&](State& s) {
+        s.installedCleanupArtifacts = fakes.adapters;
+        s.installedBaseVersion = "base-1";
+        s.installedAdapterVersions = {{"cleanup-zh", "zh-2"}};
+    });
+    EXPECT_EQ(store.state().proVoiceVersionLabel(), "Orvane Pro Dazav v2.0");
+    EXPECT_EQ(store.state().availableLanguages(),
+              (std::vector<DictationLanguage>{DictationLanguage::english, DictationLanguage::chinese}));
+    store.send(SettingsFeature::LoadCaptureLocales{}); // already loaded: nothing runs
+    store.finish();
+    icu::Locale::setDefault(previous, status);
+}
+
+TEST(SettingsFeature, rootRequestsAreReportedWithoutChangingState)
+{
+    SettingsFakes fakes;
+    TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    store.send(SettingsFeature::ReplayOnboardingTapped{});
+    store.receive(SettingsFeature::Delegate{SettingsFeature::ReplayOnboardingRequested{}});
+    store.send(SettingsFeature::LearnFromSetupTapped{});
+    store.receive(SettingsFeature::Delegate{SettingsFeature::LearnFromSetupRequested{}});
+    store.send(SettingsFeature::ClearLearnedTermsTapped{});
+    store.receive(SettingsFeature::Delegate{SettingsFeature::ClearLearnedTermsRequested{}});
+}
+
+TEST(SettingsFeature, derivedValuesReadTheirFields)
+{
+    struct Case {
+        std::optional<std::string> locale;
+        DictationLanguage language;
+    };
+    const Case cases[] = {{std::nullopt, DictationLanguage::english}, {"", DictationLanguage::english},
+                          {"fr-FR", DictationLanguage::english},    {"ko-KR", DictationLanguage::korean},
+                          {"KO", DictationLanguage::korean},         {"zh-Hans-CN", DictationLanguage::chinese}};
+    for (const auto& c : cases) {
+        State state;
+        state.settings.sttLocaleIdentifier = c.locale;
+        EXPECT_EQ(state.dictationLanguage(), c.language) << c.locale.value_or("none");
+    }
+
+    State state;
+    EXPECT_EQ(state.proVoiceVersionLabel(), std::nullopt);
+    state.installedBaseVersion = "base";
+    EXPECT_EQ(state.proVoiceVersionLabel(), std::nullopt);
+    state.installedMergedCleanupVersion = "1";
+    EXPECT_EQ(state.proVoiceVersionLabel(), "Orvane Pro Dazav v1.0");
+    state.installedAdapterVersions = {{"cleanup-en", "2"}};
+    EXPECT_EQ(state.proVoiceVersionLabel(), "Orvane Pro Dazav v2.0");
+
+    EXPECT_EQ((SettingsFeature::LanguageInstall{DictationLanguage::korean, 5, 0, std::nullopt}.fraction()), 0);
+    EXPECT_EQ((SettingsFeature::LanguageInstall{DictationLanguage::korean, 150, 100, std::nullopt}.fraction()), 1.5);
+}
+
+} // namespace
+} // namespace orvane::testing

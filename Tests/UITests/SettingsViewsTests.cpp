@@ -1,0 +1,244 @@
+#include "Offscreen.hpp"
+
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Settings/SettingsForm.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "CaptureKit/CaptureClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
+#include "Store/MainQueue.hpp"
+#include "Store/TestContext.hpp"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using testing::describe;
+using testing::near;
+using Pane = SettingsSheetPane::Pane;
+using Status = CaptureAuthorization::Status;
+
+// A settings state as a user who has used the app for a while would see it.
+SettingsFeature::State realisticSettings()
+{
+    SettingsFeature::State state;
+    state.settings.micDeviceUID = "alsa_input.usb-Blue_Yeti:0:Yeti Stereo Microphone";
+    state.inputDevices = {{"alsa_input.pci-0000_00_1f.3.analog-stereo", "Built-in Audio Analog Stereo", true},
+                          {"bluez_input.headset", "WH-1000XM4 <b>Headset</b>", false}};
+    state.permissions = PermissionsSnapshot{{Status::granted, Status::granted}, false};
+    state.learnedTermsSample = {"kubectl", "pnpm", "tsconfig.json", "useEffect", "grafana", "feature/onboarding-flow-v2",
+                                "serde", "tokio", "clippy", "vite"};
+    state.learnedTermsCount = 37;
+    state.installedCleanupArtifacts = {"cleanup-en"};
+    state.installedBaseVersion = "base-1";
+    state.installedAdapterVersions = {{"cleanup-en", "en-3"}};
+    state.proModel = {ProModelInstallState::Downloading{{412'000'000, 1'100'000'000, 8'400'000.0}}};
+    state.proVoicePlan = {{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
+    state.proModelCompatibility = {ProModelCompatibility::SupportedWithCaveat{
+        "This computer has 12 GB of memory. The Pro model will run, but it holds about 1.2 GB while active — you may "
+        "notice pressure with many apps open."}};
+    state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 130'000'000, 420'000'000, std::nullopt};
+    state.languageInstalls[DictationLanguage::chinese] = {DictationLanguage::chinese, 0, 0,
+                                                         "No cleanup model is published for 中文 yet."};
+    return state;
+}
+
+HistoryFeature::State realisticHistory()
+{
+    std::vector<DictationRecord> records;
+    const char* texts[] = {"kubectl get pods -n staging and then restart the api deployment",
+                           "Thanks, that works for me. Let's meet on Thursday at ten.",
+                           "git checkout -b feature/settings-sheet"};
+    for (int i = 0; i < 3; ++i) {
+        DictationRecord record;
+        record.id = Uuid::random();
+        record.text = texts[i];
+        record.date = Date::fromUnixSeconds(1'765'800'000 - i * 3600);
+        record.appName = i == 1 ? std::optional<std::string>("Thunderbird") : std::optional<std::string>("Terminal");
+        record.delivery = i == 2 ? DictationRecord::Delivery::clipboardOnly : DictationRecord::Delivery::typed;
+        records.push_back(record);
+    }
+    return HistoryFeature::State::loaded(records);
+}
+
+struct SettingsFixture : ::testing::Test {
+    static void SetUpTestSuite() { testing::offscreenApp(); }
+    void SetUp() override
+    {
+        values = DependencyValues::makeRoot(DependencyContext::test);
+        auto files = ProModelFilesClient::unimplemented();
+        files.languageDownloadBytes = [](DictationLanguage) { return std::int64_t(420'000'000); };
+        values->set<ProModelFilesClient>(files);
+        values->set<CaptureClient>(CaptureClient::inert());
+        values->set<HotkeyClient>(HotkeyClient::inert());
+        scope.emplace(values);
+        settings.emplace(realisticSettings(), queue);
+        history.emplace(realisticHistory(), queue);
+    }
+    void TearDown() override
+    {
+        Appearance::setOverride(std::nullopt);
+        settings.reset();
+        history.reset();
+        scope.reset();
+    }
+
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
+    std::shared_ptr<DependencyValues> values;
+    std::optional<DependencyScope> scope;
+    // Stores without effects: the views' sends are checked by reading the state.
+    std::optional<Store<SettingsFeature>> settings;
+    std::optional<Store<HistoryFeature>> history;
+};
+
+QString schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
+
+QImage shoot(QWidget* widget, ColorScheme scheme, QSize size)
+{
+    settingsForm::applyPalette(widget, scheme);
+    widget->resize(size);
+    widget->show();
+    QApplication::processEvents();
+    return testing::render(widget);
+}
+
+TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
+{
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        int closes = 0;
+        SettingsSheet sheet(*settings, *history, [&] { ++closes; });
+        for (auto pane : SettingsSheetPane::all()) {
+            sheet.select(pane);
+            const QImage image = shoot(&sheet, scheme, {SettingsSheet::width, SettingsSheet::height});
+            testing::saveArtefact(image, QString("settings-%1-%2.png")
+                                             .arg(QString::fromUtf8(SettingsSheetPane::rawValue(pane).data()))
+                                             .arg(schemeName(scheme)));
+            // Sidebar well on the left, the surface behind the content.
+            const QColor well = kit::color(settingsForm::sidebar(scheme));
+            const QColor surface = kit::color(settingsForm::surface(scheme));
+            EXPECT_TRUE(near(image.pixelColor(5, SettingsSheet::height - 60), well)) << describe(image.pixelColor(5, 500));
+            EXPECT_TRUE(near(image.pixelColor(SettingsSheet::width - 8, 12), surface)) << describe(image.pixelColor(850, 12));
+        }
+        // The General content is longer than the sheet: show all of it once.
+        SettingsView view(*settings, *history);
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(view.generalTab());
+        const QImage general = shoot(&frame, scheme, {600, frame.sizeHint().height() + 40});
+        testing::saveArtefact(general, QString("settings-general-full-%1.png").arg(schemeName(scheme)));
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        EXPECT_EQ(closes, 1);
+    }
+}
+
+TEST_F(SettingsFixture, theSheetOpensOnGeneralAndSwitchesPanesByItsRows)
+{
+    SettingsSheet sheet(*settings, *history, [] {});
+    EXPECT_EQ(sheet.pane(), Pane::general);
+    sheet.resize(SettingsSheet::width, SettingsSheet::height);
+    sheet.show();
+    QTest::mouseClick(sheet.sidebarRow(Pane::history), Qt::LeftButton);
+    EXPECT_EQ(sheet.pane(), Pane::history);
+    SettingsSheet again(*settings, *history, [] {});
+    EXPECT_EQ(again.pane(), Pane::general);
+}
+
+TEST_F(SettingsFixture, thePresenterShowsTheSheetWindowModallyAndClosingTellsTheRoot)
+{
+    QWidget mainWindow;
+    mainWindow.resize(1000, 700);
+    mainWindow.show();
+    std::vector<bool> told;
+    SettingsSheetPresenter presenter(&mainWindow, *settings, *history, [&](bool showing) { told.push_back(showing); });
+    presenter.update(true);
+    ASSERT_NE(presenter.dialog(), nullptr);
+    EXPECT_TRUE(presenter.dialog()->isVisible());
+    EXPECT_EQ(presenter.dialog()->windowModality(), Qt::WindowModal);
+    auto* sheet = presenter.dialog()->findChild<SettingsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(told, std::vector<bool>{false});
+    presenter.update(false);
+    EXPECT_EQ(presenter.dialog(), nullptr);
+}
+
+TEST_F(SettingsFixture, theProPageInEachDownloadState)
+{
+    struct Case {
+        const char* name;
+        ProModelInstallState state;
+        ProVoicePlan plan;
+    };
+    const ProVoicePlan cleanup{{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
+    const Case cases[] = {
+        {"downloading", {ProModelInstallState::Downloading{{412'000'000, 1'100'000'000, 8'400'000.0}}}, cleanup},
+        {"installed", {ProModelInstallState::Installed{"1"}}, cleanup},
+        // Nothing this computer can take: the reason shows under a disabled button.
+        {"nothing-planned", {}, {{}, {ProComponent::speech, ProComponent::cleanup}, "This computer has 6 GB of memory; the Pro cleanup model needs more room."}},
+    };
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        for (const auto& c : cases) {
+            auto state = realisticSettings();
+            state.proModel = c.state;
+            state.proVoicePlan = c.plan;
+            state.settings.voice.proVoiceModel = true;
+            Store<SettingsFeature> store(state, queue);
+            SettingsView view(store, *history);
+            QWidget frame;
+            auto* layout = new QVBoxLayout(&frame);
+            layout->setContentsMargins(24, 24, 24, 24);
+            auto* content = view.intelligenceTab();
+            layout->addWidget(content);
+            frame.setAutoFillBackground(true);
+            const QImage image = shoot(&frame, scheme, {640, frame.sizeHint().height() + 40});
+            testing::saveArtefact(image, QString("settings-pro-%1-%2.png").arg(c.name, schemeName(scheme)));
+            const auto buttons = frame.findChildren<QPushButton*>();
+            for (auto* button : buttons)
+                if (button->text() == "Download Pro model")
+                    EXPECT_EQ(button->isEnabled(), c.plan.hasComponents()) << c.name;
+        }
+    }
+}
+
+TEST_F(SettingsFixture, theShortcutCardShowsPresetsAndCustomOpensTheRecorder)
+{
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        Store<SettingsFeature> store(SettingsFeature::State{}, queue);
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(24, 24, 24, 24);
+        auto* card = new ShortcutCard(store);
+        layout->addWidget(card);
+        QImage image = shoot(&frame, scheme, {560, 420});
+        testing::saveArtefact(image, QString("shortcut-card-preset-%1.png").arg(schemeName(scheme)));
+        EXPECT_EQ(card->recorder(), nullptr);
+
+        auto* picker = card->findChild<QComboBox*>();
+        ASSERT_NE(picker, nullptr);
+        const int custom = picker->count() - 1;
+        EXPECT_EQ(picker->itemText(custom), "Custom…");
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, custom));
+        QApplication::processEvents();
+        ASSERT_NE(card->recorder(), nullptr);
+        EXPECT_TRUE(card->recorder()->isRecording());
+        EXPECT_EQ(card->recorder()->keyButton()->text(), "Press a key…");
+        EXPECT_EQ(store.state().settings.hotkeyBinding, HotkeyBinding::rightOptionHold); // nothing written yet
+        image = shoot(&frame, scheme, {560, 460});
+        testing::saveArtefact(image, QString("shortcut-card-recording-%1.png").arg(schemeName(scheme)));
+    }
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,388 @@
+// The crash notice and the feedback sheet on a real root store, drawn offscreen in light and dark:
+// what each state shows, what each control sends, and screenshots to look at.
+
+#include "Offscreen.hpp"
+
+#include "OrvaneCore/Clients/CrashReportUploader.hpp"
+#include "OrvaneCore/Clients/FeedbackUploader.hpp"
+#include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
+#include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
+#include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/RootSheets.hpp"
+#include "OrvaneCore/UI/SheetParts.hpp"
+#include "Store/MainQueue.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace orvane::testing {
+namespace {
+
+using Send = AppFeature::CrashSendState;
+
+// Types text as keys, line breaks as Return.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == '\n')
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::keyClicks(widget, QString(c));
+    }
+}
+
+CrashReportSummary report(int frames = 4)
+{
+    CrashReportSummary summary;
+    summary.name = "Orvane-2026-12-15-101500.ips";
+    summary.version = "1.4 (212)";
+    summary.date = Date::fromUnixSeconds(1797330900); // 15 Dec 2026, 10:15 UTC
+    summary.exception = "SIGSEGV (Segmentation fault) at 0x0000000000000010";
+    for (int i = 0; i < frames; ++i)
+        summary.frames.push_back(std::to_string(i) + "  orvane-dazav  orvane::SmartCleanup::run(std::string const&) + " +
+                                 std::to_string(40 + i));
+    summary.path = "/home/user/.local/state/Orvane/DiagnosticReports/Orvane-2026-12-15-101500.ips";
+    return summary;
+}
+
+// Answers uploads when the test says so, so the sending state can be looked at.
+struct HeldUploads {
+    std::promise<bool> crash;
+    std::promise<bool> feedback;
+    std::shared_future<bool> crashAnswer = crash.get_future().share();
+    std::shared_future<bool> feedbackAnswer = feedback.get_future().share();
+};
+
+class SupportSheets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { offscreenApp(); }
+    void TearDown() override
+    {
+        // Let a held upload end before the store goes.
+        try { uploads_.crash.set_value(false); } catch (...) {}
+        try { uploads_.feedback.set_value(false); } catch (...) {}
+        store_.reset();
+        Appearance::setOverride(std::nullopt);
+    }
+
+    Store<AppFeature>& makeStore(AppFeature::State state)
+    {
+        store_ = withDependencies(
+            [&](DependencyValues& d) {
+                d.set<CrashReportUploader>({.send = [answer = uploads_.crashAnswer](const CrashReportSummary&,
+                                                                                    const std::optional<std::string>&,
+                                                                                    const std::optional<std::string>&) {
+                    return answer.get();
+                }});
+                d.set<FeedbackUploader>(
+                    {.send = [answer = uploads_.feedbackAnswer](const FeedbackSubmission&) { return answer.get(); }});
+            },
+            [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue_); });
+        return *store_;
+    }
+
+    // Runs the store's queue and Qt's deferred refreshes until the condition holds.
+    bool settle(const std::function<bool()>& done = [] { return true; })
+    {
+        for (int i = 0; i < 400; ++i) {
+            queue_->runUntilIdle();
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            queue_->runFor(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // A window-sized host in the window's base colour, with the sheets over it.
+    QImage shoot(QWidget& host, ColorScheme scheme, const QString& name)
+    {
+        Appearance::setOverride(scheme);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, windowBase(scheme));
+        host.setPalette(palette);
+        host.setAutoFillBackground(true);
+        settle();
+        const QImage image = render(&host);
+        saveArtefact(image, name + (scheme == ColorScheme::dark ? "-dark.png" : "-light.png"));
+        return image;
+    }
+
+    static std::vector<std::string> titles(const std::vector<QAbstractButton*>& buttons)
+    {
+        std::vector<std::string> out;
+        for (auto* button : buttons)
+            out.push_back(button->text().toStdString() + (button->isEnabled() ? "" : " (disabled)"));
+        return out;
+    }
+
+    static QAbstractButton* button(const std::vector<QAbstractButton*>& buttons, const QString& title)
+    {
+        for (auto* b : buttons)
+            if (b->text() == title)
+                return b;
+        ADD_FAILURE() << "no button " << title.toStdString();
+        return nullptr;
+    }
+
+    HeldUploads uploads_;
+    std::shared_ptr<ManualMainQueue> queue_ = std::make_shared<ManualMainQueue>();
+    std::unique_ptr<Store<AppFeature>> store_;
+};
+
+struct NoticeForm {
+    const char* name;
+    std::optional<CrashSentinel::Stage> stage;
+    bool withReport;
+    Send send;
+    std::vector<std::string> buttons;
+};
+
+TEST_F(SupportSheets, CrashNoticeShowsEachLaunchOutcomeAndSendState)
+{
+    const std::vector<NoticeForm> forms{
+        {"crash-notice-cleanup-report", CrashSentinel::Stage::cleanup, true, Send::idle, {"Show the file", "Not now", "Send report"}},
+        {"crash-notice-report-only", std::nullopt, true, Send::idle, {"Show the file", "Not now", "Send report"}},
+        {"crash-notice-recognition-only", CrashSentinel::Stage::recognition, false, Send::idle, {"Not now"}},
+        {"crash-notice-failed", std::nullopt, true, Send::failed, {"Show the file", "Not now", "Email it", "Try again"}},
+        {"crash-notice-sending", CrashSentinel::Stage::cleanup, true, Send::sending, {"Show the file", "Sending… (disabled)"}},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        auto state = AppFeature::initialState();
+        if (form.stage)
+            state.lastCrash = CrashSentinel{*form.stage, Date{}, "1.4"};
+        if (form.withReport)
+            state.crashReport = report(form.send == Send::failed ? 30 : 4);
+        state.crashSend = form.send;
+        state.crashNote = form.send == Send::failed ? "I had just stopped a long dictation into the terminal." : "";
+        auto& store = makeStore(state);
+        QWidget host;
+        host.resize(860, 760);
+        RootSheets sheets(store, &host, [](const std::string&) {});
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QImage image = shoot(host, scheme, form.name);
+            EXPECT_TRUE(sheets.crashBackdrop()->isVisibleTo(&host));
+            EXPECT_FALSE(sheets.feedbackBackdrop()->isVisibleTo(&host));
+            auto& notice = sheets.crashNotice();
+            EXPECT_EQ(titles(notice.buttons()), form.buttons);
+            EXPECT_EQ(notice.reportGroups()->isVisibleTo(&notice), form.withReport);
+            EXPECT_EQ(notice.failureLine()->isVisibleTo(&notice), form.send == Send::failed);
+            EXPECT_EQ(notice.spinner()->isVisibleTo(&notice), form.send == Send::sending);
+            // The card is centred, 520 wide, on its own fill over the dimmed window.
+            const QRect card = notice.geometry();
+            EXPECT_EQ(card.width(), 520);
+            EXPECT_NEAR(card.center().x(), host.width() / 2, 1);
+            EXPECT_TRUE(near(image.pixelColor(card.left() + 8, card.center().y()), kit::color(OrvaneTheme::cardFill(scheme)), 4))
+                << describe(image.pixelColor(card.left() + 8, card.center().y()));
+            const QColor veil = image.pixelColor(4, 4);
+            EXPECT_LT(veil.lightness(), windowBase(scheme).lightness()) << describe(veil);
+            EXPECT_LE(card.bottom(), host.height());
+        }
+    }
+}
+
+TEST_F(SupportSheets, CrashNoteSendsEveryEditAndGrowsFromTwoToFourLines)
+{
+    auto state = AppFeature::initialState();
+    state.crashReport = report();
+    auto& store = makeStore(state);
+    CrashNoticeView notice(store, [](const std::string&) {});
+    notice.show();
+    auto* note = notice.noteField();
+    const int twoLines = note->height();
+    QTest::keyClicks(note, "a");
+    settle();
+    EXPECT_EQ(store.state().crashNote, "a");
+    EXPECT_EQ(note->height(), twoLines);
+    type(note, "\nb\nc\nd\ne\nf");
+    settle();
+    EXPECT_EQ(store.state().crashNote, "a\nb\nc\nd\ne\nf");
+    const int fourLines = note->height();
+    EXPECT_GT(fourLines, twoLines);
+    type(note, "\ng\nh");
+    settle();
+    EXPECT_EQ(note->height(), fourLines);
+    // The field shows the root's note, not a text of its own.
+    store.send(AppFeature::CrashNoteChanged{"from the root"});
+    settle();
+    EXPECT_EQ(note->toPlainText(), "from the root");
+}
+
+TEST_F(SupportSheets, SendingShowsTheSpinnerUntilTheAnswerAndAFailureOffersMail)
+{
+    auto state = AppFeature::initialState();
+    state.crashReport = report();
+    state.lastCrash = CrashSentinel{CrashSentinel::Stage::cleanup, Date{}, "1.4"};
+    auto& store = makeStore(state);
+    std::vector<std::string> revealed;
+    CrashNoticeView notice(store, [&](const std::string& path) { revealed.push_back(path); });
+    notice.show();
+
+    button(notice.buttons(), "Show the file")->click();
+    EXPECT_EQ(revealed, std::vector<std::string>{report().path.string()});
+    EXPECT_EQ(store.state().crashSend, Send::idle);
+
+    button(notice.buttons(), "Send report")->click();
+    ASSERT_TRUE(settle([&] { return titles(notice.buttons()).size() == 2; }));
+    EXPECT_EQ(store.state().crashSend, Send::sending);
+    EXPECT_EQ(titles(notice.buttons()), (std::vector<std::string>{"Show the file", "Sending… (disabled)"}));
+    EXPECT_TRUE(notice.spinner()->isVisibleTo(&notice));
+
+    uploads_.crash.set_value(false);
+    ASSERT_TRUE(settle([&] { return store.state().crashSend == Send::failed && notice.failureLine()->isVisibleTo(&notice); }));
+    EXPECT_EQ(titles(notice.buttons()), (std::vector<std::string>{"Show the file", "Not now", "Email it", "Try again"}));
+    EXPECT_FALSE(notice.spinner()->isVisibleTo(&notice));
+}
+
+TEST_F(SupportSheets, FeedbackSheetShowsFormFailureAndThanks)
+{
+    struct Form {
+        const char* name;
+        FeedbackSubmission feedback;
+        Send send;
+        std::vector<std::string> buttons;
+        bool placeholder;
+    };
+    const std::vector<Form> forms{
+        {"feedback-empty", {}, Send::idle, {"Cancel", "Send (disabled)"}, true},
+        {"feedback-written", {FeedbackSubmission::Kind::problem, "The key stops working after the laptop wakes up.", "me@example.com"},
+         Send::idle, {"Cancel", "Send"}, false},
+        {"feedback-sending", {FeedbackSubmission::Kind::praise, "Love it.", ""}, Send::sending, {"Cancel", "Sending… (disabled)"}, false},
+        {"feedback-failed", {FeedbackSubmission::Kind::problem, "It stops.", ""}, Send::failed, {"Cancel", "Send"}, false},
+        {"feedback-sent", {FeedbackSubmission::Kind::problem, "It stops.", "me@example.com"}, Send::sent, {"Close"}, false},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        auto state = AppFeature::initialState();
+        state.showingFeedback = true;
+        state.feedback = form.feedback;
+        state.feedbackSend = form.send;
+        auto& store = makeStore(state);
+        QWidget host;
+        host.resize(860, 640);
+        RootSheets sheets(store, &host);
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QImage image = shoot(host, scheme, form.name);
+            auto& sheet = sheets.feedbackSheet();
+            EXPECT_TRUE(sheets.feedbackBackdrop()->isVisibleTo(&host));
+            EXPECT_FALSE(sheets.crashBackdrop()->isVisibleTo(&host));
+            EXPECT_EQ(titles(sheet.buttons()), form.buttons);
+            EXPECT_EQ(sheet.form()->isVisibleTo(&sheet), form.send != Send::sent);
+            EXPECT_EQ(sheet.thankYou()->isVisibleTo(&sheet), form.send == Send::sent);
+            EXPECT_EQ(sheet.failureLine()->isVisibleTo(&sheet), form.send == Send::failed);
+            if (form.send != Send::sent) {
+                EXPECT_EQ(sheet.placeholder()->isVisibleTo(&sheet), form.placeholder);
+                EXPECT_EQ(sheet.messageEditor()->toPlainText().toStdString(), form.feedback.message);
+                EXPECT_EQ(sheet.kindPicker()->selected(), static_cast<int>(form.feedback.kind));
+            } else {
+                EXPECT_EQ(sheet.replyLine()->text(), "We'll reply to me@example.com if there's something to say.");
+            }
+            const QRect card = sheet.geometry();
+            EXPECT_EQ(card.width(), 520);
+            const QColor fill = image.pixelColor(card.left() + 10, card.top() + 30);
+            EXPECT_TRUE(near(fill, scheme == ColorScheme::dark ? QColor::fromRgbF(0.078f, 0.094f, 0.149f) : QColor(Qt::white), 4))
+                << describe(fill);
+        }
+    }
+}
+
+TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)
+{
+    auto state = AppFeature::initialState();
+    state.showingFeedback = true;
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(860, 640);
+    RootSheets sheets(store, &host);
+    host.show();
+    settle();
+    auto& sheet = sheets.feedbackSheet();
+    EXPECT_TRUE(sheet.messageEditor()->hasFocus() || QApplication::focusWidget() == sheet.messageEditor());
+
+    QTest::keyClicks(sheet.messageEditor(), " ");
+    settle();
+    EXPECT_EQ(store.state().feedback.message, " ");
+    EXPECT_FALSE(sheet.placeholder()->isVisibleTo(&sheet));
+    EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Cancel", "Send (disabled)"}));
+
+    QTest::keyClicks(sheet.messageEditor(), "More languages");
+    QTest::keyClicks(sheet.replyToField(), " me@example.com");
+    QTest::mouseClick(sheet.kindPicker(), Qt::LeftButton, {}, sheet.kindPicker()->segmentRect(2).center().toPoint());
+    settle();
+    EXPECT_EQ(store.state().feedback,
+              (FeedbackSubmission{FeedbackSubmission::Kind::praise, " More languages", " me@example.com"}));
+    EXPECT_EQ(sheet.kindPicker()->selected(), 2);
+
+    // A click on the veil closes the sheet and the next opening is empty.
+    QTest::mouseClick(sheets.feedbackBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle([&] { return !sheets.feedbackBackdrop()->isVisibleTo(&host); });
+    EXPECT_FALSE(store.state().showingFeedback);
+    EXPECT_EQ(store.state().feedback, FeedbackSubmission{});
+    store.send(AppFeature::SetShowingFeedback{true});
+    settle([&] { return sheets.feedbackBackdrop()->isVisibleTo(&host); });
+    EXPECT_TRUE(sheet.messageEditor()->toPlainText().isEmpty());
+    EXPECT_TRUE(sheet.placeholder()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.kindPicker()->selected(), 0);
+
+    sheet.closeSymbol()->click();
+    settle();
+    EXPECT_FALSE(store.state().showingFeedback);
+}
+
+TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
+{
+    auto state = AppFeature::initialState();
+    state.showingFeedback = true;
+    state.feedback.message = "It stops.";
+    auto& store = makeStore(state);
+    FeedbackSheetView sheet(store);
+    sheet.show();
+    button(sheet.buttons(), "Send")->click();
+    ASSERT_TRUE(settle([&] { return titles(sheet.buttons()) == std::vector<std::string>{"Cancel", "Sending… (disabled)"}; }));
+    uploads_.feedback.set_value(false);
+    ASSERT_TRUE(settle([&] { return sheet.failureLine()->isVisibleTo(&sheet); }));
+    EXPECT_EQ(store.state().feedbackSend, Send::failed);
+    QTest::keyClicks(sheet.messageEditor(), "!");
+    ASSERT_TRUE(settle([&] { return !sheet.failureLine()->isVisibleTo(&sheet); }));
+    EXPECT_EQ(store.state().feedbackSend, Send::idle);
+    EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Cancel", "Send"}));
+}
+
+TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)
+{
+    auto state = AppFeature::initialState();
+    state.showingFeedback = true;
+    state.crashReport = report();
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(860, 760);
+    RootSheets sheets(store, &host, [](const std::string&) {});
+    // A page the window puts in later stays beneath both.
+    auto* page = new QWidget(&host);
+    page->setGeometry(host.rect());
+    page->show();
+    shoot(host, ColorScheme::light, "crash-notice-over-feedback");
+    const auto children = host.children();
+    EXPECT_GT(children.indexOf(sheets.crashBackdrop()), children.indexOf(sheets.feedbackBackdrop()));
+    EXPECT_GT(children.indexOf(sheets.feedbackBackdrop()), children.indexOf(page));
+    // The notice's veil takes a click without closing anything.
+    QTest::mouseClick(sheets.crashBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_TRUE(store.state().crashReport);
+    EXPECT_TRUE(store.state().showingFeedback);
+}
+
+} // namespace
+} // namespace orvane::testing
