@@ -97,6 +97,11 @@ int OrvaneApp::run(int argc, char** argv)
 
     // The live layers outlive the store, whose clients point into them.
     LivePlatform platform;
+    // Ends after the store and before the platform: the effects the store cancelled finish on the
+    // workers and let go of the platform's layers before those end.
+    struct SettleWorkers {
+        ~SettleWorkers() { detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2)); }
+    } settleWorkers;
     auto queue = std::make_shared<QtMainQueue>();
     const auto& cleanupRunner = MLXCleanupRunner::shared();
     const RootStore::ProClients pro{

@@ -1,3 +1,9 @@
 #include "OrvaneApp.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "Platform/Crash/CrashHandler.hpp"
 
-int main(int argc, char** argv) { return orvane::OrvaneApp::run(argc, argv); }
+int main(int argc, char** argv)
+{
+    orvane::installCrashHandler(orvane::OrvaneBrand::shortVersion().value_or("unknown"));
+    return orvane::OrvaneApp::run(argc, argv);
+}

@@ -22,8 +22,14 @@ namespace {
 
 using namespace orvane::lm;
 
-// A 20-word dictation and the answer a cleanup gives it.
-const std::string dictation = "um so can you please send the quarterly report to sarah by friday and uh make sure the numbers are right";
+// 20-word dictations and the answer a cleanup gives the first. Successive cleanups take
+// different dictations, as a user's do, so that only the prompt's shared beginning can be reused.
+const std::vector<std::string> dictations = {
+    "um so can you please send the quarterly report to sarah by friday and uh make sure the numbers are right",
+    "okay so the meeting with the design team moved to thursday at three so uh please tell everyone on the list",
+    "i think we should uh push the release to next week because the tests on the build server keep failing again",
+};
+const std::string& dictation = dictations[0];
 const std::string answer = "Can you please send the quarterly report to Sarah by Friday and make sure the numbers are right?";
 
 std::string systemPrompt()
@@ -31,7 +37,7 @@ std::string systemPrompt()
     return orvane::SmartCleanup::systemPrompt({"Sarah", "kubectl"}, orvane::CleanupContext::prose);
 }
 
-std::string userPrompt() { return orvane::SmartCleanup::userPrompt(dictation); }
+std::string userPrompt(const std::string& text = dictation) { return orvane::SmartCleanup::userPrompt(text); }
 
 struct FullModel {
     orvane::lm::testing::TemporaryFolder folder;
@@ -39,7 +45,9 @@ struct FullModel {
 
     FullModel()
     {
-        orvane::lm::testing::writeRandomModel(folder.path(), {}, {systemPrompt(), userPrompt(), answer, "system user assistant"});
+        std::vector<std::string> texts = {systemPrompt(), answer, "system user assistant"};
+        for (const auto& text : dictations) texts.push_back(userPrompt(text));
+        orvane::lm::testing::writeRandomModel(folder.path(), {}, texts);
         auto loaded = LanguageModel::load(folder.path());
         if (!loaded) throw std::runtime_error(loaded.error());
         model = loaded.value();
@@ -140,25 +148,74 @@ void BM_Prefill300(benchmark::State& state)
 }
 BENCHMARK(BM_Prefill300)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
+// One cleanup as the runner asks for it. Warm, the model has cleaned another dictation before,
+// so the system text's keys and values are cached; cold, the whole prompt runs.
 void BM_Cleanup20Words(benchmark::State& state)
 {
+    const bool warm = state.range(0) != 0;
     auto& model = *fullModel().model;
     // Random weights never choose to stop, so the answer is held to the length a real one has.
     const int answerTokens = static_cast<int>(model.tokenizer().encode(answer).size()) + 1;
-    const std::vector<ChatMessage> messages = {{"system", systemPrompt()}, {"user", userPrompt()}};
-    int promptTokens = 0;
+    auto messages = [](std::size_t i) {
+        return std::vector<ChatMessage>{{"system", systemPrompt()}, {"user", userPrompt(dictations[i % dictations.size()])}};
+    };
+    const GenerationParameters parameters{.maxTokens = answerTokens, .reusePrompt = warm};
+    std::size_t call = 0;
+    if (warm) (void)model.generate(messages(call++), parameters, {});
+    int promptTokens = 0, ranTokens = 0;
+    double characters = 0;
     for (auto _ : state) {
-        auto generation = model.generate(messages, {.maxTokens = answerTokens}, {});
-        if (!generation) state.SkipWithError(generation.error().c_str());
-        else promptTokens = generation->promptTokens;
+        auto generation = model.generate(messages(call), parameters, {});
+        characters += static_cast<double>(dictations[call % dictations.size()].size());
+        ++call;
+        if (!generation) {
+            state.SkipWithError(generation.error().c_str());
+            break;
+        }
+        promptTokens = generation->promptTokens;
+        ranTokens = generation->promptTokens - generation->reusedPromptTokens;
     }
-    const double budget = std::min(5000.0, 1200.0 + 15.0 * static_cast<double>(dictation.size()));
+    const double budget = std::min(5000.0, 1200.0 + 15.0 * characters / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
     state.counters["budget ms"] = budget;
     state.counters["prompt tokens"] = promptTokens;
+    state.counters["prompt tokens run"] = ranTokens;
     state.counters["answer tokens"] = answerTokens;
     state.counters["VmRSS MB"] = residentMegabytes("VmRSS:");
     state.counters["VmHWM MB"] = residentMegabytes("VmHWM:");
 }
-BENCHMARK(BM_Cleanup20Words)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Cleanup20Words)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+
+// The quantised matrix-vector kernel on one thread, over a matrix that stays in the caches: what a
+// core computes, apart from memory, on each path.
+void BM_QuantizedRowsOneThread(benchmark::State& state)
+{
+    const auto path = static_cast<KernelPath>(state.range(0));
+    if (path == KernelPath::avx2 && !avx2Supported()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const KernelPath saved = kernelPath();
+    setKernelPath(path);
+    const int rows = 512, cols = 1536, group = 64;
+    std::vector<std::uint32_t> packed(static_cast<std::size_t>(rows) * cols / 8);
+    std::vector<std::uint16_t> scales(static_cast<std::size_t>(rows) * cols / group), biases(scales.size());
+    std::uint32_t seed = 12345;
+    for (auto& word : packed) word = seed = seed * 1664525u + 1013904223u;
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        scales[i] = 0x3c00 + static_cast<std::uint16_t>(i % 97);  // bf16 near 0.008
+        biases[i] = 0xbc00 + static_cast<std::uint16_t>(i % 89);
+    }
+    auto matrix = WeightMatrix::quantized(rows, cols, group, packed.data(), scales.data(), biases.data(), DType::bf16);
+    std::vector<float> x(cols, 0.5f), y(rows);
+    WeightMatrix::Input input;
+    matrix.prepare(x.data(), input);
+    for (auto _ : state) {
+        matrix.multiply(input, 0, rows, y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    setKernelPath(saved);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
+}
+BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("avx2")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace

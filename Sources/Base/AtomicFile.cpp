@@ -209,7 +209,10 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return !writeFileAtomicallyReportingError(path, bytes);
 }
 
-std::variant<std::string, FileError> readWholeFileReportingError(const std::filesystem::path& path, std::size_t maxBytes)
+namespace {
+
+std::variant<std::string, FileError> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                                     bool ownerOnly)
 {
     auto opened = openRegularFile(path, O_RDONLY);
     if (auto* error = std::get_if<FileError>(&opened))
@@ -218,6 +221,8 @@ std::variant<std::string, FileError> readWholeFileReportingError(const std::file
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return FileError::fromErrno(errno);
+    if (ownerOnly && (info.st_mode & 077) != 0)
+        return FileError::fromErrno(EPERM);
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return FileError::fromErrno(EFBIG);
 
@@ -238,6 +243,19 @@ std::variant<std::string, FileError> readWholeFileReportingError(const std::file
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
+}
+
+} // namespace
+
+std::variant<std::string, FileError> readWholeFileReportingError(const std::filesystem::path& path, std::size_t maxBytes)
+{
+    return readRegularFile(path, maxBytes, false);
+}
+
+std::variant<std::string, FileError> readPrivateFileReportingError(const std::filesystem::path& path,
+                                                                   std::size_t maxBytes)
+{
+    return readRegularFile(path, maxBytes, true);
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes)

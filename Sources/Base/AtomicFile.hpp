@@ -33,6 +33,10 @@ bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path
 std::variant<std::string, FileError> readWholeFileReportingError(const std::filesystem::path& path,
                                                                  std::size_t maxBytes = defaultFileSizeLimit);
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = defaultFileSizeLimit);
+// The same read of a file that only its owner may read or write: one with any group or other
+// permission bit fails with EPERM. For configuration that holds addresses or credentials.
+std::variant<std::string, FileError> readPrivateFileReportingError(const std::filesystem::path& path,
+                                                                   std::size_t maxBytes = defaultFileSizeLimit);
 
 // Creates path and its missing parents with mode 0700; an existing folder is kept as it is.
 // Fails when path itself is a symbolic link (ELOOP) or something other than a folder (ENOTDIR);

@@ -88,7 +88,11 @@ Status LanguageModel::applyAdapterFile(const std::filesystem::path& file)
 {
     auto adapter = SafeTensors::open(file);
     if (!adapter) return Error{adapter.error()};
-    return model_->applyAdapter(adapter.value(), adapterRank, adapterScale);
+    std::lock_guard lock(mutex_);
+    auto status = model_->applyAdapter(adapter.value(), adapterRank, adapterScale);
+    // Cached keys and values were made by the weights before.
+    if (!status) cachedTokens_.clear();
+    return status;
 }
 
 Result<Generation> LanguageModel::generate(const std::vector<ChatMessage>& messages, const GenerationParameters& parameters,
@@ -96,11 +100,33 @@ Result<Generation> LanguageModel::generate(const std::vector<ChatMessage>& messa
 {
     auto prompt = template_.render(messages, tokenizer_);
     if (!prompt) return Error{prompt.error()};
+    if (prompt->empty()) return Error{"The prompt is empty."};
+    std::lock_guard lock(mutex_);
     Generation generation;
     generation.promptTokens = static_cast<int>(prompt->size());
-    auto cache = model_->makeCache(static_cast<int>(prompt->size()) + std::max(parameters.maxTokens, 0));
+    const int needed = static_cast<int>(prompt->size()) + std::max(parameters.maxTokens, 0);
+    // A cache grown for a far longer text is not kept at that size.
+    if (cache_.keys.empty() || cache_.capacity > 2 * needed) {
+        cache_ = model_->makeCache(needed);
+        cachedTokens_.clear();
+    }
+    if (!parameters.reusePrompt) cachedTokens_.clear();
+    // Keys and values depend only on the tokens up to their own, so a shared beginning is reused
+    // whole; the last prompt token always runs, for its logits.
+    std::size_t reused = 0;
+    while (reused + 1 < prompt->size() && reused < cachedTokens_.size() && cachedTokens_[reused] == (*prompt)[reused]) ++reused;
+    cachedTokens_.resize(reused);
+    cache_.length = static_cast<int>(reused);
+    generation.reusedPromptTokens = static_cast<int>(reused);
+
+    auto fail = [&](const Error& error) {
+        cachedTokens_.clear();
+        return error;
+    };
     std::vector<float> logits;
-    if (auto error = model_->forward(prompt.value(), cache, logits, cancelled, parameters.prefillStep)) return *error;
+    std::span<const int> rest(prompt->data() + reused, prompt->size() - reused);
+    if (auto error = model_->forward(rest, cache_, logits, cancelled, parameters.prefillStep)) return fail(*error);
+    cachedTokens_ = prompt.value();
     while (static_cast<int>(generation.tokens.size()) < parameters.maxTokens) {
         int token = greedyToken(logits);
         if (stopTokens_.contains(token)) {
@@ -109,7 +135,8 @@ Result<Generation> LanguageModel::generate(const std::vector<ChatMessage>& messa
         }
         generation.tokens.push_back(token);
         if (static_cast<int>(generation.tokens.size()) == parameters.maxTokens) break;
-        if (auto error = model_->forward(std::span<const int>(&token, 1), cache, logits, cancelled)) return *error;
+        if (auto error = model_->forward(std::span<const int>(&token, 1), cache_, logits, cancelled)) return fail(*error);
+        cachedTokens_.push_back(token);
     }
     generation.text = tokenizer_.decode(generation.tokens);
     return generation;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,12 +23,16 @@ struct GenerationParameters {
     int maxTokens = 1024;
     // Prompts run through the model this many tokens at a time.
     int prefillStep = 512;
+    // Start from the key-value cache of the previous generation where its tokens begin this prompt
+    // (a cleanup's system text is the same on every call). Off, the whole prompt runs afresh.
+    bool reusePrompt = true;
 };
 
 struct Generation {
     std::string text;
     std::vector<int> tokens;
     int promptTokens = 0;
+    int reusedPromptTokens = 0;  // taken from the previous generation's cache, not run again
     bool stopped = false;  // ended on an end-of-turn or end-of-sequence token, not the token limit
 };
 
@@ -65,6 +70,7 @@ public:
     const Tokenizer& tokenizer() const { return tokenizer_; }
     const ChatTemplate& chatTemplate() const { return template_; }
     const Qwen2Model& model() const { return *model_; }
+    void setThreadPool(ThreadPool& pool) { model_->setThreadPool(pool); }
     const std::set<int>& stopTokens() const { return stopTokens_; }
 
 private:
@@ -75,6 +81,9 @@ private:
     Tokenizer tokenizer_;
     ChatTemplate template_;
     std::set<int> stopTokens_;
+    std::mutex mutex_;  // one generation at a time over the kept cache
+    Qwen2Model::Cache cache_;
+    std::vector<int> cachedTokens_;  // the tokens whose keys and values cache_ holds, in order
 };
 
 // The most likely token; the lowest id among equals.

@@ -106,8 +106,13 @@ void softmax(float* x, int n)
 
 float silu(float x) { return x / (1.0f + std::exp(-x)); }
 
-// Rows of a weight matrix that one worker dequantises and multiplies at a time.
-constexpr int gemmBlockRows = 128;
+// Rows of a weight matrix that one worker dequantises and multiplies at a time: as many as keep the
+// dequantised block (floats) within a quarter of a core's 2 MB second-level cache, in sixteens.
+int gemmBlockRows(int cols)
+{
+    constexpr int blockBytes = 512 * 1024;
+    return std::clamp(blockBytes / (cols * static_cast<int>(sizeof(float))) / 16 * 16, 16, 128);
+}
 
 } // namespace
 
@@ -116,6 +121,7 @@ Result<std::unique_ptr<Qwen2Model>> Qwen2Model::load(const ModelConfig& config, 
     // OpenBLAS runs inside our workers, one product per worker, never with threads of its own.
     openblas_set_num_threads(1);
     std::unique_ptr<Qwen2Model> model(new Qwen2Model());
+    model->pool_ = &ThreadPool::shared();
     model->config_ = config;
     model->files_ = std::move(files);
     TensorIndex index(model->files_);
@@ -279,41 +285,55 @@ void Qwen2Model::rope(float* vector, int heads, int position) const
     }
 }
 
-void Qwen2Model::project(const std::vector<const Linear*>& linears, const float* x, const std::vector<float*>& outputs) const
+void Qwen2Model::project(std::initializer_list<const Linear*> linears, const float* x,
+                         std::initializer_list<float*> outputs, Scratch& scratch) const
 {
-    // One parallel loop over the rows of every matrix that reads the same input.
-    std::vector<WeightMatrix::Input> inputs(linears.size());
-    std::vector<std::int64_t> starts;
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < linears.size(); ++i) {
-        linears[i]->weight.prepare(x, inputs[i]);
-        starts.push_back(total);
-        total += linears[i]->weight.rows();
+    constexpr std::size_t most = 3;
+    const std::size_t count = std::min(linears.size(), most);
+    const Linear* const* linear = linears.begin();
+    float* const* output = outputs.begin();
+    // The matrices share their columns and groups, so one prepared input serves them all.
+    const WeightMatrix* prepared = &linear[0]->weight;
+    for (std::size_t i = 0; i < count; ++i)
+        if (linear[i]->weight.kind() == WeightMatrix::Kind::quantized) prepared = &linear[i]->weight;
+    prepared->prepare(x, scratch.input);
+
+    // The adapters' first factor, x·A, is small and done before the loop; each chunk adds its own
+    // rows of z·B.
+    std::size_t loraAt[most] = {};
+    std::size_t loraSize = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        loraAt[i] = loraSize;
+        loraSize += static_cast<std::size_t>(linear[i]->rank);
     }
-    ThreadPool::shared().parallelFor(total, 16, [&](std::int64_t begin, std::int64_t end) {
-        for (std::size_t i = 0; i < linears.size(); ++i) {
-            std::int64_t first = std::max(begin, starts[i]);
-            std::int64_t last = std::min(end, starts[i] + linears[i]->weight.rows());
-            if (first < last)
-                linears[i]->weight.multiply(inputs[i], static_cast<int>(first - starts[i]), static_cast<int>(last - starts[i]),
-                                            outputs[i] + (first - starts[i]));
+    scratch.loraZ.assign(loraSize, 0.0f);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Linear& l = *linear[i];
+        float* z = scratch.loraZ.data() + loraAt[i];
+        for (int c = 0; c < l.weight.cols(); ++c)
+            axpy(z, x[c], l.loraA.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(l.rank), l.rank);
+    }
+
+    std::int64_t starts[most + 1] = {};
+    for (std::size_t i = 0; i < count; ++i) starts[i + 1] = starts[i] + linear[i]->weight.rows();
+    const WeightMatrix::Input& input = scratch.input;
+    const float* z = scratch.loraZ.data();
+    pool_->parallelFor(starts[count], 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const int first = static_cast<int>(std::max(begin, starts[i]) - starts[i]);
+            const int last = static_cast<int>(std::min(end, starts[i + 1]) - starts[i]);
+            if (first >= last) continue;
+            const Linear& l = *linear[i];
+            float* y = output[i];
+            l.weight.multiply(input, first, last, y + first);
+            if (!l.bias.empty())
+                for (int r = first; r < last; ++r) y[r] += l.bias[static_cast<std::size_t>(r)];
+            const int out = l.weight.rows();
+            for (int r = 0; r < l.rank; ++r)
+                axpy(y + first, l.loraScale * z[loraAt[i] + static_cast<std::size_t>(r)],
+                     l.loraB.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(out) + first, last - first);
         }
     });
-    for (std::size_t i = 0; i < linears.size(); ++i) {
-        const Linear& linear = *linears[i];
-        float* y = outputs[i];
-        for (std::size_t r = 0; r < linear.bias.size(); ++r) y[r] += linear.bias[r];
-        if (linear.rank == 0) continue;
-        const int in = linear.weight.cols();
-        const int out = linear.weight.rows();
-        std::vector<float> z(static_cast<std::size_t>(linear.rank), 0.0f);
-        for (int c = 0; c < in; ++c)
-            for (int r = 0; r < linear.rank; ++r)
-                z[static_cast<std::size_t>(r)] += x[c] * linear.loraA[static_cast<std::size_t>(c * linear.rank + r)];
-        for (int r = 0; r < linear.rank; ++r)
-            axpy(y, linear.loraScale * z[static_cast<std::size_t>(r)], linear.loraB.data() + static_cast<std::size_t>(r) * out,
-                 out);
-    }
 }
 
 void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y) const
@@ -323,10 +343,11 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
     const int k = w.cols();
     // Each worker dequantises a block of rows into its own cache-sized buffer and multiplies it at
     // once, so the weights are read from memory once and no second thread pool competes for cores.
-    ThreadPool::shared().parallelFor(n, gemmBlockRows, [&](std::int64_t begin, std::int64_t end) {
+    const int blockRows = gemmBlockRows(k);
+    pool_->parallelFor(n, blockRows, [&](std::int64_t begin, std::int64_t end) {
         thread_local std::vector<float> block;
-        for (auto first = begin; first < end; first += gemmBlockRows) {
-            const int rows = static_cast<int>(std::min<std::int64_t>(gemmBlockRows, end - first));
+        for (auto first = begin; first < end; first += blockRows) {
+            const int rows = static_cast<int>(std::min<std::int64_t>(blockRows, end - first));
             block.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(k));
             w.dequantize(static_cast<int>(first), static_cast<int>(first) + rows, block.data());
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, k, 1.0f, x, k, block.data(), k, 0.0f,
@@ -345,15 +366,14 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
     }
 }
 
-void Qwen2Model::outputLogits(const float* hidden, std::vector<float>& logits) const
+void Qwen2Model::outputLogits(const float* hidden, std::vector<float>& logits, Scratch& scratch) const
 {
-    std::vector<float> normed(static_cast<std::size_t>(config_.hiddenSize));
-    rmsNorm(hidden, finalNorm_, config_.rmsNormEpsilon, config_.hiddenSize, normed.data());
+    scratch.h.resize(static_cast<std::size_t>(config_.hiddenSize));
+    rmsNorm(hidden, finalNorm_, config_.rmsNormEpsilon, config_.hiddenSize, scratch.h.data());
     logits.resize(static_cast<std::size_t>(config_.vocabularySize));
-    WeightMatrix::Input input;
-    output_.prepare(normed.data(), input);
-    ThreadPool::shared().parallelFor(output_.rows(), 64, [&](std::int64_t begin, std::int64_t end) {
-        output_.multiply(input, static_cast<int>(begin), static_cast<int>(end), logits.data() + begin);
+    output_.prepare(scratch.h.data(), scratch.input);
+    pool_->parallelFor(output_.rows(), 64, [&](std::int64_t begin, std::int64_t end) {
+        output_.multiply(scratch.input, static_cast<int>(begin), static_cast<int>(end), logits.data() + begin);
     });
 }
 
@@ -393,47 +413,52 @@ void Qwen2Model::decodeStep(int token, Cache& cache, std::vector<float>& logits)
     const int length = position + 1;
     const float scale = 1.0f / std::sqrt(static_cast<float>(dim));
 
-    std::vector<float> x(static_cast<std::size_t>(hidden)), h(x.size()), q(x.size()), attended(x.size()), o(x.size());
-    std::vector<float> gate(static_cast<std::size_t>(2 * inter)), act(static_cast<std::size_t>(inter));
-    embedding_.dequantize(token, token + 1, x.data());
+    Scratch& s = cache.scratch;
+    for (auto* buffer : {&s.x, &s.h, &s.q, &s.attended, &s.o}) buffer->resize(static_cast<std::size_t>(hidden));
+    s.gate.resize(static_cast<std::size_t>(2 * inter));
+    s.act.resize(static_cast<std::size_t>(inter));
+    // Room for every head's scores up to the cache's capacity, so a growing text reallocates rarely.
+    s.scores.resize(static_cast<std::size_t>(heads) * static_cast<std::size_t>(std::max(cache.capacity, length)));
+    const std::size_t scoreStride = s.scores.size() / static_cast<std::size_t>(heads);
+    float* x = s.x.data();
+    embedding_.dequantize(token, token + 1, x);
 
     for (std::size_t l = 0; l < layers_.size(); ++l) {
         const Layer& layer = layers_[l];
-        float* keys = cache.keys[l].data();
-        float* values = cache.values[l].data();
-        float* k = keys + static_cast<std::size_t>(position) * kvDim;
-        float* v = values + static_cast<std::size_t>(position) * kvDim;
-        rmsNorm(x.data(), layer.inputNorm, config_.rmsNormEpsilon, hidden, h.data());
-        project({&layer.q, &layer.k, &layer.v}, h.data(), {q.data(), k, v});
-        rope(q.data(), heads, position);
+        const float* keys = cache.keys[l].data();
+        const float* values = cache.values[l].data();
+        float* k = cache.keys[l].data() + static_cast<std::size_t>(position) * kvDim;
+        float* v = cache.values[l].data() + static_cast<std::size_t>(position) * kvDim;
+        rmsNorm(x, layer.inputNorm, config_.rmsNormEpsilon, hidden, s.h.data());
+        project({&layer.q, &layer.k, &layer.v}, s.h.data(), {s.q.data(), k, v}, s);
+        rope(s.q.data(), heads, position);
         rope(k, config_.keyValueHeadCount, position);
 
-        ThreadPool::shared().parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
-            std::vector<float> scores(static_cast<std::size_t>(length));
+        pool_->parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
             for (auto head = begin; head < end; ++head) {
-                const float* qh = q.data() + head * dim;
+                float* scores = s.scores.data() + static_cast<std::size_t>(head) * scoreStride;
+                const float* qh = s.q.data() + head * dim;
                 const std::size_t offset = static_cast<std::size_t>(head / perGroup) * dim;
                 for (int t = 0; t < length; ++t)
-                    scores[static_cast<std::size_t>(t)] = scale * dot(qh, keys + static_cast<std::size_t>(t) * kvDim + offset, dim);
-                softmax(scores.data(), length);
-                float* out = attended.data() + head * dim;
+                    scores[t] = scale * dot(qh, keys + static_cast<std::size_t>(t) * kvDim + offset, dim);
+                softmax(scores, length);
+                float* out = s.attended.data() + head * dim;
                 std::fill(out, out + dim, 0.0f);
-                for (int t = 0; t < length; ++t)
-                    axpy(out, scores[static_cast<std::size_t>(t)], values + static_cast<std::size_t>(t) * kvDim + offset, dim);
+                for (int t = 0; t < length; ++t) axpy(out, scores[t], values + static_cast<std::size_t>(t) * kvDim + offset, dim);
             }
         });
-        project({&layer.o}, attended.data(), {o.data()});
-        for (int i = 0; i < hidden; ++i) x[static_cast<std::size_t>(i)] += o[static_cast<std::size_t>(i)];
+        project({&layer.o}, s.attended.data(), {s.o.data()}, s);
+        for (int i = 0; i < hidden; ++i) x[i] += s.o[static_cast<std::size_t>(i)];
 
-        rmsNorm(x.data(), layer.postNorm, config_.rmsNormEpsilon, hidden, h.data());
-        project({&layer.gate, &layer.up}, h.data(), {gate.data(), gate.data() + inter});
+        rmsNorm(x, layer.postNorm, config_.rmsNormEpsilon, hidden, s.h.data());
+        project({&layer.gate, &layer.up}, s.h.data(), {s.gate.data(), s.gate.data() + inter}, s);
         for (int i = 0; i < inter; ++i)
-            act[static_cast<std::size_t>(i)] = silu(gate[static_cast<std::size_t>(i)]) * gate[static_cast<std::size_t>(inter + i)];
-        project({&layer.down}, act.data(), {o.data()});
-        for (int i = 0; i < hidden; ++i) x[static_cast<std::size_t>(i)] += o[static_cast<std::size_t>(i)];
+            s.act[static_cast<std::size_t>(i)] = silu(s.gate[static_cast<std::size_t>(i)]) * s.gate[static_cast<std::size_t>(inter + i)];
+        project({&layer.down}, s.act.data(), {s.o.data()}, s);
+        for (int i = 0; i < hidden; ++i) x[i] += s.o[static_cast<std::size_t>(i)];
     }
     cache.length = length;
-    outputLogits(x.data(), logits);
+    outputLogits(x, logits, s);
 }
 
 Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::vector<float>& logits,
@@ -475,7 +500,7 @@ Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::
             rope(q.data() + static_cast<std::size_t>(t) * hidden, heads, past + t);
             rope(keys + static_cast<std::size_t>(past + t) * kvDim, config_.keyValueHeadCount, past + t);
         }
-        ThreadPool::shared().parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
+        pool_->parallelFor(heads, 1, [&](std::int64_t begin, std::int64_t end) {
             thread_local std::vector<float> scores;
             scores.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
             for (auto head = begin; head < end; ++head) {
@@ -500,7 +525,7 @@ Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::
                     h.data() + static_cast<std::size_t>(t) * hidden);
         gemm(h.data(), count, layer.gate, gate.data());
         gemm(h.data(), count, layer.up, up.data());
-        ThreadPool::shared().parallelFor(static_cast<std::int64_t>(gate.size()), 4096, [&](std::int64_t begin, std::int64_t end) {
+        pool_->parallelFor(static_cast<std::int64_t>(gate.size()), 4096, [&](std::int64_t begin, std::int64_t end) {
             for (auto i = begin; i < end; ++i)
                 gate[static_cast<std::size_t>(i)] = silu(gate[static_cast<std::size_t>(i)]) * up[static_cast<std::size_t>(i)];
         });
@@ -508,7 +533,7 @@ Status Qwen2Model::forwardPiece(std::span<const int> tokens, Cache& cache, std::
         for (std::size_t i = 0; i < x.size(); ++i) x[i] += o[i];
     }
     cache.length = length;
-    outputLogits(x.data() + static_cast<std::size_t>(count - 1) * hidden, logits);
+    outputLogits(x.data() + static_cast<std::size_t>(count - 1) * hidden, logits, cache.scratch);
     return std::nullopt;
 }
 

@@ -8,9 +8,11 @@
 #include "OrvaneLM/ModelConfig.hpp"
 #include "OrvaneLM/Result.hpp"
 #include "OrvaneLM/SafeTensors.hpp"
+#include "OrvaneLM/ThreadPool.hpp"
 #include "OrvaneLM/WeightMatrix.hpp"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,14 +32,23 @@ public:
     Status applyAdapter(const SafeTensors& adapter, int rank, float scale);
 
     const ModelConfig& config() const { return config_; }
+    // The workers the products run on: the process's shared pool unless another is set.
+    void setThreadPool(ThreadPool& pool) { pool_ = &pool; }
     // Bytes of weights one decoded token reads.
     std::size_t decodeBytes() const;
 
+    // Buffers a decoded token works in, kept with the cache so that tokens after the first
+    // allocate nothing.
+    struct Scratch {
+        std::vector<float> x, h, q, attended, o, gate, act, scores, loraZ;
+        WeightMatrix::Input input;
+    };
     struct Cache {
         int length = 0;
         int capacity = 0;
         std::vector<std::vector<float>> keys;    // per layer: capacity × key-value size
         std::vector<std::vector<float>> values;
+        Scratch scratch;
     };
     Cache makeCache(int capacity) const;
 
@@ -66,11 +77,14 @@ private:
     Status forwardPiece(std::span<const int> tokens, Cache& cache, std::vector<float>& logits,
                         const CancelCheck& cancelled) const;
     void decodeStep(int token, Cache& cache, std::vector<float>& logits) const;
-    void project(const std::vector<const Linear*>& linears, const float* x, const std::vector<float*>& outputs) const;
+    // The products of matrices that read the same input, in one parallel loop over all their rows.
+    void project(std::initializer_list<const Linear*> linears, const float* x, std::initializer_list<float*> outputs,
+                 Scratch& scratch) const;
     void gemm(const float* x, int count, const Linear& linear, float* y) const;
     void rope(float* vector, int heads, int position) const;
-    void outputLogits(const float* hidden, std::vector<float>& logits) const;
+    void outputLogits(const float* hidden, std::vector<float>& logits, Scratch& scratch) const;
 
+    ThreadPool* pool_ = nullptr;
     ModelConfig config_;
     std::vector<SafeTensors> files_;  // keeps the maps alive
     WeightMatrix embedding_;

@@ -1,6 +1,11 @@
 #include "OrvaneLM/ThreadPool.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
 
 #include <sched.h>
 #if defined(__x86_64__)
@@ -18,7 +23,8 @@ inline void pause()
 }
 
 // About a tenth of a millisecond: long enough to bridge the gap between a token's loops, short
-// enough not to take processors from other work for long.
+// enough not to take processors from other work for long. Spinning longer loses when the machine
+// is busy: the spinners then take processors from the workers still holding chunks.
 constexpr int spinRounds = 2000;
 
 } // namespace
@@ -48,9 +54,36 @@ int ThreadPool::processorCount()
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int ThreadPool::physicalCoreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return processorCount();
+    std::set<std::pair<std::string, std::string>> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set)) continue;
+        const std::string topology = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        std::ifstream package(topology + "physical_package_id"), core(topology + "core_id");
+        std::string packageId, coreId;
+        if (!(package >> packageId) || !(core >> coreId)) return processorCount();
+        cores.emplace(packageId, coreId);
+    }
+    return cores.empty() ? processorCount() : static_cast<int>(cores.size());
+}
+
+int ThreadPool::sharedSize(const char* variable)
+{
+    if (const char* text = std::getenv(variable)) {
+        char* end = nullptr;
+        long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value > 0) return static_cast<int>(std::min(value, 1024L));
+    }
+    return physicalCoreCount();
+}
+
 ThreadPool& ThreadPool::shared()
 {
-    static ThreadPool pool(processorCount());
+    static ThreadPool pool(sharedSize("ORVANE_LM_THREADS"));
     return pool;
 }
 
@@ -83,8 +116,7 @@ void ThreadPool::work()
     }
 }
 
-void ThreadPool::parallelFor(std::int64_t count, std::int64_t grain,
-                             const std::function<void(std::int64_t, std::int64_t)>& body)
+void ThreadPool::parallelFor(std::int64_t count, std::int64_t grain, Body body)
 {
     if (count <= 0) return;
     const std::int64_t threads = size();

@@ -137,7 +137,8 @@ void WeightMatrix::multiply(const Input& input, int begin, int end, float* y) co
            end - begin, y);
         return;
     }
-    std::vector<float> row(static_cast<std::size_t>(cols_));
+    thread_local std::vector<float> row;
+    row.resize(static_cast<std::size_t>(cols_));
     for (int r = begin; r < end; ++r) {
         if (type_ == DType::f32 && reinterpret_cast<std::uintptr_t>(data_) % alignof(float) == 0) {
             y[r - begin] = dot(static_cast<const float*>(data_) + static_cast<std::size_t>(r) * cols_, input.plain, cols_);

@@ -8,6 +8,7 @@
 #include "Store/Overloaded.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
+#include "Base/AtomicFile.hpp"
 #include "Base/FileDescriptor.hpp"
 #include "Base/ProductFolder.hpp"
 #include "Base/Text.hpp"
@@ -31,38 +32,17 @@ const Logger& logger()
 
 std::optional<std::string> readPrivateFile(const std::filesystem::path& path)
 {
-    auto opened = openRegularFile(path, O_RDONLY);
-    if (auto* failure = std::get_if<FileError>(&opened)) {
-        if (failure->code == EINVAL || failure->code == EISDIR)
-            logger().notice("Remote cleanup is off: its configuration is not a regular file.");
-        return std::nullopt;
-    }
-    const FileDescriptor file = std::move(std::get<FileDescriptor>(opened));
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        return std::nullopt;
-    if ((info.st_mode & 077) != 0) {
+    auto read = readPrivateFileReportingError(path, configurationSizeLimit);
+    if (auto* content = std::get_if<std::string>(&read))
+        return std::move(*content);
+    const int code = std::get<FileError>(read).code;
+    if (code == EINVAL || code == EISDIR)
+        logger().notice("Remote cleanup is off: its configuration is not a regular file.");
+    else if (code == EPERM)
         // The token is a credential: a file others can read (or rewrite) is not trusted.
         logger().notice("Remote cleanup is off: its configuration file is accessible to other users; "
                         "make it private with chmod 600.");
-        return std::nullopt;
-    }
-    if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > configurationSizeLimit)
-        return std::nullopt;
-    std::string content;
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return content;
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > configurationSizeLimit)
-            return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 std::optional<std::string> trimmedText(const Json& values, const char* key)

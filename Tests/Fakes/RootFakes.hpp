@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // Recording fakes of every client the root reaches, installed together.
 
 #include "Fakes/CallLog.hpp"
@@ -142,8 +144,9 @@ struct RootFakes {
     bool uploadAnswer = true;
     bool mailOpens = true;
     EnvironmentScannerClient::Counts scanned;
-    // When set, uploads wait for a value here before they answer.
+    // When set, the first upload waits for a value here before it answers; later ones answer at once.
     std::shared_ptr<ChannelConsumer<int>> uploadGate;
+    std::atomic<int> uploadCalls{0};
     LockIsolated<std::vector<std::string>> openedURLs;
     LockIsolated<std::vector<FeedbackSubmission>> feedbackSent;
     LockIsolated<std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>> crashSent;
@@ -234,14 +237,16 @@ struct RootFakes {
         d.set<EnvironmentScannerClient>({.scan = [this] { return scanned; }});
         d.set<CrashReportUploader>({.send = [this](const CrashReportSummary&, const std::optional<std::string>& stage,
                                                    const std::optional<std::string>& note) {
+            const bool first = uploadCalls++ == 0;
             crashSent.withValue([&](auto& all) { all.emplace_back(stage, note); });
-            if (uploadGate)
+            if (first && uploadGate)
                 uploadGate->next(CancellationToken());
             return uploadAnswer;
         }});
         d.set<FeedbackUploader>({.send = [this](const FeedbackSubmission& form) {
+            const bool first = uploadCalls++ == 0;
             feedbackSent.withValue([&](auto& all) { all.push_back(form); });
-            if (uploadGate)
+            if (first && uploadGate)
                 uploadGate->next(CancellationToken());
             return uploadAnswer;
         }});

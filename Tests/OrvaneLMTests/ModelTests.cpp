@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 namespace orvane::lm {
 namespace {
@@ -73,6 +74,7 @@ TEST(LanguageModel, MatchesThePlainReferenceTokenByToken)
         TinyModelSpec spec;
         KernelPath path;
         int step;
+        int threads = 0;  // 0: the shared pool
     };
     TinyModelSpec untied;
     untied.tied = false;
@@ -97,6 +99,10 @@ TEST(LanguageModel, MatchesThePlainReferenceTokenByToken)
         {"bf16 scales, quantised head, scalar, prompt in pieces", untied, KernelPath::scalar, 3},
         {"plain float head", denseHead, KernelPath::avx2, 512},
         {"groups of 64, one key-value head", wide, KernelPath::avx2, 4},
+        {"one thread, avx2", TinyModelSpec{}, KernelPath::avx2, 512, 1},
+        {"one thread, scalar", untied, KernelPath::scalar, 4, 1},
+        {"three threads, uneven chunks", wide, KernelPath::avx2, 512, 3},
+        {"three threads, scalar", TinyModelSpec{}, KernelPath::scalar, 3, 3},
     };
     const std::vector<int> prompt = {5, 200, 17, 99, 3, 250, 42, 7, 130};
     const std::vector<int> continuation = {11, 12, 255, 0, 64};
@@ -107,6 +113,11 @@ TEST(LanguageModel, MatchesThePlainReferenceTokenByToken)
         auto weights = writeTinyModel(folder.path(), c.spec);
         auto model = loadOrFail(folder.path());
         ASSERT_TRUE(model) << c.label;
+        std::unique_ptr<ThreadPool> pool;
+        if (c.threads > 0) {
+            pool = std::make_unique<ThreadPool>(c.threads);
+            model->setThreadPool(*pool);
+        }
         ReferenceModel reference{weights, c.spec};
         expectMatchesReference(*model, reference, prompt, continuation, c.step, c.label);
     }
@@ -233,6 +244,98 @@ TEST(LanguageModel, GeneratesTheReferenceGreedyTokensAndStopsAtAnEndToken)
     EXPECT_TRUE(stopped->stopped);
     EXPECT_EQ(stopped->tokens, std::vector<int>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(cut)));
     EXPECT_TRUE(stopping->stopTokens().contains(*stopping->tokenizer().tokenId("<|im_end|>")));
+}
+
+struct GreedyAnswer {
+    std::vector<int> tokens;
+    bool stopped = false;
+};
+
+GreedyAnswer referenceGreedy(const ReferenceModel& reference, std::vector<int> sequence, int maxTokens,
+                             const std::set<int>& stops)
+{
+    GreedyAnswer answer;
+    while (static_cast<int>(answer.tokens.size()) < maxTokens) {
+        auto logits = reference.logits(sequence).back();
+        int token = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+        if (stops.contains(token)) {
+            answer.stopped = true;
+            break;
+        }
+        answer.tokens.push_back(token);
+        sequence.push_back(token);
+    }
+    return answer;
+}
+
+std::size_t sharedBeginning(const std::vector<int>& a, const std::vector<int>& b)
+{
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+
+TEST(LanguageModel, ReusesTheCacheOfTheSharedBeginningAndStillAnswersAsTheReference)
+{
+    TinyModelSpec spec;
+    TemporaryFolder folder;
+    const std::string system = "Fix the text and keep its words.";
+    auto weights = writeTinyModel(folder.path() / "base", spec,
+                                  wordMerges({system, "clean this up", "send the report", "Other rules."}));
+    auto model = loadOrFail(folder.path() / "base");
+    ASSERT_TRUE(model);
+    ReferenceWeights merged = weights;
+    std::filesystem::create_directories(folder.path() / "adapter");
+    writeAdapter(folder.path() / "adapter" / "adapters.safetensors",
+                 {{"model.layers.0.self_attn.q_proj", spec.hidden, spec.hidden}, {"model.layers.1.mlp.down_proj", spec.intermediate, spec.hidden}},
+                 LanguageModel::adapterRank, 5, merged);
+
+    struct Call {
+        const char* label;
+        std::string system, user;
+        bool reuse = true;
+        bool applyAdapterFirst = false;
+        bool cancelFirst = false;  // a cancelled generation of this prompt runs just before
+    };
+    const Call calls[] = {
+        {"first call", system, "clean this up"},
+        {"another dictation, same system text", system, "send the report"},
+        {"the same prompt again", system, "send the report"},
+        {"another system text", "Other rules.", "send the report"},
+        {"reuse turned off", "Other rules.", "send the report", false},
+        {"after an adapter", "Other rules.", "send the report", true, true},
+        {"after a cancelled generation", system, "clean this up", true, false, true},
+    };
+    const int maxTokens = 4;
+    std::vector<int> kept;  // what the previous generation left in the cache
+    bool adapted = false;
+    for (const auto& call : calls) {
+        if (call.applyAdapterFirst) {
+            ASSERT_FALSE(model->applyAdapter(folder.path() / "adapter")) << call.label;
+            adapted = true;
+            kept.clear();
+        }
+        const std::vector<ChatMessage> messages = {{"system", call.system}, {"user", call.user}};
+        if (call.cancelFirst) {
+            int checks = 0;
+            EXPECT_FALSE(model->generate(messages, {.maxTokens = maxTokens}, [&] { return ++checks > 2; })) << call.label;
+            kept.clear();
+        }
+        auto prompt = model->chatTemplate().render(messages, model->tokenizer());
+        ASSERT_TRUE(prompt);
+        auto generation = model->generate(messages, {.maxTokens = maxTokens, .reusePrompt = call.reuse}, {});
+        ASSERT_TRUE(generation) << call.label << ": " << generation.error();
+
+        const std::size_t expectedReuse = call.reuse ? std::min(sharedBeginning(kept, *prompt), prompt->size() - 1) : 0;
+        EXPECT_EQ(generation->reusedPromptTokens, static_cast<int>(expectedReuse)) << call.label;
+        auto expected = referenceGreedy(ReferenceModel{adapted ? merged : weights, spec}, *prompt, maxTokens, model->stopTokens());
+        EXPECT_EQ(generation->tokens, expected.tokens) << call.label;
+        EXPECT_EQ(generation->stopped, expected.stopped) << call.label;
+
+        // The cache now holds the prompt and every answer token that was run through the model.
+        kept = *prompt;
+        kept.insert(kept.end(), generation->tokens.begin(), generation->tokens.end() - (generation->stopped ? 0 : 1));
+    }
 }
 
 TEST(LanguageModel, ACancelledGenerationEndsWithAnError)

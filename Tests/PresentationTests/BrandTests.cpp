@@ -1,23 +1,13 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 
+#include "../PercentDecoded.hpp"
+
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
 
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+using testing::percentDecoded;
 
 TEST(OrvaneBrand, VersionTextShowsADashForWhatIsMissing)
 {

@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"sent with an address", Send::sent, "m", "  me@example.com ", Middle::thankYou, {"Close"},
                                 false, false, "We'll reply to   me@example.com  if there's something to say."},
                       SheetCase{"sent with blanks only", Send::sent, "m", " \t ", Middle::thankYou, {"Close"}, false, false, std::nullopt},
+                      // The upload sends no address for line breaks only, so no reply is promised.
+                      SheetCase{"sent with line breaks only", Send::sent, "m", " \n ", Middle::thankYou, {"Close"}, false, false, std::nullopt},
                       SheetCase{"sent without an address", Send::sent, "m", "", Middle::thankYou, {"Close"}, false, false, std::nullopt}),
     testing::CaseName());
 

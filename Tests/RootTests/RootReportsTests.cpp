@@ -1,5 +1,11 @@
 #include "RootTestSupport.hpp"
 
+#include "../PercentDecoded.hpp"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace orvane::testing {
 namespace {
 
@@ -13,6 +19,18 @@ CrashReportSummary report()
     r.exception = "SIGSEGV";
     r.frames = {"orvane-dazav  cleanupLadder", "libc.so.6  abort"};
     return r;
+}
+
+// Polls until the condition holds, for at most five seconds.
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // A gate the test opens to let one held upload answer.
@@ -58,11 +76,10 @@ TEST_F(CrashTest, aSentReportClosesTheNoticeAndIsRememberedWithItsStageAndTrimme
         TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
         s.send(Feature::ReportCrashTapped{}, [](State& st) {
             st.crashSend = Send::sending;
-            st.crashUpload = 0;
+            st.crashDraft = 1;
         });
-        s.receive(Feature::CrashUploadFinished{true, 0}, [&](State& st) {
+        s.receive(Feature::CrashUploadFinished{true, 1}, [&](State& st) {
             st.crashSend = Send::sent;
-            st.crashUpload.reset();
             remembered(st);
         });
         s.finish();
@@ -78,43 +95,48 @@ TEST_F(CrashTest, aFailedSendKeepsTheNoticeForARetry)
     start(withReport(CrashSentinel::Stage::cleanup));
     store->send(Feature::ReportCrashTapped{}, [](State& s) {
         s.crashSend = Send::sending;
-        s.crashUpload = 0;
+        s.crashDraft = 1;
     });
-    store->receive(Feature::CrashUploadFinished{false, 0}, [](State& s) {
-        s.crashSend = Send::failed;
-        s.crashUpload.reset();
-    });
+    store->receive(Feature::CrashUploadFinished{false, 1}, [](State& s) { s.crashSend = Send::failed; });
     fakes.uploadAnswer = true;
     store->send(Feature::ReportCrashTapped{}, [](State& s) {
         s.crashSend = Send::sending;
-        s.crashUpload = 0;
+        s.crashDraft = 2;
     });
-    store->receive(Feature::CrashUploadFinished{true, 0}, [&](State& s) {
+    store->receive(Feature::CrashUploadFinished{true, 2}, [&](State& s) {
         s.crashSend = Send::sent;
-        s.crashUpload.reset();
         remembered(s);
     });
 }
 
-TEST_F(CrashTest, aRunningSendIsNeverDoubledAndItsLateAnswerDoesNotCloseANewerNotice)
+TEST_F(CrashTest, aRunningSendIsNeverDoubledAndOnlyTheNewestSendsAnswerCounts)
 {
     Gate gate;
     fakes.uploadGate = gate.consumer;
+    fakes.uploadAnswer = false;
     start(withReport(CrashSentinel::Stage::cleanup));
     store->send(Feature::ReportCrashTapped{}, [](State& s) {
         s.crashSend = Send::sending;
-        s.crashUpload = 0;
+        s.crashDraft = 1;
     });
     store->send(Feature::ReportCrashTapped{});
     store->send(Feature::CrashNoteChanged{"more detail"}, [](State& s) {
         s.crashNote = "more detail";
         s.crashSend = Send::idle;
-        s.crashDraft = 1;
+        s.crashDraft = 2;
     });
+    // The first send still hangs at the gate; the new note goes out on a send of its own, which fails.
+    ASSERT_TRUE(eventually([&] { return fakes.crashSent.value().size() == 1; }));
+    store->send(Feature::ReportCrashTapped{}, [](State& s) {
+        s.crashSend = Send::sending;
+        s.crashDraft = 3;
+    });
+    store->receive(Feature::CrashUploadFinished{false, 3}, [](State& s) { s.crashSend = Send::failed; });
     gate.open();
-    store->receive(Feature::CrashUploadFinished{true, 0}, [](State& s) { s.crashUpload.reset(); });
-    EXPECT_EQ(fakes.crashSent.value().size(), 1u);
-    EXPECT_TRUE(store->state().crashReport.has_value()) << "the note sent was not the one now shown";
+    // The first send's answer is stale: it neither closes the notice nor hides the failure.
+    store->receive(Feature::CrashUploadFinished{false, 1});
+    EXPECT_EQ(fakes.crashSent.value().size(), 2u);
+    EXPECT_EQ(fakes.crashSent.value().back().second, std::optional<std::string>("more detail"));
 }
 
 TEST_F(CrashTest, mailingClosesTheNoticeAtOnceAndOpensALinkWithTheUntrimmedNote)
@@ -155,6 +177,27 @@ TEST_F(CrashTest, dismissingWithoutAReportSavesNothing)
     EXPECT_EQ(fakes.settings.saveCount(), 0u);
 }
 
+// The link's query holds exactly a subject and a body, whatever the note says.
+TEST(CrashMailLink, NotesWithLinkCharactersTravelEncodedAndComeBackIntact)
+{
+    for (const std::string note : {"", "a&body=injected", "what? #1 100% + more", "line\nbreak\r\n",
+                                    "$(touch pwned); `id` 'q' \"d\"", "caf\u00e9 \u2014 ok"}) {
+        const auto link = AppFeature::crashMailLink(report(), note);
+        ASSERT_TRUE(link) << note;
+        const std::string prefix = "mailto:support@zudavezovav.ai?subject=";
+        ASSERT_TRUE(link->starts_with(prefix)) << *link;
+        const std::string query = link->substr(prefix.size());
+        const auto bodyAt = query.find("&body=");
+        ASSERT_NE(bodyAt, std::string::npos) << *link;
+        const std::string subject = query.substr(0, bodyAt), body = query.substr(bodyAt + 6);
+        for (const std::string& part : {subject, body})
+            EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
+                      std::string::npos) << *link;
+        EXPECT_EQ(percentDecoded(subject), "Orvane 1.2 (45) crash");
+        EXPECT_EQ(percentDecoded(body), note.empty() ? report().emailBody() : note + "\n\n" + report().emailBody());
+    }
+}
+
 TEST(CrashMailBody, listsTheFirstTwelveFramesAndNamesNoFile)
 {
     CrashReportSummary r = report();
@@ -193,17 +236,14 @@ TEST_F(FeedbackTest, aSentFormShowsSentUntilTheSheetShowsAgain)
     store->send(Feature::FeedbackChanged{form}, [&](State& s) { s.feedback = form; });
     store->send(Feature::SendFeedbackTapped{}, [](State& s) {
         s.feedbackSend = Send::sending;
-        s.feedbackUpload = 0;
+        s.feedbackDraft = 1;
     });
-    store->receive(Feature::FeedbackUploadFinished{true, 0}, [](State& s) {
-        s.feedbackSend = Send::sent;
-        s.feedbackUpload.reset();
-    });
+    store->receive(Feature::FeedbackUploadFinished{true, 1}, [](State& s) { s.feedbackSend = Send::sent; });
     store->send(Feature::SendFeedbackTapped{});
     store->send(Feature::SetShowingFeedback{true}, [](State& s) {
         s.feedback = {};
         s.feedbackSend = Send::idle;
-        s.feedbackDraft = 1;
+        s.feedbackDraft = 2;
     });
     store->finish();
     EXPECT_EQ(fakes.feedbackSent.value(), std::vector<FeedbackSubmission>{form}) << "sent untrimmed, once";
@@ -218,27 +258,24 @@ TEST_F(FeedbackTest, afterAFailureAnEditReturnsToIdleAndATapRetries)
     start(initial);
     store->send(Feature::SendFeedbackTapped{}, [](State& s) {
         s.feedbackSend = Send::sending;
-        s.feedbackUpload = 0;
+        s.feedbackDraft = 1;
     });
-    store->receive(Feature::FeedbackUploadFinished{false, 0}, [](State& s) {
-        s.feedbackSend = Send::failed;
-        s.feedbackUpload.reset();
-    });
+    store->receive(Feature::FeedbackUploadFinished{false, 1}, [](State& s) { s.feedbackSend = Send::failed; });
     auto edited = form;
     edited.kind = FeedbackSubmission::Kind::suggestion;
     store->send(Feature::FeedbackChanged{edited}, [&](State& s) {
         s.feedback = edited;
         s.feedbackSend = Send::idle;
-        s.feedbackDraft = 1;
+        s.feedbackDraft = 2;
     });
     store->send(Feature::SetShowingFeedback{false}, [](State& s) {
         s.showingFeedback = false;
         s.feedback = {};
-        s.feedbackDraft = 2;
+        s.feedbackDraft = 3;
     });
 }
 
-TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndNoSecondSendStartsWhileItRuns)
+TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndOnlyTheNewestSendsAnswerCounts)
 {
     Gate gate;
     fakes.uploadGate = gate.consumer;
@@ -248,22 +285,30 @@ TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndNoSecondSendStar
     start(initial);
     store->send(Feature::SendFeedbackTapped{}, [](State& s) {
         s.feedbackSend = Send::sending;
-        s.feedbackUpload = 0;
+        s.feedbackDraft = 1;
     });
     store->send(Feature::SendFeedbackTapped{});
     store->send(Feature::SetShowingFeedback{false}, [](State& s) {
         s.showingFeedback = false;
         s.feedback = {};
         s.feedbackSend = Send::idle;
-        s.feedbackDraft = 1;
+        s.feedbackDraft = 2;
     });
     store->send(Feature::SetShowingFeedback{true}, [](State& s) { s.showingFeedback = true; });
-    store->send(Feature::FeedbackChanged{form}, [&](State& s) { s.feedback = form; });
-    store->send(Feature::SendFeedbackTapped{}); // the first send still runs
+    FeedbackSubmission second{FeedbackSubmission::Kind::praise, "it types fast", ""};
+    store->send(Feature::FeedbackChanged{second}, [&](State& s) { s.feedback = second; });
+    // The first send still hangs at the gate; the new draft goes out on a send of its own.
+    ASSERT_TRUE(eventually([&] { return fakes.feedbackSent.value().size() == 1; }));
+    fakes.uploadAnswer = false;
+    store->send(Feature::SendFeedbackTapped{}, [](State& s) {
+        s.feedbackSend = Send::sending;
+        s.feedbackDraft = 3;
+    });
+    store->receive(Feature::FeedbackUploadFinished{false, 3}, [](State& s) { s.feedbackSend = Send::failed; });
     gate.open();
-    store->receive(Feature::FeedbackUploadFinished{true, 0}, [](State& s) { s.feedbackUpload.reset(); });
-    EXPECT_EQ(fakes.feedbackSent.value().size(), 1u);
-    EXPECT_EQ(store->state().feedbackSend, Send::idle) << "the answer was for the closed draft";
+    // The closed draft's answer must not turn the new draft's failure into a thank-you.
+    store->receive(Feature::FeedbackUploadFinished{false, 1});
+    EXPECT_EQ(fakes.feedbackSent.value(), (std::vector<FeedbackSubmission>{form, second}));
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "OrvaneCore/Clients/AppActivationClient.hpp"
 #include "OrvaneCore/Clients/LoginItemClient.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
+#include "OrvaneCore/Clients/WorkspaceClient.hpp"
 
 #include "Base/AtomicFile.hpp"
 #include "TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 #include <set>
 
@@ -85,6 +88,37 @@ TEST(LoginItemEntry, ExecQuotesThePathAndUserSwitchesAreRespected)
         {"not an entry\n", false},
     };
     for (const auto& c : starts) EXPECT_EQ(LoginItemClient::entryStartsApp(c.text), c.starts) << c.text;
+}
+
+// A stand-in xdg-open records the arguments it was given, one per line-free record.
+TEST(Workspace, ALinkReachesTheOpenerAsOneArgumentAndNoShellReadsIt)
+{
+    TemporaryFolder bin("orvane-xdg-open");
+    const fs::path record = bin.path() / "arguments";
+    {
+        std::ofstream script(bin.path() / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" > '" << record.string() << "'\n";
+    }
+    fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+
+    const auto client = WorkspaceClient::live();
+    const fs::path pwned = bin.path() / "pwned";
+    const std::string link = "mailto:a@b?subject=x y&body=$(touch " + pwned.string() + "); `touch " + pwned.string() +
+                             "` 'q' \"d\"\n";
+    EXPECT_TRUE(client.openURL(link));
+    std::ifstream in(record, std::ios::binary);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    EXPECT_EQ(recorded.str(), std::string("1") + '\0' + link + '\0');
+    EXPECT_FALSE(fs::exists(pwned));
+
+    fs::remove(record);
+    EXPECT_FALSE(client.openURL("--manual")) << "a link that reads as an option is refused";
+    EXPECT_FALSE(fs::exists(record));
+    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(SettingsPanes, EachPaneOpensTheFirstInstalledDesktopPage)

@@ -18,6 +18,11 @@
 
 extern char** environ;
 
+// Test targets in other folders define where the server script lies.
+#ifndef ORVANE_LOOPBACK_SERVER_DIR
+#define ORVANE_LOOPBACK_SERVER_DIR ORVANE_TEST_DATA_DIR
+#endif
+
 namespace orvane::testing {
 
 // Starts argv and answers its process id; with output, the child's standard output is piped there.
@@ -72,7 +77,7 @@ public:
         if (made != 0)
             return;
         int output = -1;
-        pid_ = spawn({"python3", std::string(ORVANE_TEST_DATA_DIR) + "/loopback_https_server.py", caPath(),
+        pid_ = spawn({"python3", std::string(ORVANE_LOOPBACK_SERVER_DIR) + "/loopback_https_server.py", caPath(),
                       (folder_ / "key.pem").string(), logPath(), served ? served->string() : std::string()},
                      &output);
         std::string line;

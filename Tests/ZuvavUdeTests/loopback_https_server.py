@@ -38,7 +38,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with log_lock, open(log_path, "a") as log:
             log.write(json.dumps(entry) + "\n")
 
-        if self.path == "/hang":
+        # A prefix stands for the whole path, so an endpoint made from a host with this path behaves alike.
+        if self.path == "/hang" or self.path.startswith("/hang/"):
             time.sleep(120)
             return
         if self.path == "/body/endless":
@@ -56,11 +57,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
             return
-        if self.path == "/redirect":
+        if self.path == "/redirect" or self.path.startswith("/redirect/"):
             self.answer(302, "", [("Location", "/text")])
             return
         if self.path.startswith("/status/"):
-            self.answer(int(self.path.rsplit("/", 1)[1]), json.dumps({"text": "ignored"}))
+            self.answer(int(self.path.split("/")[2]), json.dumps({"text": "ignored"}))
             return
         status, text = CANNED.get(self.path, (404, ""))
         self.answer(status, text)

@@ -5,6 +5,7 @@
 #include "Base/AtomicFile.hpp"
 #include "Base/ProductFolder.hpp"
 #include "OrvaneCore/Clients/CrashReportReading.hpp"
+#include "Platform/Crash/CrashSymbolizer.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -76,7 +77,12 @@ CrashSentinelStore CrashSentinelStore::live()
 {
     static const CrashSentinelStore store = [] {
         auto store = file(productFolderPath(FolderEnvironment::current()) / fileName);
-        store.latestReport = [] { return crashReports::latest(diagnosticReportsFolderPath(FolderEnvironment::current())); };
+        store.latestReport = [] {
+            const auto folder = diagnosticReportsFolderPath(FolderEnvironment::current());
+            // The crash handler leaves frames as offsets; they are named now, in the next run.
+            symbolizeCrashReports(folder);
+            return crashReports::latest(folder);
+        };
         return store;
     }();
     return store;

@@ -62,12 +62,11 @@ struct AppFeature {
         CrashSendState crashSend = CrashSendState::idle;
         // A line for the user when a setting could not be applied or a mail could not be made.
         std::optional<std::string> notice;
-        // Each draft of the feedback form and of the crash note has a number; an upload answers
-        // for the draft it sent, so a late answer never lands on a newer draft.
+        // Moves on with every send and every discarded draft of the feedback form and of the
+        // crash note. A send is tagged with the number it made, and only an answer whose tag is
+        // still current reaches the state: a late answer never lands on a newer draft or send.
         std::uint64_t feedbackDraft = 0;
-        std::optional<std::uint64_t> feedbackUpload; // the draft being sent, while a send runs
         std::uint64_t crashDraft = 0;
-        std::optional<std::uint64_t> crashUpload;
 
         // Listening while a dictation is under way; otherwise idle when every permission is in
         // place, else degraded.

@@ -112,24 +112,23 @@ E dismissCrashNotice(State& state)
 
 E reportCrash(State& state)
 {
-    if (!state.crashReport || state.crashUpload)
+    if (!state.crashReport || state.crashSend == CrashSendState::sending)
         return E::none();
     state.crashSend = CrashSendState::sending;
-    state.crashUpload = state.crashDraft;
+    const std::uint64_t tag = ++state.crashDraft;
     std::optional<std::string> stage;
     if (state.lastCrash)
         stage = std::string(rawValue(state.lastCrash->stage));
     std::optional<std::string> note = text::trimmed(state.crashNote);
     if (note->empty())
         note.reset();
-    return E::run([report = *state.crashReport, stage, note, draft = state.crashDraft](Send<Action> send) {
-        send(AppFeature::CrashUploadFinished{dependency<CrashReportUploader>().send(report, stage, note), draft});
+    return E::run([report = *state.crashReport, stage, note, tag](Send<Action> send) {
+        send(AppFeature::CrashUploadFinished{dependency<CrashReportUploader>().send(report, stage, note), tag});
     });
 }
 
 E crashUploadFinished(State& state, const AppFeature::CrashUploadFinished& finished)
 {
-    state.crashUpload.reset();
     if (finished.send != state.crashDraft)
         return E::none();
     if (!finished.uploaded) {
@@ -167,15 +166,14 @@ void resetFeedback(State& state)
 
 E sendFeedback(State& state)
 {
-    if (text::trimmed(state.feedback.message).empty())
+    if (!state.feedback.isSendable())
         return E::none();
-    if (state.feedbackSend == CrashSendState::sending || state.feedbackSend == CrashSendState::sent ||
-        state.feedbackUpload)
+    if (state.feedbackSend == CrashSendState::sending || state.feedbackSend == CrashSendState::sent)
         return E::none();
     state.feedbackSend = CrashSendState::sending;
-    state.feedbackUpload = state.feedbackDraft;
-    return E::run([form = state.feedback, draft = state.feedbackDraft](Send<Action> send) {
-        send(AppFeature::FeedbackUploadFinished{dependency<FeedbackUploader>().send(form), draft});
+    const std::uint64_t tag = ++state.feedbackDraft;
+    return E::run([form = state.feedback, tag](Send<Action> send) {
+        send(AppFeature::FeedbackUploadFinished{dependency<FeedbackUploader>().send(form), tag});
     });
 }
 
@@ -370,7 +368,6 @@ E reduceMore(State& state, const Action& action)
             },
             [&](const AppFeature::SendFeedbackTapped&) { return sendFeedback(state); },
             [&](const AppFeature::FeedbackUploadFinished& finished) {
-                state.feedbackUpload.reset();
                 if (finished.send == state.feedbackDraft)
                     state.feedbackSend = finished.uploaded ? CrashSendState::sent : CrashSendState::failed;
                 return E::none();

@@ -1,31 +1,17 @@
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 
-#include "Base/Text.hpp"
-
 namespace orvane {
 
-std::string_view FeedbackSheetContent::title(FeedbackSubmission::Kind kind)
-{
-    switch (kind) {
-    case FeedbackSubmission::Kind::suggestion: return "Suggestion";
-    case FeedbackSubmission::Kind::problem: return "Something's wrong";
-    case FeedbackSubmission::Kind::praise: return "Something you like";
-    }
-    return "Suggestion";
-}
+std::string_view FeedbackSheetContent::title(FeedbackSubmission::Kind kind) { return orvane::title(kind); }
 
-bool FeedbackSheetContent::isSendable(const FeedbackSubmission& feedback)
-{
-    return !text::trimmed(feedback.message).empty();
-}
+bool FeedbackSheetContent::isSendable(const FeedbackSubmission& feedback) { return feedback.isSendable(); }
 
 FeedbackSheetContent FeedbackSheetContent::content(const AppFeature::State& state)
 {
     using Send = AppFeature::CrashSendState;
-    using Kind = FeedbackSubmission::Kind;
     FeedbackSheetContent content;
     const FeedbackSubmission& feedback = state.feedback;
-    for (auto kind : {Kind::suggestion, Kind::problem, Kind::praise})
+    for (auto kind : FeedbackSubmission::allKinds)
         content.kinds.emplace_back(kind, std::string(title(kind)));
     content.kind = feedback.kind;
     content.message = feedback.message;
@@ -34,9 +20,8 @@ FeedbackSheetContent FeedbackSheetContent::content(const AppFeature::State& stat
     content.failed = state.feedbackSend == Send::failed;
     if (state.feedbackSend == Send::sent) {
         content.middle = Middle::thankYou;
-        // Blanks only are trimmed for the test: an address is named exactly as it was typed.
-        if (!text::trimmedBlanks(feedback.replyTo).empty())
-            content.replyLine = "We'll reply to " + feedback.replyTo + " if there's something to say.";
+        // The same test as the upload's, so the line never promises a reply to an address not sent.
+        content.replyLine = feedback.thankYouReplyLine();
         content.buttons.push_back({Control::close, "Close", true, true, closed()});
         return content;
     }

@@ -41,9 +41,12 @@ std::string versionText(const std::optional<std::string>& shortVersion, const st
     return "Version " + shortVersion.value_or("—") + " (" + build.value_or("—") + ")";
 }
 
+std::optional<std::string> shortVersion() { return nonEmpty(ORVANE_VERSION); }
+std::optional<std::string> buildNumber() { return nonEmpty(ORVANE_BUILD_NUMBER); }
+
 std::string versionText()
 {
-    return versionText(nonEmpty(ORVANE_VERSION), nonEmpty(ORVANE_BUILD_NUMBER));
+    return versionText(shortVersion(), buildNumber());
 }
 
 std::string machineModel(const std::optional<std::string>& firmwareProductName)

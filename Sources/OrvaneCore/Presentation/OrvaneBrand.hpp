@@ -20,6 +20,9 @@ inline constexpr const char* supportAddress = "support@zudavezovav.ai";
 std::string versionText(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build);
 // The version text of this build.
 std::string versionText();
+// This build's short version ("1.4") and build number, each nothing when the build has none.
+std::optional<std::string> shortVersion();
+std::optional<std::string> buildNumber();
 
 // The computer's model as its firmware names it; "unknown computer" when it cannot be read.
 std::string machineModel(const std::optional<std::string>& firmwareProductName);

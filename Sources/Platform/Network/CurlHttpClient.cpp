@@ -1,40 +1,22 @@
 #include "Platform/Network/CurlHttpClient.hpp"
 
-#include <curl/curl.h>
+#include "Platform/Network/CurlTransfer.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
-#include <mutex>
 
 namespace orvane {
 
 namespace {
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 struct UrlDeleter {
     void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
-
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
-using Multi = std::unique_ptr<CURLM, MultiDeleter>;
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
+using curl::Easy;
+using curl::Slist;
 
 struct BodyContext {
     std::string body;
@@ -56,21 +38,6 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* us
     return bytes;
 }
 
-struct AbortContext {
-    const HttpAbortCheck* shouldAbort = nullptr;
-    bool aborted = false;
-};
-
-int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto* context = static_cast<AbortContext*>(user);
-    if (context->shouldAbort && *context->shouldAbort && (*context->shouldAbort)()) {
-        context->aborted = true;
-        return 1;
-    }
-    return 0;
-}
-
 HttpFailure failureFor(CURLcode code, const char* detail, bool aborted)
 {
     if (aborted || code == CURLE_ABORTED_BY_CALLBACK)
@@ -90,8 +57,7 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
         return HttpFailure{HttpFailure::Kind::invalidURL, "The address is not an absolute https address."};
 
     Easy easy(curl_easy_init());
-    Multi multi(curl_multi_init());
-    if (!easy || !multi)
+    if (!easy)
         return HttpFailure{HttpFailure::Kind::transport, "The network library could not start."};
 
     Slist headers;
@@ -114,17 +80,10 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
 
     BodyContext body{{}, request.responseSizeLimit, false};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    AbortContext abortContext{&shouldAbort, false};
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url->c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl::applySecureDefaults(h, options);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (options.caBundlePath)
-        curl_easy_setopt(h, CURLOPT_CAINFO, options.caBundlePath->c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.method == "POST" || !request.body.empty()) {
@@ -138,47 +97,13 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
     if (request.responseSizeLimit)
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.responseSizeLimit));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkAbort);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &abortContext);
 
-    if (curl_multi_add_handle(multi.get(), h) != CURLM_OK)
-        return HttpFailure{HttpFailure::Kind::transport, "The network library could not start the request."};
-
-    // The multi loop wakes at the poll interval, so an abandoned request stops within it even
-    // while the server sends nothing (the progress callback alone runs only about once a second).
-    const int pollMilliseconds = static_cast<int>(std::max<long long>(1, options.abortPollInterval.count()));
-    CURLcode result = CURLE_OK;
-    bool done = false;
-    while (!done) {
-        int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE) {
-                result = message->data.result;
-                done = true;
-            }
-        }
-        if (done)
-            break;
-        if (shouldAbort && shouldAbort()) {
-            abortContext.aborted = true;
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        curl_multi_poll(multi.get(), nullptr, 0, pollMilliseconds, nullptr);
-    }
-    curl_multi_remove_handle(multi.get(), h);
-
-    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    const curl::TransferEnd end = curl::runTransfer(h, shouldAbort, options.abortPollInterval);
+    if (body.tooLarge || end.result == CURLE_FILESIZE_EXCEEDED)
         return HttpFailure{HttpFailure::Kind::tooLarge,
                            "The answer is larger than " + std::to_string(request.responseSizeLimit.value_or(0)) + " bytes."};
-    if (result != CURLE_OK)
-        return failureFor(result, errorBuffer, abortContext.aborted);
+    if (end.result != CURLE_OK)
+        return failureFor(end.result, errorBuffer, end.aborted);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     return HttpResponse{status, std::move(body.body)};
@@ -188,7 +113,7 @@ HttpResult perform(const HttpRequest& request, const HttpAbortCheck& shouldAbort
 
 std::optional<std::string> absoluteHttpsURL(std::string_view text)
 {
-    initialiseCurlOnce();
+    curl::initialiseOnce();
     Url handle(curl_url());
     if (!handle)
         return std::nullopt;
@@ -213,7 +138,7 @@ std::optional<std::string> absoluteHttpsURL(std::string_view text)
 
 HttpClient curlHttpClient(CurlHttpOptions options)
 {
-    initialiseCurlOnce();
+    curl::initialiseOnce();
     return HttpClient{.send = [options = std::move(options)](const HttpRequest& request,
                                                               const HttpAbortCheck& shouldAbort) {
         return perform(request, shouldAbort, options);

@@ -2,21 +2,11 @@
 
 #include "Platform/Network/DigestingFile.hpp"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <memory>
+#include "Platform/Network/CurlTransfer.hpp"
 
 namespace orvane {
 
 namespace {
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
 
 // The body's way from libcurl's write callback to the file, opened only once the status says the
 // body is wanted.
@@ -109,16 +99,6 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     return context->sink->accept(data, size * count) ? size * count : 0;
 }
 
-int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto* context = static_cast<TransferContext*>(user);
-    if (context->shouldAbort && *context->shouldAbort && (*context->shouldAbort)()) {
-        context->aborted = true;
-        return 1;
-    }
-    return 0;
-}
-
 HttpDownloadFailure transferFailure(CURLcode code, const char* detail)
 {
     if (code == CURLE_OPERATION_TIMEDOUT)
@@ -139,9 +119,8 @@ HttpDownloadOutcome perform(const HttpDownloadRequest& request, const HttpDownlo
     if (request.chunkBytes == 0)
         return HttpDownloadFailure{HttpDownloadFailure::Kind::invalidURL, 0, "The chunk size is zero."};
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi)
+    curl::Easy easy(curl_easy_init());
+    if (!easy)
         return HttpDownloadFailure{HttpDownloadFailure::Kind::transport, 0, "The network library could not start."};
 
     CURL* h = easy.get();
@@ -150,15 +129,9 @@ HttpDownloadOutcome perform(const HttpDownloadRequest& request, const HttpDownlo
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_URL, url->c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl::applySecureDefaults(h, options);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.maximumRedirects);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (options.caBundlePath)
-        curl_easy_setopt(h, CURLOPT_CAINFO, options.caBundlePath->c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stallTimeout.count()));
@@ -168,50 +141,17 @@ HttpDownloadOutcome perform(const HttpDownloadRequest& request, const HttpDownlo
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkAbort);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
 
-    if (curl_multi_add_handle(multi.get(), h) != CURLM_OK)
-        return HttpDownloadFailure{HttpDownloadFailure::Kind::transport, 0,
-                                   "The network library could not start the download."};
-
-    // Waking at the poll interval lets an abandoned download stop promptly while the server is silent.
-    const int pollMilliseconds = static_cast<int>(std::max<long long>(1, options.abortPollInterval.count()));
-    CURLcode result = CURLE_OK;
-    bool done = false;
-    while (!done) {
-        int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE) {
-                result = message->data.result;
-                done = true;
-            }
-        }
-        if (done)
-            break;
-        if (handlers.shouldAbort && handlers.shouldAbort()) {
-            context.aborted = true;
-            break;
-        }
-        curl_multi_poll(multi.get(), nullptr, 0, pollMilliseconds, nullptr);
-    }
-    curl_multi_remove_handle(multi.get(), h);
-
-    if (context.aborted)
+    const curl::TransferEnd end = curl::runTransfer(h, handlers.shouldAbort, options.abortPollInterval);
+    if (context.aborted || end.aborted)
         return HttpDownloadFailure{HttpDownloadFailure::Kind::cancelled, 0, "The download was cancelled."};
     if (sink.failure())
         return *sink.failure();
-    if (result == CURLE_FILESIZE_EXCEEDED)
+    if (end.result == CURLE_FILESIZE_EXCEEDED)
         return HttpDownloadFailure{HttpDownloadFailure::Kind::tooLarge, 0,
                                    "The server sent more than the expected size."};
-    if (result != CURLE_OK)
-        return transferFailure(result, errorBuffer);
+    if (end.result != CURLE_OK)
+        return transferFailure(end.result, errorBuffer);
     if (auto failure = sink.finish())
         return *failure;
     return HttpDownloadResult{sink.status(), sink.received(), sink.digest()};
