@@ -1,5 +1,7 @@
 #include "Base/Date.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 Date Date::now() { return fromTimePoint(std::chrono::system_clock::now()); }

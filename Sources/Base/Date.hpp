@@ -2,7 +2,7 @@
 
 // A point in time as seconds since 2001-01-01 00:00:00 UTC, the form the stores write.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <chrono>
 #include <compare>

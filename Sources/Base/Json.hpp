@@ -3,6 +3,8 @@
 // JSON values and the two written forms the product's files use, with strict typed reads.
 // Nothing here throws.
 
+#include "Base/JsonFwd.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -13,9 +15,6 @@
 #include <vector>
 
 namespace orvane {
-
-// Objects keep their keys in insertion order, so records write their fields in declaration order.
-using Json = nlohmann::ordered_json;
 
 namespace json {
 

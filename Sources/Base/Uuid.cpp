@@ -1,5 +1,7 @@
 #include "Base/Uuid.hpp"
 
+#include "Base/Json.hpp"
+
 #include <sys/random.h>
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 // A 128-bit identifier, written as 36 upper-case hexadecimal characters with hyphens.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <array>
 #include <compare>

@@ -110,8 +110,8 @@ ChannelConsumer<CaptureEvent> CaptureEngine::start(const std::optional<std::stri
                                           static_cast<std::ptrdiff_t>(std::min(contextualStrings.size(), maxContextualStrings)));
             continuation_ = channel.producer;
             finalizer_ = DictationFinalizer(captureTimeout);
-            sawAudioEnergy_ = false;
-            audioBufferCount_ = 0;
+            sawAudioEnergy_.store(false, std::memory_order_relaxed);
+            audioBufferCount_.store(0, std::memory_order_relaxed);
             generation = ++generation_;
             owner_ = owner;
         }
@@ -213,25 +213,16 @@ void CaptureEngine::tap(const float* samples, std::size_t frames, double sampleR
     if (!samples || frames == 0) return;
     float peak = 0;
     for (std::size_t i = 0; i < frames; i += meterStride) peak = std::max(peak, std::fabs(samples[i]));
-    bool keep = false;
-    {
-        std::lock_guard guard(lock_);
-        ++audioBufferCount_;
-        meterPeak_ = std::max(meterPeak_, peak);
-        if (peak > speechThreshold) sawAudioEnergy_ = true;
-        keep = proCaptureEnabled_ && sampleRate >= proSampleRate;
+    audioBufferCount_.fetch_add(1, std::memory_order_relaxed);
+    float metered = meterPeak_.load(std::memory_order_relaxed);
+    while (peak > metered && !meterPeak_.compare_exchange_weak(metered, peak, std::memory_order_relaxed)) {
     }
+    if (peak > speechThreshold) sawAudioEnergy_.store(true, std::memory_order_relaxed);
+    const bool keep = proCaptureEnabled_.load(std::memory_order_acquire) && sampleRate >= proSampleRate;
     if (!resampler_) return;
     std::span<const float> converted = resampler_->process(samples, frames);
-    if (keep && !converted.empty()) {
-        std::lock_guard guard(lock_);
-        // Never grows past the capacity reserved when keeping was switched on: no allocation here.
-        if (proSamples_.size() < proSampleCap) {
-            std::size_t room = proSamples_.capacity() - proSamples_.size();
-            std::size_t n = std::min(room, converted.size());
-            proSamples_.insert(proSamples_.end(), converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(n));
-        }
-    }
+    // A full store keeps the first 120 s and drops the rest.
+    if (keep && !converted.empty()) proSamples_.push(converted.data(), converted.size());
     if (tapTask_ && !converted.empty()) tapTask_->append(converted.data(), converted.size());
 }
 
@@ -307,8 +298,8 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
         if (generation != generation_) return;
         stream = std::move(continuation_);
         continuation_.reset();
-        sawEnergy = sawAudioEnergy_;
-        buffers = audioBufferCount_;
+        sawEnergy = sawAudioEnergy_.load(std::memory_order_relaxed);
+        buffers = audioBufferCount_.load(std::memory_order_relaxed);
     }
     if (reason == noSpeechReason) {
         if (sawEnergy) reason = "Heard you, but nothing was recognized \u2014 the speech model may still be downloading";
@@ -455,37 +446,22 @@ void CaptureEngine::setProCapture(bool enabled)
 {
     // Any switch starts a new dictation's store, so samples an earlier dictation left behind
     // (one that failed or was never transcribed) never reach the next one.
-    std::vector<float> fresh;
-    if (enabled) fresh.reserve(proSampleCap + maxTapFrames);
-    std::vector<float> old;
-    {
-        std::lock_guard guard(lock_);
-        proCaptureEnabled_ = enabled;
-        old.swap(proSamples_);
-        proSamples_.swap(fresh);
-    }
+    std::lock_guard consumer(proConsumer_);
+    proCaptureEnabled_.store(enabled, std::memory_order_release);
+    proSamples_.discard();
 }
 
 std::vector<float> CaptureEngine::takeProSamples()
 {
-    bool enabled = false;
-    {
-        std::lock_guard guard(lock_);
-        enabled = proCaptureEnabled_;
-    }
+    std::lock_guard consumer(proConsumer_);
     std::vector<float> samples;
-    if (enabled) samples.reserve(proSampleCap + maxTapFrames);
-    {
-        std::lock_guard guard(lock_);
-        samples.swap(proSamples_);
-    }
+    proSamples_.drainInto(samples);
     return samples;
 }
 
 float CaptureEngine::takeInputLevel()
 {
-    std::lock_guard guard(lock_);
-    return std::exchange(meterPeak_, 0.0f);
+    return meterPeak_.exchange(0.0f, std::memory_order_relaxed);
 }
 
 } // namespace orvane

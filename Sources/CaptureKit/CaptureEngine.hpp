@@ -5,11 +5,13 @@
 // resolves every capture exactly once into its last events.
 //
 // Threads: callers of the client, the audio thread (tap), the recogniser's thread (results),
-// pool tasks (the capture's start, the stop deadline, the idle release). Two locks: startLock_
+// pool tasks (the capture's start, the stop deadline, the idle release). The tap takes no lock.
+// Two locks: startLock_
 // serialises starts, stops, tear-downs and changes of the audio input; lock_ guards the capture
 // state. startLock_ is taken before lock_, never after it, and no stream is yielded to or
 // finished, and no recogniser task cancelled, while either is held by the same call.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/SpscRing.hpp"
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
 #include "CaptureKit/CaptureOwner.hpp"
@@ -107,11 +110,16 @@ private:
     std::shared_ptr<SpeechRecognizer> recognizer_;
     std::unique_ptr<SpeechRecognitionTask> task_;
     std::vector<std::string> contextualStrings_;
-    std::vector<float> proSamples_;
-    bool proCaptureEnabled_ = false;
-    bool sawAudioEnergy_ = false;
-    std::int64_t audioBufferCount_ = 0;
-    float meterPeak_ = 0;
+
+    // Written by the tap, which takes no lock: its meters are atomics and the kept 16 kHz samples
+    // pass through a ring with the tap as its one producer. proConsumer_ makes the callers that
+    // switch and take the samples one consumer.
+    std::atomic<bool> proCaptureEnabled_{false};
+    std::atomic<bool> sawAudioEnergy_{false};
+    std::atomic<std::int64_t> audioBufferCount_{0};
+    std::atomic<float> meterPeak_{0};
+    SpscRing<float> proSamples_{proSampleCap};
+    std::mutex proConsumer_;
 
     // Set under startLock_ while no audio runs; read by the tap.
     std::unique_ptr<Resampler> resampler_;

@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyActivation.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 std::string_view rawValue(HotkeyActivation activation)

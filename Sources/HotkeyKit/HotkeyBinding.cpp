@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyBinding.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/KeyNames.hpp"
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 

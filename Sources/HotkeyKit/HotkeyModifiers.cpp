@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyModifiers.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/KeyNames.hpp"
 
 #include <bit>

@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyTrigger.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 std::string_view rawValue(HotkeyTrigger trigger)

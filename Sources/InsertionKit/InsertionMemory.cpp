@@ -1,5 +1,7 @@
 #include "InsertionKit/InsertionMemory.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 InsertionMemory InsertionMemory::recording(InsertionRoute route, const std::optional<std::string>& bundleID,

@@ -1,5 +1,7 @@
 #include "InsertionKit/InsertionRoute.hpp"
 
+#include "Base/Json.hpp"
+
 #include <array>
 #include <utility>
 

@@ -1,5 +1,7 @@
 #include "ZuvavUde/CloudCleanupClient.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Platform/Log/Logger.hpp"
 #include "Platform/Network/CurlHttpClient.hpp"
 #include "Store/Cancellation.hpp"

@@ -9,7 +9,7 @@
 #include "Store/IssueReporter.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "ZuvavUde/ProModelCatalog.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Platform/Network/HttpClient.hpp"
 
 #include "Base/Text.hpp"

@@ -5,7 +5,7 @@
 
 #include "Store/Dependencies.hpp"
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <cstdint>
 #include <map>

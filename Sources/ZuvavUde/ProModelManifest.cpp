@@ -1,5 +1,7 @@
 #include "ZuvavUde/ProModelManifest.hpp"
 
+#include "Base/Json.hpp"
+
 #include <openssl/evp.h>
 
 #include <memory>

@@ -4,7 +4,7 @@
 // Ed25519 over its canonical form (compact, keys sorted, "/" unescaped). A manifest is accepted
 // only when that signature checks out against a trusted public key.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 #include "ZuvavUde/ProModelCatalog.hpp"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "ZuvavUde/ToneMode.hpp"
 
+#include "Base/Json.hpp"
+
 #include <string>
 
 namespace orvane {

@@ -2,7 +2,7 @@
 
 // Automatic, always-coding or always-prose cleanup, stored as its string value.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <array>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "ZuvavUde/VoiceSettings.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 std::string_view rawValue(CleanupContext context)

@@ -2,7 +2,7 @@
 
 // Voice and cleanup options, embedded in the settings record under "voice".
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,5 @@
 #include "Base/Date.hpp"
+#include "Base/Json.hpp"
 #include "Base/Uuid.hpp"
 
 #include <gtest/gtest.h>

@@ -416,6 +416,46 @@ TEST_F(CaptureEngineTest, ProSamplesNeedAtLeast16kHzAndStopAtTheCap)
     EXPECT_LT(samples.size(), CaptureEngine::proSampleCap + 22000);
 }
 
+// The audio thread hands samples and levels over without a lock while the session takes them:
+// nothing is lost, doubled or reordered, and the loudest level is not missed. Under
+// ThreadSanitizer any state the tap shares unguarded with the takers is a race.
+TEST_F(CaptureEngineTest, TheAudioThreadHandsSamplesOverWhileTheyAreTaken)
+{
+    constexpr std::size_t buffers = 400, frames = 160;   // 4 s at 16 kHz, kept as delivered
+    const auto sampleAt = [&](std::size_t index) { return static_cast<float>(index) / (buffers * frames); };
+    audio->setFormat({16000, 1});
+    engine->setProCapture(true);
+    auto stream = start();
+    ASSERT_TRUE(audio->isRunning());
+
+    std::atomic<bool> delivered = false;
+    std::thread audioThread([&] {
+        std::vector<float> samples(frames);
+        for (std::size_t b = 0; b < buffers; ++b) {
+            for (std::size_t i = 0; i < frames; ++i) samples[i] = sampleAt(b * frames + i);
+            audio->deliver(samples);
+        }
+        delivered = true;
+    });
+    std::vector<float> taken;
+    float loudest = 0;
+    const auto take = [&] {
+        const auto part = engine->takeProSamples();
+        taken.insert(taken.end(), part.begin(), part.end());
+        loudest = std::max(loudest, engine->takeInputLevel());
+    };
+    while (!delivered) take();
+    audioThread.join();
+    take();
+
+    ASSERT_EQ(taken.size(), buffers * frames);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < taken.size(); ++i) wrong += taken[i] != sampleAt(i);
+    EXPECT_EQ(wrong, 0u);
+    // The meter reads every 64th frame: the last buffer's frame 128 is the loudest it saw.
+    EXPECT_EQ(loudest, sampleAt((buffers - 1) * frames + 128));
+}
+
 TEST_F(CaptureEngineTest, IdleAudioIsReleasedThreeSecondsAfterTheLastStop)
 {
     auto stream = start();

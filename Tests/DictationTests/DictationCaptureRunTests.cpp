@@ -1,6 +1,6 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
-#include "DictationFakes.hpp"
+#include "Fakes/DictationFakes.hpp"
 #include "OrvaneCore/Models/VocabularyPacks.hpp"
 #include "Store/TestStore.hpp"
 

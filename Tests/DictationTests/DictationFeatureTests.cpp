@@ -1,6 +1,6 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
-#include "DictationFakes.hpp"
+#include "Fakes/DictationFakes.hpp"
 #include "OrvaneCore/Models/EnvironmentVocabulary.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/TestStore.hpp"

@@ -1,6 +1,6 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
-#include "DictationFakes.hpp"
+#include "Fakes/DictationFakes.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/LockIsolated.hpp"
 #include "Store/TestClock.hpp"

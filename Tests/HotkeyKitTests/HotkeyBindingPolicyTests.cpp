@@ -1,4 +1,5 @@
 #include "HotkeyKit/HotkeyBindingPolicy.hpp"
+#include "Base/Json.hpp"
 #include "HotkeyKit/HotkeyPresets.hpp"
 #include "HotkeyKit/HotkeyTrigger.hpp"
 

@@ -1,4 +1,5 @@
 #include "HotkeyKit/HotkeyBinding.hpp"
+#include "Base/Json.hpp"
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 
 #include <gtest/gtest.h>

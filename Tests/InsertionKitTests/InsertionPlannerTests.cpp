@@ -1,4 +1,5 @@
 #include "InsertionKit/InsertionPlanner.hpp"
+#include "Base/Json.hpp"
 
 #include <gtest/gtest.h>
 

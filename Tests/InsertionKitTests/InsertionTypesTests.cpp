@@ -1,4 +1,5 @@
 #include "InsertionKit/InsertionMemory.hpp"
+#include "Base/Json.hpp"
 #include "InsertionKit/InsertionOutcome.hpp"
 #include "InsertionKit/InsertionRoute.hpp"
 #include "InsertionKit/TargetApp.hpp"

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Clients/CleanupArtifactStore.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/DictationLanguage.hpp"
 
 #include "ProModelsTestSupport.hpp"

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Clients/LanguagePackInstaller.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/ProVoiceInstallation.hpp"
 #include "OrvaneCore/Models/ProVoicePlanner.hpp"
 

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Models/DictateButtonPlacement.hpp"
+#include "Base/Json.hpp"
 
 #include <gtest/gtest.h>
 

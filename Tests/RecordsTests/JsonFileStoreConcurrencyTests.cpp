@@ -1,4 +1,5 @@
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/Scratchpad.hpp"
 
 #include "RecordsTestSupport.hpp"

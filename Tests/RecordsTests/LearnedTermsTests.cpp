@@ -1,4 +1,5 @@
 #include "OrvaneCore/Models/LearnedTerms.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/RecognitionBias.hpp"
 
 #include "RecordsTestSupport.hpp"

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Models/DictationLanguage.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 
 #include "RecordsTestSupport.hpp"

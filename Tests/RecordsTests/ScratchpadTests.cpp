@@ -1,4 +1,5 @@
 #include "OrvaneCore/Models/Scratchpad.hpp"
+#include "Base/Json.hpp"
 
 #include "RecordsTestSupport.hpp"
 

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Models/StyleRules.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/TextRules.hpp"
 
 #include "RecordsTestSupport.hpp"

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Models/EnvironmentVocabulary.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Models/VocabularyPacks.hpp"
 
 #include <gtest/gtest.h>

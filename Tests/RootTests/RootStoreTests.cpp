@@ -1,6 +1,6 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 
-#include "RootFakes.hpp"
+#include "Fakes/RootFakes.hpp"
 #include "Store/TestContext.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RootFakes.hpp"
+#include "Fakes/RootFakes.hpp"
 #include "OrvaneCore/Features/RootFeature.hpp"
 #include "Store/TestClock.hpp"
 #include "Store/TestStore.hpp"

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Clients/CrashReportReading.hpp"
+#include "Base/Json.hpp"
 
 #include "TemporaryFolder.hpp"
 

@@ -1,4 +1,5 @@
 #include "ZuvavUde/CleanupContextRouter.hpp"
+#include "Base/Json.hpp"
 #include "ZuvavUde/CleanupSegmenter.hpp"
 #include "ZuvavUde/ToneMode.hpp"
 

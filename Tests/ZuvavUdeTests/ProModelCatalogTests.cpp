@@ -1,4 +1,5 @@
 #include "ZuvavUde/ByteCountText.hpp"
+#include "Base/Json.hpp"
 #include "ZuvavUde/ProModelCatalog.hpp"
 #include "ZuvavUde/ProModelCompatibility.hpp"
 #include "ZuvavUde/ProModelInstallEvent.hpp"

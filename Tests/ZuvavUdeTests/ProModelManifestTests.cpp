@@ -1,4 +1,5 @@
 #include "ZuvavUde/ProModelManifest.hpp"
+#include "Base/Json.hpp"
 
 #include <gtest/gtest.h>
 

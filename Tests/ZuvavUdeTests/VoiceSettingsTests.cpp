@@ -1,4 +1,5 @@
 #include "ZuvavUde/VoiceSettings.hpp"
+#include "Base/Json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Clients/CrashReportReading.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/AtomicFile.hpp"
 #include "Base/Text.hpp"
 

@@ -3,7 +3,7 @@
 // Reading crash reports: a header line of JSON, a line feed, then a JSON body with the exception,
 // the threads and the images their frames belong to.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 #include "OrvaneCore/Clients/CrashReportSummary.hpp"
 
 #include <filesystem>

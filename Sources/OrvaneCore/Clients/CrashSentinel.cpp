@@ -1,5 +1,7 @@
 #include "OrvaneCore/Clients/CrashSentinel.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 std::string_view rawValue(CrashSentinel::Stage stage)

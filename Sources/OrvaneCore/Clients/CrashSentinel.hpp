@@ -3,7 +3,7 @@
 // The marker left on disk while a risky step runs, so the next launch knows the app died in it.
 
 #include "Base/Date.hpp"
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <optional>
 #include <string>

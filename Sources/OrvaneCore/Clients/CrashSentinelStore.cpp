@@ -1,5 +1,7 @@
 #include "OrvaneCore/Clients/CrashSentinelStore.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/AtomicFile.hpp"
 #include "Base/ProductFolder.hpp"
 #include "OrvaneCore/Clients/CrashReportReading.hpp"

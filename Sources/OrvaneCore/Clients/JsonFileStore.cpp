@@ -1,6 +1,7 @@
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
 
 #include "Base/AtomicFile.hpp"
+#include "Base/Json.hpp"
 
 #include <cerrno>
 
@@ -32,6 +33,16 @@ std::filesystem::path JsonFileStore::unreadablePath(const std::filesystem::path&
     if (version > 1)
         kept += "." + std::to_string(version);
     return kept;
+}
+
+void JsonFileStore::loadWith(const std::function<bool(const Json&)>& decode) const
+{
+    const auto bytes = readBytes();
+    if (!bytes)
+        return;
+    const auto value = json::parse(*bytes);
+    if (!value || !decode(*value))
+        keepUnreadable();
 }
 
 std::optional<std::string> JsonFileStore::readBytes() const

@@ -4,7 +4,7 @@
 // writer per file, so a burst of saves collapses to the latest and an older record never lands
 // after a newer one.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <condition_variable>
 #include <filesystem>
@@ -36,13 +36,14 @@ public:
     template <class Record>
     std::optional<Record> load() const
     {
-        const auto bytes = readBytes();
-        if (!bytes)
-            return std::nullopt;
-        const auto value = json::parse(*bytes);
-        auto record = value ? json::decode<Record>(*value) : std::nullopt;
-        if (!record)
-            keepUnreadable();
+        std::optional<Record> record;
+        loadWith([&record](const Json& value) {
+            Record out{};
+            if (!decodeValue(value, out))
+                return false;
+            record = std::move(out);
+            return true;
+        });
         return record;
     }
 
@@ -52,6 +53,9 @@ public:
     void waitUntilWritten() const;
 
 private:
+    // Reads and parses the file and hands the value to decode; keeps an unreadable file (one that
+    // does not parse or that decode refuses) beside it.
+    void loadWith(const std::function<bool(const Json&)>& decode) const;
     std::optional<std::string> readBytes() const;
     void keepUnreadable() const;
     void write(std::string bytes);

@@ -3,6 +3,8 @@
 // The pattern every store client follows: `load` and `save` of one record in one file of the
 // product folder, registered in the dependency registry with a live, a preview and a test value.
 
+// The store templates encode and decode their records, so they need the whole JSON header.
+#include "Base/Json.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
 #include "OrvaneCore/Clients/SupportFolder.hpp"
 #include "Store/Dependencies.hpp"

@@ -4,7 +4,7 @@
 // settings record, so that what the file later drops can be taken out again, also after a
 // relaunch, while terms and rules the user entered in the app stay.
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 #include "OrvaneAgentConfig/AgentConfig.hpp"
 #include "OrvaneCore/Models/TextRules.hpp"
 

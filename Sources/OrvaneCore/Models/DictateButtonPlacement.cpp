@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/DictateButtonPlacement.hpp"
 
+#include "Base/Json.hpp"
+
 #include <algorithm>
 #include <cmath>
 

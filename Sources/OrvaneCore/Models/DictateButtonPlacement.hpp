@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 #include "OrvaneCore/Presentation/ScreenGeometry.hpp"
 
 #include <optional>

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/DictationLanguage.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/Text.hpp"
 
 namespace orvane {

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/DictationRecord.hpp"
 
+#include "Base/Json.hpp"
+
 namespace orvane {
 
 std::string_view rawValue(DictationRecord::Delivery delivery)

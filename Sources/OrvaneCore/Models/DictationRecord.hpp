@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Date.hpp"
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 #include "Base/Uuid.hpp"
 #include "InsertionKit/InsertionOutcome.hpp"
 

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/LearnedTerms.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/Text.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 
+#include "Base/Json.hpp"
+
 #include "HotkeyKit/HotkeyTrigger.hpp"
 #include "OrvaneCore/Models/DictationLanguage.hpp"
 

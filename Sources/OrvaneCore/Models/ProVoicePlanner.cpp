@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/ProVoicePlanner.hpp"
 
+#include "Base/Json.hpp"
+
 #include "ZuvavUde/ByteCountText.hpp"
 
 #include "Base/Text.hpp"

@@ -5,7 +5,7 @@
 
 #include "ZuvavUde/ProModelCatalog.hpp"
 
-#include "Base/Json.hpp"
+#include "Base/JsonFwd.hpp"
 
 #include <cstdint>
 #include <optional>

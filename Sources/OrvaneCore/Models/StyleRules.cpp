@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/StyleRules.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/Text.hpp"
 #include "ZuvavUde/CleanupContextRouter.hpp"
 

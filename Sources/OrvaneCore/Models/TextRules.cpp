@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/TextRules.hpp"
 
+#include "Base/Json.hpp"
+
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"
 

@@ -22,7 +22,8 @@ struct AudioInputFormat {
 };
 
 // Runs on the audio thread, once per buffer of mono samples in [-1, 1]. It must not allocate,
-// log or block: it may only copy into memory prepared beforehand and take short locks.
+// log, block or take a lock: it may only copy into memory prepared beforehand and hand data
+// over through atomics or a lock-free ring.
 using AudioTap = std::function<void(const float* samples, std::size_t frames, double sampleRate)>;
 
 // What the layer can say about reaching the microphone. Linux asks no consent: access is whether

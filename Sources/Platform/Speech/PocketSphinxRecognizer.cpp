@@ -17,6 +17,7 @@
 
 #include <pocketsphinx.h>
 
+#include "Base/SpscRing.hpp"
 #include "Platform/Speech/LanguageModelFile.hpp"
 #include "Platform/Speech/LetterToSound.hpp"
 
@@ -323,9 +324,7 @@ struct TaskState {
     std::vector<std::string> contextualStrings;
     SpeechResultHandler handler;
 
-    std::vector<int16> ring = std::vector<int16>(ringCapacity);
-    std::atomic<std::size_t> head{0};   // written by the audio thread
-    std::atomic<std::size_t> tail{0};   // written by the recognition thread
+    SpscRing<int16> ring{ringCapacity};   // the audio thread produces, the recognition thread consumes
     std::atomic<bool> ended{false};
     std::atomic<bool> cancelled{false};
     std::mutex wakeMutex;
@@ -365,12 +364,9 @@ void TaskState::run()
             return;
         }
         const bool endSeen = ended.load(std::memory_order_acquire);
-        std::size_t available = head.load(std::memory_order_acquire) - tail.load(std::memory_order_relaxed);
+        std::size_t available = ring.size();
         while (available > 0 && !cancelled.load()) {
-            std::size_t n = std::min(available, chunk.size());
-            std::size_t start = tail.load(std::memory_order_relaxed);
-            for (std::size_t i = 0; i < n; ++i) chunk[i] = ring[(start + i) % ringCapacity];
-            tail.store(start + n, std::memory_order_release);
+            const std::size_t n = ring.pop(chunk.data(), std::min(available, chunk.size()));
             ps_process_raw(d.ps, chunk.data(), n, FALSE, FALSE);
             available -= n;
             sinceLastPartial += n;
@@ -386,7 +382,7 @@ void TaskState::run()
                 }
             }
         }
-        if (endSeen && head.load(std::memory_order_acquire) == tail.load(std::memory_order_relaxed)) break;
+        if (endSeen && ring.size() == 0) break;
         std::unique_lock lock(wakeMutex);
         wake.wait_for(lock, std::chrono::milliseconds(10));
     }
@@ -407,14 +403,8 @@ public:
     {
         auto& s = *state_;
         if (s.ended.load(std::memory_order_relaxed)) return;
-        std::size_t head = s.head.load(std::memory_order_relaxed);
-        const std::size_t tail = s.tail.load(std::memory_order_acquire);
-        count = std::min(count, ringCapacity - (head - tail));   // a full ring drops the rest
-        for (std::size_t i = 0; i < count; ++i) {
-            float v = std::clamp(samples[i], -1.0f, 1.0f);
-            s.ring[(head + i) % ringCapacity] = static_cast<int16>(std::lrint(v * 32767.0f));
-        }
-        s.head.store(head + count, std::memory_order_release);
+        // A full ring drops the rest.
+        s.ring.push(samples, count, [](float v) { return static_cast<int16>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); });
     }
 
     void endAudio() override

@@ -3,6 +3,7 @@
 // relaunch through the settings file.
 
 #include "../../UITests/FakeDictateButtonRoot.hpp"
+#include "Base/Json.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"

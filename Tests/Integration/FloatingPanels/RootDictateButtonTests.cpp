@@ -1,7 +1,7 @@
 // The dictate button on the real root store, on the private desktop: a click starts a hands-free dictation
 // and the next stops it, a drag is saved through the settings store, and a relaunch puts the button back.
 
-#include "../../RootTests/RootFakes.hpp"
+#include "Fakes/RootFakes.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
 #include "Store/TestClock.hpp"

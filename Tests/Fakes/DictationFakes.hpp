@@ -2,6 +2,8 @@
 
 // Recording fakes of every client the dictation session reaches.
 
+#include "Fakes/CallLog.hpp"
+
 #include "OrvaneCore/Features/DictationFeature.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
 #include "Store/Channel.hpp"
@@ -15,18 +17,6 @@
 #include <vector>
 
 namespace orvane::testing {
-
-struct CallLog {
-    LockIsolated<std::vector<std::string>> calls;
-
-    void add(std::string call) { calls.withValue([&](auto& all) { all.push_back(std::move(call)); }); }
-    std::vector<std::string> all() const { return calls.value(); }
-    std::size_t countOf(const std::string& call) const
-    {
-        auto all = calls.value();
-        return static_cast<std::size_t>(std::count(all.begin(), all.end(), call));
-    }
-};
 
 // Each start opens a stream the test feeds through its producer.
 struct FakeCapture {

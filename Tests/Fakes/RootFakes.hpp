@@ -4,6 +4,8 @@
 
 // Recording fakes of every client the root reaches, installed together.
 
+#include "Fakes/CallLog.hpp"
+
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
@@ -36,20 +38,6 @@
 #include <vector>
 
 namespace orvane::testing {
-
-struct CallLog {
-    LockIsolated<std::vector<std::string>> calls;
-
-    void add(std::string call) { calls.withValue([&](auto& all) { all.push_back(std::move(call)); }); }
-    std::vector<std::string> all() const { return calls.value(); }
-    std::size_t countOf(const std::string& call) const
-    {
-        auto all = calls.value();
-        return static_cast<std::size_t>(std::count(all.begin(), all.end(), call));
-    }
-    bool contains(const std::string& call) const { return countOf(call) > 0; }
-    void clear() { calls.setValue({}); }
-};
 
 // A store that answers `stored` and keeps every save.
 template <class Client>
