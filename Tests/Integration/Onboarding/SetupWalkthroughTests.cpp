@@ -2,7 +2,7 @@
 // hears the pipe source, the key check sees the key pressed through XTest, and the first dictation puts its
 // text into the proof field.
 
-#include "../../RootTests/RootFakes.hpp"
+#include "Fakes/RootFakes.hpp"
 #include "SynthesizedSpeech.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
