@@ -191,7 +191,9 @@ TEST_F(OnboardingFeatureTest, OpenSettingsStepsAndTheSoundLinkOpenTheirPages)
     store->send(Feature::ChangeMicrophoneTapped{});
     store->send(Feature::RevealApplicationsTapped{});
     store->finish();
-    const auto calls = fakes.calls();
+    // The three effects run side by side, so their calls arrive in any order.
+    auto calls = fakes.calls();
+    std::sort(calls.begin(), calls.end());
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], "open(microphone)");
     EXPECT_EQ(calls[1], "open(microphone)");
