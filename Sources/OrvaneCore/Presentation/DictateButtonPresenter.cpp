@@ -80,7 +80,8 @@ void DictateButtonPresenter::dragChanged(double dx, double dy)
         return;
     if (!dragAnchor_)
         dragAnchor_ = panel_->origin();
-    panel_->setOrigin(DictateButton::followDrag(*dragAnchor_, dx, dy));
+    dragOrigin_ = DictateButton::followDrag(*dragAnchor_, dx, dy);
+    panel_->setOrigin(*dragOrigin_);
 }
 
 void DictateButtonPresenter::dragEnded()
@@ -88,7 +89,10 @@ void DictateButtonPresenter::dragEnded()
     if (!panel_)
         return;
     dragAnchor_.reset();
-    const Point origin = DictateButton::dropOrigin(panel_->origin(), desktop_.screens());
+    // Where the drag put it, not the window's reported place: the desktop may still report an older one.
+    const Point dragged = dragOrigin_.value_or(panel_->origin());
+    dragOrigin_.reset();
+    const Point origin = DictateButton::dropOrigin(dragged, desktop_.screens());
     panel_->setOrigin(origin);
     // A position that is not a pair of finite numbers would poison the stored settings.
     if (std::isfinite(origin.x) && std::isfinite(origin.y))

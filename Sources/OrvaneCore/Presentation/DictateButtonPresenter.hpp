@@ -91,6 +91,7 @@ private:
     DictateButtonDesktop desktop_;
     std::unique_ptr<DictateButtonPanel> panel_;
     std::optional<Point> dragAnchor_;
+    std::optional<Point> dragOrigin_;
 };
 
 } // namespace orvane

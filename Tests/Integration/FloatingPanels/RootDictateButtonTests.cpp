@@ -177,6 +177,8 @@ TEST_F(RootDictateButton, ClicksStartAndStopADictationAndTheDroppedPlaceSurvives
         ASSERT_TRUE(eventually([&] { return view->isDown(); }));
         for (int step = 1; step <= 10; ++step)
             pointer(home - QPoint(step * 130, step * 80));
+        // The window follows the pointer through the X server; release once it has caught up, as a hand would.
+        ASSERT_TRUE(eventually([&] { return discCentre(view).x() <= visible.left() + 28; }));
         pointer(home - QPoint(1300, 800), false);
         ASSERT_TRUE(eventually([&] { return fakes.settings.saveCount() > savesBefore; }));
         const auto saved = fakes.settings.lastSave();

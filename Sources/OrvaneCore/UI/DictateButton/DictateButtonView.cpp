@@ -138,10 +138,14 @@ void DictateButtonView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!pressGlobal_ || event->button() != Qt::LeftButton)
         return;
+    const QPointF t = event->globalPosition() - *pressGlobal_;
     pressGlobal_.reset();
     setDown(false);
     if (dragging_) {
         dragging_ = false;
+        // Motion events can be merged away: the release says where the pointer really ended.
+        if (callbacks_.onDrag)
+            callbacks_.onDrag(t.x(), t.y());
         if (callbacks_.onDragEnded)
             callbacks_.onDragEnded();
     }
