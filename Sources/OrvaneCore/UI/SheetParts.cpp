@@ -195,12 +195,16 @@ bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SheetBackdrop::paintEvent(QPaintEvent*)
+void SheetBackdrop::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::current();
     painter.fillRect(rect(), kit::color(OrvaneTheme::black.withAlpha(scheme == ColorScheme::dark ? 0.5 : 0.28)));
+    // The card is opaque: a repaint inside it (a spinner, a caret) needs no new blur of its shadow.
+    const double r = OrvaneTheme::cardRadius;
+    if (QRectF(card_->geometry()).adjusted(r, r, -r, -r).contains(QRectF(event->rect())))
+        return;
     kit::paintShadow(painter, kit::continuousRect(QRectF(card_->geometry()), OrvaneTheme::cardRadius),
                      kit::color(OrvaneTheme::black.withAlpha(shadow_.opacity)), shadow_.radius, 0, shadow_.offsetDown);
 }

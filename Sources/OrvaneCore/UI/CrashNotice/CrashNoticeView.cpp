@@ -200,6 +200,14 @@ void CrashNoticeView::refresh()
     fitNote();
     failure_->setVisible(content.failed);
 
+    // Typing the note changes no button: rebuild the row only when its buttons, spinner or report change.
+    auto actions = std::tuple{content.buttons, content.spinner, content.report ? content.report->path : std::string()};
+    if (shownActions_ == actions) {
+        for (QWidget* group : {static_cast<QWidget*>(body_), reportGroup_, failure_, actions_->parentWidget()})
+            sheet::remeasure(group, this);
+        return;
+    }
+    shownActions_ = std::move(actions);
     for (auto* button : buttons_)
         button->deleteLater();
     buttons_.clear();

@@ -5,11 +5,14 @@
 // sends root actions; it keeps no values of its own.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "Store/Store.hpp"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ private:
     QWidget* spinner_;
     QHBoxLayout* actions_;
     std::vector<QAbstractButton*> buttons_;
+    std::optional<std::tuple<std::vector<CrashNoticeContent::Button>, bool, std::string>> shownActions_;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -209,6 +209,13 @@ void FeedbackSheetView::refresh()
     replyLine_->setVisible(content.replyLine.has_value());
     replyLine_->setText(QString::fromStdString(content.replyLine.value_or("")));
 
+    // Typing changes the draft, not the footer: rebuild it only when its buttons or failure line change.
+    if (shownFooter_ == std::pair{content.buttons, content.failed}) {
+        for (QWidget* part : {form_, thankYou_, static_cast<QWidget*>(replyLine_), failure_})
+            sheet::remeasure(part, this);
+        return;
+    }
+    shownFooter_ = std::pair{content.buttons, content.failed};
     for (auto* button : buttons_)
         button->deleteLater();
     buttons_.clear();

@@ -5,10 +5,13 @@
 // carries the whole draft, and the controls keep no text of their own.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "Store/Store.hpp"
 
 #include <QWidget>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -59,6 +62,7 @@ private:
     QAbstractButton* close_;
     QHBoxLayout* footer_;
     std::vector<QAbstractButton*> buttons_;
+    std::optional<std::pair<std::vector<FeedbackSheetContent::Button>, bool>> shownFooter_;
     std::vector<Subscription> subscriptions_;
 };
 

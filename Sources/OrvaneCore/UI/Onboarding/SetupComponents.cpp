@@ -238,12 +238,14 @@ QRectF ShadowCard::cardRect() const
     return QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
 }
 
-void ShadowCard::paintEvent(QPaintEvent*)
+void ShadowCard::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto shape = kit::continuousRect(cardRect(), radius_);
-    if (shadowOpacity_ > 0) kit::paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(shadowOpacity_)), shadowRadius_, 0, shadowDy_);
+    // Children repaint through the card; the opaque fill hides the shadow there, so skip its blur.
+    const bool insideFill = cardRect().adjusted(radius_, radius_, -radius_, -radius_).contains(QRectF(event->rect()));
+    if (shadowOpacity_ > 0 && !insideFill) kit::paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(shadowOpacity_)), shadowRadius_, 0, shadowDy_);
     kit::fillContinuousRect(p, cardRect(), radius_, kit::color(OrvaneTheme::cardFill(scheme())),
                             kit::color(OrvaneTheme::cardStroke(scheme())), OrvaneTheme::hairline);
 }

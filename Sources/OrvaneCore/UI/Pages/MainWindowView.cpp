@@ -136,7 +136,6 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
 
     using S = AppFeature::State;
     const auto later = [this](const auto&) { scheduleRefresh(); };
-    subscriptions_.push_back(store_.observe(&S::settings, later));
     subscriptions_.push_back(store_.observe(&S::permissions, later));
     subscriptions_.push_back(store_.observe(&S::history, later));
     subscriptions_.push_back(store_.observe(&S::usageStats, later));
