@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
+#include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
@@ -334,31 +335,13 @@ void OnboardingRoute::show(const Feature::State& state)
     if (proof_) proof_->setText(QString::fromStdString(state.proved.value_or("")));
 }
 
-namespace {
-
-void clear(QVBoxLayout* layout)
-{
-    while (auto* item = layout->takeAt(0)) {
-        // A button of the old page may be the one whose click is being handled: it goes once that is done.
-        if (auto* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        if (auto* child = item->layout()) clear(static_cast<QVBoxLayout*>(child));
-        delete item;
-    }
-}
-
-} // namespace
-
 void OnboardingRoute::rebuild(const Feature::State& state)
 {
     meter_ = nullptr;
     chip_ = nullptr;
     proof_ = nullptr;
-    clear(pageLayout_);
-    clear(rightLayout_);
+    settingsForm::clear(pageLayout_);
+    settingsForm::clear(rightLayout_);
 
     const auto gate = state.gate();
     if (gate != Gate::micCheck) metering_ = false;

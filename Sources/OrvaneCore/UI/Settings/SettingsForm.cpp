@@ -160,8 +160,10 @@ void clear(QBoxLayout* layout)
             widget->setParent(nullptr);
             widget->deleteLater();
         }
+        // A nested row's widgets go with it, not left shown on the old parent.
         else if (auto* child = item->layout())
-            delete child;
+            if (auto* box = qobject_cast<QBoxLayout*>(child))
+                clear(box);
         delete item;
     }
 }
