@@ -105,15 +105,9 @@ int OrvaneApp::run(int argc, char** argv)
         ~SettleWorkers() { detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2)); }
     } settleWorkers;
     auto queue = std::make_shared<QtMainQueue>();
-    const auto& cleanupRunner = MLXCleanupRunner::shared();
     const RootStore::ProClients pro{
         .proSpeech = ParakeetSpeechRunner::liveClient(),
-        .proCleanup = ProCleanupClient::live({
-            [cleanupRunner](const std::string& system, const std::string& user) {
-                return cleanupRunner->clean(system, user);
-            },
-            [cleanupRunner] { cleanupRunner->prewarm(); },
-        }),
+        .proCleanup = MLXCleanupRunner::liveClient(),
     };
     // Set once the window exists, before the store's first effect can ask for it.
     std::function<void()> openOwnSettings;
@@ -128,12 +122,6 @@ int OrvaneApp::run(int argc, char** argv)
     window.setDark(isDark());
     auto* pages = new MainWindowView(store);
     window.setPages(pages);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, pages, [&store, pages] {
-        // Typed notes still waiting for their pause are written before the store goes.
-        const bool pending = store.state().scratchpadSavePending;
-        pages->leave();
-        if (pending) detail::TaskTracker::waitUntilQuiescent(std::chrono::milliseconds(500));
-    });
 
     const auto openMainWindow = [&window] { DockPresence::showInDock(&window); };
     openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);

@@ -22,6 +22,15 @@ const std::shared_ptr<MLXCleanupRunner>& MLXCleanupRunner::shared()
     return *runner;
 }
 
+ProCleanupClient MLXCleanupRunner::liveClient()
+{
+    const auto& runner = shared();
+    return ProCleanupClient::live({
+        [runner](const std::string& system, const std::string& user) { return runner->clean(system, user); },
+        [runner] { runner->prewarm(); },
+    });
+}
+
 std::optional<MLXCleanupRunner::Folders> MLXCleanupRunner::installedFolders(
     const ProCleanupClient::SettingsLoader& settings)
 {

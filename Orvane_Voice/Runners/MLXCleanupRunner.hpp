@@ -44,6 +44,8 @@ public:
     // The app's one runner, made on first use over lm::LanguageModelEngine::live() and the cleanup
     // artifacts of the stored settings' language, and kept for the life of the process.
     static const std::shared_ptr<MLXCleanupRunner>& shared();
+    // The app's live Pro cleanup client, over the shared runner.
+    static ProCleanupClient liveClient();
     // The installed folders for the stored settings' language (English without settings), or
     // nothing; settings defaults to the live settings store.
     static std::optional<Folders> installedFolders(const ProCleanupClient::SettingsLoader& settings = {});
