@@ -141,7 +141,7 @@ E task(State& state)
         state.crashReport = std::move(report);
 
     state.permissions = probe();
-    if (!settings.hasOnboarded || !state.permissions.isFullyGranted())
+    if (!settings.hasOnboarded || !state.permissions.allGranted())
         state.onboarding = setupState(state.permissions, OnboardingFeature::Mode::setup(), settings);
 
     const auto locale = settings.recognitionLocale();
@@ -170,7 +170,7 @@ E task(State& state)
 E launchProbe(State& state, const PermissionsSnapshot& snapshot)
 {
     state.permissions = snapshot;
-    if (snapshot.isFullyGranted() || state.onboarding)
+    if (snapshot.allGranted() || state.onboarding)
         return E::none();
     state.onboarding = setupState(snapshot, OnboardingFeature::Mode::setup(), state.settings.settings);
     return E::none();
@@ -327,7 +327,7 @@ AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& p
 {
     if (phase.isActive())
         return MenuStatus::listening;
-    return permissions.isFullyGranted() ? MenuStatus::idle : MenuStatus::degraded;
+    return permissions.allGranted() ? MenuStatus::idle : MenuStatus::degraded;
 }
 
 Effect<Action> AppFeature::reduce(State& state, const Action& action)

@@ -284,7 +284,6 @@ struct AppFeature {
     // The dictation session's top terms and the settings' count and sample, from the record.
     static void refreshLearnedTerms(State& state);
 
-    static constexpr std::int64_t menuBarHintLimit = 3;
     static constexpr std::size_t learnedTermsSampleSize = 24;
     // Typed scratchpad edits are written at most this often.
     static constexpr std::chrono::milliseconds scratchpadSaveDelay{300};

@@ -12,6 +12,7 @@
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
+#include "OrvaneCore/Presentation/MenuBarHintPresenter.hpp"
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
@@ -341,7 +342,7 @@ E reduceMore(State& state, const Action& action)
             },
             [&](const AppFeature::LoginItemFinished& finished) { return loginItemFinished(state, finished); },
             [&](const AppFeature::WindowClosed&) {
-                if (state.settings.settings.menuBarHintsShown >= AppFeature::menuBarHintLimit)
+                if (!MenuBarHint::shouldShow(state.settings.settings.menuBarHintsShown))
                     return E::none();
                 state.showingMenuBarHint = true;
                 return editSettings(state, [](OrvaneSettings& s) { ++s.menuBarHintsShown; });

@@ -25,7 +25,6 @@ struct PermissionsSnapshot {
     // Nothing asked yet and accessibility not trusted: the state before the first reading.
     static PermissionsSnapshot unknown() { return {}; }
     bool allGranted() const { return capture.allGranted() && accessibilityTrusted; }
-    bool isFullyGranted() const { return allGranted(); }
     // Capture granted, accessibility not: dictation works but can only copy the result.
     bool onlyAccessibilityMissing() const { return capture.allGranted() && !accessibilityTrusted; }
 
