@@ -200,11 +200,14 @@ bool symbolizeCrashReport(const fs::path& file)
     if (newline == std::string::npos)
         return false;
     auto header = json::parse(std::string_view(*text).substr(0, newline));
-    auto body = json::parse(std::string_view(*text).substr(newline + 1));
-    if (!header || !header->is_object() || !body || !body->is_object())
+    if (!header || !header->is_object())
         return false;
+    // Named reports are read at every launch: decide from the header before parsing the body.
     const auto marker = header->find("symbolicated");
     if (marker == header->end() || !marker->is_boolean() || marker->get<bool>())
+        return false;
+    auto body = json::parse(std::string_view(*text).substr(newline + 1));
+    if (!body || !body->is_object())
         return false;
 
     const Json images = body->value("usedImages", Json::array());
