@@ -190,8 +190,8 @@ BENCHMARK(BM_Cleanup20Words)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::k
 void BM_QuantizedRowsOneThread(benchmark::State& state)
 {
     const auto path = static_cast<KernelPath>(state.range(0));
-    if (path == KernelPath::avx2 && !avx2Supported()) {
-        state.SkipWithError("no AVX2");
+    if (!kernelPathSupported(path)) {
+        state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
         return;
     }
     const KernelPath saved = kernelPath();
@@ -216,6 +216,6 @@ void BM_QuantizedRowsOneThread(benchmark::State& state)
     setKernelPath(saved);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
 }
-BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("avx2")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("path")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace

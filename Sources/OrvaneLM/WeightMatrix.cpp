@@ -11,45 +11,69 @@
 namespace orvane::lm {
 namespace {
 
-bool detectAvx2()
+#if defined(__x86_64__)
+// Whether the system saves the register state the bits of XCR0 name across switches.
+bool systemSaves(unsigned bits)
+{
+    unsigned low, high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & bits) == bits;
+}
+#endif
+
+bool detect(KernelPath path)
 {
 #if defined(__x86_64__)
+    if (path == KernelPath::scalar) return true;
     unsigned a, b, c, d;
     if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
     const bool fma = c & (1u << 12), osSaves = c & (1u << 27), f16c = c & (1u << 29);
-    if (!fma || !osSaves || !f16c) return false;
-    // The system must save the vector registers across switches.
-    unsigned low, high;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 6u) != 6u) return false;
+    if (!fma || !osSaves || !f16c || !systemSaves(0x6)) return false;
     if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-    return b & (1u << 5);
+    const bool avx2 = b & (1u << 5);
+    if (path == KernelPath::avx2) return avx2;
+    const bool avx512 = (b & (1u << 16)) && (b & (1u << 30)) && (b & (1u << 31));  // F, BW, VL
+    // The opmask and the upper halves and upper sixteen of the vector registers.
+    return avx2 && avx512 && systemSaves(0xe6);
 #else
-    return false;
+    return path == KernelPath::scalar;
 #endif
+}
+
+KernelPath widestSupported(KernelPath path)
+{
+    while (path != KernelPath::scalar && !kernelPathSupported(path))
+        path = static_cast<KernelPath>(static_cast<int>(path) - 1);
+    return path;
 }
 
 std::atomic<KernelPath>& chosenPath()
 {
-    static std::atomic<KernelPath> path{detectAvx2() ? KernelPath::avx2 : KernelPath::scalar};
+    static std::atomic<KernelPath> path{widestSupported(KernelPath::avx512)};
     return path;
 }
 
 } // namespace
 
-bool avx2Supported()
+bool kernelPathSupported(KernelPath path)
 {
-    static const bool supported = detectAvx2();
-    return supported;
+    static const bool supported[] = {true, detect(KernelPath::avx2), detect(KernelPath::avx512)};
+    return supported[static_cast<int>(path)];
+}
+
+const char* kernelPathName(KernelPath path)
+{
+    switch (path) {
+    case KernelPath::scalar: return "scalar";
+    case KernelPath::avx2: return "AVX2";
+    case KernelPath::avx512: return "AVX-512";
+    }
+    return "?";
 }
 
 KernelPath kernelPath() { return chosenPath().load(std::memory_order_relaxed); }
 
-void setKernelPath(KernelPath path)
-{
-    if (path == KernelPath::avx2 && !avx2Supported()) path = KernelPath::scalar;
-    chosenPath().store(path, std::memory_order_relaxed);
-}
+void setKernelPath(KernelPath path) { chosenPath().store(widestSupported(path), std::memory_order_relaxed); }
 
 float toFloat(const void* data, DType type, std::size_t index)
 {
@@ -131,7 +155,10 @@ void WeightMatrix::multiply(const Input& input, int begin, int end, float* y) co
 {
     if (begin >= end) return;
     if (kind_ == Kind::quantized) {
-        auto fn = kernelPath() == KernelPath::avx2 ? kernels::quantizedRowsAvx2 : kernels::quantizedRowsScalar;
+        const KernelPath path = kernelPath();
+        auto fn = path == KernelPath::avx512 ? kernels::quantizedRowsAvx512
+                  : path == KernelPath::avx2 ? kernels::quantizedRowsAvx2
+                                             : kernels::quantizedRowsScalar;
         auto rows = quantizedRows(begin);
         fn(rows.packed, rows.scales, rows.biases, type_, cols_, groupSize_, input.permuted.data(), input.groupSums.data(),
            end - begin, y);
@@ -153,7 +180,8 @@ void WeightMatrix::dequantize(int begin, int end, float* out) const
 {
     if (begin >= end) return;
     if (kind_ == Kind::quantized) {
-        auto fn = kernelPath() == KernelPath::avx2 ? kernels::dequantizeRowsAvx2 : kernels::dequantizeRowsScalar;
+        // A prompt's products are OpenBLAS's; the AVX2 dequantiser serves the AVX-512 path too.
+        auto fn = kernelPath() != KernelPath::scalar ? kernels::dequantizeRowsAvx2 : kernels::dequantizeRowsScalar;
         auto rows = quantizedRows(begin);
         fn(rows.packed, rows.scales, rows.biases, type_, cols_, groupSize_, end - begin, out);
         return;
@@ -228,12 +256,12 @@ void axpyScalar(float* a, float s, const float* b, int n)
 
 float dot(const float* a, const float* b, int n)
 {
-    return kernelPath() == KernelPath::avx2 ? kernels::dotAvx2(a, b, n) : kernels::dotScalar(a, b, n);
+    return kernelPath() != KernelPath::scalar ? kernels::dotAvx2(a, b, n) : kernels::dotScalar(a, b, n);
 }
 
 void axpy(float* a, float s, const float* b, int n)
 {
-    if (kernelPath() == KernelPath::avx2) kernels::axpyAvx2(a, s, b, n);
+    if (kernelPath() != KernelPath::scalar) kernels::axpyAvx2(a, s, b, n);
     else kernels::axpyScalar(a, s, b, n);
 }
 

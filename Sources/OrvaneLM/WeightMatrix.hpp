@@ -11,12 +11,15 @@
 
 namespace orvane::lm {
 
-enum class KernelPath { scalar, avx2 };
+enum class KernelPath { scalar, avx2, avx512 };
 
-// The path the kernels take: AVX2 with FMA and F16C where the processor has them.
+// The path the kernels take: the widest the processor and the system support (AVX-512 F/BW/VL,
+// else AVX2 with FMA and F16C, else plain C++).
 KernelPath kernelPath();
-bool avx2Supported();
-// For tests and benchmarks that compare the paths; a path the processor lacks is not taken.
+bool kernelPathSupported(KernelPath path);
+const char* kernelPathName(KernelPath path);
+// For tests and benchmarks that compare the paths; a path the processor lacks falls back to the
+// widest one below it that it has.
 void setKernelPath(KernelPath path);
 
 class WeightMatrix {
@@ -76,6 +79,8 @@ void quantizedRowsScalar(const std::uint8_t*, const void*, const void*, DType, i
                          float*);
 void quantizedRowsAvx2(const std::uint8_t*, const void*, const void*, DType, int, int, const float*, const float*, int,
                        float*);
+void quantizedRowsAvx512(const std::uint8_t*, const void*, const void*, DType, int, int, const float*, const float*,
+                         int, float*);
 using DequantizeRowsFn = void (*)(const std::uint8_t* packed, const void* scales, const void* biases, DType scaleType,
                                   int cols, int groupSize, int rows, float* out);
 void dequantizeRowsScalar(const std::uint8_t*, const void*, const void*, DType, int, int, int, float*);

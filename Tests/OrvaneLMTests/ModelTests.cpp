@@ -1,5 +1,6 @@
 #include "OrvaneLM/LanguageModel.hpp"
 
+#include "KernelPaths.hpp"
 #include "Reference.hpp"
 #include "Support/ModelWriter.hpp"
 
@@ -30,15 +31,6 @@ float maxMagnitude(const std::vector<float>& a)
     return worst;
 }
 
-class KernelPathScope {
-public:
-    explicit KernelPathScope(KernelPath path) : saved_(kernelPath()) { setKernelPath(path); }
-    ~KernelPathScope() { setKernelPath(saved_); }
-
-private:
-    KernelPath saved_;
-};
-
 // Runs the prompt, then each continuation token, checking the logits after every step.
 void expectMatchesReference(LanguageModel& model, const ReferenceModel& reference, const std::vector<int>& prompt,
                             const std::vector<int>& continuation, int step, const std::string& label)
@@ -67,12 +59,15 @@ std::shared_ptr<LanguageModel> loadOrFail(const std::filesystem::path& folder)
     return model ? model.value() : nullptr;
 }
 
-TEST(LanguageModel, MatchesThePlainReferenceTokenByToken)
+// Each case runs on every kernel path the processor has.
+class LanguageModelKernels : public OnEveryKernelPath {};
+ORVANE_ON_EVERY_KERNEL_PATH(LanguageModelKernels);
+
+TEST_P(LanguageModelKernels, MatchesThePlainReferenceTokenByToken)
 {
     struct Case {
         const char* label;
         TinyModelSpec spec;
-        KernelPath path;
         int step;
         int threads = 0;  // 0: the shared pool
     };
@@ -92,23 +87,26 @@ TEST(LanguageModel, MatchesThePlainReferenceTokenByToken)
     wide.groupSize = 64;
     wide.layers = 3;
     wide.seed = 4;
+    // The feed-forward block's output rows hold more groups than a vector register has lanes.
+    TinyModelSpec longRows;
+    longRows.intermediate = 608;
+    longRows.scaleType = DType::bf16;
+    longRows.seed = 5;
     const Case cases[] = {
-        {"f16 scales, tied, scalar", TinyModelSpec{}, KernelPath::scalar, 512},
-        {"f16 scales, tied, avx2", TinyModelSpec{}, KernelPath::avx2, 512},
-        {"bf16 scales, quantised head, avx2", untied, KernelPath::avx2, 512},
-        {"bf16 scales, quantised head, scalar, prompt in pieces", untied, KernelPath::scalar, 3},
-        {"plain float head", denseHead, KernelPath::avx2, 512},
-        {"groups of 64, one key-value head", wide, KernelPath::avx2, 4},
-        {"one thread, avx2", TinyModelSpec{}, KernelPath::avx2, 512, 1},
-        {"one thread, scalar", untied, KernelPath::scalar, 4, 1},
-        {"three threads, uneven chunks", wide, KernelPath::avx2, 512, 3},
-        {"three threads, scalar", TinyModelSpec{}, KernelPath::scalar, 3, 3},
+        {"f16 scales, tied", TinyModelSpec{}, 512},
+        {"bf16 scales, quantised head", untied, 512},
+        {"bf16 scales, quantised head, prompt in pieces", untied, 3},
+        {"plain float head", denseHead, 512},
+        {"groups of 64, one key-value head", wide, 4},
+        {"rows of 19 groups", longRows, 512},
+        {"one thread", TinyModelSpec{}, 512, 1},
+        {"one thread, prompt in pieces", untied, 4, 1},
+        {"three threads, uneven chunks", wide, 512, 3},
+        {"three threads, prompt in pieces", longRows, 3, 3},
     };
     const std::vector<int> prompt = {5, 200, 17, 99, 3, 250, 42, 7, 130};
     const std::vector<int> continuation = {11, 12, 255, 0, 64};
     for (const auto& c : cases) {
-        if (c.path == KernelPath::avx2 && !avx2Supported()) continue;
-        KernelPathScope scope(c.path);
         TemporaryFolder folder;
         auto weights = writeTinyModel(folder.path(), c.spec);
         auto model = loadOrFail(folder.path());
@@ -123,7 +121,7 @@ TEST(LanguageModel, MatchesThePlainReferenceTokenByToken)
     }
 }
 
-TEST(LanguageModel, AnAdapterGivesTheLogitsOfTheMergedModel)
+TEST_P(LanguageModelKernels, AnAdapterGivesTheLogitsOfTheMergedModel)
 {
     TinyModelSpec spec;
     TemporaryFolder folder;
@@ -148,11 +146,13 @@ TEST(LanguageModel, AnAdapterGivesTheLogitsOfTheMergedModel)
     auto status = model->applyAdapter(folder.path() / "cleanup-en");
     ASSERT_FALSE(status) << status->message;
     const std::vector<int> prompt = {1, 2, 3, 250, 77, 8};
-    for (auto path : {KernelPath::scalar, KernelPath::avx2}) {
-        if (path == KernelPath::avx2 && !avx2Supported()) continue;
-        KernelPathScope scope(path);
-        expectMatchesReference(*model, ReferenceModel{merged, spec}, prompt, {9, 10}, 512, "adapter");
-    }
+    expectMatchesReference(*model, ReferenceModel{merged, spec}, prompt, {9, 10}, 512, "adapter, shared pool");
+    ThreadPool three(3);
+    model->setThreadPool(three);
+    expectMatchesReference(*model, ReferenceModel{merged, spec}, prompt, {9, 10}, 2, "adapter, three threads");
+    ThreadPool one(1);
+    model->setThreadPool(one);
+    expectMatchesReference(*model, ReferenceModel{merged, spec}, prompt, {9, 10}, 512, "adapter, one thread");
     // The adapter really changed something: the unmerged reference disagrees.
     auto cache = model->model().makeCache(8);
     std::vector<float> logits;
