@@ -1,6 +1,7 @@
 #include "OrvaneLM/ThreadPool.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -22,10 +23,10 @@ inline void pause()
 #endif
 }
 
-// About a tenth of a millisecond: long enough to bridge the gap between a token's loops, short
-// enough not to take processors from other work for long. Spinning longer loses when the machine
-// is busy: the spinners then take processors from the workers still holding chunks.
-constexpr int spinRounds = 2000;
+// A quarter of a millisecond: long enough to bridge the gaps between a token's loops and between
+// tokens, short enough that an idle pool sleeps at once. Spinning longer loses when the machine is
+// busy: the spinners then take processors from the workers still holding chunks.
+constexpr auto spinTime = std::chrono::microseconds(250);
 
 } // namespace
 
@@ -37,9 +38,8 @@ ThreadPool::ThreadPool(int threads)
 ThreadPool::~ThreadPool()
 {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        generation_.fetch_add(1, std::memory_order_release);
+        std::lock_guard lock(sleep_);
+        stopping_.store(true);
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
@@ -87,32 +87,44 @@ ThreadPool& ThreadPool::shared()
     return pool;
 }
 
-void ThreadPool::runChunks(Job& job)
+void ThreadPool::runChunks(std::uint64_t loop)
 {
+    std::uint64_t claim = claim_.load(std::memory_order_acquire);
     for (;;) {
-        std::int64_t index = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (index >= job.chunks) return;
-        std::int64_t begin = index * job.chunk;
-        (*job.body)(begin, std::min(job.count, begin + job.chunk));
-        job.done.fetch_add(1, std::memory_order_acq_rel);
+        if (loopOf(claim) != loop || nextOf(claim) >= chunksOf(claim)) return;
+        if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        const auto begin = static_cast<std::int64_t>(nextOf(claim)) * chunk_;
+        (*body_)(begin, std::min(count_, begin + chunk_));
+        done_.fetch_add(1, std::memory_order_acq_rel);
+        claim = claim_.load(std::memory_order_acquire);
     }
+}
+
+bool ThreadPool::awaitLoop(std::uint64_t seen)
+{
+    const auto until = std::chrono::steady_clock::now() + spinTime;
+    for (int spins = 0;; ++spins) {
+        if (loopOf(claim_.load(std::memory_order_acquire)) != seen) return true;
+        if (stopping_.load(std::memory_order_relaxed)) return false;
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+        pause();
+    }
+    // The count and the offer are both sequentially consistent, so either parallelFor sees this
+    // sleeper and wakes it, or this worker sees the new loop before it sleeps.
+    std::unique_lock lock(sleep_);
+    sleepers_.fetch_add(1);
+    wake_.wait(lock, [&] { return stopping_.load() || loopOf(claim_.load()) != seen; });
+    sleepers_.fetch_sub(1);
+    return !stopping_.load();
 }
 
 void ThreadPool::work()
 {
     std::uint64_t seen = 0;
-    for (;;) {
-        for (int spins = 0; generation_.load(std::memory_order_acquire) == seen && spins < spinRounds; ++spins) pause();
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
-            if (stopping_) return;
-            seen = generation_.load(std::memory_order_acquire);
-            job = job_;
-        }
-        // A job taken late may already be finished; its counter then hands out nothing.
-        if (job) runChunks(*job);
+    while (awaitLoop(seen)) {
+        seen = loopOf(claim_.load(std::memory_order_acquire));
+        runChunks(seen);
     }
 }
 
@@ -125,25 +137,26 @@ void ThreadPool::parallelFor(std::int64_t count, std::int64_t grain, Body body)
         return;
     }
     std::lock_guard loop(loop_);
-    auto job = std::make_shared<Job>();
-    job->body = &body;
-    job->count = count;
     // A few chunks per thread even out threads that the machine runs late.
-    job->chunk = std::max<std::int64_t>(grain, (count + threads * 4 - 1) / (threads * 4));
-    job->chunks = (count + job->chunk - 1) / job->chunk;
-    {
-        std::lock_guard lock(mutex_);
-        job_ = job;
-        generation_.fetch_add(1, std::memory_order_release);
+    constexpr std::int64_t mostChunks = (std::int64_t{1} << chunkBits) - 1;
+    std::int64_t chunk = std::max<std::int64_t>(grain, (count + threads * 4 - 1) / (threads * 4));
+    chunk = std::max(chunk, (count + mostChunks - 1) / mostChunks);
+    const std::int64_t chunks = (count + chunk - 1) / chunk;
+    body_ = &body;
+    count_ = count;
+    chunk_ = chunk;
+    done_.store(0, std::memory_order_relaxed);
+    const std::uint64_t number = loopOf(claim_.load(std::memory_order_relaxed)) + 1;
+    claim_.store(number << (2 * chunkBits) | static_cast<std::uint64_t>(chunks) << chunkBits);
+    if (sleepers_.load() > 0) {
+        { std::lock_guard lock(sleep_); }
+        wake_.notify_all();
     }
-    wake_.notify_all();
-    runChunks(*job);
-    for (int spins = 0; job->done.load(std::memory_order_acquire) != job->chunks; ++spins) {
-        if (spins < spinRounds) pause();
+    runChunks(number);
+    for (int spins = 0; done_.load(std::memory_order_acquire) != chunks; ++spins) {
+        if (spins < 4096) pause();
         else sched_yield();
     }
-    std::lock_guard lock(mutex_);
-    job_.reset();
 }
 
 } // namespace orvane::lm

@@ -2,12 +2,12 @@
 
 // Workers for the matrix kernels. The calling thread takes part, and chunks go to whichever thread
 // is free, so a worker the machine runs late never holds a loop up unless it has begun a chunk.
-// Workers spin briefly between loops, since a decoded token runs a few hundred short loops.
+// A decoded token runs over a hundred short loops, so handing one out takes no lock and no
+// allocation, and workers spin briefly between loops before they sleep.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -53,25 +53,35 @@ public:
     // Runs body over [0, count) in chunks of at least `grain`. One loop at a time.
     void parallelFor(std::int64_t count, std::int64_t grain, Body body);
 
+    // Workers asleep now, having found no loop while they spun; for tests that wait for an idle pool.
+    int sleepingWorkers() const { return sleepers_.load(std::memory_order_acquire); }
+
 private:
-    struct Job {
-        const Body* body = nullptr;
-        std::int64_t count = 0;
-        std::int64_t chunk = 1;
-        std::int64_t chunks = 0;
-        std::atomic<std::int64_t> next{0};
-        std::atomic<std::int64_t> done{0};
-    };
-    static void runChunks(Job& job);
+    // The loop on offer, in one word so that a worker claims a chunk of exactly the loop it read:
+    // the loop's number (high 32 bits), its chunk count (16 bits) and the next chunk (low 16 bits).
+    // A worker that won a chunk reads the loop's fields after its claim; the caller rewrites them
+    // only once every chunk is done.
+    static constexpr std::uint64_t chunkBits = 16;
+    static std::uint64_t loopOf(std::uint64_t claim) { return claim >> (2 * chunkBits); }
+    static std::uint64_t chunksOf(std::uint64_t claim) { return (claim >> chunkBits) & ((1u << chunkBits) - 1); }
+    static std::uint64_t nextOf(std::uint64_t claim) { return claim & ((1u << chunkBits) - 1); }
+
+    void runChunks(std::uint64_t loop);
+    // Spins a little, then sleeps, until a loop after `seen` is on offer; false when stopping.
+    bool awaitLoop(std::uint64_t seen);
     void work();
 
     std::vector<std::thread> workers_;
-    std::mutex loop_;    // one loop at a time
-    std::mutex mutex_;   // guards job_ and sleeping
+    std::mutex loop_;  // one loop at a time
+    const Body* body_ = nullptr;
+    std::int64_t count_ = 0;
+    std::int64_t chunk_ = 1;
+    std::atomic<std::uint64_t> claim_{0};
+    std::atomic<std::int64_t> done_{0};
+    std::mutex sleep_;  // guards the sleep and the wake
     std::condition_variable wake_;
-    std::shared_ptr<Job> job_;
-    std::atomic<std::uint64_t> generation_{0};
-    bool stopping_ = false;
+    std::atomic<int> sleepers_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace orvane::lm

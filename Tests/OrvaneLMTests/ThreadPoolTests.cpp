@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace orvane::lm {
@@ -31,6 +33,36 @@ TEST(ThreadPool, RunsEveryIndexOnceWhateverTheSplit)
             });
         for (std::int64_t i = 0; i < c.count; ++i)
             ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 50) << c.threads << " threads, " << c.count << " at " << i;
+    }
+}
+
+// Polls until the condition holds or ten seconds pass.
+template <typename F>
+bool eventually(F condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(ThreadPool, WorkersSleepWhenIdleAndEveryOneWakesForTheNextLoop)
+{
+    constexpr int threads = 4;
+    ThreadPool pool(threads);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == threads - 1; })) << "round " << round;
+        // Each chunk holds its thread until all of them are inside one, which only every worker
+        // awake and taking part can bring about.
+        std::atomic<int> inside{0};
+        std::atomic<bool> allMet{true};
+        pool.parallelFor(threads, 1, [&](std::int64_t, std::int64_t) {
+            inside.fetch_add(1);
+            if (!eventually([&] { return inside.load() >= threads; })) allMet = false;
+        });
+        EXPECT_TRUE(allMet.load()) << "round " << round;
     }
 }
 
