@@ -286,7 +286,7 @@ void Qwen2Model::rope(float* vector, int heads, int position) const
 }
 
 void Qwen2Model::project(std::initializer_list<const Linear*> linears, const float* x,
-                         std::initializer_list<float*> outputs, Scratch& scratch) const
+                         std::initializer_list<float*> outputs, Scratch& scratch, float* gated) const
 {
     constexpr std::size_t most = 3;
     const std::size_t count = std::min(linears.size(), most);
@@ -314,24 +314,38 @@ void Qwen2Model::project(std::initializer_list<const Linear*> linears, const flo
             axpy(z, x[c], l.loraA.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(l.rank), l.rank);
     }
 
-    std::int64_t starts[most + 1] = {};
-    for (std::size_t i = 0; i < count; ++i) starts[i + 1] = starts[i] + linear[i]->weight.rows();
     const WeightMatrix::Input& input = scratch.input;
     const float* z = scratch.loraZ.data();
+    // Rows [first, last) of the i-th product, with its bias and its adapter's share.
+    auto rows = [&](std::size_t i, int first, int last) {
+        const Linear& l = *linear[i];
+        float* y = output[i];
+        l.weight.multiply(input, first, last, y + first);
+        if (!l.bias.empty())
+            for (int r = first; r < last; ++r) y[r] += l.bias[static_cast<std::size_t>(r)];
+        const int out = l.weight.rows();
+        for (int r = 0; r < l.rank; ++r)
+            axpy(y + first, l.loraScale * z[loraAt[i] + static_cast<std::size_t>(r)],
+                 l.loraB.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(out) + first, last - first);
+    };
+    if (gated) {
+        // Gate and up rows of the same index go to the same chunk, which gates them at once.
+        const float* gate = output[0];
+        const float* up = output[1];
+        pool_->parallelFor(linear[0]->weight.rows(), 16, [&](std::int64_t begin, std::int64_t end) {
+            rows(0, static_cast<int>(begin), static_cast<int>(end));
+            rows(1, static_cast<int>(begin), static_cast<int>(end));
+            for (auto r = begin; r < end; ++r) gated[r] = silu(gate[r]) * up[r];
+        });
+        return;
+    }
+    std::int64_t starts[most + 1] = {};
+    for (std::size_t i = 0; i < count; ++i) starts[i + 1] = starts[i] + linear[i]->weight.rows();
     pool_->parallelFor(starts[count], 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::size_t i = 0; i < count; ++i) {
             const int first = static_cast<int>(std::max(begin, starts[i]) - starts[i]);
             const int last = static_cast<int>(std::min(end, starts[i + 1]) - starts[i]);
-            if (first >= last) continue;
-            const Linear& l = *linear[i];
-            float* y = output[i];
-            l.weight.multiply(input, first, last, y + first);
-            if (!l.bias.empty())
-                for (int r = first; r < last; ++r) y[r] += l.bias[static_cast<std::size_t>(r)];
-            const int out = l.weight.rows();
-            for (int r = 0; r < l.rank; ++r)
-                axpy(y + first, l.loraScale * z[loraAt[i] + static_cast<std::size_t>(r)],
-                     l.loraB.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(out) + first, last - first);
+            if (first < last) rows(i, first, last);
         }
     });
 }
@@ -451,9 +465,7 @@ void Qwen2Model::decodeStep(int token, Cache& cache, std::vector<float>& logits)
         for (int i = 0; i < hidden; ++i) x[i] += s.o[static_cast<std::size_t>(i)];
 
         rmsNorm(x, layer.postNorm, config_.rmsNormEpsilon, hidden, s.h.data());
-        project({&layer.gate, &layer.up}, s.h.data(), {s.gate.data(), s.gate.data() + inter}, s);
-        for (int i = 0; i < inter; ++i)
-            s.act[static_cast<std::size_t>(i)] = silu(s.gate[static_cast<std::size_t>(i)]) * s.gate[static_cast<std::size_t>(inter + i)];
+        project({&layer.gate, &layer.up}, s.h.data(), {s.gate.data(), s.gate.data() + inter}, s, s.act.data());
         project({&layer.down}, s.act.data(), {s.o.data()}, s);
         for (int i = 0; i < hidden; ++i) x[i] += s.o[static_cast<std::size_t>(i)];
     }

@@ -78,8 +78,10 @@ private:
                         const CancelCheck& cancelled) const;
     void decodeStep(int token, Cache& cache, std::vector<float>& logits) const;
     // The products of matrices that read the same input, in one parallel loop over all their rows.
+    // With `gated`, the two products are the gate and the up projection, and the loop also leaves
+    // silu(gate) · up there.
     void project(std::initializer_list<const Linear*> linears, const float* x, std::initializer_list<float*> outputs,
-                 Scratch& scratch) const;
+                 Scratch& scratch, float* gated = nullptr) const;
     void gemm(const float* x, int count, const Linear& linear, float* y) const;
     void rope(float* vector, int heads, int position) const;
     void outputLogits(const float* hidden, std::vector<float>& logits, Scratch& scratch) const;
