@@ -240,7 +240,12 @@ Status Qwen2Model::applyAdapter(const SafeTensors& adapter, int rank, float scal
             linear->rank = 0;
         }
     for (const auto& [linear, pair] : pairs) {
-        linear->loraA = toFloats(*pair.a);
+        const auto a = toFloats(*pair.a);
+        const auto inputs = static_cast<std::size_t>(linear->weight.cols());
+        const auto r = static_cast<std::size_t>(rank);
+        linear->loraA.resize(a.size());
+        for (std::size_t c = 0; c < inputs; ++c)
+            for (std::size_t j = 0; j < r; ++j) linear->loraA[j * inputs + c] = a[c * r + j];
         linear->loraB = toFloats(*pair.b);
         linear->rank = rank;
         linear->loraScale = scale;
@@ -306,12 +311,13 @@ void Qwen2Model::project(std::initializer_list<const Linear*> linears, const flo
         loraAt[i] = loraSize;
         loraSize += static_cast<std::size_t>(linear[i]->rank);
     }
-    scratch.loraZ.assign(loraSize, 0.0f);
+    scratch.loraZ.resize(loraSize);
     for (std::size_t i = 0; i < count; ++i) {
         const Linear& l = *linear[i];
-        float* z = scratch.loraZ.data() + loraAt[i];
-        for (int c = 0; c < l.weight.cols(); ++c)
-            axpy(z, x[c], l.loraA.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(l.rank), l.rank);
+        const int cols = l.weight.cols();
+        for (int r = 0; r < l.rank; ++r)
+            scratch.loraZ[loraAt[i] + static_cast<std::size_t>(r)] =
+                dot(l.loraA.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols), x, cols);
     }
 
     const WeightMatrix::Input& input = scratch.input;
@@ -373,8 +379,8 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
             for (int r = 0; r < n; ++r) y[static_cast<std::size_t>(t) * n + r] += linear.bias[static_cast<std::size_t>(r)];
     if (linear.rank > 0) {
         std::vector<float> z(static_cast<std::size_t>(count) * linear.rank);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, linear.rank, k, 1.0f, x, k, linear.loraA.data(),
-                    linear.rank, 0.0f, z.data(), linear.rank);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, linear.rank, k, 1.0f, x, k, linear.loraA.data(), k,
+                    0.0f, z.data(), linear.rank);
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, n, linear.rank, linear.loraScale, z.data(), linear.rank,
                     linear.loraB.data(), n, 1.0f, y, n);
     }

@@ -61,8 +61,9 @@ private:
     struct Linear {
         WeightMatrix weight;
         std::vector<float> bias;
-        std::vector<float> loraA;
-        std::vector<float> loraB;
+        std::vector<float> loraA;  // rank × inputs: the file's [inputs × rank] transposed, so that each
+                                   // entry of x·A is one contiguous dot product
+        std::vector<float> loraB;  // rank × outputs
         int rank = 0;
         float loraScale = 0.0f;
     };
