@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,6 +58,36 @@ struct FullModel {
 FullModel& fullModel()
 {
     static FullModel model;
+    return model;
+}
+
+// A cleanup pack's rank-8 adapter over every linear layer of every layer, the most a pack can
+// target, applied to the shared model for the benchmarks registered last.
+LanguageModel& adaptedModel()
+{
+    static LanguageModel& model = [] () -> LanguageModel& {
+        auto& full = fullModel();
+        const auto& config = full.model->config();
+        const int hidden = config.hiddenSize, kv = config.keyValueDim(), inter = config.intermediateSize;
+        std::vector<orvane::lm::testing::AdapterTarget> targets;
+        for (int l = 0; l < config.layerCount; ++l) {
+            const std::string p = "model.layers." + std::to_string(l) + ".";
+            targets.push_back({p + "self_attn.q_proj", hidden, hidden});
+            targets.push_back({p + "self_attn.k_proj", hidden, kv});
+            targets.push_back({p + "self_attn.v_proj", hidden, kv});
+            targets.push_back({p + "self_attn.o_proj", hidden, hidden});
+            targets.push_back({p + "mlp.gate_proj", hidden, inter});
+            targets.push_back({p + "mlp.up_proj", hidden, inter});
+            targets.push_back({p + "mlp.down_proj", inter, hidden});
+        }
+        const auto folder = full.folder.path() / "cleanup-en";
+        std::filesystem::create_directories(folder);
+        orvane::lm::testing::ReferenceWeights unused;
+        orvane::lm::testing::writeAdapter(folder / "adapters.safetensors", targets, LanguageModel::adapterRank, 11, unused,
+                                          DType::bf16);
+        if (auto error = full.model->applyAdapter(folder)) throw std::runtime_error(error->message);
+        return *full.model;
+    }();
     return model;
 }
 
@@ -109,9 +140,8 @@ std::vector<int> promptOf(int count)
     return tokens;
 }
 
-void BM_Decode(benchmark::State& state)
+void decode(benchmark::State& state, LanguageModel& model)
 {
-    auto& model = *fullModel().model;
     auto prompt = promptOf(150);
     auto cache = model.model().makeCache(2048);
     std::vector<float> logits;
@@ -126,6 +156,8 @@ void BM_Decode(benchmark::State& state)
                                                            benchmark::Counter::kIsRate);
     state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_Decode(benchmark::State& state) { decode(state, *fullModel().model); }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_Prefill300(benchmark::State& state)
@@ -150,10 +182,9 @@ BENCHMARK(BM_Prefill300)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetiti
 
 // One cleanup as the runner asks for it. Warm, the model has cleaned another dictation before,
 // so the system text's keys and values are cached; cold, the whole prompt runs.
-void BM_Cleanup20Words(benchmark::State& state)
+void cleanup(benchmark::State& state, LanguageModel& model)
 {
     const bool warm = state.range(0) != 0;
-    auto& model = *fullModel().model;
     // Random weights never choose to stop, so the answer is held to the length a real one has.
     const int answerTokens = static_cast<int>(model.tokenizer().encode(answer).size()) + 1;
     auto messages = [](std::size_t i) {
@@ -183,6 +214,8 @@ void BM_Cleanup20Words(benchmark::State& state)
     state.counters["VmRSS MB"] = residentMegabytes("VmRSS:");
     state.counters["VmHWM MB"] = residentMegabytes("VmHWM:");
 }
+
+void BM_Cleanup20Words(benchmark::State& state) { cleanup(state, *fullModel().model); }
 BENCHMARK(BM_Cleanup20Words)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
 // The quantised matrix-vector kernel on one thread, over a matrix that stays in the caches: what a
@@ -217,5 +250,12 @@ void BM_QuantizedRowsOneThread(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
 }
 BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("path")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// Registered last, since the adapter then stays on the shared model.
+void BM_DecodeWithAdapter(benchmark::State& state) { decode(state, adaptedModel()); }
+BENCHMARK(BM_DecodeWithAdapter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_Cleanup20WordsWithAdapter(benchmark::State& state) { cleanup(state, adaptedModel()); }
+BENCHMARK(BM_Cleanup20WordsWithAdapter)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
