@@ -364,6 +364,11 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
     // Each worker dequantises a block of rows into its own cache-sized buffer and multiplies it at
     // once, so the weights are read from memory once and no second thread pool competes for cores.
     const int blockRows = gemmBlockRows(k);
+    // The adapter's x·A is small and done first; each block adds its own columns of (x·A)·B.
+    std::vector<float> z(static_cast<std::size_t>(count) * static_cast<std::size_t>(linear.rank));
+    if (linear.rank > 0)
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, linear.rank, k, 1.0f, x, k, linear.loraA.data(), k,
+                    0.0f, z.data(), linear.rank);
     pool_->parallelFor(n, blockRows, [&](std::int64_t begin, std::int64_t end) {
         thread_local std::vector<float> block;
         for (auto first = begin; first < end; first += blockRows) {
@@ -372,18 +377,16 @@ void Qwen2Model::gemm(const float* x, int count, const Linear& linear, float* y)
             w.dequantize(static_cast<int>(first), static_cast<int>(first) + rows, block.data());
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, k, 1.0f, x, k, block.data(), k, 0.0f,
                         y + first, n);
+            if (linear.rank > 0)
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, rows, linear.rank, linear.loraScale, z.data(),
+                            linear.rank, linear.loraB.data() + first, n, 1.0f, y + first, n);
+            if (!linear.bias.empty())
+                for (int t = 0; t < count; ++t)
+                    for (auto r = first; r < first + rows; ++r)
+                        y[static_cast<std::size_t>(t) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r)] +=
+                            linear.bias[static_cast<std::size_t>(r)];
         }
     });
-    if (!linear.bias.empty())
-        for (int t = 0; t < count; ++t)
-            for (int r = 0; r < n; ++r) y[static_cast<std::size_t>(t) * n + r] += linear.bias[static_cast<std::size_t>(r)];
-    if (linear.rank > 0) {
-        std::vector<float> z(static_cast<std::size_t>(count) * linear.rank);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, linear.rank, k, 1.0f, x, k, linear.loraA.data(), k,
-                    0.0f, z.data(), linear.rank);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, n, linear.rank, linear.loraScale, z.data(), linear.rank,
-                    linear.loraB.data(), n, 1.0f, y, n);
-    }
 }
 
 void Qwen2Model::outputLogits(const float* hidden, std::vector<float>& logits, Scratch& scratch) const

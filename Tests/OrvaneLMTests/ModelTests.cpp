@@ -87,8 +87,10 @@ TEST_P(LanguageModelKernels, MatchesThePlainReferenceTokenByToken)
     wide.groupSize = 64;
     wide.layers = 3;
     wide.seed = 4;
-    // The feed-forward block's output rows hold more groups than a vector register has lanes.
+    // The feed-forward block's output rows hold more groups than a vector register has lanes, and a
+    // prompt's products run in several blocks of rows.
     TinyModelSpec longRows;
+    longRows.hidden = 192;
     longRows.intermediate = 608;
     longRows.scaleType = DType::bf16;
     longRows.seed = 5;
@@ -124,6 +126,7 @@ TEST_P(LanguageModelKernels, MatchesThePlainReferenceTokenByToken)
 TEST_P(LanguageModelKernels, AnAdapterGivesTheLogitsOfTheMergedModel)
 {
     TinyModelSpec spec;
+    spec.intermediate = 608;  // a prompt's gate and up products run in several blocks of rows
     TemporaryFolder folder;
     auto weights = writeTinyModel(folder.path() / "base", spec);
     const int kv = spec.keyValueHeads * spec.hidden / spec.heads;
