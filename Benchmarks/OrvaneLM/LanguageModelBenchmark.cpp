@@ -157,8 +157,21 @@ void decode(benchmark::State& state, LanguageModel& model)
     state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Decode(benchmark::State& state) { decode(state, *fullModel().model); }
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(5)->ReportAggregatesOnly();
+// On each vector path, so that a run with --benchmark_enable_random_interleaving=true compares
+// them under the same load.
+void BM_Decode(benchmark::State& state)
+{
+    const auto path = static_cast<KernelPath>(state.range(0));
+    if (!kernelPathSupported(path)) {
+        state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
+        return;
+    }
+    const KernelPath saved = kernelPath();
+    setKernelPath(path);
+    decode(state, *fullModel().model);
+    setKernelPath(saved);
+}
+BENCHMARK(BM_Decode)->ArgName("path")->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_Prefill300(benchmark::State& state)
 {
