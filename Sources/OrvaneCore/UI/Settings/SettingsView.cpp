@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -30,10 +32,14 @@ using SF = SettingsFeature;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-// A content that lays itself out again whenever the stores' states change.
+// A content laid out from the stores' states. The controls that can show a new value where they stand
+// (switches, the pickers' choices, progress) register how in `values`; the rest is built again.
 class LiveContent : public QWidget {
 public:
-    LiveContent(std::function<void(QVBoxLayout*)> build) : build_(std::move(build))
+    using Values = std::vector<std::function<void()>>;
+    using Build = std::function<void(QVBoxLayout*, Values&)>;
+
+    explicit LiveContent(Build build) : build_(std::move(build))
     {
         layout_ = new QVBoxLayout(this);
         layout_->setContentsMargins(0, 0, 0, 0);
@@ -43,29 +49,76 @@ public:
     void follow(Subscription subscription) { subscriptions_.push_back(std::move(subscription)); }
     void rebuild()
     {
+        values_.clear();
         clear(layout_);
-        build_(layout_);
+        build_(layout_, values_);
         layout_->addStretch(1);
+    }
+    void showValues()
+    {
+        for (const auto& show : values_)
+            show();
     }
 
 private:
-    std::function<void(QVBoxLayout*)> build_;
+    Build build_;
     QVBoxLayout* layout_;
+    Values values_;
     std::vector<Subscription> subscriptions_;
 };
 
-LiveContent* live(const SettingsStore& store, std::function<void(QVBoxLayout*)> build)
+using Values = LiveContent::Values;
+
+std::function<std::int64_t(DictationLanguage)> packBytes()
+{
+    const auto files = dependency<ProModelFilesClient>();
+    return [files](DictationLanguage language) {
+        return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
+    };
+}
+
+// A tab over the settings store: a download's progress and a switch flipped elsewhere are shown in place,
+// so the control the user is on keeps its focus; only a change of rows builds the tab again.
+LiveContent* live(const SettingsStore& store, SettingsTabRefresh::Tab tab, LiveContent::Build build)
 {
     auto* content = new LiveContent(std::move(build));
-    content->follow(store.observeState([content](const SF::State&) { content->rebuild(); }));
+    content->follow(store.observeState([content, tab, shown = store.state()](const SF::State& next) mutable {
+        const auto bytes = tab == SettingsTabRefresh::Tab::intelligence ? packBytes() : nullptr;
+        switch (SettingsTabRefresh::decide(tab, shown, next, bytes)) {
+        case SettingsTabRefresh::Kind::none: break;
+        case SettingsTabRefresh::Kind::update: content->showValues(); break;
+        case SettingsTabRefresh::Kind::rebuild: content->rebuild(); break;
+        }
+        shown = next;
+    }));
     return content;
 }
 
-QCheckBox* toggle(const QString& title, bool on, std::function<void(bool)> changed)
+// Writes one member of the record through the settings binding.
+template <class Edit>
+void edit(const SettingsStore& store, Edit change)
 {
+    OrvaneSettings settings = store.state().settings;
+    change(settings);
+    store.send(SF::setSettings(std::move(settings)));
+}
+
+// A switch over one member of the record.
+using Member = bool& (*)(OrvaneSettings&);
+QCheckBox* toggle(const SettingsStore& store, Values& values, const QString& title, Member member)
+{
+    const auto read = [store, member] {
+        OrvaneSettings settings = store.state().settings;
+        return member(settings);
+    };
     auto* box = new QCheckBox(title);
-    box->setChecked(on);
-    QObject::connect(box, &QCheckBox::toggled, box, [changed = std::move(changed)](bool value) { changed(value); });
+    box->setChecked(read());
+    QObject::connect(box, &QCheckBox::toggled, box,
+                     [store, member](bool on) { edit(store, [&](OrvaneSettings& r) { member(r) = on; }); });
+    values.push_back([box, read] {
+        const QSignalBlocker quiet(box);
+        box->setChecked(read());
+    });
     return box;
 }
 
@@ -87,15 +140,6 @@ void destructive(QPushButton* b)
     QPalette palette;
     palette.setColor(QPalette::ButtonText, QColor(0xd9, 0x38, 0x2b));
     b->setPalette(palette);
-}
-
-// Writes one member of the record through the settings binding.
-template <class Edit>
-void edit(const SettingsStore& store, Edit change)
-{
-    OrvaneSettings settings = store.state().settings;
-    change(settings);
-    store.send(SF::setSettings(std::move(settings)));
 }
 
 QWidget* symbolText(const QString& symbol, const QString& value, KitText::ColorRole color, FontSpec font = OrvaneTheme::caption)
@@ -155,11 +199,13 @@ QWidget* lockedText(const QString& value)
     return row;
 }
 
+void showFraction(QProgressBar* bar, double fraction) { bar->setValue(static_cast<int>(fraction * 1000)); }
+
 QProgressBar* progress(double fraction, int width = 0)
 {
     auto* bar = new QProgressBar;
     bar->setRange(0, 1000);
-    bar->setValue(static_cast<int>(fraction * 1000));
+    showFraction(bar, fraction);
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     if (width > 0)
@@ -167,19 +213,16 @@ QProgressBar* progress(double fraction, int width = 0)
     return bar;
 }
 
-void soundRows(Section* section, const SettingsStore& store)
+void soundRows(Section* section, const SettingsStore& store, Values& values)
 {
-    const auto& s = store.state().settings;
-    section->addRow(toggle("Play sound cues", s.playSoundCues,
-                           [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.playSoundCues = on; }); }));
+    section->addRow(toggle(store, values, "Play sound cues", [](OrvaneSettings& r) -> bool& { return r.playSoundCues; }));
     section->addRow(caption("A quiet sound when dictation starts and stops."));
 }
 
-void insertionRows(Section* section, const SettingsStore& store)
+void insertionRows(Section* section, const SettingsStore& store, Values& values)
 {
-    const auto& s = store.state().settings;
-    section->addRow(toggle("Append a trailing space", s.appendTrailingSpace,
-                           [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.appendTrailingSpace = on; }); }));
+    section->addRow(toggle(store, values, "Append a trailing space",
+                           [](OrvaneSettings& r) -> bool& { return r.appendTrailingSpace; }));
     section->addRow(caption("Adds a space after each dictation, so they run together."));
 }
 
@@ -279,23 +322,22 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
 QWidget* SettingsView::generalTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
-        const auto& s = store.state().settings;
+    return live(store, SettingsTabRefresh::Tab::general, [store](QVBoxLayout* layout, Values& values) {
         auto* start = new Section("");
-        start->addRow(toggle("Launch Orvane at login", s.launchAtLogin,
-                             [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.launchAtLogin = on; }); }));
-        start->addRow(toggle("Show the floating dictate button", s.showDictateButton,
-                             [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.showDictateButton = on; }); }));
+        start->addRow(toggle(store, values, "Launch Orvane at login",
+                             [](OrvaneSettings& r) -> bool& { return r.launchAtLogin; }));
+        start->addRow(toggle(store, values, "Show the floating dictate button",
+                             [](OrvaneSettings& r) -> bool& { return r.showDictateButton; }));
         start->addRow(caption("A small button you can click to dictate, so the key is never the only way in. Drag it "
                               "anywhere; it stays out of the way of whatever is in front."));
         start->addRow(button("Run setup again", [store] { store.send(SF::ReplayOnboardingTapped{}); }));
         start->addRow(caption("Step through the first-run setup from the beginning, including the parts already done."));
         layout->addWidget(start);
         auto* sound = new Section("Sound");
-        soundRows(sound, store);
+        soundRows(sound, store, values);
         layout->addWidget(sound);
         auto* insertion = new Section("Insertion");
-        insertionRows(insertion, store);
+        insertionRows(insertion, store, values);
         layout->addWidget(insertion);
         const auto privacy = PrivacyTexts::make(store.state().sendsTextForCleanup());
         auto* privacySection = new Section("Privacy");
@@ -315,7 +357,7 @@ QWidget* SettingsView::generalTab() const
 QWidget* SettingsView::dictationTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
+    return live(store, SettingsTabRefresh::Tab::dictation, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
         auto* press = new Section("Press to talk");
         press->addRow(labelled(text("Hotkey"), text(q(state.settings.hotkeyBinding.displayName()),
@@ -327,13 +369,21 @@ QWidget* SettingsView::dictationTab() const
         auto* mic = new Section("Microphone");
         const auto picker = MicrophonePicker::make(state.settings.micDeviceUID, state.inputDevices);
         auto* combo = new QComboBox;
-        int selected = 0;
-        for (std::size_t i = 0; i < picker.rows.size(); ++i) {
-            combo->addItem(q(picker.rows[i].label));
-            if (picker.rows[i].uid == picker.selection)
-                selected = static_cast<int>(i);
-        }
-        combo->setCurrentIndex(selected);
+        for (const auto& row : picker.rows)
+            combo->addItem(q(row.label));
+        const auto select = [combo, rows = picker.rows](const std::optional<std::string>& selection) {
+            int selected = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].uid == selection)
+                    selected = static_cast<int>(i);
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(selected);
+        };
+        select(picker.selection);
+        values.push_back([store, select] {
+            const auto& now = store.state();
+            select(MicrophonePicker::make(now.settings.micDeviceUID, now.inputDevices).selection);
+        });
         combo->setMinimumWidth(260);
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, rows = picker.rows](int index) {
             const auto uid = rows[static_cast<std::size_t>(index)].uid;
@@ -350,11 +400,11 @@ QWidget* SettingsView::dictationTab() const
 QWidget* SettingsView::dictionaryTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
+    return live(store, SettingsTabRefresh::Tab::dictionary, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
         auto* screen = new Section("Words on your screen");
-        screen->addRow(toggle("Use what's on screen to hear unfamiliar words correctly", state.settings.readScreenContext,
-                              [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.readScreenContext = on; }); }));
+        screen->addRow(toggle(store, values, "Use what's on screen to hear unfamiliar words correctly",
+                              [](OrvaneSettings& r) -> bool& { return r.readScreenContext; }));
         screen->addRow(caption("Dictation struggles with words it hasn't seen before \u2014 names, projects, products, "
                                "branches, files \u2014 and no dictionary can hold them all. When this is on, Orvane uses "
                                "the words visible in the app you're dictating into, so it recognises what you're "
@@ -395,7 +445,7 @@ QWidget* SettingsView::dictionaryTab() const
 QWidget* SettingsView::historyTab() const
 {
     auto history = history_;
-    auto* content = new LiveContent([history](QVBoxLayout* layout) {
+    auto* content = new LiveContent([history](QVBoxLayout* layout, Values&) {
         const auto& records = history.state().records;
         auto* section = new Section("Recent dictations");
         if (records.empty()) {
@@ -429,18 +479,18 @@ QWidget* SettingsView::historyTab() const
 
 QWidget* SettingsView::aboutTab() const
 {
-    return new LiveContent([](QVBoxLayout* layout) { identity(layout); });
+    return new LiveContent([](QVBoxLayout* layout, Values&) { identity(layout); });
 }
 
 QWidget* SettingsView::intelligenceTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
+    return live(store, SettingsTabRefresh::Tab::intelligence, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
-        const auto files = dependency<ProModelFilesClient>();
-        const auto page = ProPagePresentation::make(state, [files](DictationLanguage language) {
-            return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
-        });
+        const auto bytes = packBytes();
+        const auto page = ProPagePresentation::make(state, bytes);
+        // Each control that shows a value of the page takes it from the page as it is now.
+        const auto shown = [store, bytes] { return ProPagePresentation::make(store.state(), bytes); };
         using C = ProPagePresentation::Controls;
 
         auto* engine = new Section("");
@@ -491,11 +541,16 @@ QWidget* SettingsView::intelligenceTab() const
         }
         case C::downloading: {
             auto* cancel = button("Cancel", [store] { store.send(SF::CancelProModelTapped{}); });
-            pro->addRow(stack({progress(page.fraction),
-                               labelled(stack({caption(q(page.progressLine), OrvaneTheme::primary),
-                                               caption(q(page.progressDetail))},
-                                              1),
-                                        cancel),
+            auto* bar = progress(page.fraction);
+            auto* line = caption(q(page.progressLine), OrvaneTheme::primary);
+            auto* detail = caption(q(page.progressDetail));
+            values.push_back([shown, bar, line, detail] {
+                const auto now = shown();
+                showFraction(bar, now.fraction);
+                line->setText(q(now.progressLine));
+                detail->setText(q(now.progressDetail));
+            });
+            pro->addRow(stack({bar, labelled(stack({line, detail}, 1), cancel),
                                caption("You can keep using Orvane while this downloads \u2014 the built-in model handles "
                                        "dictation until the Pro model is ready.")},
                               6));
@@ -508,9 +563,8 @@ QWidget* SettingsView::intelligenceTab() const
                               6));
             break;
         case C::installed:
-            pro->addRow(toggle("Use Pro Dazav", page.proVoiceOn, [store](bool on) {
-                edit(store, [on](OrvaneSettings& s) { s.voice.proVoiceModel = on; });
-            }));
+            pro->addRow(toggle(store, values, "Use Pro Dazav",
+                               [](OrvaneSettings& s) -> bool& { return s.voice.proVoiceModel; }));
             pro->addRow(caption("Off falls back to the built-in engine. The models stay on disk, so turning it back on "
                                 "is instant."));
             if (page.update) {
@@ -529,13 +583,15 @@ QWidget* SettingsView::intelligenceTab() const
 
         auto* language = new Section("Language");
         auto* combo = new QComboBox;
-        int selected = -1;
-        for (std::size_t i = 0; i < page.pickerChoices.size(); ++i) {
-            combo->addItem(q(std::string(displayName(page.pickerChoices[i]))));
-            if (page.pickerChoices[i] == page.pickerSelection)
-                selected = static_cast<int>(i);
-        }
-        combo->setCurrentIndex(selected);
+        for (const auto choice : page.pickerChoices)
+            combo->addItem(q(std::string(displayName(choice))));
+        const auto select = [combo, choices = page.pickerChoices](DictationLanguage selection) {
+            const auto found = std::find(choices.begin(), choices.end(), selection);
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(found == choices.end() ? -1 : static_cast<int>(found - choices.begin()));
+        };
+        select(page.pickerSelection);
+        values.push_back([shown, select] { select(shown().pickerSelection); });
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, choices = page.pickerChoices](int i) {
             const auto locale = std::string(localeIdentifier(choices[static_cast<std::size_t>(i)]));
             edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
@@ -558,7 +614,16 @@ QWidget* SettingsView::intelligenceTab() const
                 trailing = failed;
                 break;
             }
-            case K::progress: trailing = progress(entry.fraction, 110); break;
+            case K::progress: {
+                auto* bar = progress(entry.fraction, 110);
+                values.push_back([shown, bar, languageValue] {
+                    for (const auto& row : shown().languages)
+                        if (row.language == languageValue)
+                            showFraction(bar, row.fraction);
+                });
+                trailing = bar;
+                break;
+            }
             case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
             case K::install:
                 trailing = button(q(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); },
