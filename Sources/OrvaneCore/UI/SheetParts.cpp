@@ -3,6 +3,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -191,7 +192,7 @@ bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
         layOut();
     // The card's own layout handles the request after this filter; measure once it has.
     if (watched == card_ && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, [this] { layOut(); }, Qt::QueuedConnection);
+        kit::later(this, [this] { layOut(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,13 +6,13 @@
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -154,12 +154,12 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     failure_ = sheet::warningLine(FeedbackSheetContent::failureText, true, this);
     outer->addLayout(footer_);
 
-    const auto later = [this](const auto&) { QTimer::singleShot(0, this, [this] { refresh(); }); };
+    const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedbackSend, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, [this](const bool& showing) {
         if (showing)
-            QTimer::singleShot(0, this, [this] { focusMessage(); });
+            kit::later(this, [this] { focusMessage(); });
     }));
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });
     applyScheme();

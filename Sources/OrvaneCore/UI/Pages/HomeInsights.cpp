@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -290,7 +290,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
         spans->setCurrentIndex(static_cast<int>(view->span));
         QObject::connect(spans, &QComboBox::activated, page, [view, page](int index) {
             view->span = static_cast<UsageStats::Span>(index);
-            QTimer::singleShot(0, page, [page] { page->refresh(); });
+            kit::later(page, [page] { page->refresh(); });
         });
         headerRow->addWidget(spans);
         layout->addWidget(header);
@@ -301,7 +301,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
             {[view] { return view->tab; },
              [view, page](const InsightsPage::Tab& tab) {
                  view->tab = tab;
-                 QTimer::singleShot(0, page, [page] { page->refresh(); });
+                 kit::later(page, [page] { page->refresh(); });
              }});
         tabs->setAccessibleName(QStringLiteral("Insights tabs"));
         layout->addWidget(tabs, 0, Qt::AlignLeft);

@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
@@ -14,7 +15,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -201,7 +201,7 @@ void MainWindowView::setSection(Section section)
 
 QWidget* MainWindowView::makePage(Section section)
 {
-    const auto goTo = [this](Section to) { QTimer::singleShot(0, &guard_, [this, to] { setSection(to); }); };
+    const auto goTo = [this](Section to) { kit::later(&guard_, [this, to] { setSection(to); }); };
     switch (section) {
     case Section::home: return new LivePage([this, goTo] { return makeHomePage(store_, goTo); });
     case Section::insights: return makeInsightsPage(store_);
@@ -221,7 +221,7 @@ void MainWindowView::scheduleRefresh()
     if (refreshQueued_)
         return;
     refreshQueued_ = true;
-    QTimer::singleShot(0, &guard_, [this] { refreshNow(); });
+    kit::later(&guard_, [this] { refreshNow(); });
 }
 
 void MainWindowView::refreshNow()

@@ -5,9 +5,11 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -389,9 +390,10 @@ QComboBox* stylePicker(StyleRules::Style current, const QString& name, std::func
         picker->addItem(qs(entry.title));
     picker->setCurrentIndex(static_cast<int>(current));
     QObject::connect(picker, &QComboBox::activated, picker, [pick = std::move(pick)](int index) {
-        // Sent after the picker has closed: the page is rebuilt from the new rules.
+        // Sent after the picker has closed: the page is rebuilt from the new rules. The store outlives the
+        // page, so only the application bounds the call.
         const auto style = StylePage::legend()[static_cast<std::size_t>(index)].style;
-        QTimer::singleShot(0, [pick, style] { pick(style); });
+        kit::later(qApp, [pick, style] { pick(style); });
     });
     return picker;
 }

@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -215,7 +215,7 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
     auto view = std::make_shared<AgentView>();
     view->examples = std::move(examples);
     auto* page = new LivePage([] { return new QWidget; });
-    const auto redraw = [page] { QTimer::singleShot(0, page, [page] { page->refresh(); }); };
+    const auto redraw = [page] { kit::later(page, [page] { page->refresh(); }); };
     page->setBuild([view, redraw] {
         auto* content = new QWidget;
         auto* blocks = column(content, 28);
