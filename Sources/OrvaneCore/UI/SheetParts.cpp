@@ -74,26 +74,6 @@ QWidget* warningLine(const char* text, bool filled, QWidget* parent)
     return line;
 }
 
-namespace {
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current())));
-    }
-};
-} // namespace
-
-QWidget* divider(QWidget* parent) { return new Divider(parent); }
-
 void remeasure(QWidget* from, QWidget* root)
 {
     for (QWidget* widget = from; widget; widget = widget->parentWidget()) {

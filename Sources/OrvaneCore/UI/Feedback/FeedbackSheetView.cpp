@@ -3,6 +3,7 @@
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
@@ -78,7 +79,7 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     QObject::connect(close_, &QAbstractButton::clicked, this, [this] { store_.send(FeedbackSheetContent::closed()); });
     header->addWidget(close_, 0, Qt::AlignVCenter);
     outer->addLayout(header);
-    outer->addWidget(sheet::divider(this));
+    outer->addWidget(new Divider(Qt::Horizontal, {}, this));
 
     form_ = new QWidget(this);
     auto* formColumn = new QVBoxLayout(form_);
@@ -147,7 +148,7 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     thanks->addWidget(replyLine_, 0, Qt::AlignHCenter);
     outer->addWidget(thankYou_);
 
-    outer->addWidget(sheet::divider(this));
+    outer->addWidget(new Divider(Qt::Horizontal, {}, this));
     footer_ = new QHBoxLayout;
     footer_->setContentsMargins(20, 14, 20, 14);
     footer_->setSpacing(10);

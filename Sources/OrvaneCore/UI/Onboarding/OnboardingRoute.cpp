@@ -158,18 +158,6 @@ private:
     std::optional<Gate> gate_;
 };
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Rgba s = OrvaneTheme::secondary(scheme());
-        QPainter(this).fillRect(rect(), kit::color(s.withAlpha(s.alpha * 0.35)));
-    }
-};
-
 // The hold-or-tap picker: two segments on a faint track.
 class Segments : public QWidget {
 public:
@@ -262,7 +250,10 @@ OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
     root->setSpacing(0);
     strip_ = new StepStrip;
     root->addWidget(strip_);
-    root->addWidget(new Divider);
+    root->addWidget(new Divider(Qt::Horizontal, [](ColorScheme sc) {
+        const Rgba s = OrvaneTheme::secondary(sc);
+        return s.withAlpha(s.alpha * 0.35);
+    }));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);

@@ -112,7 +112,7 @@ QWidget* stepsStrip(const std::string& firstStep)
         {{"1", firstStep}, {"2", "Say what you mean"}, {"3", "It appears where your cursor is"}}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) {
-            auto* line = divider(true);
+            auto* line = new Divider(Qt::Vertical);
             line->setFixedHeight(34);
             layout->addSpacing(14);
             layout->addWidget(line);
@@ -149,7 +149,7 @@ QWidget* recentList(const std::vector<DictationRecord>& records)
         cells->addWidget(body, 1);
         layout->addWidget(line);
         if (i + 1 < records.size())
-            layout->addWidget(divider());
+            layout->addWidget(new Divider);
     }
     return list;
 }
@@ -170,7 +170,7 @@ QWidget* sideColumn(const UsageStats& stats, const std::function<void(Section)>&
         layout->addWidget(line);
     }
     layout->addSpacing(16);
-    layout->addWidget(divider());
+    layout->addWidget(new Divider);
     layout->addSpacing(16);
     layout->addWidget(plain("THIS WEEK", {10, FontWeight::medium}, tertiary()));
     layout->addSpacing(9);
@@ -333,7 +333,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
                     line->setAccessibleName(qs(name + ": " + std::to_string(count)));
                     lines->addWidget(line);
                     if (i + 1 < content.apps.size())
-                        lines->addWidget(divider());
+                        lines->addWidget(new Divider);
                 }
                 layout->addWidget(card(apps));
             }

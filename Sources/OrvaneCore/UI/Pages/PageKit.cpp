@@ -63,33 +63,6 @@ QHBoxLayout* row(QWidget* owner, int spacing, QMargins margins)
     return layout;
 }
 
-namespace {
-
-class Hairline final : public QWidget {
-public:
-    explicit Hairline(bool vertical) : vertical_(vertical)
-    {
-        if (vertical)
-            setFixedWidth(1);
-        else
-            setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current())));
-    }
-
-private:
-    bool vertical_;
-};
-
-} // namespace
-
-QWidget* divider(bool vertical) { return new Hairline(vertical); }
-
 // ---- FilledBox -------------------------------------------------------------------------------------------
 
 FilledBox::FilledBox(ColorRole fill, double radius, ColorRole border, QWidget* parent)

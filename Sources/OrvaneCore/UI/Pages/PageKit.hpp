@@ -36,8 +36,6 @@ KitText* wrapped(std::string_view value, FontSpec font, ColorRole color = primar
 
 QVBoxLayout* column(QWidget* owner, int spacing, QMargins margins = {});
 QHBoxLayout* row(QWidget* owner, int spacing, QMargins margins = {});
-// A line of the scheme's hairline colour, horizontal unless told otherwise.
-QWidget* divider(bool vertical = false);
 
 // A widget painted as a rounded box in a fill (and an optional border) chosen per scheme.
 class FilledBox : public QWidget {

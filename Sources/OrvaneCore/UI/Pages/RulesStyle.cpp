@@ -323,7 +323,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
                     list->addRow(snippetRow(rules[i], edit(rules[i]), toggle(rules[i]), remove(rules[i])));
                     if (i + 1 < rules.size()) {
                         auto* inset = new QWidget;
-                        row(inset, 0, {16, 0, 0, 0})->addWidget(divider());
+                        row(inset, 0, {16, 0, 0, 0})->addWidget(new Divider);
                         list->addRow(inset);
                     }
                 }
@@ -434,7 +434,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
             list->addRow(line);
             if (entry.divider) {
                 auto* inset = new QWidget;
-                row(inset, 0, {16, 0, 0, 0})->addWidget(divider());
+                row(inset, 0, {16, 0, 0, 0})->addWidget(new Divider);
                 list->addRow(inset);
             }
         }

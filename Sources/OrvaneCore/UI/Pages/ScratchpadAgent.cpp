@@ -58,7 +58,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     listHost_->setAutoFillBackground(false); // the scroll area turned it on
     notesColumn->addWidget(scroll, 1);
     layout->addWidget(notes);
-    layout->addWidget(divider(true));
+    layout->addWidget(new Divider(Qt::Vertical));
 
     auto* paneHost = new QWidget;
     pane_ = new QStackedLayout(paneHost);

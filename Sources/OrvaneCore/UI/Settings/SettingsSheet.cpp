@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 
@@ -145,10 +146,7 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     sidebarLayout_->addWidget(padded(version, 22, 0, 22, 18));
     row->addWidget(sidebar_);
 
-    auto* divider = new QWidget;
-    divider->setFixedWidth(1);
-    divider->setStyleSheet("background: rgba(127,127,127,40);");
-    row->addWidget(divider);
+    row->addWidget(new Divider(Qt::Vertical, [](ColorScheme) { return Rgba{127 / 255.0, 127 / 255.0, 127 / 255.0, 40 / 255.0}; }));
 
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
