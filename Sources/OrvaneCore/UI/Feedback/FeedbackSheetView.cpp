@@ -38,27 +38,6 @@ protected:
     }
 };
 
-// The header's close symbol: a plain button drawn as an x.
-class CloseSymbol : public QAbstractButton {
-public:
-    explicit CloseSymbol(QWidget* parent) : QAbstractButton(parent)
-    {
-        setAccessibleName(QStringLiteral("Close"));
-        setFixedSize(18, 18);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Rgba color = OrvaneTheme::secondary(Appearance::current());
-        kit::symbols::xmark(painter, QRectF(rect()).center(), 11, kit::color(color.withAlpha(isDown() ? color.alpha * 0.6 : color.alpha)));
-    }
-};
-
 } // namespace
 
 FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) : QWidget(parent), store_(store)
@@ -75,7 +54,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
                                   OrvaneTheme::primary, KitText::Mode::oneLine, this), 0, Qt::AlignVCenter);
     header->addSpacing(12);
     header->addStretch(1);
-    close_ = new CloseSymbol(this);
+    close_ = new CloseButton({18, 11, OrvaneTheme::secondary, {}, true}, this);
+    close_->setFocusPolicy(Qt::TabFocus);
     QObject::connect(close_, &QAbstractButton::clicked, this, [this] { store_.send(FeedbackSheetContent::closed()); });
     header->addWidget(close_, 0, Qt::AlignVCenter);
     outer->addLayout(header);

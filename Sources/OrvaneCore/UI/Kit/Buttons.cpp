@@ -51,4 +51,27 @@ void KitButton::paintEvent(QPaintEvent*)
     }
 }
 
+CloseButton::CloseButton(Look look, QWidget* parent) : QAbstractButton(parent), look_(std::move(look))
+{
+    setFixedSize(look_.side, look_.side);
+    setAccessibleName(QStringLiteral("Close"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CloseButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::current();
+    if (look_.disc) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::color(look_.disc(scheme)));
+        painter.drawEllipse(QRectF(rect()));
+    }
+    Rgba mark = look_.mark(scheme);
+    if (look_.dimsWhileDown && isDown())
+        mark = mark.withAlpha(mark.alpha * 0.6);
+    kit::symbols::xmark(painter, QRectF(rect()).center(), look_.markSize, kit::color(mark));
+}
+
 } // namespace orvane
