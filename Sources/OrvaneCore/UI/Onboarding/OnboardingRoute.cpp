@@ -31,12 +31,7 @@ namespace {
 
 ColorScheme scheme() { return Appearance::current(); }
 QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
-
-KitText* line(std::string_view s, FontSpec font, KitText::ColorRole role, KitText::Mode mode = KitText::Mode::wrapped)
-{
-    return new KitText(qs(s), font, std::move(role), mode);
-}
+using kit::qs;
 
 QWidget* vstack(std::initializer_list<QWidget*> children, int spacing, Qt::Alignment align = {})
 {
@@ -345,9 +340,10 @@ void OnboardingRoute::rebuild(const Feature::State& state)
     continue_->updateGeometry();
 
     if (gate) {
-        pageLayout_->addWidget(line(OnboardingGates::title(*gate), {34, FontWeight::regular, FontDesign::serif},
-                                    OrvaneTheme::primary));
-        pageLayout_->addWidget(line(OnboardingGates::detail(*gate), OrvaneTheme::body, OrvaneTheme::secondary));
+        pageLayout_->addWidget(kit::label(OnboardingGates::title(*gate), {34, FontWeight::regular, FontDesign::serif},
+                                          OrvaneTheme::primary, KitText::Mode::wrapped));
+        pageLayout_->addWidget(kit::label(OnboardingGates::detail(*gate), OrvaneTheme::body, OrvaneTheme::secondary,
+                                          KitText::Mode::wrapped));
     }
     if (auto* content = leftContent(state)) pageLayout_->addWidget(content);
     pageLayout_->addStretch(1);
@@ -409,10 +405,12 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
     const auto page = P::permissionPage(state, gate);
     if (page.doneTitle) {
         auto* done = hstack({new Symbol("checkmark.circle.fill", 16, [] { return accent(); }, 20),
-                             line(*page.doneTitle, OrvaneTheme::cardHeading,
-                                  [](ColorScheme) { return OrvaneBrand::accent; }, KitText::Mode::oneLine)},
+                             kit::label(*page.doneTitle, OrvaneTheme::cardHeading,
+                                        [](ColorScheme) { return OrvaneBrand::accent; }, KitText::Mode::oneLine)},
                             8);
-        return vstack({done, line(P::nothingToDo, OrvaneTheme::callout, OrvaneTheme::secondary)}, 12);
+        return vstack(
+            {done, kit::label(P::nothingToDo, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped)},
+            12);
     }
     QWidget* button = nullptr;
     if (page.buttonTitle) {
@@ -424,7 +422,9 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
     auto* column = vstack({}, 12);
     if (button) column->layout()->addWidget(button);
     if (button) static_cast<QVBoxLayout*>(column->layout())->setAlignment(button, Qt::AlignLeft);
-    if (page.note) column->layout()->addWidget(line(*page.note, OrvaneTheme::callout, OrvaneTheme::secondary));
+    if (page.note)
+        column->layout()->addWidget(
+            kit::label(*page.note, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped));
     return column;
 }
 
@@ -437,7 +437,7 @@ QWidget* OnboardingRoute::permissionRight(const Feature::State& state, Gate gate
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(13 - (P::mockup(gate) == P::Mockup::permissionDialog ? ShadowCard::shadowMargin : 0));
     QFont caption = kit::font({11, FontWeight::semibold});
-    auto* label = line(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
+    auto* label = kit::label(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
     layout->addWidget(label, 0, Qt::AlignHCenter);
     auto* picture = new GateIllustration(gate, animated_);
     picture->setMinimumSize(picture->sizeHint().boundedTo(QSize(420, 1000)));
@@ -495,7 +495,8 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
     column->addWidget(new Segments(state.hotkeyBinding.activation,
                                    [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
                       0, Qt::AlignHCenter);
-    auto* instruction = line(check.instruction, OrvaneTheme::caption, OrvaneTheme::secondary);
+    auto* instruction =
+        kit::label(check.instruction, OrvaneTheme::caption, OrvaneTheme::secondary, KitText::Mode::wrapped);
     column->addWidget(instruction);
     chip_ = new KeyChip(QString::fromStdString(check.chipLabel), 30, check.lit);
     column->addWidget(chip_, 0, Qt::AlignHCenter);
@@ -522,7 +523,8 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
 QWidget* OnboardingRoute::proveLeft(const Feature::State& state)
 {
     auto* chip = new KeyChip(QString::fromStdString(state.hotkeyBinding.displayName()), 20, false);
-    return hstack({chip, line(P::proveInstruction, OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine)}, 11);
+    return hstack(
+        {chip, kit::label(P::proveInstruction, OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine)}, 11);
 }
 
 namespace {
@@ -594,8 +596,9 @@ QWidget* OnboardingRoute::mockWindow(const Feature::State& state)
     layout->addWidget(proofBox);
     if (area.showsSuccess) {
         auto* success = hstack({new Symbol("checkmark.circle.fill", 13, [] { return QColor(52, 199, 89); }, 17),
-                                line(P::proofSuccess, OrvaneTheme::callout,
-                                     [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; }, KitText::Mode::oneLine)},
+                                kit::label(P::proofSuccess, OrvaneTheme::callout,
+                                           [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; },
+                                           KitText::Mode::oneLine)},
                                6);
         auto* wrap = new QWidget;
         auto* wrapLayout = new QVBoxLayout(wrap);
@@ -612,15 +615,18 @@ QWidget* OnboardingRoute::finishedLeft(const Feature::State& state)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(22);
-    layout->addWidget(line(P::finishedTitle, {34, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary));
+    layout->addWidget(kit::label(P::finishedTitle, {34, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary,
+                                 KitText::Mode::wrapped));
     auto* note = new QWidget;
     auto* noteLayout = new QHBoxLayout(note);
     noteLayout->setContentsMargins(0, 2, 0, 2);
     noteLayout->setSpacing(9);
     noteLayout->addWidget(new Glyph(15, 0.82), 0, Qt::AlignTop);
-    noteLayout->addWidget(line(P::finishedNote, OrvaneTheme::callout, OrvaneTheme::secondary), 1);
+    noteLayout->addWidget(
+        kit::label(P::finishedNote, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped), 1);
     layout->addWidget(note);
-    layout->addWidget(line(P::finishedQuestion, OrvaneTheme::body, OrvaneTheme::secondary));
+    layout->addWidget(
+        kit::label(P::finishedQuestion, OrvaneTheme::body, OrvaneTheme::secondary, KitText::Mode::wrapped));
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 4, 0, 0);

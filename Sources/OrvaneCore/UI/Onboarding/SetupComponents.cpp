@@ -35,11 +35,6 @@ QSizeF textSize(const QString& text, const FontSpec& font)
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
-KitText* wrapped(const QString& text, FontSpec font, KitText::ColorRole role)
-{
-    return new KitText(text, font, std::move(role), KitText::Mode::wrapped);
-}
-
 } // namespace
 
 // ---- symbols ---------------------------------------------------------------------------------------
@@ -281,9 +276,10 @@ CheckCard::CheckCard(const QString& question, const std::optional<QString>& note
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->addWidget(wrapped(question, OrvaneTheme::cardHeading, OrvaneTheme::primary));
+    column->addWidget(kit::label(question, OrvaneTheme::cardHeading, OrvaneTheme::primary, KitText::Mode::wrapped));
     column->addWidget(new Well(subject));
-    if (note) column->addWidget(wrapped(*note, OrvaneTheme::footnote, OrvaneTheme::secondary));
+    if (note)
+        column->addWidget(kit::label(*note, OrvaneTheme::footnote, OrvaneTheme::secondary, KitText::Mode::wrapped));
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(10);
     if (leading) bottom->addWidget(leading);
@@ -437,7 +433,7 @@ MockMessage::MockMessage(const QString& name, const QString& text, const QColor&
     auto* stack = new QVBoxLayout;
     stack->setSpacing(2);
     stack->addWidget(new KitText(name, {12, FontWeight::semibold}, OrvaneTheme::primary));
-    stack->addWidget(wrapped(text, OrvaneTheme::footnote, OrvaneTheme::secondary));
+    stack->addWidget(kit::label(text, OrvaneTheme::footnote, OrvaneTheme::secondary, KitText::Mode::wrapped));
     row->addLayout(stack, 1);
 }
 
@@ -474,7 +470,7 @@ QWidget* sampleBlock(const char* label, std::string_view sample, FontSpec font, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     column->addWidget(new KitText(label, {10, FontWeight::semibold}, P::tertiary));
-    column->addWidget(wrapped(QString::fromUtf8(sample.data(), int(sample.size())), font, std::move(role)));
+    column->addWidget(kit::label(sample, font, std::move(role), KitText::Mode::wrapped));
     return block;
 }
 

@@ -33,20 +33,6 @@ ColorRole tertiary()
 ColorRole accent(double alpha) { return [alpha](ColorScheme) { return OrvaneBrand::accent.withAlpha(alpha); }; }
 ColorRole fixed(Rgba rgba) { return [rgba](ColorScheme) { return rgba; }; }
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-KitText* plain(std::string_view value, FontSpec font, ColorRole color, KitText::Mode mode)
-{
-    auto* label = new KitText(qs(value), font, std::move(color), mode);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
-KitText* wrapped(std::string_view value, FontSpec font, ColorRole color)
-{
-    return plain(value, font, std::move(color), KitText::Mode::wrapped);
-}
-
 QVBoxLayout* column(QWidget* owner, int spacing, QMargins margins)
 {
     auto* layout = new QVBoxLayout(owner);

@@ -30,7 +30,9 @@ namespace {
 using namespace settingsForm;
 using SF = SettingsFeature;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using kit::qs;
+constexpr auto wrapped = KitText::Mode::wrapped;
+constexpr auto oneLine = KitText::Mode::oneLine;
 
 // A content laid out from the stores' states. The controls that can show a new value where they stand
 // (switches, the pickers' choices, progress) register how in `values`; the rest is built again.
@@ -149,7 +151,7 @@ QWidget* symbolText(const QString& symbol, const QString& value, KitText::ColorR
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new KitText(symbol, font, color), 0, Qt::AlignTop);
-    layout->addWidget(new KitText(value, font, color, KitText::Mode::wrapped), 1);
+    layout->addWidget(new KitText(value, font, color, wrapped), 1);
     return row;
 }
 
@@ -246,17 +248,18 @@ void identity(QVBoxLayout* layout)
     m->addWidget(mark);
     m->addWidget(new KitText(QString("from ") + OrvaneBrand::companyName, OrvaneTheme::caption, OrvaneTheme::secondary));
     m->addStretch(1);
-    h->addWidget(stack({text(OrvaneBrand::appName, OrvaneTheme::cardHeading, OrvaneTheme::primary, KitText::Mode::oneLine),
-                        caption(q(OrvaneBrand::versionText())), maker},
+    h->addWidget(stack({kit::label(OrvaneBrand::appName, OrvaneTheme::cardHeading, OrvaneTheme::primary, oneLine),
+                        caption(qs(OrvaneBrand::versionText())), maker},
                        2),
                  1);
     section->addRow(row);
     const QUrl site(OrvaneBrand::websiteURL);
     const QString host = site.host().isEmpty() ? QString("zudavezovav.ai") : site.host();
-    section->addRow(labelled(text("Website"), button(host, [site] { QDesktopServices::openUrl(site); })));
-    section->addRow(labelled(text("Support"), button(OrvaneBrand::supportAddress, [] {
-                                 QDesktopServices::openUrl(QUrl(q(OrvaneBrand::supportMailURL())));
-                             })));
+    section->addRow(labelled(kit::label("Website", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                             button(host, [site] { QDesktopServices::openUrl(site); })));
+    section->addRow(labelled(kit::label("Support", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                             button(OrvaneBrand::supportAddress,
+                                    [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); })));
     layout->addWidget(section);
 }
 
@@ -268,8 +271,8 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
         for (const auto& entry : presentation.actionNeeded) {
             const auto step = entry.step;
             const bool request = entry.requestsCapture;
-            section->addRow(stack({symbolText("\u26a0", q(step.title), fixed(orange), OrvaneTheme::callout),
-                                   caption(q(step.detail)), button(q(step.actionTitle), [store, step, request] {
+            section->addRow(stack({symbolText("\u26a0", qs(step.title), fixed(orange), OrvaneTheme::callout),
+                                   caption(qs(step.detail)), button(qs(step.actionTitle), [store, step, request] {
                                        if (request)
                                            store.send(SF::RequestCaptureTapped{});
                                        else
@@ -277,7 +280,7 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
                                    })}));
         }
         section->addRow(button(QString("\u2709 Still stuck? Email ") + OrvaneBrand::supportAddress,
-                               [] { QDesktopServices::openUrl(QUrl(q(OrvaneBrand::supportMailURL()))); }));
+                               [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); }));
         layout->addWidget(section);
     }
     auto* section = new Section("Permissions");
@@ -289,8 +292,8 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
         h->addWidget(icon);
-        h->addWidget(stack({text(q(row.title), OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine),
-                            caption(q(row.subtitle))},
+        h->addWidget(stack({kit::label(qs(row.title), OrvaneTheme::body, OrvaneTheme::primary, oneLine),
+                            caption(qs(row.subtitle))},
                            2),
                      1);
         if (!row.granted) {
@@ -346,7 +349,9 @@ QWidget* SettingsView::generalTab() const
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
         h->addWidget(lockIcon(), 0, Qt::AlignTop);
-        h->addWidget(stack({text(q(privacy.headline)), caption(q(privacy.detail))}), 1);
+        h->addWidget(stack({kit::label(qs(privacy.headline), OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                            caption(qs(privacy.detail))}),
+                     1);
         privacySection->addRow(privacyRow);
         layout->addWidget(privacySection);
         permissions(layout, store);
@@ -360,9 +365,9 @@ QWidget* SettingsView::dictationTab() const
     return live(store, SettingsTabRefresh::Tab::dictation, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
         auto* press = new Section("Press to talk");
-        press->addRow(labelled(text("Hotkey"), text(q(state.settings.hotkeyBinding.displayName()),
-                                                     {12, FontWeight::medium}, OrvaneTheme::primary,
-                                                     KitText::Mode::oneLine)));
+        press->addRow(labelled(kit::label("Hotkey", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                               kit::label(qs(state.settings.hotkeyBinding.displayName()), {12, FontWeight::medium},
+                                          OrvaneTheme::primary, oneLine)));
         press->addRow(caption("Change it on the Dictation page."));
         layout->addWidget(press);
 
@@ -370,7 +375,7 @@ QWidget* SettingsView::dictationTab() const
         const auto picker = MicrophonePicker::make(state.settings.micDeviceUID, state.inputDevices);
         auto* combo = new QComboBox;
         for (const auto& row : picker.rows)
-            combo->addItem(q(row.label));
+            combo->addItem(qs(row.label));
         const auto select = [combo, rows = picker.rows](const std::optional<std::string>& selection) {
             int selected = 0;
             for (std::size_t i = 0; i < rows.size(); ++i)
@@ -389,7 +394,7 @@ QWidget* SettingsView::dictationTab() const
             const auto uid = rows[static_cast<std::size_t>(index)].uid;
             edit(store, [uid](OrvaneSettings& r) { r.micDeviceUID = uid; });
         });
-        mic->addRow(labelled(text("Input"), combo));
+        mic->addRow(labelled(kit::label("Input", OrvaneTheme::body, OrvaneTheme::primary, wrapped), combo));
         if (picker.showsMissingWarning)
             mic->addRow(caption("That mic isn't connected \u2014 using the default for now.", fixed(orange)));
         mic->addRow(caption("If your laptop is closed or docked, pick the mic you actually use."));
@@ -424,15 +429,15 @@ QWidget* SettingsView::dictionaryTab() const
             grid->setSpacing(6);
             const int columns = 4;
             for (std::size_t i = 0; i < words.chips.size(); ++i) {
-                auto* capsule = new Chip(q(words.chips[i]));
+                auto* capsule = new Chip(qs(words.chips[i]));
                 grid->addWidget(capsule, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
             }
             learned->addRow(cloud);
             if (words.moreLine)
-                learned->addRow(caption(q(*words.moreLine)));
+                learned->addRow(caption(qs(*words.moreLine)));
         }
         learned->addRow(button("Learn from my setup", [store] { store.send(SF::LearnFromSetupTapped{}); }));
-        learned->addRow(caption(q(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));
+        learned->addRow(caption(qs(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));
         if (words.showsClear) {
             auto* clearButton = button("Clear learned terms", [store] { store.send(SF::ClearLearnedTermsTapped{}); });
             destructive(clearButton);
@@ -449,7 +454,7 @@ QWidget* SettingsView::historyTab() const
         const auto& records = history.state().records;
         auto* section = new Section("Recent dictations");
         if (records.empty()) {
-            section->addRow(caption(q(HistoryPresentation::emptyText())));
+            section->addRow(caption(qs(HistoryPresentation::emptyText())));
         } else {
             std::size_t shown = 0;
             for (const auto& record : records) {
@@ -458,9 +463,9 @@ QWidget* SettingsView::historyTab() const
                 auto* row = new QWidget;
                 auto* h = new QHBoxLayout(row);
                 h->setContentsMargins(0, 2, 0, 2);
-                auto* body = text(q(record.text), OrvaneTheme::callout);
+                auto* body = kit::label(qs(record.text), OrvaneTheme::callout, OrvaneTheme::primary, wrapped);
                 body->setMaximumHeight(QFontMetrics(kit::font(OrvaneTheme::callout)).lineSpacing() * 3 + 2);
-                h->addWidget(stack({body, caption(q(HistoryPresentation::metaLine(record)))}, 2), 1);
+                h->addWidget(stack({body, caption(qs(HistoryPresentation::metaLine(record)))}, 2), 1);
                 auto* copy = button("\u2750", [history, id = record.id] { history.send(HistoryFeature::CopyTapped{id}); });
                 copy->setFlat(true);
                 copy->setToolTip("Copy this dictation");
@@ -499,17 +504,18 @@ QWidget* SettingsView::intelligenceTab() const
         h->setContentsMargins(0, 2, 0, 2);
         h->setSpacing(10);
         h->addWidget(new KitText(page.engine.pro ? "\u2726" : "\u2699", {15}, fixed(OrvaneBrand::accent)), 0, Qt::AlignTop);
-        h->addWidget(stack({text(q(page.engine.title), {13, FontWeight::medium}, OrvaneTheme::primary, KitText::Mode::oneLine),
-                            caption(q(page.engine.detail))},
+        h->addWidget(stack({kit::label(qs(page.engine.title), {13, FontWeight::medium}, OrvaneTheme::primary, oneLine),
+                            caption(qs(page.engine.detail))},
                            2),
                      1);
         engine->addRow(row);
         layout->addWidget(engine);
 
         auto* pro = new Section("Pro voice model");
-        pro->addRow(text("Much more accurate, much faster, and still entirely on this computer.", OrvaneTheme::callout));
+        pro->addRow(kit::label("Much more accurate, much faster, and still entirely on this computer.",
+                               OrvaneTheme::callout, OrvaneTheme::primary, wrapped));
         if (page.versionLabel)
-            pro->addRow(caption(q(*page.versionLabel)));
+            pro->addRow(caption(qs(*page.versionLabel)));
         auto* facts = new QWidget;
         auto* grid = new QGridLayout(facts);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -519,36 +525,37 @@ QWidget* SettingsView::intelligenceTab() const
         for (const auto& [symbol, fact] : ProVoiceFacts::rows()) {
             (void)symbol;
             grid->addWidget(new KitText("\u2022", OrvaneTheme::callout, OrvaneTheme::secondary), r, 0, Qt::AlignCenter);
-            grid->addWidget(text(q(fact), OrvaneTheme::callout, OrvaneTheme::primary, KitText::Mode::oneLine), r, 1,
+            grid->addWidget(kit::label(qs(fact), OrvaneTheme::callout, OrvaneTheme::primary, oneLine), r, 1,
                             Qt::AlignLeft);
             ++r;
         }
         grid->setColumnMinimumWidth(0, 18);
         grid->setColumnStretch(1, 1);
         pro->addRow(facts);
-        pro->addRow(caption(q(page.privacyLine)));
+        pro->addRow(caption(qs(page.privacyLine)));
         if (page.compatibilityText)
-            pro->addRow(page.compatibilityIsWarning ? symbolText("\u2716", q(*page.compatibilityText), fixed(orange))
-                                                    : symbolText("\u2139", q(*page.compatibilityText), OrvaneTheme::secondary));
+            pro->addRow(page.compatibilityIsWarning
+                            ? symbolText("\u2716", qs(*page.compatibilityText), fixed(orange))
+                            : symbolText("\u2139", qs(*page.compatibilityText), OrvaneTheme::secondary));
         switch (page.controls) {
         case C::download: {
             auto* download = button("Download Pro model", [store] { store.send(SF::DownloadProModelTapped{}); }, true);
             download->setEnabled(page.downloadEnabled);
             pro->addRow(download);
             if (page.downloadNote)
-                pro->addRow(caption(q(*page.downloadNote)));
+                pro->addRow(caption(qs(*page.downloadNote)));
             break;
         }
         case C::downloading: {
             auto* cancel = button("Cancel", [store] { store.send(SF::CancelProModelTapped{}); });
             auto* bar = progress(page.fraction);
-            auto* line = caption(q(page.progressLine), OrvaneTheme::primary);
-            auto* detail = caption(q(page.progressDetail));
+            auto* line = caption(qs(page.progressLine), OrvaneTheme::primary);
+            auto* detail = caption(qs(page.progressDetail));
             values.push_back([shown, bar, line, detail] {
                 const auto now = shown();
                 showFraction(bar, now.fraction);
-                line->setText(q(now.progressLine));
-                detail->setText(q(now.progressDetail));
+                line->setText(qs(now.progressLine));
+                detail->setText(qs(now.progressDetail));
             });
             pro->addRow(stack({bar, labelled(stack({line, detail}, 1), cancel),
                                caption("You can keep using Orvane while this downloads \u2014 the built-in model handles "
@@ -568,14 +575,14 @@ QWidget* SettingsView::intelligenceTab() const
             pro->addRow(caption("Off falls back to the built-in engine. The models stay on disk, so turning it back on "
                                 "is instant."));
             if (page.update) {
-                auto* update = labelled(caption(QString("\u2b07 ") + q(page.update->label)),
+                auto* update = labelled(caption(QString("\u2b07 ") + qs(page.update->label)),
                                         button("Update", [store] { store.send(SF::DownloadProModelTapped{}); }));
-                update->setAccessibleName(q(page.update->accessibilityLabel));
+                update->setAccessibleName(qs(page.update->accessibilityLabel));
                 pro->addRow(update);
             }
             break;
         case C::failed:
-            pro->addRow(symbolText("\u26a0", q(page.failure), fixed(orange)));
+            pro->addRow(symbolText("\u26a0", qs(page.failure), fixed(orange)));
             pro->addRow(button("Try again", [store] { store.send(SF::DownloadProModelTapped{}); }));
             break;
         }
@@ -584,7 +591,7 @@ QWidget* SettingsView::intelligenceTab() const
         auto* language = new Section("Language");
         auto* combo = new QComboBox;
         for (const auto choice : page.pickerChoices)
-            combo->addItem(q(std::string(displayName(choice))));
+            combo->addItem(qs(std::string(displayName(choice))));
         const auto select = [combo, choices = page.pickerChoices](DictationLanguage selection) {
             const auto found = std::find(choices.begin(), choices.end(), selection);
             const QSignalBlocker quiet(combo);
@@ -596,7 +603,7 @@ QWidget* SettingsView::intelligenceTab() const
             const auto locale = std::string(localeIdentifier(choices[static_cast<std::size_t>(i)]));
             edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
         });
-        language->addRow(labelled(text("Dictate in"), combo));
+        language->addRow(labelled(kit::label("Dictate in", OrvaneTheme::body, OrvaneTheme::primary, wrapped), combo));
         language->addRow(caption("One language per dictation \u2014 the recogniser cannot switch mid-sentence. Korean and "
                                  "Chinese require Pro Dazav, downloaded here."));
         using K = ProPagePresentation::LanguageRow::Kind;
@@ -609,7 +616,8 @@ QWidget* SettingsView::intelligenceTab() const
                 auto* fh = new QHBoxLayout(failed);
                 fh->setContentsMargins(0, 0, 0, 0);
                 fh->setSpacing(6);
-                fh->addWidget(new KitText(q(entry.text), OrvaneTheme::caption, fixed(orange), KitText::Mode::elided), 1);
+                fh->addWidget(new KitText(qs(entry.text), OrvaneTheme::caption, fixed(orange), KitText::Mode::elided),
+                              1);
                 fh->addWidget(button("Retry", [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }));
                 trailing = failed;
                 break;
@@ -626,12 +634,12 @@ QWidget* SettingsView::intelligenceTab() const
             }
             case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
             case K::install:
-                trailing = button(q(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); },
-                                  true);
+                trailing = button(
+                    qs(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }, true);
                 break;
             }
-            language->addRow(labelled(text(q(entry.name), OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine),
-                                      trailing));
+            language->addRow(
+                labelled(kit::label(qs(entry.name), OrvaneTheme::body, OrvaneTheme::primary, oneLine), trailing));
         }
         layout->addWidget(language);
     });

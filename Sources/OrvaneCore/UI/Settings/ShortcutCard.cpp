@@ -50,7 +50,7 @@ void ShortcutCard::rebuild()
     recorder_ = nullptr;
     const auto settings = store_.state().settings;
     const auto card = ShortcutCardPresentation::make(settings.hotkeyBinding, customChosen_);
-    layout_->addWidget(text("The key", OrvaneTheme::sectionTitle, OrvaneTheme::primary, KitText::Mode::oneLine));
+    layout_->addWidget(kit::label("The key", OrvaneTheme::sectionTitle, OrvaneTheme::primary, KitText::Mode::oneLine));
 
     auto* picker = new QComboBox;
     picker->setAccessibleName("Hotkey");
@@ -100,7 +100,8 @@ void ShortcutCard::rebuild()
     layout_->addWidget(padded(new Divider(Qt::Horizontal, [](ColorScheme s) { return OrvaneTheme::cardStroke(s).withAlpha(0.15); }), 0,
                               2, 0, 2));
 
-    layout_->addWidget(text("How it starts", OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::oneLine));
+    layout_->addWidget(
+        kit::label("How it starts", OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::oneLine));
     auto* hold = new QRadioButton("Hold to talk");
     auto* toggle = new QRadioButton("Press to start and stop");
     auto* group = new QButtonGroup(this);
