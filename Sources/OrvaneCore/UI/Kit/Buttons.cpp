@@ -10,7 +10,8 @@
 
 namespace orvane {
 
-KitButton::KitButton(Style style, const QString& title, QWidget* parent) : QAbstractButton(parent), style_(style)
+KitButton::KitButton(Style style, const QString& title, QWidget* parent, ButtonSize size)
+    : QAbstractButton(parent), style_(style), size_(size)
 {
     setText(title);
     setFont(kit::font(look().font));
@@ -21,7 +22,7 @@ KitButton::KitButton(Style style, const QString& title, QWidget* parent) : QAbst
 
 ButtonLook KitButton::look() const
 {
-    return style_ == Style::solid ? solidButtonLook(isEnabled(), isDown(), Appearance::current())
+    return style_ == Style::solid ? solidButtonLook(isEnabled(), isDown(), Appearance::current(), size_)
                                   : lightButtonLook(isDown());
 }
 

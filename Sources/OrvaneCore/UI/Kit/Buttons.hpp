@@ -12,7 +12,7 @@ namespace orvane {
 class KitButton : public QAbstractButton {
 public:
     enum class Style { solid, light };
-    KitButton(Style style, const QString& title, QWidget* parent = nullptr);
+    KitButton(Style style, const QString& title, QWidget* parent = nullptr, ButtonSize size = ButtonSize::regular);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -23,11 +23,16 @@ protected:
 
 private:
     Style style_;
+    ButtonSize size_;
 };
 
 class SolidButton : public KitButton {
 public:
     explicit SolidButton(const QString& title, QWidget* parent = nullptr) : KitButton(Style::solid, title, parent) {}
+    SolidButton(const QString& title, ButtonSize size, QWidget* parent = nullptr)
+        : KitButton(Style::solid, title, parent, size)
+    {
+    }
 };
 
 class LightButton : public KitButton {

@@ -5,7 +5,9 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
@@ -153,44 +155,28 @@ private:
     std::optional<Gate> gate_;
 };
 
-// The hold-or-tap picker: two segments on a faint track.
-class Segments : public QWidget {
-public:
-    Segments(HotkeyActivation selected, std::function<void(HotkeyActivation)> chosen)
-        : selected_(selected), chosen_(std::move(chosen))
-    {
-        setFixedHeight(28);
-        setMaximumWidth(320);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return {320, 28}; }
+// The setup's call to action: the kit's solid button a size up.
+SolidButton* primaryButton(const QString& title)
+{
+    auto* button = new SolidButton(title, ButtonSize::large);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Rgba s = OrvaneTheme::secondary(scheme());
-        p.fillPath(kit::continuousRect(QRectF(rect()), 7), kit::color(s.withAlpha(s.alpha * 0.22)));
-        const double half = width() / 2.0;
-        const QRectF chosen = selected_ == HotkeyActivation::hold ? QRectF(2, 2, half - 2, height() - 4)
-                                                                   : QRectF(half, 2, half - 2, height() - 4);
-        p.fillPath(kit::continuousRect(chosen, 6), kit::color(OrvaneTheme::cardFill(scheme())));
-        p.setFont(kit::font({12, FontWeight::medium}));
-        p.setPen(kit::color(OrvaneTheme::primary(scheme())));
-        p.drawText(QRectF(0, 0, half, height()), Qt::AlignCenter, P::holdSegment);
-        p.drawText(QRectF(half, 0, half, height()), Qt::AlignCenter, P::toggleSegment);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        chosen_(event->position().x() < width() / 2.0 ? HotkeyActivation::hold : HotkeyActivation::toggle);
-    }
-
-private:
-    HotkeyActivation selected_;
-    std::function<void(HotkeyActivation)> chosen_;
-};
+// The hold-or-tap picker: two segments on a faint track, the card's width at most.
+SegmentedPicker* activationPicker(HotkeyActivation selected, std::function<void(HotkeyActivation)> chosen)
+{
+    auto* picker = new SegmentedPicker(
+        {P::holdSegment, P::toggleSegment},
+        [chosen = std::move(chosen)](int index) {
+            chosen(index == 0 ? HotkeyActivation::hold : HotkeyActivation::toggle);
+        },
+        nullptr, SegmentedPicker::Style::soft);
+    // The card is always wider than the picker, so a fixed size is the 320 it would be given.
+    picker->setFixedSize(320, 28);
+    picker->setSelected(selected == HotkeyActivation::hold ? 0 : 1);
+    return picker;
+}
 
 // A first-use choice: its symbol, title and subtitle, highlighted when selected.
 class FirstUseRowView : public QAbstractButton {
@@ -277,8 +263,9 @@ OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
     auto* footer = new QWidget;
     auto* footerLayout = new QHBoxLayout(footer);
     footerLayout->setContentsMargins(44, 22, 44, 22);
-    skip_ = new LinkButton("Do this later");
-    continue_ = new PrimaryButton("Continue");
+    skip_ = new TextButton(TextButton::Style::link, "Do this later");
+    skip_->setPadding(1, 2);
+    continue_ = primaryButton("Continue");
     footerLayout->addWidget(skip_);
     footerLayout->addStretch(1);
     footerLayout->addWidget(continue_);
@@ -414,7 +401,7 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
     }
     QWidget* button = nullptr;
     if (page.buttonTitle) {
-        auto* b = new PrimaryButton(QString::fromStdString(*page.buttonTitle));
+        auto* b = primaryButton(QString::fromStdString(*page.buttonTitle));
         QObject::connect(b, &QAbstractButton::clicked, this,
                          [this, action = actionOf(page.buttonAction, page.pane)] { send_(action); });
         button = b;
@@ -470,7 +457,7 @@ QWidget* OnboardingRoute::micCheck(const Feature::State& state)
         picker = combo;
     }
     meter_ = new LevelMeter;
-    auto* yes = new PrimaryButton("Yes");
+    auto* yes = primaryButton("Yes");
     QObject::connect(yes, &QAbstractButton::clicked, this, [this] { send_(Feature::MicConfirmed{}); });
     auto* card = new CheckCard(qs(check.question), std::nullopt, picker, meter_, yes);
     card->setMinimumWidth(420 + 2 * ShadowCard::shadowMargin);
@@ -492,8 +479,8 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
     auto* column = new QVBoxLayout(subject);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(new Segments(state.hotkeyBinding.activation,
-                                   [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
+    column->addWidget(activationPicker(state.hotkeyBinding.activation,
+                                       [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
                       0, Qt::AlignHCenter);
     auto* instruction =
         kit::label(check.instruction, OrvaneTheme::caption, OrvaneTheme::secondary, KitText::Mode::wrapped);
@@ -508,7 +495,7 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
 
     auto* no = new QuietButton("No");
     QObject::connect(no, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutDenied{}); });
-    auto* yes = new PrimaryButton("Yes");
+    auto* yes = primaryButton("Yes");
     QObject::connect(yes, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutConfirmed{}); });
     auto* buttons = hstack({no, yes}, 10, true);
     std::optional<QString> note;

@@ -110,34 +110,8 @@ Surface::Surface(Role role, QWidget* parent) : QWidget(parent), role_(std::move(
 void Surface::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::color(role_(scheme()))); }
 
 namespace {
-constexpr FontSpec primaryFont{14, FontWeight::medium};
 constexpr FontSpec quietFont{13, FontWeight::medium};
 } // namespace
-
-PrimaryButton::PrimaryButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
-{
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize PrimaryButton::sizeHint() const
-{
-    const auto size = textSize(text(), primaryFont);
-    return {int(std::ceil(size.width() + 44)), int(std::ceil(size.height() + 22))};
-}
-
-void PrimaryButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool enabled = isEnabled();
-    QColor fill = enabled ? accent() : secondary(0.18);
-    if (enabled && isDown()) fill.setAlphaF(fill.alphaF() * 0.82f);
-    p.fillPath(kit::continuousRect(QRectF(rect()), 9), fill);
-    p.setFont(kit::font(primaryFont));
-    p.setPen(enabled ? QColor(Qt::white) : secondary());
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
 
 QuietButton::QuietButton(const QString& title, std::string_view symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol)
@@ -167,26 +141,6 @@ void QuietButton::paintEvent(QPaintEvent*)
     p.setFont(kit::font(quietFont));
     p.setPen(label);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
-LinkButton::LinkButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
-{
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize LinkButton::sizeHint() const
-{
-    const auto size = textSize(text(), OrvaneTheme::callout);
-    return {int(std::ceil(size.width())) + 2, int(std::ceil(size.height())) + 4};
-}
-
-void LinkButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setFont(kit::font(OrvaneTheme::callout));
-    p.setPen(accent(isDown() ? 0.7 : 1));
-    p.drawText(rect(), Qt::AlignCenter, text());
 }
 
 // ---- level meter -----------------------------------------------------------------------------------

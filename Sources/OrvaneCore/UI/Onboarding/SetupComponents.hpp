@@ -35,17 +35,6 @@ private:
     Role role_;
 };
 
-// The main call to action: white on the accent, grey on a faint fill when disabled.
-class PrimaryButton : public QAbstractButton {
-public:
-    explicit PrimaryButton(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
-
 // A secondary action on a faint fill, with an optional leading symbol.
 class QuietButton : public QAbstractButton {
 public:
@@ -58,16 +47,6 @@ protected:
 
 private:
     std::string_view symbol_;
-};
-
-// A text link in the accent.
-class LinkButton : public QAbstractButton {
-public:
-    explicit LinkButton(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 };
 
 // Sixteen bars lit by the square root of the level.
