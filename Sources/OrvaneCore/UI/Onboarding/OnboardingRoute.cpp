@@ -525,10 +525,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath top = kit::continuousRect(QRectF(rect()).adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
-        QPainterPath clip;
-        clip.addRect(QRectF(rect()));
-        p.fillPath(top.intersected(clip), kit::color(P::well(scheme())));
+        paintCardTop(p, QRectF(rect()), kit::color(P::well(scheme())));
         const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
         p.setPen(Qt::NoPen);
         for (int i = 0; i < 3; ++i) {

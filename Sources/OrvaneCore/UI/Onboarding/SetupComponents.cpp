@@ -103,6 +103,15 @@ void paintSymbol(QPainter& p, std::string_view name, const QPointF& c, double si
     p.restore();
 }
 
+void paintCardTop(QPainter& p, const QRectF& band, const QColor& color)
+{
+    // The card's rounded rectangle, reaching below the band so only its top corners are rounded.
+    const QPainterPath card = kit::continuousRect(band.adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
+    QPainterPath clip;
+    clip.addRect(band);
+    p.fillPath(card.intersected(clip), color);
+}
+
 // ---- surfaces and buttons --------------------------------------------------------------------------
 
 Surface::Surface(Role role, QWidget* parent) : QWidget(parent), role_(std::move(role)) {}
@@ -402,10 +411,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath top = kit::continuousRect(QRectF(rect()).adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
-        QPainterPath clip;
-        clip.addRect(QRectF(rect()));
-        p.fillPath(top.intersected(clip), kit::color(P::well(scheme())));
+        paintCardTop(p, QRectF(rect()), kit::color(P::well(scheme())));
         paintSymbol(p, OnboardingFeature::icon(choice_), QPointF(14 + 7, height() / 2.0), 12, accent());
         p.setFont(kit::font({13, FontWeight::medium}));
         p.setPen(kit::color(OrvaneTheme::primary(scheme())));
