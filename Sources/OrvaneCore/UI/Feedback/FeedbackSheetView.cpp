@@ -8,6 +8,7 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QHBoxLayout>
@@ -118,8 +119,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     auto* thanks = new QVBoxLayout(thankYou_);
     thanks->setContentsMargins(20, 34, 20, 34);
     thanks->setSpacing(10);
-    thanks->addWidget(new sheet::SymbolView(sheet::Symbol::checkmarkCircleFill, 30,
-                                            [](ColorScheme) { return OrvaneBrand::accent; }, thankYou_),
+    thanks->addWidget(new kit::SymbolView("checkmark.circle.fill", 30, [](ColorScheme) { return OrvaneBrand::accent; },
+                                          kit::SymbolWeight::light, 36, thankYou_),
                       0, Qt::AlignHCenter);
     thanks->addWidget(new KitText(FeedbackSheetContent::thankYouText, OrvaneTheme::callout, OrvaneTheme::primary,
                                   KitText::Mode::oneLine, thankYou_),

@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -72,7 +73,7 @@ void CloseButton::paintEvent(QPaintEvent*)
     Rgba mark = look_.mark(scheme);
     if (look_.dimsWhileDown && isDown())
         mark = mark.withAlpha(mark.alpha * 0.6);
-    kit::symbols::xmark(painter, QRectF(rect()).center(), look_.markSize, kit::color(mark));
+    kit::paintSymbol(painter, "xmark", QRectF(rect()).center(), look_.markSize, kit::color(mark));
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -108,7 +109,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        kit::symbols::arrowRight(painter, QRectF(rect()).center(), 10, kit::color(OrvaneTheme::white.withAlpha(0.5)));
+        kit::paintSymbol(painter, "arrow.right", QRectF(rect()).center(), 10,
+                         kit::color(OrvaneTheme::white.withAlpha(0.5)));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
@@ -32,6 +33,8 @@ using namespace setup;
 namespace {
 
 ColorScheme scheme() { return Appearance::current(); }
+// The green of the first dictation's check mark.
+constexpr Rgba proofGreen{52 / 255.0, 199 / 255.0, 89 / 255.0, 1};
 QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
 using kit::qs;
 
@@ -57,29 +60,6 @@ QWidget* hstack(std::initializer_list<QWidget*> children, int spacing, bool stre
     if (!stretchLast) layout->addStretch(1);
     return w;
 }
-
-// A symbol drawn at a font size, in a fixed box.
-class Symbol : public QWidget {
-public:
-    Symbol(std::string_view name, double size, std::function<QColor()> color, double box = 0)
-        : name_(name), size_(size), color_(std::move(color))
-    {
-        const int side = int(std::ceil(box > 0 ? box : size * 1.3));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        paintSymbol(p, name_, QRectF(rect()).center(), size_, color_());
-    }
-
-private:
-    std::string_view name_;
-    double size_;
-    std::function<QColor()> color_;
-};
 
 class Glyph : public QWidget {
 public:
@@ -140,7 +120,7 @@ protected:
         p.setFont(font);
         for (const auto& step : steps) {
             if (step.chevronBefore) {
-                paintSymbol(p, "chevron.right", QPointF(x + 16 + 3, mid), 10, kit::color(P::quaternary(sc)));
+                kit::paintSymbol(p, "chevron.right", QPointF(x + 16 + 3, mid), 10, kit::color(P::quaternary(sc)));
                 x += 32 + 6;
             }
             const double w = metrics.horizontalAdvance(qs(step.label));
@@ -202,7 +182,7 @@ protected:
             p.drawPath(kit::continuousRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 9.25));
         }
         const QColor symbolColor = row_.selected ? accent() : kit::color(OrvaneTheme::secondary(sc));
-        paintSymbol(p, Feature::icon(row_.use), QPointF(14 + 9, r.center().y()), 13, symbolColor);
+        kit::paintSymbol(p, Feature::icon(row_.use), QPointF(14 + 9, r.center().y()), 13, symbolColor);
         const double x = 14 + 18 + 11;
         p.setFont(kit::font({14, FontWeight::medium}));
         p.setPen(kit::color(OrvaneTheme::primary(sc)));
@@ -211,7 +191,7 @@ protected:
         p.setPen(kit::color(OrvaneTheme::secondary(sc)));
         p.drawText(QRectF(x, 11 + 18 + 1, width() - x - 40, 15), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromStdString(row_.subtitle));
-        if (row_.selected) paintSymbol(p, "checkmark", QPointF(width() - 14 - 6, r.center().y()), 11, accent());
+        if (row_.selected) kit::paintSymbol(p, "checkmark", QPointF(width() - 14 - 6, r.center().y()), 11, accent());
     }
 
 private:
@@ -391,7 +371,8 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
 {
     const auto page = P::permissionPage(state, gate);
     if (page.doneTitle) {
-        auto* done = hstack({new Symbol("checkmark.circle.fill", 16, [] { return accent(); }, 20),
+        auto* done = hstack({new kit::SymbolView("checkmark.circle.fill", 16, [](ColorScheme) { return OrvaneBrand::accent; },
+                                                  kit::SymbolWeight::regular, 20),
                              kit::label(*page.doneTitle, OrvaneTheme::cardHeading,
                                         [](ColorScheme) { return OrvaneBrand::accent; }, KitText::Mode::oneLine)},
                             8);
@@ -579,7 +560,8 @@ QWidget* OnboardingRoute::mockWindow(const Feature::State& state)
     }
     layout->addWidget(proofBox);
     if (area.showsSuccess) {
-        auto* success = hstack({new Symbol("checkmark.circle.fill", 13, [] { return QColor(52, 199, 89); }, 17),
+        auto* success = hstack({new kit::SymbolView("checkmark.circle.fill", 13, [](ColorScheme) { return proofGreen; },
+                                                     kit::SymbolWeight::regular, 17),
                                 kit::label(P::proofSuccess, OrvaneTheme::callout,
                                            [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; },
                                            KitText::Mode::oneLine)},

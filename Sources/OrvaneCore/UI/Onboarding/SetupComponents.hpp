@@ -19,9 +19,6 @@ class QHBoxLayout;
 
 namespace orvane::setup {
 
-// The few desktop symbols the setup draws, sized to the font size they stand in for.
-void paintSymbol(QPainter& painter, std::string_view name, const QPointF& centre, double size, const QColor& color);
-
 // Fills a band across the top of a card: the card's top corners, square below.
 void paintCardTop(QPainter& painter, const QRectF& band, const QColor& color);
 
