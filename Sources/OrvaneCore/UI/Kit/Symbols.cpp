@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orvane::kit {
@@ -71,7 +72,6 @@ void micFill(QPainter& painter, const QPointF& c, double size, const QColor& col
 // The setup's symbols, around a centre at the font size they stand in for.
 bool paintRegular(QPainter& p, std::string_view name, const QPointF& c, double size, const QColor& color)
 {
-    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const double s = size;
     QPen pen(color, std::max(1.2, s * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -132,17 +132,14 @@ bool paintRegular(QPainter& p, std::string_view name, const QPointF& c, double s
     } else if (name == "xmark") {
         xmark(p, c, s, color);
     } else {
-        p.restore();
         return false;
     }
-    p.restore();
     return true;
 }
 
 // The pages' lighter line symbols, drawn in a square as wide as the size.
 bool paintLight(QPainter& p, std::string_view name, const QPointF& centre, double size, const QColor& colour)
 {
-    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const double s = size;
     p.translate(centre.x() - s / 2, centre.y() - s / 2);
@@ -249,10 +246,8 @@ bool paintLight(QPainter& p, std::string_view name, const QPointF& centre, doubl
         p.drawPath(box);
         p.drawLine(at(0.42, 0.58), at(0.86, 0.14));
     } else {
-        p.restore();
         return false;
     }
-    p.restore();
     return true;
 }
 
@@ -264,7 +259,6 @@ bool paintSheet(QPainter& painter, std::string_view name, const QPointF& c, doub
     const double side = std::ceil(size * 1.2);
     const QRectF box(c.x() - side / 2 + 1, c.y() - side / 2 + 1, side - 2, side - 2);
     const double stroke = std::max(1.2, size / 9);
-    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (name == "checkmark.circle.fill") {
         painter.setPen(Qt::NoPen);
@@ -293,7 +287,6 @@ bool paintSheet(QPainter& painter, std::string_view name, const QPointF& c, doub
         painter.drawLine(QPointF(x, box.top() + box.height() * 0.38), QPointF(x, box.top() + box.height() * 0.66));
         painter.drawPoint(QPointF(x, box.top() + box.height() * 0.82));
     }
-    painter.restore();
     return true;
 }
 
@@ -302,13 +295,17 @@ bool paintSheet(QPainter& painter, std::string_view name, const QPointF& c, doub
 void paintSymbol(QPainter& painter, std::string_view name, const QPointF& centre, double size, const QColor& color,
                  SymbolWeight weight)
 {
-    const bool light = weight == SymbolWeight::light;
-    if (light && (paintLight(painter, name, centre, size, color) || paintSheet(painter, name, centre, size, color)))
-        return;
-    if (paintRegular(painter, name, centre, size, color))
-        return;
-    if (!light && (paintLight(painter, name, centre, size, color) || paintSheet(painter, name, centre, size, color)))
-        return;
+    using Set = bool (*)(QPainter&, std::string_view, const QPointF&, double, const QColor&);
+    const std::array<Set, 3> order = weight == SymbolWeight::light ? std::array<Set, 3>{paintLight, paintSheet, paintRegular}
+                                                                   : std::array<Set, 3>{paintRegular, paintLight, paintSheet};
+    for (const Set set : order) {
+        // Each set leaves the painter as it found it, whether or not it knew the name.
+        painter.save();
+        const bool drawn = set(painter, name, centre, size, color);
+        painter.restore();
+        if (drawn)
+            return;
+    }
     // A name no set draws: a small dot keeps the rows aligned.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
