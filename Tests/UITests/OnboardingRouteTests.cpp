@@ -111,7 +111,10 @@ std::vector<Page> pages()
     };
 }
 
+// The route on screen in its scheme, which goes back to the desktop's with the value.
 struct Rendered {
+    explicit Rendered(ColorScheme scheme) : appearance(scheme) {}
+    testing::PinnedAppearance appearance;
     std::unique_ptr<OnboardingRoute> route;
     std::vector<std::string> sent;
 };
@@ -119,8 +122,7 @@ struct Rendered {
 std::unique_ptr<Rendered> showRoute(const Feature::State& state, ColorScheme scheme)
 {
     testing::offscreenApp();
-    Appearance::setOverride(scheme);
-    auto rendered = std::make_unique<Rendered>();
+    auto rendered = std::make_unique<Rendered>(scheme);
     auto* sent = &rendered->sent;
     rendered->route = std::make_unique<OnboardingRoute>(
         [sent](Feature::Action action) {
@@ -170,7 +172,6 @@ TEST(OnboardingRoute, EveryPageInLightAndDark)
                 << page.name << " " << testing::describe(image.pixelColor(1170, 740));
         }
     }
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
@@ -198,7 +199,6 @@ TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
     buttonTitled(r->route.get(), "Edit shortcut")->click();
     EXPECT_EQ(r->sent, (std::vector<std::string>{"task", "skipTapped", "shortcutConfirmed", "shortcutDenied",
                                                  "editShortcutTapped"}));
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
@@ -232,7 +232,6 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
     // A blocked permission has no button: only its reason.
     auto blocked = showRoute(setup(permissions(Status::restricted, Status::granted, true)), ColorScheme::light);
     EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
@@ -262,7 +261,6 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
     QApplication::processEvents();
     EXPECT_TRUE(find<QComboBox>(r->route.get()).empty());
     EXPECT_EQ(std::count(r->sent.begin(), r->sent.end(), "micCheckTask"), 1);
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
@@ -277,7 +275,6 @@ TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
     r->route->show(state);
     QApplication::processEvents();
     EXPECT_EQ(find<setup::SamplePreview>(r->route.get()).size(), 1u);
-    Appearance::setOverride(std::nullopt);
 }
 
 } // namespace
