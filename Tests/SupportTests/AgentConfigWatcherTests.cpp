@@ -3,6 +3,7 @@
 #include "OrvaneAgentConfig/AgentConfigFile.hpp"
 #include "Store/TestClock.hpp"
 #include "TemporaryFolder.hpp"
+#include "../Eventually.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,11 +117,7 @@ protected:
     }
     bool waitForSleepers(std::size_t count)
     {
-        for (int i = 0; i < 5000; ++i) {
-            if (clock->sleeperCount() == count) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return testing::eventually([&] { return clock->sleeperCount() == count; }, 5s);
     }
 };
 
