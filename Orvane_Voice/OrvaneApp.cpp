@@ -100,9 +100,11 @@ int OrvaneApp::run(int argc, char** argv)
     // The live layers outlive the store, whose clients point into them.
     LivePlatform platform;
     // Ends after the store and before the platform: the effects the store cancelled finish on the
-    // workers and let go of the platform's layers before those end.
+    // workers and let go of the platform's layers before those end. The timers still pending (the
+    // cleanup model's and the microphone's idle releases) are cancelled with them, so quitting
+    // does not wait them out.
     struct SettleWorkers {
-        ~SettleWorkers() { detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2)); }
+        ~SettleWorkers() { WorkerPool::shared().endAll(std::chrono::seconds(2)); }
     } settleWorkers;
     auto queue = std::make_shared<QtMainQueue>();
     const RootStore::ProClients pro{

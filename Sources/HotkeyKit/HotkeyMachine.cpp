@@ -47,12 +47,12 @@ HotkeyIntents HotkeyMachine::handle(const HotkeyEvent& event, double now)
         phase_ = Phase::idle();
         break;
     case HotkeyEvent::Kind::keyDown:
-        // Extra held modifiers are allowed: ⌥Space also fires on ⌥⇧Space.
+        // Extra held modifiers are allowed: Alt+Space also fires on Alt+Shift+Space.
         if (event.code == binding.keyCode && event.modifiers.contains(binding.modifiers))
             keyDown(now, out);
         break;
     case HotkeyEvent::Kind::keyUp:
-        // Honoured whatever is held, so letting go of ⌥ before Space still ends a ⌥Space press.
+        // Honoured whatever is held, so letting go of Alt before Space still ends an Alt+Space press.
         if (event.code == binding.keyCode) {
             if (phase_.is<Phase::Holding>())
                 out.push(HotkeyIntent::endDictation);

@@ -3,9 +3,12 @@
 #include "Store/Dependencies.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -43,6 +46,30 @@ struct WorkerPool::Impl {
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
     std::size_t idle = 0;
+
+    // The tokens of the tasks submitted and not yet finished, for endAll().
+    std::mutex tasksMutex;
+    std::uint64_t nextTask = 0;
+    std::unordered_map<std::uint64_t, CancellationToken> tasks;
+
+    std::uint64_t track(const CancellationToken& token) {
+        std::lock_guard lock(tasksMutex);
+        tasks.emplace(++nextTask, token);
+        return nextTask;
+    }
+    void untrack(std::uint64_t id) {
+        std::lock_guard lock(tasksMutex);
+        tasks.erase(id);
+    }
+    void cancelTracked() {
+        std::vector<CancellationToken> tokens;
+        {
+            std::lock_guard lock(tasksMutex);
+            for (const auto& entry : tasks) tokens.push_back(entry.second);
+        }
+        // Outside the lock: a token's wake-ups may run code that submits.
+        for (const auto& token : tokens) token.cancel();
+    }
 
     void push(std::function<void()> job) {
         bool spawn = false;
@@ -88,7 +115,9 @@ void WorkerPool::submit(std::function<void()> job) { submit(std::move(job), Canc
 
 void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
     detail::TaskTracker::taskSubmitted();
-    impl().push([values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
+    auto& pool = impl();
+    const auto id = pool.track(token);
+    pool.push([&pool, id, values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
         detail::TaskTracker::enterTask();
         {
             DependencyScope scope(values);
@@ -98,9 +127,15 @@ void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
             currentToken = nullptr;
         }
         values.reset();
+        pool.untrack(id);
         detail::TaskTracker::leaveTask();
         detail::TaskTracker::taskFinished();
     });
+}
+
+bool WorkerPool::endAll(std::chrono::milliseconds timeout) {
+    impl().cancelTracked();
+    return detail::TaskTracker::waitUntilQuiescent(timeout);
 }
 
 namespace detail {

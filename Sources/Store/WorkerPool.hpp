@@ -24,6 +24,11 @@ public:
     void submit(std::function<void()> job);
     void submit(std::function<void()> job, CancellationToken token);
 
+    // For the end of the process: cancels every task queued or running, so the timers that
+    // engines and runners keep (their idle releases) wake at once, and waits up to timeout for
+    // the pool to settle. Answers whether it did; tasks submitted later are left alone.
+    bool endAll(std::chrono::milliseconds timeout);
+
 private:
     WorkerPool() = default;
     struct Impl;

@@ -126,10 +126,10 @@ std::optional<std::string> replaceFolder(const fs::path& staging, const fs::path
 class Install {
 public:
     Install(ProModelCatalog catalog, fs::path destination, const ChannelProducer<ProModelInstallEvent>& events,
-            CancellationToken token)
+            CancellationToken token, bool unlessCurrent)
         : catalog_(std::move(catalog)), destination_(std::move(destination)), events_(events),
-          token_(std::move(token)), clock_(dependency<Clock>()), downloader_(dependency<HttpDownloader>()),
-          swap_(dependency<ProModelFolderSwap>())
+          token_(std::move(token)), unlessCurrent_(unlessCurrent), clock_(dependency<Clock>()),
+          downloader_(dependency<HttpDownloader>()), swap_(dependency<ProModelFolderSwap>())
     {
     }
 
@@ -157,6 +157,9 @@ private:
         if (!lock.acquire(token_))
             return Outcome::failed(cancelledReason);
         HeldDestination held(lock);
+        // Read under the lock: an install that held it before may just have put this version in.
+        if (unlessCurrent_ && ProModelInstaller::installedVersion(destination_) == catalog_.version)
+            return Outcome::installed(catalog_.version);
 
         staging_ = ProModelInstaller::stagingFolder(destination_);
         std::error_code ignored;
@@ -242,6 +245,7 @@ private:
     fs::path staging_;
     const ChannelProducer<ProModelInstallEvent>& events_;
     CancellationToken token_;
+    bool unlessCurrent_;
     std::shared_ptr<Clock> clock_;
     HttpDownloader downloader_;
     ProModelFolderSwap swap_;
@@ -264,7 +268,15 @@ ChannelConsumer<ProModelInstallEvent> ProModelInstaller::install(const ProModelC
                                                                  const fs::path& destination)
 {
     return stream([catalog, destination](const EventProducer& events) {
-        Install(catalog, destination, events, currentCancellation()).run();
+        Install(catalog, destination, events, currentCancellation(), false).run();
+    });
+}
+
+ChannelConsumer<ProModelInstallEvent> ProModelInstaller::installUnlessCurrent(const ProModelCatalog& catalog,
+                                                                              const fs::path& destination)
+{
+    return stream([catalog, destination](const EventProducer& events) {
+        Install(catalog, destination, events, currentCancellation(), true).run();
     });
 }
 

@@ -62,6 +62,11 @@ struct ProModelInstaller {
     // is always the last.
     static ChannelConsumer<ProModelInstallEvent> install(const ProModelCatalog& catalog,
                                                          const std::filesystem::path& destination);
+    // As install, but when the folder already holds the catalog's version, read once the install
+    // has the folder to itself, the stream is only installed, with nothing fetched: installs of one
+    // model into one folder that overlap fetch it once.
+    static ChannelConsumer<ProModelInstallEvent> installUnlessCurrent(const ProModelCatalog& catalog,
+                                                                      const std::filesystem::path& destination);
     // The trimmed text of the folder's marker; nothing when it is missing, unreadable or blank.
     static std::optional<std::string> installedVersion(const std::filesystem::path& folder);
     // Deletes the folder with everything in it, after any install into it has ended; failures are ignored.

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace orvane {
 namespace {
 
@@ -70,6 +76,39 @@ TEST_F(LanguagePacks, BaseThenAdapterAsOneProgressBar)
                                   Event::progress(total, total, std::nullopt), Event::verifying(),
                                   Event::installed("cleanup-ko-v3")}));
     EXPECT_EQ(ProModelInstaller::installedVersion(folders_.product() / "ProBase"), base());
+}
+
+// Two packs that both need the shared base: the one started while the other fetches it waits for
+// that base and then fetches only its own adapter.
+TEST_F(LanguagePacks, APackStartedWhileAnotherFetchesTheBaseFetchesOnlyItsAdapter)
+{
+    const auto firstBaseFile = url(base(), release_.release.baseFiles[0].name);
+    std::atomic<bool> holding{false};
+    std::promise<void> release;
+    const auto released = release.get_future().share();
+    release_.downloads.beforeChunk([&, released](const std::string& address, std::size_t) {
+        if (address == firstBaseFile && !holding.exchange(true))
+            released.wait();
+    });
+    auto first = run([] { return LanguagePackInstaller::install(L::korean); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!holding && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(holding);
+    auto second = run([] { return LanguagePackInstaller::install(L::english); });
+    release.set_value();
+
+    EXPECT_EQ(drain(std::move(first)).back(), Event::installed("cleanup-ko-v3"));
+    const auto events = drain(std::move(second));
+    EXPECT_EQ(events.back(), Event::installed(release_.release.adapters.at("cleanup-en").version));
+    for (const auto& event : events) {
+        if (auto* p = std::get_if<Event::Progress>(&event.value)) {
+            EXPECT_EQ(p->totalBytes, adapter("cleanup-en"));
+        }
+    }
+    const auto requests = release_.downloads.requests();
+    for (const auto& file : release_.release.baseFiles)
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), url(base(), file.name)), 1) << file.name;
 }
 
 TEST_F(LanguagePacks, FailuresAndTheirTexts)

@@ -201,7 +201,7 @@ TEST(LanguagePacks, anInstallReportsProgressThenRescansAndAFailureKeepsItsReason
     store.receive(SettingsFeature::LanguageInstallEvent{korean, Event::verifying()});
     store.receive(SettingsFeature::LanguageInstallEvent{korean, Event::installed("ko-1")},
                   [&](State& s) { s.languageInstalls.clear(); });
-    store.receive(SettingsFeature::InstalledCleanupArtifacts{{"cleanup-ko"}}, [](State& s) {
+    store.receive(SettingsFeature::InstalledCleanupArtifacts{{"cleanup-ko"}, fakes.versions}, [](State& s) {
         s.installedCleanupArtifacts = {"cleanup-ko"};
         s.installedBaseVersion = "base";
         s.installedAdapterVersions = {{"cleanup-ko", "ko-1"}};

@@ -10,12 +10,14 @@
 #include "OrvaneCore/Features/SettingsFeature.hpp"
 #include "Store/LockIsolated.hpp"
 #include "Store/TestStore.hpp"
+#include "ZuvavUde/CloudCleanupClient.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane::testing {
@@ -58,6 +60,9 @@ struct SettingsFakes {
     std::map<ProComponent, std::string> installedVersions;
     std::set<std::string> adapters;
     CleanupArtifactStore::InstalledVersions versions;
+    // The threads the installed versions were read on.
+    std::shared_ptr<LockIsolated<std::vector<std::thread::id>>> versionReads =
+        std::make_shared<LockIsolated<std::vector<std::thread::id>>>();
     ProModelHardwareFacts hardware{true, 32'000'000'000, 100'000'000'000};
     CaptureAuthorization authorization{CaptureAuthorization::Status::granted, CaptureAuthorization::Status::granted};
     bool trusted = true;
@@ -109,10 +114,14 @@ struct SettingsFakes {
             .installLanguage = [self](DictationLanguage language) { return self.next(adapterID(language)); },
             .languageDownloadBytes = [](DictationLanguage) { return std::int64_t(1000); },
             .installedAdapters = [self] { return self.adapters; },
-            .installedVersions = [self] { return self.versions; },
+            .installedVersions =
+                [self] {
+                    self.versionReads->withValue([](auto& all) { all.push_back(std::this_thread::get_id()); });
+                    return self.versions;
+                },
             .hardware = [self] { return self.hardware; },
-            .remoteCleanupConfigured = [] { return false; },
         });
+        d.set<CloudCleanupClient>(CloudCleanupClient::unconfigured());
         d.set<ProSpeechClient>({.prewarm = [self] {
             self.record("prewarm");
             if (self.whilePrewarming)

@@ -122,11 +122,15 @@ TEST(SettingsFeature, localesLoadOnceByTheirNamesThenTheInstalledPacksAreRead)
         // English, French, German by their English names.
         s.captureLocales = {fakes.locales[2], fakes.locales[0], fakes.locales[1]};
     });
-    store.receive(SettingsFeature::InstalledCleanupArtifacts{fakes.adapters}, [&](State& s) {
+    store.receive(SettingsFeature::InstalledCleanupArtifacts{fakes.adapters, fakes.versions}, [&](State& s) {
         s.installedCleanupArtifacts = fakes.adapters;
         s.installedBaseVersion = "base-1";
         s.installedAdapterVersions = {{"cleanup-zh", "zh-2"}};
     });
+    // The marker files are read by the scan, never by the reducer on the store's thread.
+    EXPECT_EQ(fakes.versionReads->value().size(), 1u);
+    for (const auto& reader : fakes.versionReads->value())
+        EXPECT_NE(reader, std::this_thread::get_id());
     EXPECT_EQ(store.state().proVoiceVersionLabel(), "Orvane Pro Dazav v2.0");
     EXPECT_EQ(store.state().availableLanguages(),
               (std::vector<DictationLanguage>{DictationLanguage::english, DictationLanguage::chinese}));

@@ -202,6 +202,24 @@ TEST(LiveClock, CancelledSleepReturnsFalseAndPassedDeadlineReturnsAtOnce) {
     EXPECT_LE(first, clock.now());
 }
 
+// The quit of the app: a live-clock timer still pending (an idle release minutes away) must not hold
+// the settling up. With and without a token of its own, the sleep wakes cancelled.
+TEST(WorkerPool, EndingAllWakesPendingLiveTimersAtOnce) {
+    auto clock = std::make_shared<LiveClock>();
+    std::atomic<int> woken{0};
+    CancellationToken own;
+    WorkerPool::shared().submit([&, clock] { woken += clock->sleep(180s, own) ? 10 : 1; }, own);
+    WorkerPool::shared().submit([&, clock] { woken += clock->sleep(180s) ? 10 : 1; });
+    // Real time only as a deadline: the timers are minutes away, so settling at all means they woke.
+    EXPECT_TRUE(WorkerPool::shared().endAll(10s));
+    EXPECT_EQ(woken.load(), 2);
+    // Later work is not cancelled.
+    std::atomic<bool> ran{false};
+    WorkerPool::shared().submit([&] { ran = !currentCancellation().isCancelled(); });
+    ASSERT_TRUE(detail::TaskTracker::waitUntilQuiescent(10s));
+    EXPECT_TRUE(ran.load());
+}
+
 TEST(WorkerPool, GrowsSoBlockedTasksNeverStarveEachOther) {
     // Each task waits until all of them have started: only a pool that grows can finish.
     constexpr int tasks = 24;

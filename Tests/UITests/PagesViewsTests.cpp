@@ -15,6 +15,7 @@
 #include "CaptureKit/CaptureClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
 #include "OrvaneCore/Clients/ProModelClient.hpp"
+#include "ZuvavUde/CloudCleanupClient.hpp"
 
 #include <QApplication>
 #include <QDialog>
@@ -98,8 +99,8 @@ protected:
                 files.installedAdapters = [] { return std::set<std::string>{}; };
                 files.installedVersions = [] { return CleanupArtifactStore::InstalledVersions{}; };
                 files.hardware = [] { return ProModelHardwareFacts{}; };
-                files.remoteCleanupConfigured = [] { return false; };
                 d.set<ProModelFilesClient>(files);
+                d.set<CloudCleanupClient>(CloudCleanupClient::unconfigured());
                 d.set<Clock>(clock); // the scratchpad's pause waits on it
                 d.set<DateGenerator>(DateGenerator::constant(Date::now()));
             },

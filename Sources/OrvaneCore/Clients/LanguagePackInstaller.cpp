@@ -34,10 +34,11 @@ void installBase(const Producer& events, std::int64_t total)
           });
 }
 
-// Answers true when the pack ended installed.
+// Answers true when the pack ended installed. Whether the base is current is read under the base
+// folder's lock, so a pack started while another install puts the base in waits for it and then
+// fetches only its adapter; the progress bar covers the base only when this pack fetches it.
 bool installPack(DictationLanguage language, const Producer& events)
 {
-    const bool baseCurrent = LanguagePackInstaller::isBaseCurrent();
     const auto adapter = LanguagePackInstaller::catalog(language);
     if (!adapter) {
         events.yield(ProModelInstallEvent::failed("No cleanup model is published for "
@@ -45,37 +46,38 @@ bool installPack(DictationLanguage language, const Producer& events)
         return false;
     }
     const auto destination = CleanupArtifactStore::adapterDirectory(adapterID(language));
-    const std::int64_t baseBytes = baseCurrent ? 0 : LanguagePackInstaller::baseCatalog().totalBytes();
-    const std::int64_t total = baseBytes + adapter->totalBytes();
+    const std::int64_t adapterBytes = adapter->totalBytes();
 
-    if (!baseCurrent) {
-        const auto last = relay(
-            ProModelInstaller::install(LanguagePackInstaller::baseCatalog(), CleanupArtifactStore::baseDirectory()),
-            events, [total](const ProModelInstallEvent& event) -> std::optional<ProModelInstallEvent> {
-                if (auto* p = std::get_if<ProModelInstallEvent::Progress>(&event.value))
-                    return ProModelInstallEvent::progress(p->completedBytes, total, p->bytesPerSecond);
-                if (std::holds_alternative<ProModelInstallEvent::Installed>(event.value))
-                    return std::nullopt;
-                return event;
-            });
-        if (last && std::holds_alternative<ProModelInstallEvent::Failed>(last->value))
-            return false;
-        if (currentCancellation().isCancelled())
-            return false;
-        if (!LanguagePackInstaller::isBaseCurrent()) {
-            events.yield(ProModelInstallEvent::failed(LanguagePackInstaller::sharedModelFailure));
-            return false;
-        }
+    std::int64_t baseBytes = 0;
+    const auto last = relay(
+        ProModelInstaller::installUnlessCurrent(LanguagePackInstaller::baseCatalog(), CleanupArtifactStore::baseDirectory()),
+        events, [&baseBytes, adapterBytes](const ProModelInstallEvent& event) -> std::optional<ProModelInstallEvent> {
+            if (auto* p = std::get_if<ProModelInstallEvent::Progress>(&event.value)) {
+                baseBytes = p->totalBytes;
+                return ProModelInstallEvent::progress(p->completedBytes, baseBytes + adapterBytes, p->bytesPerSecond);
+            }
+            if (std::holds_alternative<ProModelInstallEvent::Installed>(event.value))
+                return std::nullopt;
+            return event;
+        });
+    if (last && std::holds_alternative<ProModelInstallEvent::Failed>(last->value))
+        return false;
+    if (currentCancellation().isCancelled())
+        return false;
+    if (!LanguagePackInstaller::isBaseCurrent()) {
+        events.yield(ProModelInstallEvent::failed(LanguagePackInstaller::sharedModelFailure));
+        return false;
     }
 
-    const auto last = relay(ProModelInstaller::install(*adapter, destination), events,
-                            [total, baseBytes](const ProModelInstallEvent& event) -> std::optional<ProModelInstallEvent> {
-                                if (auto* p = std::get_if<ProModelInstallEvent::Progress>(&event.value))
-                                    return ProModelInstallEvent::progress(p->completedBytes + baseBytes, total,
-                                                                          p->bytesPerSecond);
-                                return event;
-                            });
-    return last && std::holds_alternative<ProModelInstallEvent::Installed>(last->value);
+    const std::int64_t total = baseBytes + adapterBytes;
+    const auto installed = relay(ProModelInstaller::install(*adapter, destination), events,
+                                 [total, baseBytes](const ProModelInstallEvent& event) -> std::optional<ProModelInstallEvent> {
+                                     if (auto* p = std::get_if<ProModelInstallEvent::Progress>(&event.value))
+                                         return ProModelInstallEvent::progress(p->completedBytes + baseBytes, total,
+                                                                               p->bytesPerSecond);
+                                     return event;
+                                 });
+    return installed && std::holds_alternative<ProModelInstallEvent::Installed>(installed->value);
 }
 
 } // namespace

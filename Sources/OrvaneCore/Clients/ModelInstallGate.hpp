@@ -1,8 +1,12 @@
 #pragma once
 
-// Model installs of the settings screens take turns: a language pack and the Pro download both
-// install the shared base model, and removing the models must wait until a cancelled install has
-// really stopped writing. One holder at a time, for the whole process.
+// Model installs and the removal of the settings screens take turns, one holder at a time for the
+// whole process. The installer's per-folder locks keep two installs into one folder apart, but a
+// removal needs more: a language pack writes two folders one after the other (the shared base,
+// then its adapter), and the removal locks the adapters' parent folder, not each adapter's own,
+// so without a turn it could delete the base under a pack that found it current, or an adapter's
+// staging folder under a running install. The removal waits until a cancelled install has really
+// stopped writing.
 
 #include "Store/Cancellation.hpp"
 #include "Store/WorkerPool.hpp"

@@ -85,7 +85,7 @@ E readPermissions(std::function<void()> before = {})
 
 void sendArtifactScan(const ProModelFilesClient& files, const Send<SettingsFeature::Action>& send)
 {
-    send(SettingsFeature::InstalledCleanupArtifacts{files.installedAdapters()});
+    send(SettingsFeature::InstalledCleanupArtifacts{files.installedAdapters(), files.installedVersions()});
 }
 
 std::string proInstalledVersion() { return OrvaneProModelHost::speechCatalog().version; }
@@ -153,7 +153,8 @@ void refreshProModel(State& state)
     state.proVoicePlan = ProVoicePlanner::plan(facts.isAppleSilicon, facts.physicalMemoryBytes, facts.freeDiskBytes);
     state.proVoiceInstallation = ProVoiceInstallationReader::read(
         state.proVoicePlan.components, dependency<ProModelClient>().installedComponentVersions());
-    state.remoteCleanupConfigured = files.remoteCleanupConfigured();
+    // With the setting on as well, dictated text leaves the computer.
+    state.remoteCleanupConfigured = dependency<CloudCleanupClient>().isConfigured();
     if (state.isProModelBusy())
         return;
     if (std::holds_alternative<ProVoiceInstallation::None>(state.proVoiceInstallation.value))
@@ -270,7 +271,6 @@ ProModelFilesClient ProModelFilesClient::live()
         .installedAdapters = [] { return CleanupArtifactStore::installedAdaptersIncludingLegacy(); },
         .installedVersions = [] { return CleanupArtifactStore::installedVersions(); },
         .hardware = [] { return ProModelHardware::current(); },
-        .remoteCleanupConfigured = [] { return dependency<CloudCleanupClient>().isConfigured(); },
     };
 }
 
@@ -285,7 +285,6 @@ ProModelFilesClient ProModelFilesClient::unimplemented()
         .installedVersions =
             orvane::unimplemented<CleanupArtifactStore::InstalledVersions>("ProModelFilesClient.installedVersions"),
         .hardware = orvane::unimplemented<ProModelHardwareFacts>("ProModelFilesClient.hardware"),
-        .remoteCleanupConfigured = orvane::unimplemented<bool>("ProModelFilesClient.remoteCleanupConfigured", false),
     };
 }
 
@@ -385,10 +384,9 @@ Effect<SettingsFeature::Action> SettingsFeature::reduce(State& state, const Acti
             },
             [&](const InstalledCleanupArtifacts& scanned) {
                 state.installedCleanupArtifacts = scanned.identifiers;
-                const auto versions = dependency<ProModelFilesClient>().installedVersions();
-                state.installedMergedCleanupVersion = versions.legacy;
-                state.installedBaseVersion = versions.base;
-                state.installedAdapterVersions = versions.adapters;
+                state.installedMergedCleanupVersion = scanned.versions.legacy;
+                state.installedBaseVersion = scanned.versions.base;
+                state.installedAdapterVersions = scanned.versions.adapters;
                 return E::none();
             },
             [&](const InstallLanguage& install) { return installLanguage(state, install.language); },

@@ -33,6 +33,7 @@ namespace orvane {
 
 // The cleanup model's files as the settings screens see them: language-pack installs and sizes,
 // what is installed, and the computer's room for the Pro models. A client so tests can stand in.
+// Whether remote cleanup is configured is CloudCleanupClient's to say.
 struct ProModelFilesClient {
     std::function<ChannelConsumer<ProModelInstallEvent>(DictationLanguage)> installLanguage;
     std::function<std::int64_t(DictationLanguage)> languageDownloadBytes;
@@ -40,8 +41,6 @@ struct ProModelFilesClient {
     std::function<std::set<std::string>()> installedAdapters;
     std::function<CleanupArtifactStore::InstalledVersions()> installedVersions;
     std::function<ProModelHardwareFacts()> hardware;
-    // Remote cleanup has an endpoint; with the setting on, dictated text leaves the computer.
-    std::function<bool()> remoteCleanupConfigured;
 
     static ProModelFilesClient live();
     static ProModelFilesClient unimplemented();
@@ -117,6 +116,8 @@ struct SettingsFeature {
     };
     struct InstalledCleanupArtifacts {
         std::set<std::string> identifiers;
+        // Read by the same scan, so the reducer touches no file.
+        CleanupArtifactStore::InstalledVersions versions;
         bool operator==(const InstalledCleanupArtifacts&) const = default;
     };
     struct InstallLanguage {

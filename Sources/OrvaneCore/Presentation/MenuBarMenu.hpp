@@ -84,7 +84,7 @@ struct MenuBarMenu {
 
     static std::vector<Item> items(const Inputs& inputs);
     static std::string statusLine(const Inputs& inputs);
-    // "hold right ⌥ to dictate", "⌃⌥Space to dictate".
+    // "hold right Alt to dictate", "Ctrl+Alt+Space to dictate".
     static std::string hotkeyHint(const HotkeyBinding& binding);
     // One line, at most 60 characters: line feeds become spaces, longer texts end in "…".
     static std::string recentLabel(std::string_view text);
