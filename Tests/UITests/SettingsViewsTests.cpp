@@ -211,7 +211,9 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
             for (auto* button : frame.findChildren<QPushButton*>())
                 if (button->text() == "Download Pro model") downloads.push_back(button);
             ASSERT_EQ(downloads.size(), c.downloadEnabled ? 1u : 0u) << c.name;
-            if (c.downloadEnabled) EXPECT_EQ(downloads[0]->isEnabled(), *c.downloadEnabled) << c.name;
+            if (c.downloadEnabled) {
+                EXPECT_EQ(downloads[0]->isEnabled(), *c.downloadEnabled) << c.name;
+            }
         }
     }
 }
