@@ -3,7 +3,6 @@
 #include "OrvaneAgentConfig/AgentConfigFile.hpp"
 #include "Store/TestClock.hpp"
 #include "TemporaryFolder.hpp"
-#include "../Eventually.hpp"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +116,11 @@ protected:
     }
     bool waitForSleepers(std::size_t count)
     {
-        return testing::eventually([&] { return clock->sleeperCount() == count; }, 5s);
+        for (int i = 0; i < 5000; ++i) {
+            if (clock->sleeperCount() == count) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
     }
 };
 
