@@ -32,20 +32,14 @@ protected:
     }
 };
 
-KitText* text(const QString& s, FontSpec font, KitText::ColorRole role = OrvaneTheme::primary,
-              KitText::Mode mode = KitText::Mode::oneLine)
-{
-    return new KitText(s, font, std::move(role), mode);
-}
-
 QWidget* row(const QString& trigger, const QString& replacement)
 {
     auto* w = new QWidget;
     auto* layout = new QHBoxLayout(w);
     layout->setContentsMargins(18, 13, 18, 13);
-    layout->addWidget(text(trigger, OrvaneTheme::body));
+    layout->addWidget(kit::label(trigger, OrvaneTheme::body));
     layout->addStretch(1);
-    layout->addWidget(text(replacement, OrvaneTheme::callout, OrvaneTheme::secondary));
+    layout->addWidget(kit::label(replacement, OrvaneTheme::callout, OrvaneTheme::secondary));
     return w;
 }
 
@@ -92,7 +86,7 @@ struct Gallery {
         auto* cardColumn = new QVBoxLayout(inner);
         cardColumn->setContentsMargins(22, 20, 22, 22);
         cardColumn->setSpacing(12);
-        cardColumn->addWidget(text("Hold your key", OrvaneTheme::cardHeading));
+        cardColumn->addWidget(kit::label("Hold your key", OrvaneTheme::cardHeading));
         auto* chips = new QHBoxLayout;
         chips->setSpacing(0);
         unlitChip = new KeyChip("Right Alt", 20, false);
@@ -106,8 +100,8 @@ struct Gallery {
         auto* well = new QWidget;
         auto* wellRow = new QHBoxLayout(well);
         wellRow->setContentsMargins(0, 0, 0, 0);
-        wellRow->addWidget(text("Speak, then let go. The text lands where you were typing.", OrvaneTheme::callout,
-                                OrvaneTheme::secondary, KitText::Mode::wrapped),
+        wellRow->addWidget(kit::label("Speak, then let go. The text lands where you were typing.", OrvaneTheme::callout,
+                                      OrvaneTheme::secondary, KitText::Mode::wrapped),
                            1);
         inset = new InsetPanel(well, 20);
         cardColumn->addWidget(inset);
@@ -125,8 +119,8 @@ struct Gallery {
         footer->addWidget(disabled);
         footer->addStretch(1);
         footer->addWidget(mark);
-        footer->addWidget(text(QString::fromStdString(OrvaneBrand::versionText("1.4", "212")), OrvaneTheme::footnote,
-                               OrvaneTheme::secondary));
+        footer->addWidget(kit::label(QString::fromStdString(OrvaneBrand::versionText("1.4", "212")),
+                                     OrvaneTheme::footnote, OrvaneTheme::secondary));
         column->addLayout(footer);
 
         SectionHero::Content hero;

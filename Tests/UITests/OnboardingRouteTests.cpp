@@ -1,6 +1,7 @@
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
@@ -197,8 +198,12 @@ TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
     buttonTitled(r->route.get(), "Yes")->click();
     buttonTitled(r->route.get(), "No")->click();
     buttonTitled(r->route.get(), "Edit shortcut")->click();
+    // The hold-or-tap picker takes a click anywhere in its half, out to the very edge.
+    const auto pickers = find<SegmentedPicker>(r->route.get());
+    ASSERT_EQ(pickers.size(), 1u);
+    QTest::mouseClick(pickers[0], Qt::LeftButton, {}, QPoint(pickers[0]->width() - 1, 0));
     EXPECT_EQ(r->sent, (std::vector<std::string>{"task", "skipTapped", "shortcutConfirmed", "shortcutDenied",
-                                                 "editShortcutTapped"}));
+                                                 "editShortcutTapped", "activationChanged"}));
 }
 
 TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)

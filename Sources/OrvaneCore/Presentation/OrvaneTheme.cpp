@@ -24,12 +24,14 @@ KeyChipLook keyChipLook(double size, double lit)
     return look;
 }
 
-ButtonLook solidButtonLook(bool enabled, bool pressed, ColorScheme scheme)
+ButtonLook solidButtonLook(bool enabled, bool pressed, ColorScheme scheme, ButtonSize size)
 {
     ButtonLook look;
-    look.font = {13, FontWeight::medium};
-    look.horizontalPadding = 18;
-    look.verticalPadding = 9;
+    const bool large = size == ButtonSize::large;
+    look.font = {large ? 14.0 : 13.0, FontWeight::medium};
+    look.horizontalPadding = large ? 22 : 18;
+    look.verticalPadding = large ? 11 : 9;
+    look.cornerRadius = large ? 9 : OrvaneTheme::buttonRadius;
     look.label = enabled ? OrvaneTheme::white : OrvaneTheme::secondary(scheme);
     const Rgba secondary = OrvaneTheme::secondary(scheme);
     const Rgba fill = enabled ? OrvaneBrand::accent : secondary.withAlpha(secondary.alpha * 0.18);

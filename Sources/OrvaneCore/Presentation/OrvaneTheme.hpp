@@ -102,7 +102,9 @@ struct ButtonLook {
     double cornerRadius = OrvaneTheme::buttonRadius;
     Rgba fill;
 };
-ButtonLook solidButtonLook(bool enabled, bool pressed, ColorScheme scheme);
+// Large: the setup's calls to action, a size up in type, padding and corners.
+enum class ButtonSize { regular, large };
+ButtonLook solidButtonLook(bool enabled, bool pressed, ColorScheme scheme, ButtonSize size = ButtonSize::regular);
 ButtonLook lightButtonLook(bool pressed);
 
 // A section tab's title and underline.

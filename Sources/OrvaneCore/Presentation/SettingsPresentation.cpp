@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace orvane {
 
@@ -195,6 +196,73 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
         page.languages.push_back(std::move(row));
     }
     return page;
+}
+
+namespace {
+
+// The Pro page less what its controls show in place: progress, the switch and the picker's choice.
+ProPagePresentation proStructure(ProPagePresentation page)
+{
+    page.fraction = 0;
+    page.progressLine.clear();
+    page.progressDetail.clear();
+    page.proVoiceOn = false;
+    page.pickerSelection = DictationLanguage::english;
+    for (auto& row : page.languages)
+        row.fraction = 0;
+    return page;
+}
+
+template <class Structure, class Whole>
+SettingsTabRefresh::Kind compare(const Structure& shown, const Structure& next, const Whole& shownWhole,
+                                 const Whole& nextWhole)
+{
+    if (!(shown == next))
+        return SettingsTabRefresh::Kind::rebuild;
+    return shownWhole == nextWhole ? SettingsTabRefresh::Kind::none : SettingsTabRefresh::Kind::update;
+}
+
+} // namespace
+
+SettingsTabRefresh::Kind SettingsTabRefresh::decide(Tab tab, const SettingsFeature::State& shown,
+                                                    const SettingsFeature::State& next,
+                                                    const std::function<std::int64_t(DictationLanguage)>& packBytes)
+{
+    switch (tab) {
+    case Tab::general: {
+        const auto structure = [](const SettingsFeature::State& s) {
+            return std::tuple{s.permissions, s.sendsTextForCleanup()};
+        };
+        const auto switches = [](const SettingsFeature::State& s) {
+            const auto& r = s.settings;
+            return std::tuple{r.launchAtLogin, r.showDictateButton, r.playSoundCues, r.appendTrailingSpace};
+        };
+        return compare(structure(shown), structure(next), switches(shown), switches(next));
+    }
+    case Tab::dictation: {
+        const auto structure = [](const SettingsFeature::State& s) {
+            auto picker = MicrophonePicker::make(s.settings.micDeviceUID, s.inputDevices);
+            return std::tuple{s.settings.hotkeyBinding.displayName(), std::move(picker.rows), picker.showsMissingWarning};
+        };
+        const auto selection = [](const SettingsFeature::State& s) {
+            return MicrophonePicker::make(s.settings.micDeviceUID, s.inputDevices).selection;
+        };
+        return compare(structure(shown), structure(next), selection(shown), selection(next));
+    }
+    case Tab::dictionary: {
+        const auto structure = [](const SettingsFeature::State& s) {
+            return std::tuple{s.learnedTermsSample, s.learnedTermsCount, s.sendsTextForCleanup()};
+        };
+        return compare(structure(shown), structure(next), shown.settings.readScreenContext,
+                       next.settings.readScreenContext);
+    }
+    case Tab::intelligence: {
+        const auto before = ProPagePresentation::make(shown, packBytes);
+        const auto after = ProPagePresentation::make(next, packBytes);
+        return compare(proStructure(before), proStructure(after), before, after);
+    }
+    }
+    return Kind::rebuild;
 }
 
 PermissionsPresentation PermissionsPresentation::make(const std::optional<PermissionsSnapshot>& permissions)

@@ -48,11 +48,13 @@ struct ProPagePresentation {
         bool pro = false;
         std::string title;
         std::string detail;
+        bool operator==(const EngineStatus&) const = default;
     };
     enum class Controls { download, downloading, verifying, preparing, installed, failed };
     struct UpdateRow {
         std::string label;
         std::string accessibilityLabel;
+        bool operator==(const UpdateRow&) const = default;
     };
     struct LanguageRow {
         enum class Kind { failed, progress, installed, install };
@@ -61,6 +63,7 @@ struct ProPagePresentation {
         Kind kind = Kind::install;
         std::string text; // the failure, or the install button's title
         double fraction = 0;
+        bool operator==(const LanguageRow&) const = default;
     };
 
     EngineStatus engine;
@@ -82,12 +85,24 @@ struct ProPagePresentation {
     std::vector<DictationLanguage> pickerChoices;
     DictationLanguage pickerSelection = DictationLanguage::english;
     std::vector<LanguageRow> languages;
+    bool operator==(const ProPagePresentation&) const = default;
 
     // packBytes: what installing a language's pack would download.
     static ProPagePresentation make(const SettingsFeature::State& state,
                                     const std::function<std::int64_t(DictationLanguage)>& packBytes);
     // completed over total, 0 below a total of 1, clamped to 0…1.
     static double downloadFraction(std::int64_t completed, std::int64_t total);
+};
+
+// What a settings tab does with a new state: nothing; set its values where they stand (switches, the
+// pickers' selections, progress); or build itself again because rows came, went or changed their text.
+// Building again takes the focus and any open picker from the user, so progress alone never does it.
+struct SettingsTabRefresh {
+    enum class Tab { general, dictation, dictionary, intelligence };
+    enum class Kind { none, update, rebuild };
+
+    static Kind decide(Tab tab, const SettingsFeature::State& shown, const SettingsFeature::State& next,
+                       const std::function<std::int64_t(DictationLanguage)>& packBytes);
 };
 
 struct PermissionsPresentation {

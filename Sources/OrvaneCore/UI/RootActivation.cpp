@@ -1,5 +1,7 @@
 #include "OrvaneCore/UI/RootActivation.hpp"
 
+#include "OrvaneCore/UI/Kit/Later.hpp"
+
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -20,14 +22,11 @@ std::function<void()> ownSettingsOpener(Store<AppFeature>& store, QObject* conte
         QObject* target = guard.data();
         if (!target)
             return;
-        QMetaObject::invokeMethod(
-            target,
-            [&store, bringForward] {
-                if (bringForward)
-                    bringForward();
-                store.send(AppFeature::SetShowingSettings{true});
-            },
-            Qt::QueuedConnection);
+        kit::later(target, [&store, bringForward] {
+            if (bringForward)
+                bringForward();
+            store.send(AppFeature::SetShowingSettings{true});
+        });
     };
 }
 

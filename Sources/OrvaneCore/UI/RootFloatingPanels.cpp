@@ -1,6 +1,6 @@
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
 
-#include <QTimer>
+#include "OrvaneCore/UI/Kit/Later.hpp"
 
 namespace orvane {
 
@@ -18,20 +18,14 @@ RootFloatingPanels::RootFloatingPanels(Store<AppFeature>& store, std::function<s
                                     [this] { store_.send(AppFeature::MenuBarHintDismissed{}); }},
                                    std::move(trayIconFrames));
     subscriptions_.push_back(store_.observe(&AppFeature::State::settings, [this](const SettingsFeature::State&) {
-        later([this] { button_->update(); });
+        kit::later(&guard_, [this] { button_->update(); });
     }));
     subscriptions_.push_back(store_.observe(&AppFeature::State::dictation, [this](const DictationFeature::State&) {
-        later([this] { button_->refresh(); });
+        kit::later(&guard_, [this] { button_->refresh(); });
     }));
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingMenuBarHint, [this](const bool&) {
-        later([this] { hint_->update(); });
+        kit::later(&guard_, [this] { hint_->update(); });
     }));
-}
-
-void RootFloatingPanels::later(std::function<void()> work)
-{
-    // The guard drops calls still queued when the panels are gone.
-    QTimer::singleShot(0, &guard_, std::move(work));
 }
 
 } // namespace orvane

@@ -25,9 +25,8 @@ public:
     MenuBarHintPresenter& menuBarHint() { return *hint_; }
 
 private:
-    void later(std::function<void()> work);
-
     Store<AppFeature>& store_;
+    // Drops the redraws still queued when the panels are gone.
     QObject guard_;
     std::unique_ptr<DesktopDictateButton> button_;
     std::shared_ptr<MenuBarHintPresenter> hint_;

@@ -4,10 +4,10 @@
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 namespace orvane {
@@ -24,7 +24,7 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
     crashBackdrop_ = new SheetBackdrop(host, crashNotice_,
                                        {CrashNoticeContent::shadowRadius, CrashNoticeContent::shadowOffsetDown,
                                         CrashNoticeContent::shadowOpacity});
-    const auto later = [this](const auto&) { QTimer::singleShot(0, &guard_, [this] { update(); }); };
+    const auto later = [this](const auto&) { kit::later(&guard_, [this] { update(); }); };
     host->installEventFilter(&stayOnTop_);
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
@@ -51,7 +51,7 @@ void RootSheets::raiseInOrder()
 bool RootSheets::StayOnTop::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ChildAdded)
-        QTimer::singleShot(0, &sheets_.guard_, [this] { sheets_.raiseInOrder(); });
+        kit::later(&sheets_.guard_, [this] { sheets_.raiseInOrder(); });
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,6 +3,8 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -65,33 +67,14 @@ QWidget* warningLine(const char* text, bool filled, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const auto isOrange = [](ColorScheme) { return orange; };
-    row->addWidget(new SymbolView(filled ? Symbol::warningTriangleFill : Symbol::warningTriangle, 11, isOrange, line), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(new kit::SymbolView(filled ? "exclamationmark.triangle.fill" : "exclamationmark.triangle", 11,
+                                       isOrange, kit::SymbolWeight::light, 14, line),
+                   0, Qt::AlignVCenter);
     row->addWidget(new KitText(QString::fromUtf8(text), OrvaneTheme::caption, isOrange, KitText::Mode::oneLine, line), 0,
                    Qt::AlignVCenter);
     row->addStretch(1);
     return line;
 }
-
-namespace {
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current())));
-    }
-};
-} // namespace
-
-QWidget* divider(QWidget* parent) { return new Divider(parent); }
 
 void remeasure(QWidget* from, QWidget* root)
 {
@@ -99,62 +82,6 @@ void remeasure(QWidget* from, QWidget* root)
         widget->updateGeometry();
         if (widget == root)
             break;
-    }
-}
-
-SymbolView::SymbolView(Symbol symbol, double size, std::function<Rgba(ColorScheme)> color, QWidget* parent)
-    : QWidget(parent), symbol_(symbol), size_(size), color_(std::move(color))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QSize SymbolView::sizeHint() const
-{
-    const int side = static_cast<int>(std::ceil(size_ * 1.2));
-    return {side, side};
-}
-
-void SymbolView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = kit::color(color_(Appearance::current()));
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const double stroke = std::max(1.2, size_ / 9);
-    switch (symbol_) {
-    case Symbol::xmark: kit::symbols::xmark(painter, box.center(), size_, color); break;
-    case Symbol::checkmarkCircleFill: {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(box);
-        QPainterPath check;
-        check.moveTo(box.left() + box.width() * 0.28, box.top() + box.height() * 0.52);
-        check.lineTo(box.left() + box.width() * 0.44, box.top() + box.height() * 0.67);
-        check.lineTo(box.left() + box.width() * 0.72, box.top() + box.height() * 0.36);
-        painter.setPen(QPen(Qt::white, box.width() * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(check);
-        break;
-    }
-    case Symbol::warningTriangle:
-    case Symbol::warningTriangleFill: {
-        QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top() + 0.5);
-        triangle.lineTo(box.right(), box.bottom() - 0.5);
-        triangle.lineTo(box.left(), box.bottom() - 0.5);
-        triangle.closeSubpath();
-        const bool filled = symbol_ == Symbol::warningTriangleFill;
-        painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
-        painter.drawPath(triangle);
-        const QColor mark = filled ? QColor(Qt::white) : color;
-        painter.setPen(QPen(mark, stroke, Qt::SolidLine, Qt::RoundCap));
-        const double x = box.center().x();
-        painter.drawLine(QPointF(x, box.top() + box.height() * 0.38), QPointF(x, box.top() + box.height() * 0.66));
-        painter.drawPoint(QPointF(x, box.top() + box.height() * 0.82));
-        break;
-    }
     }
 }
 
@@ -191,7 +118,7 @@ bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
         layOut();
     // The card's own layout handles the request after this filter; measure once it has.
     if (watched == card_ && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, [this] { layOut(); }, Qt::QueuedConnection);
+        kit::later(this, [this] { layOut(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// Pieces the crash notice and the feedback sheet share: their header and warning lines, hairline
-// dividers, two symbols, and the dimmed backdrop that holds one of them over a window.
+// Pieces the crash notice and the feedback sheet share: their header and warning lines, and the dimmed backdrop that holds one of them over a window.
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 
@@ -22,24 +21,6 @@ QWidget* warningLine(const char* text, bool filled, QWidget* parent);
 // Layouts keep the heights they measured for each width; after a group inside `root` grew, shrank
 // or was hidden, every widget from `from` up to `root` is measured afresh.
 void remeasure(QWidget* from, QWidget* root);
-// A one-pixel line in the card border's colour, as wide as its parent.
-QWidget* divider(QWidget* parent);
-
-enum class Symbol { checkmarkCircleFill, warningTriangle, warningTriangleFill, xmark };
-// A symbol drawn at a font size, in a colour chosen from the scheme at each paint.
-class SymbolView : public QWidget {
-public:
-    SymbolView(Symbol symbol, double size, std::function<Rgba(ColorScheme)> color, QWidget* parent);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Symbol symbol_;
-    double size_;
-    std::function<Rgba(ColorScheme)> color_;
-};
 
 } // namespace sheet
 

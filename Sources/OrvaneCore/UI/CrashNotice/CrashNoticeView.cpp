@@ -7,6 +7,7 @@
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QDBusInterface>
@@ -20,7 +21,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -149,7 +149,7 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new CardSurface(content, this));
 
-    const auto later = [this](const auto&) { QTimer::singleShot(0, this, [this] { refresh(); }); };
+    const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashNote, later));

@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QDateTime>
 #include <QMouseEvent>
@@ -101,7 +102,7 @@ void DictateButtonView::paintEvent(QPaintEvent*)
             painter.drawPath(kit::capsule(QRectF(x, centre.y() - h / 2, LiveWaveform::barWidth, h)));
         }
     } else {
-        kit::symbols::micFill(painter, centre, 19, accent);
+        kit::paintSymbol(painter, "mic.fill", centre, 19, accent);
     }
 }
 

@@ -3,16 +3,18 @@
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -37,27 +39,6 @@ protected:
     }
 };
 
-// The header's close symbol: a plain button drawn as an x.
-class CloseSymbol : public QAbstractButton {
-public:
-    explicit CloseSymbol(QWidget* parent) : QAbstractButton(parent)
-    {
-        setAccessibleName(QStringLiteral("Close"));
-        setFixedSize(18, 18);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Rgba color = OrvaneTheme::secondary(Appearance::current());
-        kit::symbols::xmark(painter, QRectF(rect()).center(), 11, kit::color(color.withAlpha(isDown() ? color.alpha * 0.6 : color.alpha)));
-    }
-};
-
 } // namespace
 
 FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) : QWidget(parent), store_(store)
@@ -74,11 +55,12 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
                                   OrvaneTheme::primary, KitText::Mode::oneLine, this), 0, Qt::AlignVCenter);
     header->addSpacing(12);
     header->addStretch(1);
-    close_ = new CloseSymbol(this);
+    close_ = new CloseButton({18, 11, OrvaneTheme::secondary, {}, true}, this);
+    close_->setFocusPolicy(Qt::TabFocus);
     QObject::connect(close_, &QAbstractButton::clicked, this, [this] { store_.send(FeedbackSheetContent::closed()); });
     header->addWidget(close_, 0, Qt::AlignVCenter);
     outer->addLayout(header);
-    outer->addWidget(sheet::divider(this));
+    outer->addWidget(new Divider(Qt::Horizontal, {}, this));
 
     form_ = new QWidget(this);
     auto* formColumn = new QVBoxLayout(form_);
@@ -137,8 +119,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     auto* thanks = new QVBoxLayout(thankYou_);
     thanks->setContentsMargins(20, 34, 20, 34);
     thanks->setSpacing(10);
-    thanks->addWidget(new sheet::SymbolView(sheet::Symbol::checkmarkCircleFill, 30,
-                                            [](ColorScheme) { return OrvaneBrand::accent; }, thankYou_),
+    thanks->addWidget(new kit::SymbolView("checkmark.circle.fill", 30, [](ColorScheme) { return OrvaneBrand::accent; },
+                                          kit::SymbolWeight::light, 36, thankYou_),
                       0, Qt::AlignHCenter);
     thanks->addWidget(new KitText(FeedbackSheetContent::thankYouText, OrvaneTheme::callout, OrvaneTheme::primary,
                                   KitText::Mode::oneLine, thankYou_),
@@ -147,19 +129,19 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     thanks->addWidget(replyLine_, 0, Qt::AlignHCenter);
     outer->addWidget(thankYou_);
 
-    outer->addWidget(sheet::divider(this));
+    outer->addWidget(new Divider(Qt::Horizontal, {}, this));
     footer_ = new QHBoxLayout;
     footer_->setContentsMargins(20, 14, 20, 14);
     footer_->setSpacing(10);
     failure_ = sheet::warningLine(FeedbackSheetContent::failureText, true, this);
     outer->addLayout(footer_);
 
-    const auto later = [this](const auto&) { QTimer::singleShot(0, this, [this] { refresh(); }); };
+    const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedbackSend, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, [this](const bool& showing) {
         if (showing)
-            QTimer::singleShot(0, this, [this] { focusMessage(); });
+            kit::later(this, [this] { focusMessage(); });
     }));
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });
     applyScheme();

@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,7 +11,8 @@
 
 namespace orvane {
 
-KitButton::KitButton(Style style, const QString& title, QWidget* parent) : QAbstractButton(parent), style_(style)
+KitButton::KitButton(Style style, const QString& title, QWidget* parent, ButtonSize size)
+    : QAbstractButton(parent), style_(style), size_(size)
 {
     setText(title);
     setFont(kit::font(look().font));
@@ -21,7 +23,7 @@ KitButton::KitButton(Style style, const QString& title, QWidget* parent) : QAbst
 
 ButtonLook KitButton::look() const
 {
-    return style_ == Style::solid ? solidButtonLook(isEnabled(), isDown(), Appearance::current())
+    return style_ == Style::solid ? solidButtonLook(isEnabled(), isDown(), Appearance::current(), size_)
                                   : lightButtonLook(isDown());
 }
 
@@ -49,6 +51,29 @@ void KitButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(kit::continuousRect(QRectF(rect()).adjusted(1, 1, -1, -1), l.cornerRadius - 1));
     }
+}
+
+CloseButton::CloseButton(Look look, QWidget* parent) : QAbstractButton(parent), look_(std::move(look))
+{
+    setFixedSize(look_.side, look_.side);
+    setAccessibleName(QStringLiteral("Close"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CloseButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::current();
+    if (look_.disc) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::color(look_.disc(scheme)));
+        painter.drawEllipse(QRectF(rect()));
+    }
+    Rgba mark = look_.mark(scheme);
+    if (look_.dimsWhileDown && isDown())
+        mark = mark.withAlpha(mark.alpha * 0.6);
+    kit::paintSymbol(painter, "xmark", QRectF(rect()).center(), look_.markSize, kit::color(mark));
 }
 
 } // namespace orvane

@@ -242,6 +242,17 @@ void SectionTabs::mouseReleaseEvent(QMouseEvent* event)
         }
 }
 
+Divider::Divider(Qt::Orientation orientation, ColorRole color, QWidget* parent)
+    : QWidget(parent), color_(color ? std::move(color) : ColorRole(OrvaneTheme::cardStroke))
+{
+    if (orientation == Qt::Vertical)
+        setFixedWidth(1);
+    else
+        setFixedHeight(1);
+}
+
+void Divider::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::color(color_(Appearance::current()))); }
+
 HalvickMark::HalvickMark(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName(QString::fromUtf8(OrvaneBrand::companyName));

@@ -130,6 +130,19 @@ private:
     std::function<void(int)> select_;
 };
 
+// A one-pixel line across its layout (down it when vertical), in the card border's colour unless given another.
+class Divider : public QWidget {
+public:
+    using ColorRole = std::function<Rgba(ColorScheme)>;
+    explicit Divider(Qt::Orientation orientation = Qt::Horizontal, ColorRole color = {}, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorRole color_;
+};
+
 // The maker's mark, drawn to fill whatever square the widget is given.
 class HalvickMark : public QWidget {
 public:

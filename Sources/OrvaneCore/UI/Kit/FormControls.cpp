@@ -27,7 +27,10 @@ QString rgba(const Rgba& c)
 
 } // namespace
 
-TextButton::TextButton(Style style, const QString& title, QWidget* parent) : QAbstractButton(parent), style_(style)
+TextButton::TextButton(Style style, const QString& title, QWidget* parent)
+    : QAbstractButton(parent), style_(style),
+      // Bordered buttons are as tall as the solid ones beside them.
+      padding_(style == Style::bordered ? QSizeF(16, 9) : QSizeF(2, 4))
 {
     setText(title);
     setFont(kit::font(style == Style::bordered ? buttonFont : OrvaneTheme::callout));
@@ -37,13 +40,17 @@ TextButton::TextButton(Style style, const QString& title, QWidget* parent) : QAb
     setCursor(style == Style::link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TextButton::setPadding(double horizontal, double vertical)
+{
+    padding_ = {horizontal, vertical};
+    updateGeometry();
+}
+
 QSize TextButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    // Bordered buttons are as tall as the solid ones beside them.
-    const double padX = style_ == Style::bordered ? 16 : 2;
-    const double padY = style_ == Style::bordered ? 9 : 4;
-    return QSizeF(std::ceil(metrics.horizontalAdvance(text()) + 2 * padX), std::ceil(metrics.height() + 2 * padY))
+    return QSizeF(std::ceil(metrics.horizontalAdvance(text()) + 2 * padding_.width()),
+                  std::ceil(metrics.height() + 2 * padding_.height()))
         .toSize();
 }
 
@@ -101,8 +108,9 @@ void Spinner::paintEvent(QPaintEvent*)
     painter.drawArc(ring, -step_ * 30 * 16, 100 * 16);
 }
 
-SegmentedPicker::SegmentedPicker(std::vector<QString> titles, std::function<void(int)> choose, QWidget* parent)
-    : QWidget(parent), titles_(std::move(titles)), choose_(std::move(choose))
+SegmentedPicker::SegmentedPicker(std::vector<QString> titles, std::function<void(int)> choose, QWidget* parent,
+                                 Style style)
+    : QWidget(parent), titles_(std::move(titles)), choose_(std::move(choose)), style_(style)
 {
     setFont(kit::font(segmentFont));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -134,32 +142,45 @@ QRectF SegmentedPicker::segmentRect(int index) const
     return {2 + each * index, 2, each, height() - 4.0};
 }
 
+QRectF SegmentedPicker::titleRect(int index) const
+{
+    if (style_ == Style::bordered)
+        return segmentRect(index);
+    const double each = titles_.empty() ? width() : width() / static_cast<double>(titles_.size());
+    return {each * index, 0, each, static_cast<double>(height())};
+}
+
 void SegmentedPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::current();
-    kit::fillContinuousRect(painter, rect(), 8, kit::color(OrvaneTheme::insetFill(scheme)),
-                            kit::color(OrvaneTheme::cardStroke(scheme)), OrvaneTheme::hairline);
+    const bool bordered = style_ == Style::bordered;
+    const Rgba stroke = bordered ? OrvaneTheme::cardStroke(scheme) : OrvaneTheme::clear;
+    const Rgba secondary = OrvaneTheme::secondary(scheme);
+    kit::fillContinuousRect(painter, rect(), bordered ? 8 : 7,
+                            kit::color(bordered ? OrvaneTheme::insetFill(scheme) : secondary.withAlpha(secondary.alpha * 0.22)),
+                            kit::color(stroke), OrvaneTheme::hairline);
     for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
         const QRectF segment = segmentRect(i);
         const bool selected = i == selected_;
+        const Rgba raised = !bordered                         ? OrvaneTheme::cardFill(scheme)
+                            : scheme == ColorScheme::dark ? Rgba{0.2, 0.227, 0.306, 1}
+                                                          : OrvaneTheme::white;
         if (selected)
-            kit::fillContinuousRect(painter, segment, 6,
-                                    kit::color(scheme == ColorScheme::dark ? Rgba{0.2, 0.227, 0.306, 1} : OrvaneTheme::white),
-                                    kit::color(OrvaneTheme::cardStroke(scheme)), OrvaneTheme::hairline);
-        else if (i > 0 && i - 1 != selected_)
+            kit::fillContinuousRect(painter, segment, 6, kit::color(raised), kit::color(stroke), OrvaneTheme::hairline);
+        else if (bordered && i > 0 && i - 1 != selected_)
             painter.fillRect(QRectF(segment.left() - 0.5, segment.top() + 6, 1, segment.height() - 12),
                              kit::color(OrvaneTheme::cardStroke(scheme)));
-        painter.setPen(kit::color(selected ? OrvaneTheme::primary(scheme) : OrvaneTheme::secondary(scheme)));
-        painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, titles_[static_cast<std::size_t>(i)]);
+        painter.setPen(kit::color(selected || !bordered ? OrvaneTheme::primary(scheme) : secondary));
+        painter.drawText(titleRect(i), Qt::AlignCenter | Qt::TextSingleLine, titles_[static_cast<std::size_t>(i)]);
     }
 }
 
 void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
 {
     for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
-        if (segmentRect(i).contains(event->position()) && choose_) {
+        if (titleRect(i).contains(event->position()) && choose_) {
             choose_(i);
             return;
         }

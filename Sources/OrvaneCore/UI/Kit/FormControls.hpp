@@ -19,6 +19,8 @@ public:
     // bordered: the everyday button on an inset fill; link: accent text; plain: secondary text.
     enum class Style { bordered, link, plain };
     TextButton(Style style, const QString& title, QWidget* parent = nullptr);
+    // Room around the title; each style starts with its own.
+    void setPadding(double horizontal, double vertical);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -28,6 +30,7 @@ protected:
 
 private:
     Style style_;
+    QSizeF padding_;
 };
 
 // A small ring with a turning arc, turning while it is shown.
@@ -47,10 +50,14 @@ private:
 };
 
 // One row of segments, one selected; a click asks for a segment through `choose` and the selection
-// changes only when the caller sets it.
+// changes only when the caller sets it. Bordered: a framed well with a raised white segment and dimmed
+// titles; soft: a faint track with the selection on the card fill and every title in the primary colour,
+// each title centred in its share of the whole width, which takes the clicks.
 class SegmentedPicker : public QWidget {
 public:
-    SegmentedPicker(std::vector<QString> titles, std::function<void(int)> choose, QWidget* parent = nullptr);
+    enum class Style { bordered, soft };
+    SegmentedPicker(std::vector<QString> titles, std::function<void(int)> choose, QWidget* parent = nullptr,
+                    Style style = Style::bordered);
     void setSelected(int index);
     int selected() const { return selected_; }
     QRectF segmentRect(int index) const;
@@ -61,8 +68,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    // Where a segment's title sits and takes clicks.
+    QRectF titleRect(int index) const;
+
     std::vector<QString> titles_;
     std::function<void(int)> choose_;
+    Style style_;
     int selected_ = 0;
 };
 

@@ -28,12 +28,3 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& col
                  double dy = 0);
 
 } // namespace orvane::kit
-
-namespace orvane::kit::symbols {
-
-// The few desktop symbols the kit draws, as strokes sized to the font size they stand in for.
-void xmark(QPainter& painter, const QPointF& centre, double size, const QColor& color);
-void arrowRight(QPainter& painter, const QPointF& centre, double size, const QColor& color);
-void micFill(QPainter& painter, const QPointF& centre, double size, const QColor& color);
-
-} // namespace orvane::kit::symbols

@@ -85,4 +85,27 @@ void KitText::paintEvent(QPaintEvent*)
     }
 }
 
+namespace kit {
+
+QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+KitText* label(const QString& text, FontSpec font, KitText::ColorRole color, KitText::Mode mode)
+{
+    auto* shown = new KitText(text, font, std::move(color), mode);
+    shown->setAccessibleName(text);
+    return shown;
+}
+
+KitText* label(std::string_view utf8, FontSpec font, KitText::ColorRole color, KitText::Mode mode)
+{
+    return label(qs(utf8), font, std::move(color), mode);
+}
+
+KitText* label(const char* utf8, FontSpec font, KitText::ColorRole color, KitText::Mode mode)
+{
+    return label(QString::fromUtf8(utf8), font, std::move(color), mode);
+}
+
+} // namespace kit
+
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
 
 namespace orvane {
 
@@ -35,5 +36,21 @@ private:
     ColorRole color_;
     Mode mode_;
 };
+
+namespace kit {
+
+// UTF-8, as the presenters and the stores hold text, as a QString.
+QString qs(std::string_view utf8);
+
+// A label of text that may come from outside (app names, dictated text, the presenters' strings): drawn as it
+// is, never read as markup, and named by the same text for screen readers.
+KitText* label(const QString& text, FontSpec font = OrvaneTheme::body, KitText::ColorRole color = OrvaneTheme::primary,
+               KitText::Mode mode = KitText::Mode::oneLine);
+KitText* label(std::string_view utf8, FontSpec font = OrvaneTheme::body,
+               KitText::ColorRole color = OrvaneTheme::primary, KitText::Mode mode = KitText::Mode::oneLine);
+KitText* label(const char* utf8, FontSpec font = OrvaneTheme::body, KitText::ColorRole color = OrvaneTheme::primary,
+               KitText::Mode mode = KitText::Mode::oneLine);
+
+} // namespace kit
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -108,28 +109,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        kit::symbols::arrowRight(painter, QRectF(rect()).center(), 10, kit::color(OrvaneTheme::white.withAlpha(0.5)));
-    }
-};
-
-class HeroCloseButton : public QAbstractButton {
-public:
-    explicit HeroCloseButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(22, 22);
-        setAccessibleName(QStringLiteral("Close"));
-        setCursor(Qt::ArrowCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::color(OrvaneTheme::white.withAlpha(0.14)));
-        painter.drawEllipse(QRectF(rect()));
-        kit::symbols::xmark(painter, QRectF(rect()).center(), 10, kit::color(OrvaneTheme::white.withAlpha(0.75)));
+        kit::paintSymbol(painter, "arrow.right", QRectF(rect()).center(), 10,
+                         kit::color(OrvaneTheme::white.withAlpha(0.5)));
     }
 };
 
@@ -186,7 +167,10 @@ SectionHero::SectionHero(Content content, QWidget* parent) : QWidget(parent), co
         layout->addWidget(actionButton_, 0, Qt::AlignLeft);
     }
     if (content_.onDismiss) {
-        auto* close = new HeroCloseButton(this);
+        auto* close = new CloseButton({22, 10, [](ColorScheme) { return OrvaneTheme::white.withAlpha(0.75); },
+                                       [](ColorScheme) { return OrvaneTheme::white.withAlpha(0.14); }},
+                                      this);
+        close->setCursor(Qt::ArrowCursor);
         connect(close, &QAbstractButton::clicked, this, [this] { content_.onDismiss(); });
         close_ = close;
     }

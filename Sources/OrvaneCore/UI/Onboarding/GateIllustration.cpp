@@ -5,6 +5,7 @@
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
 
 #include <QFontMetricsF>
@@ -146,15 +147,15 @@ void GateIllustration::paintDrag(QPainter& p, const QRectF& card)
 
     paintTile(p, source, 1, scene.sourceOpacity);
     text(p, QRectF(source.x() - side / 2, labelRow.top(), side, 16), P::dragSource, OrvaneTheme::caption, tertiary());
-    paintSymbol(p, "arrow.right", middle, 13, tertiary());
+    kit::paintSymbol(p, "arrow.right", middle, 13, tertiary());
     if (scene.copyVisible) paintTile(p, QPointF(middle.x() + scene.copyOffset, tileY), 0.86);
 
-    paintSymbol(p, "folder.fill", target, 30, tertiary());
+    kit::paintSymbol(p, "folder.fill", target, 30, tertiary());
     if (scene.badgeShown) {
         p.setPen(Qt::NoPen);
         p.setBrush(kit::color(OrvaneTheme::cardFill(scheme())));
         p.drawEllipse(QPointF(target.x() + 17, target.y() + 13), 9, 9);
-        paintSymbol(p, "checkmark.circle.fill", QPointF(target.x() + 17, target.y() + 13), 15, QColor(52, 199, 89));
+        kit::paintSymbol(p, "checkmark.circle.fill", QPointF(target.x() + 17, target.y() + 13), 15, QColor(52, 199, 89));
     }
     text(p, QRectF(target.x() - side / 2, labelRow.top(), side, 16), P::dragTarget, OrvaneTheme::caption, tertiary());
 }
@@ -163,7 +164,7 @@ void GateIllustration::paintDialog(QPainter& p, const QRectF& card)
 {
     const auto look = P::permissionDialog(gate_);
     const QRectF inner = card.adjusted(26, 26, -26, -26);
-    paintSymbol(p, look.symbol, QPointF(inner.center().x(), inner.top() + 13), 26, accent());
+    kit::paintSymbol(p, look.symbol, QPointF(inner.center().x(), inner.top() + 13), 26, accent());
     const QRectF message(inner.left(), inner.top() + 26 + 15, inner.width(), 54);
     text(p, message, QString::fromStdString(look.message), {13, FontWeight::medium}, primary(),
          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);

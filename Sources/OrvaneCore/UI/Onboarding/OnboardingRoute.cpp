@@ -5,9 +5,12 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
@@ -30,13 +33,10 @@ using namespace setup;
 namespace {
 
 ColorScheme scheme() { return Appearance::current(); }
+// The green of the first dictation's check mark.
+constexpr Rgba proofGreen{52 / 255.0, 199 / 255.0, 89 / 255.0, 1};
 QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
-
-KitText* line(std::string_view s, FontSpec font, KitText::ColorRole role, KitText::Mode mode = KitText::Mode::wrapped)
-{
-    return new KitText(qs(s), font, std::move(role), mode);
-}
+using kit::qs;
 
 QWidget* vstack(std::initializer_list<QWidget*> children, int spacing, Qt::Alignment align = {})
 {
@@ -60,29 +60,6 @@ QWidget* hstack(std::initializer_list<QWidget*> children, int spacing, bool stre
     if (!stretchLast) layout->addStretch(1);
     return w;
 }
-
-// A symbol drawn at a font size, in a fixed box.
-class Symbol : public QWidget {
-public:
-    Symbol(std::string_view name, double size, std::function<QColor()> color, double box = 0)
-        : name_(name), size_(size), color_(std::move(color))
-    {
-        const int side = int(std::ceil(box > 0 ? box : size * 1.3));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        paintSymbol(p, name_, QRectF(rect()).center(), size_, color_());
-    }
-
-private:
-    std::string_view name_;
-    double size_;
-    std::function<QColor()> color_;
-};
 
 class Glyph : public QWidget {
 public:
@@ -143,7 +120,7 @@ protected:
         p.setFont(font);
         for (const auto& step : steps) {
             if (step.chevronBefore) {
-                paintSymbol(p, "chevron.right", QPointF(x + 16 + 3, mid), 10, kit::color(P::quaternary(sc)));
+                kit::paintSymbol(p, "chevron.right", QPointF(x + 16 + 3, mid), 10, kit::color(P::quaternary(sc)));
                 x += 32 + 6;
             }
             const double w = metrics.horizontalAdvance(qs(step.label));
@@ -158,56 +135,28 @@ private:
     std::optional<Gate> gate_;
 };
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
+// The setup's call to action: the kit's solid button a size up.
+SolidButton* primaryButton(const QString& title)
+{
+    auto* button = new SolidButton(title, ButtonSize::large);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Rgba s = OrvaneTheme::secondary(scheme());
-        QPainter(this).fillRect(rect(), kit::color(s.withAlpha(s.alpha * 0.35)));
-    }
-};
-
-// The hold-or-tap picker: two segments on a faint track.
-class Segments : public QWidget {
-public:
-    Segments(HotkeyActivation selected, std::function<void(HotkeyActivation)> chosen)
-        : selected_(selected), chosen_(std::move(chosen))
-    {
-        setFixedHeight(28);
-        setMaximumWidth(320);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return {320, 28}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Rgba s = OrvaneTheme::secondary(scheme());
-        p.fillPath(kit::continuousRect(QRectF(rect()), 7), kit::color(s.withAlpha(s.alpha * 0.22)));
-        const double half = width() / 2.0;
-        const QRectF chosen = selected_ == HotkeyActivation::hold ? QRectF(2, 2, half - 2, height() - 4)
-                                                                   : QRectF(half, 2, half - 2, height() - 4);
-        p.fillPath(kit::continuousRect(chosen, 6), kit::color(OrvaneTheme::cardFill(scheme())));
-        p.setFont(kit::font({12, FontWeight::medium}));
-        p.setPen(kit::color(OrvaneTheme::primary(scheme())));
-        p.drawText(QRectF(0, 0, half, height()), Qt::AlignCenter, P::holdSegment);
-        p.drawText(QRectF(half, 0, half, height()), Qt::AlignCenter, P::toggleSegment);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        chosen_(event->position().x() < width() / 2.0 ? HotkeyActivation::hold : HotkeyActivation::toggle);
-    }
-
-private:
-    HotkeyActivation selected_;
-    std::function<void(HotkeyActivation)> chosen_;
-};
+// The hold-or-tap picker: two segments on a faint track, the card's width at most.
+SegmentedPicker* activationPicker(HotkeyActivation selected, std::function<void(HotkeyActivation)> chosen)
+{
+    auto* picker = new SegmentedPicker(
+        {P::holdSegment, P::toggleSegment},
+        [chosen = std::move(chosen)](int index) {
+            chosen(index == 0 ? HotkeyActivation::hold : HotkeyActivation::toggle);
+        },
+        nullptr, SegmentedPicker::Style::soft);
+    // The card is always wider than the picker, so a fixed size is the 320 it would be given.
+    picker->setFixedSize(320, 28);
+    picker->setSelected(selected == HotkeyActivation::hold ? 0 : 1);
+    return picker;
+}
 
 // A first-use choice: its symbol, title and subtitle, highlighted when selected.
 class FirstUseRowView : public QAbstractButton {
@@ -233,7 +182,7 @@ protected:
             p.drawPath(kit::continuousRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 9.25));
         }
         const QColor symbolColor = row_.selected ? accent() : kit::color(OrvaneTheme::secondary(sc));
-        paintSymbol(p, Feature::icon(row_.use), QPointF(14 + 9, r.center().y()), 13, symbolColor);
+        kit::paintSymbol(p, Feature::icon(row_.use), QPointF(14 + 9, r.center().y()), 13, symbolColor);
         const double x = 14 + 18 + 11;
         p.setFont(kit::font({14, FontWeight::medium}));
         p.setPen(kit::color(OrvaneTheme::primary(sc)));
@@ -242,7 +191,7 @@ protected:
         p.setPen(kit::color(OrvaneTheme::secondary(sc)));
         p.drawText(QRectF(x, 11 + 18 + 1, width() - x - 40, 15), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromStdString(row_.subtitle));
-        if (row_.selected) paintSymbol(p, "checkmark", QPointF(width() - 14 - 6, r.center().y()), 11, accent());
+        if (row_.selected) kit::paintSymbol(p, "checkmark", QPointF(width() - 14 - 6, r.center().y()), 11, accent());
     }
 
 private:
@@ -262,7 +211,10 @@ OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
     root->setSpacing(0);
     strip_ = new StepStrip;
     root->addWidget(strip_);
-    root->addWidget(new Divider);
+    root->addWidget(new Divider(Qt::Horizontal, [](ColorScheme sc) {
+        const Rgba s = OrvaneTheme::secondary(sc);
+        return s.withAlpha(s.alpha * 0.35);
+    }));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);
@@ -291,8 +243,9 @@ OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
     auto* footer = new QWidget;
     auto* footerLayout = new QHBoxLayout(footer);
     footerLayout->setContentsMargins(44, 22, 44, 22);
-    skip_ = new LinkButton("Do this later");
-    continue_ = new PrimaryButton("Continue");
+    skip_ = new TextButton(TextButton::Style::link, "Do this later");
+    skip_->setPadding(1, 2);
+    continue_ = primaryButton("Continue");
     footerLayout->addWidget(skip_);
     footerLayout->addStretch(1);
     footerLayout->addWidget(continue_);
@@ -354,9 +307,10 @@ void OnboardingRoute::rebuild(const Feature::State& state)
     continue_->updateGeometry();
 
     if (gate) {
-        pageLayout_->addWidget(line(OnboardingGates::title(*gate), {34, FontWeight::regular, FontDesign::serif},
-                                    OrvaneTheme::primary));
-        pageLayout_->addWidget(line(OnboardingGates::detail(*gate), OrvaneTheme::body, OrvaneTheme::secondary));
+        pageLayout_->addWidget(kit::label(OnboardingGates::title(*gate), {34, FontWeight::regular, FontDesign::serif},
+                                          OrvaneTheme::primary, KitText::Mode::wrapped));
+        pageLayout_->addWidget(kit::label(OnboardingGates::detail(*gate), OrvaneTheme::body, OrvaneTheme::secondary,
+                                          KitText::Mode::wrapped));
     }
     if (auto* content = leftContent(state)) pageLayout_->addWidget(content);
     pageLayout_->addStretch(1);
@@ -417,15 +371,18 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
 {
     const auto page = P::permissionPage(state, gate);
     if (page.doneTitle) {
-        auto* done = hstack({new Symbol("checkmark.circle.fill", 16, [] { return accent(); }, 20),
-                             line(*page.doneTitle, OrvaneTheme::cardHeading,
-                                  [](ColorScheme) { return OrvaneBrand::accent; }, KitText::Mode::oneLine)},
+        auto* done = hstack({new kit::SymbolView("checkmark.circle.fill", 16, [](ColorScheme) { return OrvaneBrand::accent; },
+                                                  kit::SymbolWeight::regular, 20),
+                             kit::label(*page.doneTitle, OrvaneTheme::cardHeading,
+                                        [](ColorScheme) { return OrvaneBrand::accent; }, KitText::Mode::oneLine)},
                             8);
-        return vstack({done, line(P::nothingToDo, OrvaneTheme::callout, OrvaneTheme::secondary)}, 12);
+        return vstack(
+            {done, kit::label(P::nothingToDo, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped)},
+            12);
     }
     QWidget* button = nullptr;
     if (page.buttonTitle) {
-        auto* b = new PrimaryButton(QString::fromStdString(*page.buttonTitle));
+        auto* b = primaryButton(QString::fromStdString(*page.buttonTitle));
         QObject::connect(b, &QAbstractButton::clicked, this,
                          [this, action = actionOf(page.buttonAction, page.pane)] { send_(action); });
         button = b;
@@ -433,7 +390,9 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
     auto* column = vstack({}, 12);
     if (button) column->layout()->addWidget(button);
     if (button) static_cast<QVBoxLayout*>(column->layout())->setAlignment(button, Qt::AlignLeft);
-    if (page.note) column->layout()->addWidget(line(*page.note, OrvaneTheme::callout, OrvaneTheme::secondary));
+    if (page.note)
+        column->layout()->addWidget(
+            kit::label(*page.note, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped));
     return column;
 }
 
@@ -446,7 +405,7 @@ QWidget* OnboardingRoute::permissionRight(const Feature::State& state, Gate gate
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(13 - (P::mockup(gate) == P::Mockup::permissionDialog ? ShadowCard::shadowMargin : 0));
     QFont caption = kit::font({11, FontWeight::semibold});
-    auto* label = line(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
+    auto* label = kit::label(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
     layout->addWidget(label, 0, Qt::AlignHCenter);
     auto* picture = new GateIllustration(gate, animated_);
     picture->setMinimumSize(picture->sizeHint().boundedTo(QSize(420, 1000)));
@@ -479,7 +438,7 @@ QWidget* OnboardingRoute::micCheck(const Feature::State& state)
         picker = combo;
     }
     meter_ = new LevelMeter;
-    auto* yes = new PrimaryButton("Yes");
+    auto* yes = primaryButton("Yes");
     QObject::connect(yes, &QAbstractButton::clicked, this, [this] { send_(Feature::MicConfirmed{}); });
     auto* card = new CheckCard(qs(check.question), std::nullopt, picker, meter_, yes);
     card->setMinimumWidth(420 + 2 * ShadowCard::shadowMargin);
@@ -501,10 +460,11 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
     auto* column = new QVBoxLayout(subject);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(new Segments(state.hotkeyBinding.activation,
-                                   [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
+    column->addWidget(activationPicker(state.hotkeyBinding.activation,
+                                       [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
                       0, Qt::AlignHCenter);
-    auto* instruction = line(check.instruction, OrvaneTheme::caption, OrvaneTheme::secondary);
+    auto* instruction =
+        kit::label(check.instruction, OrvaneTheme::caption, OrvaneTheme::secondary, KitText::Mode::wrapped);
     column->addWidget(instruction);
     chip_ = new KeyChip(QString::fromStdString(check.chipLabel), 30, check.lit);
     column->addWidget(chip_, 0, Qt::AlignHCenter);
@@ -516,7 +476,7 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
 
     auto* no = new QuietButton("No");
     QObject::connect(no, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutDenied{}); });
-    auto* yes = new PrimaryButton("Yes");
+    auto* yes = primaryButton("Yes");
     QObject::connect(yes, &QAbstractButton::clicked, this, [this] { send_(Feature::ShortcutConfirmed{}); });
     auto* buttons = hstack({no, yes}, 10, true);
     std::optional<QString> note;
@@ -531,7 +491,8 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
 QWidget* OnboardingRoute::proveLeft(const Feature::State& state)
 {
     auto* chip = new KeyChip(QString::fromStdString(state.hotkeyBinding.displayName()), 20, false);
-    return hstack({chip, line(P::proveInstruction, OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine)}, 11);
+    return hstack(
+        {chip, kit::label(P::proveInstruction, OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine)}, 11);
 }
 
 namespace {
@@ -545,10 +506,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath top = kit::continuousRect(QRectF(rect()).adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
-        QPainterPath clip;
-        clip.addRect(QRectF(rect()));
-        p.fillPath(top.intersected(clip), kit::color(P::well(scheme())));
+        paintCardTop(p, QRectF(rect()), kit::color(P::well(scheme())));
         const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
         p.setPen(Qt::NoPen);
         for (int i = 0; i < 3; ++i) {
@@ -602,9 +560,11 @@ QWidget* OnboardingRoute::mockWindow(const Feature::State& state)
     }
     layout->addWidget(proofBox);
     if (area.showsSuccess) {
-        auto* success = hstack({new Symbol("checkmark.circle.fill", 13, [] { return QColor(52, 199, 89); }, 17),
-                                line(P::proofSuccess, OrvaneTheme::callout,
-                                     [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; }, KitText::Mode::oneLine)},
+        auto* success = hstack({new kit::SymbolView("checkmark.circle.fill", 13, [](ColorScheme) { return proofGreen; },
+                                                     kit::SymbolWeight::regular, 17),
+                                kit::label(P::proofSuccess, OrvaneTheme::callout,
+                                           [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; },
+                                           KitText::Mode::oneLine)},
                                6);
         auto* wrap = new QWidget;
         auto* wrapLayout = new QVBoxLayout(wrap);
@@ -621,15 +581,18 @@ QWidget* OnboardingRoute::finishedLeft(const Feature::State& state)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(22);
-    layout->addWidget(line(P::finishedTitle, {34, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary));
+    layout->addWidget(kit::label(P::finishedTitle, {34, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary,
+                                 KitText::Mode::wrapped));
     auto* note = new QWidget;
     auto* noteLayout = new QHBoxLayout(note);
     noteLayout->setContentsMargins(0, 2, 0, 2);
     noteLayout->setSpacing(9);
     noteLayout->addWidget(new Glyph(15, 0.82), 0, Qt::AlignTop);
-    noteLayout->addWidget(line(P::finishedNote, OrvaneTheme::callout, OrvaneTheme::secondary), 1);
+    noteLayout->addWidget(
+        kit::label(P::finishedNote, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped), 1);
     layout->addWidget(note);
-    layout->addWidget(line(P::finishedQuestion, OrvaneTheme::body, OrvaneTheme::secondary));
+    layout->addWidget(
+        kit::label(P::finishedQuestion, OrvaneTheme::body, OrvaneTheme::secondary, KitText::Mode::wrapped));
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 4, 0, 0);

@@ -18,12 +18,12 @@ class QVBoxLayout;
 namespace orvane {
 
 class KeyChip;
+class SolidButton;
+class TextButton;
 
 namespace setup {
 class LevelMeter;
 class ProofField;
-class PrimaryButton;
-class LinkButton;
 } // namespace setup
 
 class OnboardingRoute : public QWidget {
@@ -69,8 +69,8 @@ private:
     QVBoxLayout* rightLayout_ = nullptr;
     QWidget* left_ = nullptr;
     QWidget* right_ = nullptr;
-    setup::LinkButton* skip_ = nullptr;
-    setup::PrimaryButton* continue_ = nullptr;
+    TextButton* skip_ = nullptr;
+    SolidButton* continue_ = nullptr;
     setup::LevelMeter* meter_ = nullptr;
     KeyChip* chip_ = nullptr;
     setup::ProofField* proof_ = nullptr;

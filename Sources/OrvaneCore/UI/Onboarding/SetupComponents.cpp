@@ -5,6 +5,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -35,77 +36,15 @@ QSizeF textSize(const QString& text, const FontSpec& font)
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
-KitText* wrapped(const QString& text, FontSpec font, KitText::ColorRole role)
-{
-    return new KitText(text, font, std::move(role), KitText::Mode::wrapped);
-}
-
 } // namespace
 
-// ---- symbols ---------------------------------------------------------------------------------------
-
-void paintSymbol(QPainter& p, std::string_view name, const QPointF& c, double size, const QColor& color)
+void paintCardTop(QPainter& p, const QRectF& band, const QColor& color)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
-    QPen pen(color, std::max(1.2, s * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    if (name == "checkmark.circle.fill") {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(c, s * 0.5, s * 0.5);
-        p.setPen(QPen(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{{c.x() - s * 0.22, c.y()}, {c.x() - s * 0.05, c.y() + s * 0.17}, {c.x() + s * 0.24, c.y() - s * 0.16}});
-    } else if (name == "checkmark") {
-        p.drawPolyline(QPolygonF{{c.x() - s * 0.35, c.y()}, {c.x() - s * 0.1, c.y() + s * 0.28}, {c.x() + s * 0.38, c.y() - s * 0.3}});
-    } else if (name == "folder.fill") {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        const QRectF body(c.x() - s * 0.55, c.y() - s * 0.32, s * 1.1, s * 0.72);
-        p.drawPath(kit::continuousRect(body, s * 0.08));
-        p.drawPath(kit::continuousRect(QRectF(body.left(), body.top() - s * 0.1, s * 0.42, s * 0.2), s * 0.06));
-    } else if (name == "arrow.right") {
-        kit::symbols::arrowRight(p, c, s, color);
-    } else if (name == "mic.fill") {
-        kit::symbols::micFill(p, c, s, color);
-    } else if (name == "waveform") {
-        const double heights[] = {0.35, 0.7, 1.0, 0.6, 0.3};
-        p.setPen(QPen(color, s * 0.11, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 5; ++i) {
-            const double x = c.x() + (i - 2) * s * 0.2;
-            const double h = heights[i] * s * 0.45;
-            p.drawLine(QPointF(x, c.y() - h), QPointF(x, c.y() + h));
-        }
-    } else if (name == "chevron.right") {
-        p.drawPolyline(QPolygonF{{c.x() - s * 0.15, c.y() - s * 0.3}, {c.x() + s * 0.15, c.y()}, {c.x() - s * 0.15, c.y() + s * 0.3}});
-    } else if (name == "hand.point.up.left.fill") {
-        p.translate(c);
-        p.rotate(-12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawPath(kit::continuousRect(QRectF(-s * 0.12, -s * 0.5, s * 0.24, s * 0.55), s * 0.12));
-        p.drawPath(kit::continuousRect(QRectF(-s * 0.3, -s * 0.05, s * 0.62, s * 0.5), s * 0.16));
-    } else if (name == "pencil") {
-        p.drawLine(QPointF(c.x() - s * 0.3, c.y() + s * 0.3), QPointF(c.x() + s * 0.28, c.y() - s * 0.28));
-        p.drawLine(QPointF(c.x() - s * 0.38, c.y() + s * 0.38), QPointF(c.x() - s * 0.3, c.y() + s * 0.3));
-    } else if (name == "envelope") {
-        const QRectF r(c.x() - s * 0.45, c.y() - s * 0.3, s * 0.9, s * 0.6);
-        p.drawPath(kit::continuousRect(r, s * 0.06));
-        p.drawPolyline(QPolygonF{r.topLeft(), {c.x(), c.y() + s * 0.05}, r.topRight()});
-    } else if (name == "note.text") {
-        const QRectF r(c.x() - s * 0.38, c.y() - s * 0.45, s * 0.76, s * 0.9);
-        p.drawPath(kit::continuousRect(r, s * 0.1));
-        for (int i = 0; i < 3; ++i)
-            p.drawLine(QPointF(r.left() + s * 0.16, r.top() + s * (0.28 + 0.18 * i)),
-                       QPointF(r.right() - s * 0.16, r.top() + s * (0.28 + 0.18 * i)));
-    } else if (name == "chevron.left.forwardslash.chevron.right") {
-        p.drawPolyline(QPolygonF{{c.x() - s * 0.25, c.y() - s * 0.25}, {c.x() - s * 0.5, c.y()}, {c.x() - s * 0.25, c.y() + s * 0.25}});
-        p.drawPolyline(QPolygonF{{c.x() + s * 0.25, c.y() - s * 0.25}, {c.x() + s * 0.5, c.y()}, {c.x() + s * 0.25, c.y() + s * 0.25}});
-        p.drawLine(QPointF(c.x() + s * 0.1, c.y() - s * 0.35), QPointF(c.x() - s * 0.1, c.y() + s * 0.35));
-    }
-    p.restore();
+    // The card's rounded rectangle, reaching below the band so only its top corners are rounded.
+    const QPainterPath card = kit::continuousRect(band.adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
+    QPainterPath clip;
+    clip.addRect(band);
+    p.fillPath(card.intersected(clip), color);
 }
 
 // ---- surfaces and buttons --------------------------------------------------------------------------
@@ -115,34 +54,8 @@ Surface::Surface(Role role, QWidget* parent) : QWidget(parent), role_(std::move(
 void Surface::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::color(role_(scheme()))); }
 
 namespace {
-constexpr FontSpec primaryFont{14, FontWeight::medium};
 constexpr FontSpec quietFont{13, FontWeight::medium};
 } // namespace
-
-PrimaryButton::PrimaryButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
-{
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize PrimaryButton::sizeHint() const
-{
-    const auto size = textSize(text(), primaryFont);
-    return {int(std::ceil(size.width() + 44)), int(std::ceil(size.height() + 22))};
-}
-
-void PrimaryButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool enabled = isEnabled();
-    QColor fill = enabled ? accent() : secondary(0.18);
-    if (enabled && isDown()) fill.setAlphaF(fill.alphaF() * 0.82f);
-    p.fillPath(kit::continuousRect(QRectF(rect()), 9), fill);
-    p.setFont(kit::font(primaryFont));
-    p.setPen(enabled ? QColor(Qt::white) : secondary());
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
 
 QuietButton::QuietButton(const QString& title, std::string_view symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol)
@@ -166,32 +79,12 @@ void QuietButton::paintEvent(QPaintEvent*)
     const QColor label = kit::color(OrvaneTheme::primary(scheme()));
     QRectF textRect = QRectF(rect()).adjusted(14, 0, -14, 0);
     if (!symbol_.empty()) {
-        paintSymbol(p, symbol_, QPointF(textRect.left() + 7, height() / 2.0), 13, label);
+        kit::paintSymbol(p, symbol_, QPointF(textRect.left() + 7, height() / 2.0), 13, label);
         textRect.setLeft(textRect.left() + 19);
     }
     p.setFont(kit::font(quietFont));
     p.setPen(label);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
-LinkButton::LinkButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
-{
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize LinkButton::sizeHint() const
-{
-    const auto size = textSize(text(), OrvaneTheme::callout);
-    return {int(std::ceil(size.width())) + 2, int(std::ceil(size.height())) + 4};
-}
-
-void LinkButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setFont(kit::font(OrvaneTheme::callout));
-    p.setPen(accent(isDown() ? 0.7 : 1));
-    p.drawText(rect(), Qt::AlignCenter, text());
 }
 
 // ---- level meter -----------------------------------------------------------------------------------
@@ -281,9 +174,10 @@ CheckCard::CheckCard(const QString& question, const std::optional<QString>& note
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->addWidget(wrapped(question, OrvaneTheme::cardHeading, OrvaneTheme::primary));
+    column->addWidget(kit::label(question, OrvaneTheme::cardHeading, OrvaneTheme::primary, KitText::Mode::wrapped));
     column->addWidget(new Well(subject));
-    if (note) column->addWidget(wrapped(*note, OrvaneTheme::footnote, OrvaneTheme::secondary));
+    if (note)
+        column->addWidget(kit::label(*note, OrvaneTheme::footnote, OrvaneTheme::secondary, KitText::Mode::wrapped));
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(10);
     if (leading) bottom->addWidget(leading);
@@ -333,7 +227,7 @@ void PointingCue::paintEvent(QPaintEvent*)
     const auto shape = kit::capsule(pill);
     kit::paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.18f), 8, 0, 3);
     p.fillPath(shape, accent());
-    paintSymbol(p, "hand.point.up.left.fill", QPointF(pill.left() + 11 + 6.5, pill.center().y()), 13, Qt::white);
+    kit::paintSymbol(p, "hand.point.up.left.fill", QPointF(pill.left() + 11 + 6.5, pill.center().y()), 13, Qt::white);
     p.setFont(kit::font(cueFont));
     p.setPen(Qt::white);
     p.drawText(QRectF(pill.left() + 11 + 13 + 7, pill.top(), size.width() + 2, pill.height()),
@@ -437,7 +331,7 @@ MockMessage::MockMessage(const QString& name, const QString& text, const QColor&
     auto* stack = new QVBoxLayout;
     stack->setSpacing(2);
     stack->addWidget(new KitText(name, {12, FontWeight::semibold}, OrvaneTheme::primary));
-    stack->addWidget(wrapped(text, OrvaneTheme::footnote, OrvaneTheme::secondary));
+    stack->addWidget(kit::label(text, OrvaneTheme::footnote, OrvaneTheme::secondary, KitText::Mode::wrapped));
     row->addLayout(stack, 1);
 }
 
@@ -452,11 +346,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath top = kit::continuousRect(QRectF(rect()).adjusted(0, 0, 0, 20), OrvaneTheme::cardRadius);
-        QPainterPath clip;
-        clip.addRect(QRectF(rect()));
-        p.fillPath(top.intersected(clip), kit::color(P::well(scheme())));
-        paintSymbol(p, OnboardingFeature::icon(choice_), QPointF(14 + 7, height() / 2.0), 12, accent());
+        paintCardTop(p, QRectF(rect()), kit::color(P::well(scheme())));
+        kit::paintSymbol(p, OnboardingFeature::icon(choice_), QPointF(14 + 7, height() / 2.0), 12, accent());
         p.setFont(kit::font({13, FontWeight::medium}));
         p.setPen(kit::color(OrvaneTheme::primary(scheme())));
         p.drawText(QRectF(14 + 14 + 8, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -474,7 +365,7 @@ QWidget* sampleBlock(const char* label, std::string_view sample, FontSpec font, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     column->addWidget(new KitText(label, {10, FontWeight::semibold}, P::tertiary));
-    column->addWidget(wrapped(QString::fromUtf8(sample.data(), int(sample.size())), font, std::move(role)));
+    column->addWidget(kit::label(sample, font, std::move(role), KitText::Mode::wrapped));
     return block;
 }
 

@@ -19,8 +19,8 @@ class QHBoxLayout;
 
 namespace orvane::setup {
 
-// The few desktop symbols the setup draws, sized to the font size they stand in for.
-void paintSymbol(QPainter& painter, std::string_view name, const QPointF& centre, double size, const QColor& color);
+// Fills a band across the top of a card: the card's top corners, square below.
+void paintCardTop(QPainter& painter, const QRectF& band, const QColor& color);
 
 // A widget that fills itself with a colour of the scheme.
 class Surface : public QWidget {
@@ -35,17 +35,6 @@ private:
     Role role_;
 };
 
-// The main call to action: white on the accent, grey on a faint fill when disabled.
-class PrimaryButton : public QAbstractButton {
-public:
-    explicit PrimaryButton(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
-
 // A secondary action on a faint fill, with an optional leading symbol.
 class QuietButton : public QAbstractButton {
 public:
@@ -58,16 +47,6 @@ protected:
 
 private:
     std::string_view symbol_;
-};
-
-// A text link in the accent.
-class LinkButton : public QAbstractButton {
-public:
-    explicit LinkButton(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 };
 
 // Sixteen bars lit by the square root of the level.

@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -45,12 +45,12 @@ QWidget* noticeCard(const HomePage::PermissionStep& step, Store<AppFeature>& sto
 {
     auto* card = new FilledBox(fixed(orange.withAlpha(0.10)), 14);
     auto* layout = row(card, 12, {18, 18, 18, 18});
-    auto* mark = plain("⚠", OrvaneTheme::body, fixed(orange));
+    auto* mark = kit::label("⚠", OrvaneTheme::body, fixed(orange));
     layout->addWidget(mark, 0, Qt::AlignTop);
     auto* body = new QWidget;
     auto* lines = column(body, 8);
-    lines->addWidget(plain(step.title, {15, FontWeight::semibold}));
-    lines->addWidget(wrapped(step.detail, OrvaneTheme::callout, secondary()));
+    lines->addWidget(kit::label(step.title, {15, FontWeight::semibold}));
+    lines->addWidget(kit::label(step.detail, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
     auto* buttons = new QWidget;
     auto* buttonRow = row(buttons, 8);
     if (step.remedy != HomePage::PermissionStep::Remedy::blocked) {
@@ -85,22 +85,24 @@ QWidget* demoCard(const std::string& key)
     auto* dot = new FilledBox(accent(), 3.5);
     dot->setFixedSize(7, 7);
     topRow->addWidget(dot);
-    topRow->addWidget(plain("Holding", OrvaneTheme::footnote, fixed(OrvaneTheme::white.withAlpha(0.6))));
+    topRow->addWidget(kit::label("Holding", OrvaneTheme::footnote, fixed(OrvaneTheme::white.withAlpha(0.6))));
     topRow->addWidget(new KeyChip(qs(key), 11, false));
     topRow->addStretch();
     layout->addWidget(top);
     layout->addSpacing(18);
     const auto eyebrow = [](std::string_view word) {
-        auto* label = plain(word, {10, FontWeight::medium}, fixed(OrvaneTheme::white.withAlpha(0.4)));
+        auto* label = kit::label(word, {10, FontWeight::medium}, fixed(OrvaneTheme::white.withAlpha(0.4)));
         return label;
     };
     layout->addWidget(eyebrow("HEARD"));
     layout->addSpacing(6);
-    layout->addWidget(wrapped(HomePage::heardSample, OrvaneTheme::body, fixed(OrvaneTheme::white.withAlpha(0.55))));
+    layout->addWidget(kit::label(HomePage::heardSample, OrvaneTheme::body, fixed(OrvaneTheme::white.withAlpha(0.55)),
+                                 KitText::Mode::wrapped));
     layout->addSpacing(18);
     layout->addWidget(eyebrow("TYPED"));
     layout->addSpacing(6);
-    layout->addWidget(wrapped(HomePage::typedSample, {17, FontWeight::medium}, fixed(OrvaneTheme::white)));
+    layout->addWidget(
+        kit::label(HomePage::typedSample, {17, FontWeight::medium}, fixed(OrvaneTheme::white), KitText::Mode::wrapped));
     return card;
 }
 
@@ -112,7 +114,7 @@ QWidget* stepsStrip(const std::string& firstStep)
         {{"1", firstStep}, {"2", "Say what you mean"}, {"3", "It appears where your cursor is"}}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) {
-            auto* line = divider(true);
+            auto* line = new Divider(Qt::Vertical);
             line->setFixedHeight(34);
             layout->addSpacing(14);
             layout->addWidget(line);
@@ -122,10 +124,10 @@ QWidget* stepsStrip(const std::string& firstStep)
         auto* lines = column(step, 7);
         auto* number = new FilledBox(accent(0.16), 11);
         number->setFixedSize(22, 22);
-        row(number, 0)->addWidget(plain(steps[i].first, {12, FontWeight::semibold, FontDesign::rounded}, accent()), 0,
-                                  Qt::AlignCenter);
+        row(number, 0)->addWidget(kit::label(steps[i].first, {12, FontWeight::semibold, FontDesign::rounded}, accent()),
+                                  0, Qt::AlignCenter);
         lines->addWidget(number);
-        lines->addWidget(wrapped(steps[i].second, OrvaneTheme::callout, secondary()));
+        lines->addWidget(kit::label(steps[i].second, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
         layout->addWidget(step, 1);
     }
     return new InsetPanel(strip, 20);
@@ -135,7 +137,7 @@ QWidget* recentList(const std::vector<DictationRecord>& records)
 {
     auto* list = new QWidget;
     auto* layout = column(list, 0);
-    layout->addWidget(plain("RECENT", {11, FontWeight::medium}, tertiary()));
+    layout->addWidget(kit::label("RECENT", {11, FontWeight::medium}, tertiary()));
     layout->addSpacing(10);
     for (std::size_t i = 0; i < records.size(); ++i) {
         auto* line = new QWidget;
@@ -144,12 +146,12 @@ QWidget* recentList(const std::vector<DictationRecord>& records)
         auto* time = new KitText(QLocale().toString(when.time(), QLocale::ShortFormat), OrvaneTheme::footnote, tertiary());
         time->setFixedWidth(62);
         cells->addWidget(time, 0, Qt::AlignTop);
-        auto* body = wrapped(records[i].text, OrvaneTheme::callout);
+        auto* body = kit::label(records[i].text, OrvaneTheme::callout, OrvaneTheme::primary, KitText::Mode::wrapped);
         body->setMaximumHeight(36); // two lines
         cells->addWidget(body, 1);
         layout->addWidget(line);
         if (i + 1 < records.size())
-            layout->addWidget(divider());
+            layout->addWidget(new Divider);
     }
     return list;
 }
@@ -163,24 +165,24 @@ QWidget* sideColumn(const UsageStats& stats, const std::function<void(Section)>&
     for (const auto& figure : HomePage::figures(stats, now, calendar, groupSeparator())) {
         auto* line = new QWidget;
         auto* cells = row(line, 8, {0, 5, 0, 5});
-        cells->addWidget(plain(figure.value, {28, FontWeight::regular, FontDesign::serif}), 0, Qt::AlignBaseline);
-        cells->addWidget(plain(figure.label, OrvaneTheme::callout, secondary()), 0, Qt::AlignBottom);
+        cells->addWidget(kit::label(figure.value, {28, FontWeight::regular, FontDesign::serif}), 0, Qt::AlignBaseline);
+        cells->addWidget(kit::label(figure.label, OrvaneTheme::callout, secondary()), 0, Qt::AlignBottom);
         cells->addStretch();
         line->setAccessibleName(qs(figure.value + " " + figure.label));
         layout->addWidget(line);
     }
     layout->addSpacing(16);
-    layout->addWidget(divider());
+    layout->addWidget(new Divider);
     layout->addSpacing(16);
-    layout->addWidget(plain("THIS WEEK", {10, FontWeight::medium}, tertiary()));
+    layout->addWidget(kit::label("THIS WEEK", {10, FontWeight::medium}, tertiary()));
     layout->addSpacing(9);
     layout->addWidget(new BarChart(HomePage::weekBars(stats, now, calendar), HomePage::weekChartHeight, 4, true));
     layout->addSpacing(16);
     auto* insights = new FlatButton(QStringLiteral("See insights"), 6);
     insights->contentLayout()->setContentsMargins(0, 2, 0, 2);
     insights->contentLayout()->setSpacing(5);
-    insights->contentLayout()->addWidget(plain("See insights", OrvaneTheme::callout, accent()));
-    insights->contentLayout()->addWidget(plain("→", {11, FontWeight::semibold}, accent()));
+    insights->contentLayout()->addWidget(kit::label("See insights", OrvaneTheme::callout, accent()));
+    insights->contentLayout()->addWidget(kit::label("→", {11, FontWeight::semibold}, accent()));
     insights->contentLayout()->addStretch();
     QObject::connect(insights, &QAbstractButton::clicked, side, [goTo] { goTo(Section::insights); });
     layout->addWidget(insights);
@@ -216,9 +218,9 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     auto* head = new QWidget;
     auto* headRow = row(head, 9);
     constexpr FontSpec serif30{30, FontWeight::regular, FontDesign::serif};
-    headRow->addWidget(plain(headline.lead, serif30));
+    headRow->addWidget(kit::label(headline.lead, serif30));
     headRow->addWidget(new KeyChip(qs(headline.keyLabel), 24, false));
-    headRow->addWidget(plain(headline.tail, serif30));
+    headRow->addWidget(kit::label(headline.tail, serif30));
     headRow->addStretch();
     head->setAccessibleName(qs(headline.lead + " " + headline.keyLabel + " " + headline.tail));
     items->addWidget(head);
@@ -234,11 +236,11 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
 
     auto* feedback = new QWidget;
     auto* feedbackRow = row(feedback, 10, {0, 4, 0, 0});
-    feedbackRow->addWidget(plain("Something missing, or not working the way you expected?", OrvaneTheme::caption,
-                                secondary()));
+    feedbackRow->addWidget(
+        kit::label("Something missing, or not working the way you expected?", OrvaneTheme::caption, secondary()));
     auto* send = new FlatButton(QStringLiteral("Send feedback"), 6);
     send->contentLayout()->setContentsMargins(4, 2, 4, 2);
-    send->contentLayout()->addWidget(plain("Send feedback", {12, FontWeight::medium}, accent()));
+    send->contentLayout()->addWidget(kit::label("Send feedback", {12, FontWeight::medium}, accent()));
     QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::SetShowingFeedback{true}); });
     feedbackRow->addWidget(send);
     feedbackRow->addStretch();
@@ -281,7 +283,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
 
         auto* header = new QWidget;
         auto* headerRow = row(header, 8);
-        headerRow->addWidget(plain("Insights", {30, FontWeight::semibold}));
+        headerRow->addWidget(kit::label("Insights", {30, FontWeight::semibold}));
         headerRow->addStretch();
         auto* spans = new QComboBox;
         spans->setAccessibleName(QStringLiteral("Span"));
@@ -290,7 +292,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
         spans->setCurrentIndex(static_cast<int>(view->span));
         QObject::connect(spans, &QComboBox::activated, page, [view, page](int index) {
             view->span = static_cast<UsageStats::Span>(index);
-            QTimer::singleShot(0, page, [page] { page->refresh(); });
+            kit::later(page, [page] { page->refresh(); });
         });
         headerRow->addWidget(spans);
         layout->addWidget(header);
@@ -301,7 +303,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
             {[view] { return view->tab; },
              [view, page](const InsightsPage::Tab& tab) {
                  view->tab = tab;
-                 QTimer::singleShot(0, page, [page] { page->refresh(); });
+                 kit::later(page, [page] { page->refresh(); });
              }});
         tabs->setAccessibleName(QStringLiteral("Insights tabs"));
         layout->addWidget(tabs, 0, Qt::AlignLeft);
@@ -309,31 +311,31 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
         if (content.nothingYet) {
             auto* empty = new QWidget;
             auto* lines = column(empty, 8, {0, 40, 0, 40});
-            lines->addWidget(plain("Nothing here yet.", {20, FontWeight::medium}));
-            lines->addWidget(wrapped("Dictate something and this fills in. It is all counted on this computer.",
-                                     OrvaneTheme::callout, secondary()));
+            lines->addWidget(kit::label("Nothing here yet.", {20, FontWeight::medium}));
+            lines->addWidget(kit::label("Dictate something and this fills in. It is all counted on this computer.",
+                                        OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
             layout->addWidget(empty);
         } else if (view->tab == InsightsPage::Tab::apps) {
             if (content.apps.empty()) {
-                auto* none = plain("No apps recorded yet.", OrvaneTheme::callout, secondary());
+                auto* none = kit::label("No apps recorded yet.", OrvaneTheme::callout, secondary());
                 none->setContentsMargins(0, 30, 0, 30);
                 layout->addWidget(none);
             } else {
                 auto* apps = new QWidget;
                 auto* lines = column(apps, 10);
-                lines->addWidget(plain("Where you dictate", OrvaneTheme::cardHeading));
+                lines->addWidget(kit::label("Where you dictate", OrvaneTheme::cardHeading));
                 for (std::size_t i = 0; i < content.apps.size(); ++i) {
                     const auto& [name, count] = content.apps[i];
                     auto* line = new QWidget;
                     auto* cells = row(line, 8, {0, 6, 0, 6});
                     cells->addWidget(icon(orvane::text::lowercased(name), 18));
-                    cells->addWidget(plain(name, OrvaneTheme::callout));
+                    cells->addWidget(kit::label(name, OrvaneTheme::callout));
                     cells->addStretch();
-                    cells->addWidget(plain(std::to_string(count), OrvaneTheme::callout, secondary()));
+                    cells->addWidget(kit::label(std::to_string(count), OrvaneTheme::callout, secondary()));
                     line->setAccessibleName(qs(name + ": " + std::to_string(count)));
                     lines->addWidget(line);
                     if (i + 1 < content.apps.size())
-                        lines->addWidget(divider());
+                        lines->addWidget(new Divider);
                 }
                 layout->addWidget(card(apps));
             }
@@ -343,10 +345,10 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
             for (const auto& figure : content.figures) {
                 auto* box = new QWidget;
                 auto* lines = column(box, 3);
-                lines->addWidget(plain(figure.value, {40, FontWeight::semibold, FontDesign::rounded}, accent()));
-                lines->addWidget(plain(figure.caption, OrvaneTheme::callout, secondary()));
+                lines->addWidget(kit::label(figure.value, {40, FontWeight::semibold, FontDesign::rounded}, accent()));
+                lines->addWidget(kit::label(figure.caption, OrvaneTheme::callout, secondary()));
                 if (figure.note)
-                    lines->addWidget(plain(*figure.note, OrvaneTheme::caption, tertiary()));
+                    lines->addWidget(kit::label(*figure.note, OrvaneTheme::caption, tertiary()));
                 lines->addStretch();
                 box->setAccessibleName(qs(figure.value + " " + figure.caption));
                 cells->addWidget(card(box), 1);
@@ -354,13 +356,14 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
             layout->addWidget(figures);
             auto* chart = new QWidget;
             auto* lines = column(chart, 10);
-            lines->addWidget(plain("Words per day", OrvaneTheme::cardHeading));
+            lines->addWidget(kit::label("Words per day", OrvaneTheme::cardHeading));
             lines->addWidget(new BarChart(content.bars, InsightsPage::chartHeight, content.spacing, true));
             layout->addWidget(card(chart));
         }
-        layout->addWidget(wrapped("Counted on this computer, from the words Orvane typed for you. No transcripts are kept "
-                                  "here, and none of it is sent anywhere.",
-                                  OrvaneTheme::callout, secondary()));
+        layout->addWidget(
+            kit::label("Counted on this computer, from the words Orvane typed for you. No transcripts are kept "
+                       "here, and none of it is sent anywhere.",
+                       OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
         layout->addStretch();
         return scrolling(inner);
     };

@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
@@ -14,7 +15,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,9 +43,9 @@ QWidget* sidebarHeader()
     auto* header = new QWidget;
     auto* layout = row(header, 9, {18, 18, 18, 22});
     layout->addWidget(new Glyph);
-    layout->addWidget(plain("Orvane", {19, FontWeight::semibold}));
+    layout->addWidget(kit::label("Orvane", {19, FontWeight::semibold}));
     auto* tag = new FilledBox(accent(0.16), 9);
-    row(tag, 0, {7, 3, 7, 3})->addWidget(plain("Dazav", {11, FontWeight::medium}, accent()));
+    row(tag, 0, {7, 3, 7, 3})->addWidget(kit::label("Dazav", {11, FontWeight::medium}, accent()));
     layout->addWidget(tag);
     layout->addStretch();
     return header;
@@ -73,7 +73,7 @@ QWidget* settingsSectionPage(Store<AppFeature>& store, Section section)
     auto* layout = column(page, 0);
     auto* heading = new QWidget;
     column(heading, 0, {32, 28, 32, 4})
-        ->addWidget(plain(MainWindowPages::info(section).title, {30, FontWeight::regular, FontDesign::serif}));
+        ->addWidget(kit::label(MainWindowPages::info(section).title, {30, FontWeight::regular, FontDesign::serif}));
     layout->addWidget(heading);
     const SettingsView settings(settingsStore(store), historyStore(store));
     auto* scroll = new QScrollArea;
@@ -201,7 +201,7 @@ void MainWindowView::setSection(Section section)
 
 QWidget* MainWindowView::makePage(Section section)
 {
-    const auto goTo = [this](Section to) { QTimer::singleShot(0, &guard_, [this, to] { setSection(to); }); };
+    const auto goTo = [this](Section to) { kit::later(&guard_, [this, to] { setSection(to); }); };
     switch (section) {
     case Section::home: return new LivePage([this, goTo] { return makeHomePage(store_, goTo); });
     case Section::insights: return makeInsightsPage(store_);
@@ -221,7 +221,7 @@ void MainWindowView::scheduleRefresh()
     if (refreshQueued_)
         return;
     refreshQueued_ = true;
-    QTimer::singleShot(0, &guard_, [this] { refreshNow(); });
+    kit::later(&guard_, [this] { refreshNow(); });
 }
 
 void MainWindowView::refreshNow()

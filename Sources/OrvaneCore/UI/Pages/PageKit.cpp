@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -33,20 +34,6 @@ ColorRole tertiary()
 ColorRole accent(double alpha) { return [alpha](ColorScheme) { return OrvaneBrand::accent.withAlpha(alpha); }; }
 ColorRole fixed(Rgba rgba) { return [rgba](ColorScheme) { return rgba; }; }
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-KitText* plain(std::string_view value, FontSpec font, ColorRole color, KitText::Mode mode)
-{
-    auto* label = new KitText(qs(value), font, std::move(color), mode);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
-KitText* wrapped(std::string_view value, FontSpec font, ColorRole color)
-{
-    return plain(value, font, std::move(color), KitText::Mode::wrapped);
-}
-
 QVBoxLayout* column(QWidget* owner, int spacing, QMargins margins)
 {
     auto* layout = new QVBoxLayout(owner);
@@ -62,33 +49,6 @@ QHBoxLayout* row(QWidget* owner, int spacing, QMargins margins)
     layout->setContentsMargins(margins);
     return layout;
 }
-
-namespace {
-
-class Hairline final : public QWidget {
-public:
-    explicit Hairline(bool vertical) : vertical_(vertical)
-    {
-        if (vertical)
-            setFixedWidth(1);
-        else
-            setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current())));
-    }
-
-private:
-    bool vertical_;
-};
-
-} // namespace
-
-QWidget* divider(bool vertical) { return new Hairline(vertical); }
 
 // ---- FilledBox -------------------------------------------------------------------------------------------
 
@@ -225,142 +185,9 @@ QWidget* icon(std::string_view name, int size, ColorRole fallback)
     return new ThemeIcon(QIcon::fromTheme(qs(name)), size, std::move(fallback), false);
 }
 
-namespace {
-
-class Symbol final : public QWidget {
-public:
-    Symbol(std::string name, int size, ColorRole tint) : name_(std::move(name)), size_(size), tint_(std::move(tint))
-    {
-        setFixedSize(size + 4, size + 4);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = kit::color(tint_(Appearance::current()));
-        const double s = size_;
-        p.translate((width() - s) / 2, (height() - s) / 2);
-        QPen pen(colour, std::max(1.3, s / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const auto at = [s](double x, double y) { return QPointF(x * s, y * s); };
-        const auto star = [&](QPointF c, double r) {
-            QPainterPath path;
-            path.moveTo(c.x(), c.y() - r);
-            path.quadTo(c, QPointF(c.x() + r, c.y()));
-            path.quadTo(c, QPointF(c.x(), c.y() + r));
-            path.quadTo(c, QPointF(c.x() - r, c.y()));
-            path.quadTo(c, QPointF(c.x(), c.y() - r));
-            p.save();
-            p.setBrush(colour);
-            p.drawPath(path);
-            p.restore();
-        };
-        if (name_ == "mic") {
-            p.drawRoundedRect(QRectF(at(0.36, 0.08), at(0.64, 0.6)), s * 0.14, s * 0.14);
-            p.drawArc(QRectF(at(0.22, 0.3), at(0.78, 0.76)), 180 * 16, 180 * 16);
-            p.drawLine(at(0.5, 0.76), at(0.5, 0.92));
-        } else if (name_ == "chart.bar") {
-            p.drawLine(at(0.22, 0.88), at(0.22, 0.55));
-            p.drawLine(at(0.5, 0.88), at(0.5, 0.18));
-            p.drawLine(at(0.78, 0.88), at(0.78, 0.4));
-        } else if (name_ == "waveform") {
-            const double heights[] = {0.2, 0.5, 0.8, 0.45, 0.25};
-            for (int i = 0; i < 5; ++i)
-                p.drawLine(at(0.14 + i * 0.18, 0.5 - heights[i] / 2), at(0.14 + i * 0.18, 0.5 + heights[i] / 2));
-        } else if (name_ == "character.book.closed") {
-            p.drawRoundedRect(QRectF(at(0.2, 0.1), at(0.8, 0.9)), s * 0.08, s * 0.08);
-            p.drawLine(at(0.32, 0.1), at(0.32, 0.9));
-            p.drawLine(at(0.45, 0.32), at(0.68, 0.32));
-        } else if (name_ == "scissors") {
-            p.drawEllipse(QRectF(at(0.1, 0.62), at(0.36, 0.88)));
-            p.drawEllipse(QRectF(at(0.64, 0.62), at(0.9, 0.88)));
-            p.drawLine(at(0.32, 0.66), at(0.78, 0.1));
-            p.drawLine(at(0.68, 0.66), at(0.22, 0.1));
-        } else if (name_ == "textformat") {
-            QFont font = kit::font({s * 0.78, FontWeight::semibold});
-            font.setPixelSize(static_cast<int>(s * 0.78));
-            p.setFont(font);
-            p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("Aa"));
-        } else if (name_ == "wand.and.sparkles") {
-            p.drawLine(at(0.14, 0.88), at(0.62, 0.4));
-            star(at(0.74, 0.26), s * 0.16);
-            star(at(0.3, 0.22), s * 0.1);
-        } else if (name_ == "note.text") {
-            p.drawRoundedRect(QRectF(at(0.16, 0.1), at(0.84, 0.9)), s * 0.1, s * 0.1);
-            for (double y : {0.34, 0.5, 0.66})
-                p.drawLine(at(0.32, y), at(0.68, y));
-        } else if (name_ == "sparkles") {
-            star(at(0.42, 0.55), s * 0.34);
-            star(at(0.78, 0.2), s * 0.14);
-        } else if (name_ == "gearshape") {
-            p.drawEllipse(QRectF(at(0.26, 0.26), at(0.74, 0.74)));
-            p.drawEllipse(QRectF(at(0.42, 0.42), at(0.58, 0.58)));
-            for (int i = 0; i < 8; ++i) {
-                const double a = i * M_PI / 4;
-                p.drawLine(at(0.5 + 0.26 * std::cos(a), 0.5 + 0.26 * std::sin(a)),
-                           at(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
-            }
-        } else if (name_ == "questionmark.circle" || name_ == "info.circle") {
-            p.drawEllipse(QRectF(at(0.08, 0.08), at(0.92, 0.92)));
-            QFont font = kit::font({s * 0.6, FontWeight::semibold});
-            font.setPixelSize(static_cast<int>(s * 0.6));
-            p.setFont(font);
-            p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, name_ == "info.circle" ? QStringLiteral("i") : QStringLiteral("?"));
-        } else if (name_ == "trash") {
-            p.drawLine(at(0.14, 0.24), at(0.86, 0.24));
-            p.drawLine(at(0.38, 0.24), at(0.42, 0.1));
-            p.drawLine(at(0.42, 0.1), at(0.58, 0.1));
-            p.drawLine(at(0.58, 0.1), at(0.62, 0.24));
-            QPainterPath can;
-            can.moveTo(at(0.24, 0.24));
-            can.lineTo(at(0.3, 0.9));
-            can.lineTo(at(0.7, 0.9));
-            can.lineTo(at(0.76, 0.24));
-            p.drawPath(can);
-        } else if (name_ == "doc.on.doc") {
-            p.drawRoundedRect(QRectF(at(0.12, 0.28), at(0.66, 0.9)), s * 0.08, s * 0.08);
-            QPainterPath back;
-            back.moveTo(at(0.34, 0.28));
-            back.lineTo(at(0.34, 0.1));
-            back.lineTo(at(0.88, 0.1));
-            back.lineTo(at(0.88, 0.7));
-            back.lineTo(at(0.66, 0.7));
-            p.drawPath(back);
-        } else if (name_ == "checkmark") {
-            QPainterPath tick;
-            tick.moveTo(at(0.14, 0.52));
-            tick.lineTo(at(0.4, 0.78));
-            tick.lineTo(at(0.88, 0.2));
-            p.drawPath(tick);
-        } else if (name_ == "square.and.pencil") {
-            QPainterPath box;
-            box.moveTo(at(0.52, 0.16));
-            box.lineTo(at(0.14, 0.16));
-            box.lineTo(at(0.14, 0.86));
-            box.lineTo(at(0.84, 0.86));
-            box.lineTo(at(0.84, 0.48));
-            p.drawPath(box);
-            p.drawLine(at(0.42, 0.58), at(0.86, 0.14));
-        } else {
-            p.drawEllipse(QRectF(at(0.35, 0.35), at(0.65, 0.65)));
-        }
-    }
-
-private:
-    std::string name_;
-    int size_;
-    ColorRole tint_;
-};
-
-} // namespace
-
 QWidget* symbol(std::string_view name, int size, ColorRole tint)
 {
-    return new Symbol(std::string(name), size, std::move(tint));
+    return new kit::SymbolView(std::string(name), size, std::move(tint), kit::SymbolWeight::light, size + 4);
 }
 
 FlatButton* symbolButton(std::string_view symbolName, const QString& name, int size)

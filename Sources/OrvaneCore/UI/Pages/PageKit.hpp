@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the main window's pages share: plain-text labels in the theme, filled boxes, the bar chart
+// Small pieces the main window's pages share: colours of the theme, filled boxes, the bar chart
 // and flat clickable rows. Colours are picked from the appearance at every paint.
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
@@ -29,15 +29,10 @@ ColorRole tertiary();
 ColorRole accent(double alpha = 1);
 ColorRole fixed(Rgba rgba);
 
-QString qs(std::string_view text);
-KitText* plain(std::string_view value, FontSpec font, ColorRole color = primary(),
-              KitText::Mode mode = KitText::Mode::oneLine);
-KitText* wrapped(std::string_view value, FontSpec font, ColorRole color = primary());
+using kit::qs;
 
 QVBoxLayout* column(QWidget* owner, int spacing, QMargins margins = {});
 QHBoxLayout* row(QWidget* owner, int spacing, QMargins margins = {});
-// A line of the scheme's hairline colour, horizontal unless told otherwise.
-QWidget* divider(bool vertical = false);
 
 // A widget painted as a rounded box in a fill (and an optional border) chosen per scheme.
 class FilledBox : public QWidget {

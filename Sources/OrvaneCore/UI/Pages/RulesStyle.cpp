@@ -5,9 +5,11 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,7 +72,7 @@ public:
         setObjectName("ruleComposer");
         setFixedWidth(460);
         auto* layout = column(this, 18, {26, 26, 26, 26});
-        layout->addWidget(plain(texts.title, OrvaneTheme::sectionTitle));
+        layout->addWidget(kit::label(texts.title, OrvaneTheme::sectionTitle));
         trigger_ = new QLineEdit;
         trigger_->setAccessibleName(qs(texts.triggerCaption));
         replacement_ = new QPlainTextEdit;
@@ -87,7 +88,7 @@ public:
                                       std::pair<const std::string&, QWidget*>{texts.replacementCaption, replacement_}}) {
             auto* group = new QWidget;
             auto* lines = column(group, 6);
-            lines->addWidget(plain(caption, {11, FontWeight::medium}, secondary()));
+            lines->addWidget(kit::label(caption, {11, FontWeight::medium}, secondary()));
             lines->addWidget(field);
             layout->addWidget(group);
         }
@@ -201,12 +202,14 @@ QWidget* snippetRow(const TextRule& rule, const std::function<void()>& onEdit, c
     edit->setToolTip(QStringLiteral("Edit"));
     edit->contentLayout()->setContentsMargins(4, 2, 4, 2);
     edit->contentLayout()->setSpacing(12);
-    auto* trigger = plain(rule.trigger, {13, FontWeight::regular, FontDesign::standard}, primary(), KitText::Mode::wrapped);
+    auto* trigger =
+        kit::label(rule.trigger, {13, FontWeight::regular, FontDesign::standard}, primary(), KitText::Mode::wrapped);
     trigger->setFont({13});
     trigger->setFixedWidth(170);
     edit->contentLayout()->addWidget(trigger);
-    edit->contentLayout()->addWidget(plain("→", {10}, tertiary()));
-    auto* replacement = wrapped(rule.replacement, OrvaneTheme::callout, rule.isEnabled ? primary() : secondary());
+    edit->contentLayout()->addWidget(kit::label("→", {10}, tertiary()));
+    auto* replacement = kit::label(rule.replacement, OrvaneTheme::callout, rule.isEnabled ? primary() : secondary(),
+                                   KitText::Mode::wrapped);
     replacement->setMaximumHeight(36);
     edit->contentLayout()->addWidget(replacement, 1);
     QObject::connect(edit, &QAbstractButton::clicked, line, [onEdit] { onEdit(); });
@@ -233,7 +236,7 @@ QWidget* transformCard(const TextRule& rule, const std::function<void()>& onEdit
     auto* header = new QWidget;
     auto* headerRow = row(header, 6);
     auto* triggerChip = new FilledBox(chip(), 6);
-    row(triggerChip, 0, {8, 4, 8, 4})->addWidget(plain(rule.trigger, {12}));
+    row(triggerChip, 0, {8, 4, 8, 4})->addWidget(kit::label(rule.trigger, {12}));
     headerRow->addWidget(triggerChip);
     headerRow->addStretch();
     auto* toggle = ruleSwitch(rule);
@@ -245,9 +248,10 @@ QWidget* transformCard(const TextRule& rule, const std::function<void()>& onEdit
     lines->addWidget(header);
     const auto body = RulesPage::transformBody(rule);
     if (body.alwaysSpelled)
-        lines->addWidget(plain(body.text, OrvaneTheme::callout, secondary()));
+        lines->addWidget(kit::label(body.text, OrvaneTheme::callout, secondary()));
     else
-        lines->addWidget(wrapped(body.text, {14, FontWeight::medium}, rule.isEnabled ? primary() : secondary()));
+        lines->addWidget(kit::label(body.text, {14, FontWeight::medium}, rule.isEnabled ? primary() : secondary(),
+                                    KitText::Mode::wrapped));
     lines->addStretch();
     if (!rule.isEnabled) {
         auto* effect = new QGraphicsOpacityEffect(card);
@@ -269,10 +273,11 @@ QWidget* createCard(const std::function<void()>& action)
     auto* lines = column(card, 10, {14, 14, 14, 14});
     auto* plus = new FilledBox(chip(), 12);
     plus->setFixedSize(24, 24);
-    row(plus, 0)->addWidget(plain("+", {11, FontWeight::semibold}), 0, Qt::AlignCenter);
+    row(plus, 0)->addWidget(kit::label("+", {11, FontWeight::semibold}), 0, Qt::AlignCenter);
     lines->addWidget(plus);
-    lines->addWidget(plain("Create your own", {14, FontWeight::medium}));
-    lines->addWidget(wrapped("A word Orvane keeps getting wrong", OrvaneTheme::footnote, secondary()));
+    lines->addWidget(kit::label("Create your own", {14, FontWeight::medium}));
+    lines->addWidget(
+        kit::label("A word Orvane keeps getting wrong", OrvaneTheme::footnote, secondary(), KitText::Mode::wrapped));
     lines->addStretch();
     QObject::connect(button, &QAbstractButton::clicked, button, [action] { action(); });
     return button;
@@ -313,7 +318,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
         };
         if (kind == TextRule::Kind::snippet) {
             if (rules.empty()) {
-                auto* nothing = plain("Nothing here yet.", OrvaneTheme::callout, secondary());
+                auto* nothing = kit::label("Nothing here yet.", OrvaneTheme::callout, secondary());
                 nothing->setContentsMargins(0, 8, 0, 8);
                 layout->addWidget(nothing);
             } else {
@@ -322,7 +327,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
                     list->addRow(snippetRow(rules[i], edit(rules[i]), toggle(rules[i]), remove(rules[i])));
                     if (i + 1 < rules.size()) {
                         auto* inset = new QWidget;
-                        row(inset, 0, {16, 0, 0, 0})->addWidget(divider());
+                        row(inset, 0, {16, 0, 0, 0})->addWidget(new Divider);
                         list->addRow(inset);
                     }
                 }
@@ -331,11 +336,11 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
         } else {
             auto* header = new QWidget;
             auto* headerRow = row(header, 10);
-            headerRow->addWidget(plain("My transforms", OrvaneTheme::sectionTitle));
+            headerRow->addWidget(kit::label("My transforms", OrvaneTheme::sectionTitle));
             headerRow->addStretch();
             auto* reset = new FlatButton(QStringLiteral("Reset to defaults"), 6);
             reset->contentLayout()->setContentsMargins(6, 4, 6, 4);
-            reset->contentLayout()->addWidget(plain("↺ Reset to defaults", OrvaneTheme::callout, secondary()));
+            reset->contentLayout()->addWidget(kit::label("↺ Reset to defaults", OrvaneTheme::callout, secondary()));
             QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::ResetTransformsTapped{}); });
             headerRow->addWidget(reset);
             auto* create = new SolidButton(QStringLiteral("Create New"));
@@ -358,7 +363,8 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             for (int c = 0; c < columns; ++c)
                 cells->setColumnStretch(c, 1);
             layout->addWidget(grid);
-            auto* info = wrapped(std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary());
+            auto* info = kit::label(std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary(),
+                                    KitText::Mode::wrapped);
             info->setContentsMargins(0, 4, 0, 0);
             layout->addWidget(info);
         }
@@ -389,9 +395,10 @@ QComboBox* stylePicker(StyleRules::Style current, const QString& name, std::func
         picker->addItem(qs(entry.title));
     picker->setCurrentIndex(static_cast<int>(current));
     QObject::connect(picker, &QComboBox::activated, picker, [pick = std::move(pick)](int index) {
-        // Sent after the picker has closed: the page is rebuilt from the new rules.
+        // Sent after the picker has closed: the page is rebuilt from the new rules. The store outlives the
+        // page, so only the application bounds the call.
         const auto style = StylePage::legend()[static_cast<std::size_t>(index)].style;
-        QTimer::singleShot(0, [pick, style] { pick(style); });
+        kit::later(qApp, [pick, style] { pick(style); });
     });
     return picker;
 }
@@ -406,7 +413,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     if (auto app = StylePage::currentApp(state.dictation.target, state.styleRules)) {
         auto* line = new QWidget;
         auto* cells = row(line, 10);
-        cells->addWidget(plain(app->label, OrvaneTheme::callout));
+        cells->addWidget(kit::label(app->label, OrvaneTheme::callout));
         cells->addWidget(stylePicker(app->style, qs(app->label),
                                      [&store, id = app->bundleID](StyleRules::Style style) {
                                          store.send(AppFeature::SetStyle{id, style});
@@ -416,14 +423,14 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     }
     const auto rows = StylePage::overrideRows(state.styleRules);
     if (rows.empty()) {
-        layout->addWidget(plain("Every app is on automatic.", OrvaneTheme::callout, secondary()));
+        layout->addWidget(kit::label("Every app is on automatic.", OrvaneTheme::callout, secondary()));
     } else {
         auto* list = new RowList;
         for (const auto& entry : rows) {
             auto* line = new QWidget;
             auto* cells = row(line, 8, {16, 11, 16, 11});
             cells->addWidget(icon(entry.bundleID, 18));
-            cells->addWidget(plain(entry.bundleID, {13}));
+            cells->addWidget(kit::label(entry.bundleID, {13}));
             cells->addStretch();
             cells->addWidget(stylePicker(entry.style, qs("Style for " + entry.bundleID),
                                          [&store, id = entry.bundleID](StyleRules::Style style) {
@@ -432,7 +439,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
             list->addRow(line);
             if (entry.divider) {
                 auto* inset = new QWidget;
-                row(inset, 0, {16, 0, 0, 0})->addWidget(divider());
+                row(inset, 0, {16, 0, 0, 0})->addWidget(new Divider);
                 list->addRow(inset);
             }
         }
@@ -443,10 +450,10 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     for (const auto& entry : StylePage::legend()) {
         auto* line = new QWidget;
         auto* cells = row(line, 8);
-        auto* title = plain(entry.title, {13, FontWeight::medium});
+        auto* title = kit::label(entry.title, {13, FontWeight::medium});
         title->setFixedWidth(120);
         cells->addWidget(title);
-        cells->addWidget(wrapped(entry.description, OrvaneTheme::callout, secondary()), 1);
+        cells->addWidget(kit::label(entry.description, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped), 1);
         legendLines->addWidget(line);
     }
     layout->addWidget(new InsetPanel(legend, 20));

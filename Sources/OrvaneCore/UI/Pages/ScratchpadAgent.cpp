@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,14 +37,14 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* notesColumn = column(notes, 0);
     auto* header = new QWidget;
     auto* headerRow = row(header, 6, {18, 24, 18, 14});
-    headerRow->addWidget(plain("Scratchpad", {22, FontWeight::regular, FontDesign::serif}));
+    headerRow->addWidget(kit::label("Scratchpad", {22, FontWeight::regular, FontDesign::serif}));
     headerRow->addStretch();
     auto* newNote = symbolButton("square.and.pencil", QStringLiteral("New note"));
     newNote->setShortcut(QKeySequence::New);
     connect(newNote, &QAbstractButton::clicked, this, [this] { store_.send(AppFeature::NewNoteTapped{}); });
     headerRow->addWidget(newNote);
     notesColumn->addWidget(header);
-    hint_ = plain("Dictate here and it stays.", OrvaneTheme::callout, secondary());
+    hint_ = kit::label("Dictate here and it stays.", OrvaneTheme::callout, secondary());
     hint_->setContentsMargins(18, 0, 18, 0);
     notesColumn->addWidget(hint_);
     auto* scroll = new QScrollArea;
@@ -58,7 +58,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     listHost_->setAutoFillBackground(false); // the scroll area turned it on
     notesColumn->addWidget(scroll, 1);
     layout->addWidget(notes);
-    layout->addWidget(divider(true));
+    layout->addWidget(new Divider(Qt::Vertical));
 
     auto* paneHost = new QWidget;
     pane_ = new QStackedLayout(paneHost);
@@ -66,10 +66,10 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* empty = new QWidget;
     auto* emptyLines = column(empty, 8);
     emptyLines->addStretch();
-    emptyLines->addWidget(plain("Nothing yet.", OrvaneTheme::body), 0, Qt::AlignHCenter);
-    auto* sentence = wrapped("Open the Scratchpad and dictate — what you say is kept here rather than typed into "
-                             "another app.",
-                             OrvaneTheme::callout, secondary());
+    emptyLines->addWidget(kit::label("Nothing yet.", OrvaneTheme::body), 0, Qt::AlignHCenter);
+    auto* sentence = kit::label("Open the Scratchpad and dictate — what you say is kept here rather than typed into "
+                                "another app.",
+                                OrvaneTheme::callout, secondary(), KitText::Mode::wrapped);
     sentence->setMaximumWidth(320);
     emptyLines->addWidget(sentence, 0, Qt::AlignHCenter);
     emptyLines->addStretch();
@@ -79,7 +79,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* editingColumn = column(editing, 0);
     auto* paneHeader = new QWidget;
     auto* paneRow = row(paneHeader, 6, {26, 22, 26, 10});
-    paneRow->addWidget(plain("Dictation lands here", OrvaneTheme::footnote, secondary()));
+    paneRow->addWidget(kit::label("Dictation lands here", OrvaneTheme::footnote, secondary()));
     paneRow->addStretch();
     auto* trash = symbolButton("trash", QStringLiteral("Delete note"), 12);
     connect(trash, &QAbstractButton::clicked, this, [this] {
@@ -158,7 +158,7 @@ void ScratchpadSection::rebuildList()
         auto* lines = new QWidget;
         lines->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* linesColumn = column(lines, 3);
-        linesColumn->addWidget(plain(entry.title, {13, FontWeight::medium}, primary(), KitText::Mode::elided));
+        linesColumn->addWidget(kit::label(entry.title, {13, FontWeight::medium}, primary(), KitText::Mode::elided));
         const QDateTime modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entry.modified.unixSeconds()));
         linesColumn->addWidget(new KitText(QLocale().toString(modified, QLocale::ShortFormat), OrvaneTheme::caption, tertiary()));
         button->contentLayout()->addWidget(lines, 1);
@@ -192,7 +192,7 @@ struct AgentView {
     std::vector<std::string> examples;
 };
 
-QWidget* heading(std::string_view title) { return plain(title, OrvaneTheme::sectionTitle); }
+QWidget* heading(std::string_view title) { return kit::label(title, OrvaneTheme::sectionTitle); }
 
 QWidget* copyRow(const std::string& shown, bool copied, FontSpec font, double fillAlpha, std::function<void()> press)
 {
@@ -200,7 +200,7 @@ QWidget* copyRow(const std::string& shown, bool copied, FontSpec font, double fi
     button->setSelectedFill([fillAlpha](ColorScheme s) { return OrvaneTheme::primary(s).withAlpha(fillAlpha); });
     button->contentLayout()->setContentsMargins(12, 9, 12, 9);
     button->contentLayout()->setSpacing(10);
-    button->contentLayout()->addWidget(wrapped(shown, font), 1);
+    button->contentLayout()->addWidget(kit::label(shown, font, OrvaneTheme::primary, KitText::Mode::wrapped), 1);
     button->contentLayout()->addSpacing(8);
     button->contentLayout()->addWidget(symbol(copied ? "checkmark" : "doc.on.doc", 11, copied ? accent() : secondary()));
     button->setAccessibleDescription(copied ? QStringLiteral("Copied") : QString());
@@ -215,7 +215,7 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
     auto view = std::make_shared<AgentView>();
     view->examples = std::move(examples);
     auto* page = new LivePage([] { return new QWidget; });
-    const auto redraw = [page] { QTimer::singleShot(0, page, [page] { page->refresh(); }); };
+    const auto redraw = [page] { kit::later(page, [page] { page->refresh(); }); };
     page->setBuild([view, redraw] {
         auto* content = new QWidget;
         auto* blocks = column(content, 28);
@@ -230,11 +230,12 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
             auto* cells = row(box, 12, {14, 14, 14, 14});
             auto* lines = new QWidget;
             auto* linesColumn = column(lines, 3);
-            linesColumn->addWidget(plain(title, {13, FontWeight::medium}));
-            linesColumn->addWidget(wrapped(detail, OrvaneTheme::caption, secondary()));
+            linesColumn->addWidget(kit::label(title, {13, FontWeight::medium}));
+            linesColumn->addWidget(kit::label(detail, OrvaneTheme::caption, secondary(), KitText::Mode::wrapped));
             if (shown.status)
-                linesColumn->addWidget(wrapped((shown.failed ? "⚠ " : "✓ ") + *shown.status, OrvaneTheme::caption,
-                                               shown.failed ? fixed({1.0, 0.584, 0.0, 1}) : accent()));
+                linesColumn->addWidget(kit::label((shown.failed ? "⚠ " : "✓ ") + *shown.status, OrvaneTheme::caption,
+                                                  shown.failed ? fixed({1.0, 0.584, 0.0, 1}) : accent(),
+                                                  KitText::Mode::wrapped));
             cells->addWidget(lines, 1);
             cells->addSpacing(12);
             auto* button = new SolidButton(qs(shown.buttonTitle));
@@ -265,8 +266,8 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
             hintRow->addWidget(symbol("info.circle", 13, accent()), 0, Qt::AlignTop);
             auto* hintLines = new QWidget;
             auto* hintColumn = column(hintLines, 6);
-            hintColumn->addWidget(wrapped("If your shell can't find orvane afterwards, add this to your profile:",
-                                          OrvaneTheme::caption, secondary()));
+            hintColumn->addWidget(kit::label("If your shell can't find orvane afterwards, add this to your profile:",
+                                             OrvaneTheme::caption, secondary(), KitText::Mode::wrapped));
             const std::string exportLine(AgentInstall::pathExportLine);
             hintColumn->addWidget(copyRow(exportLine, lineCopied(exportLine), {12}, 0.05, copyLine(exportLine)));
             hintRow->addWidget(hintLines, 1);
@@ -278,16 +279,17 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
                                               view->skillOutcome = AgentInstall::installSkill();
                                               redraw();
                                           }));
-        setUpColumn->addWidget(wrapped("Using a different agent? Install the skill, then point it at that file — it's "
-                                       "plain Markdown.",
-                                       OrvaneTheme::caption, secondary()));
+        setUpColumn->addWidget(
+            kit::label("Using a different agent? Install the skill, then point it at that file — it's "
+                       "plain Markdown.",
+                       OrvaneTheme::caption, secondary(), KitText::Mode::wrapped));
         blocks->addWidget(setUp);
 
         auto* ask = new QWidget;
         auto* askColumn = column(ask, 12);
         askColumn->addWidget(heading("Then just ask"));
-        askColumn->addWidget(wrapped("Once both are installed, say any of these to your assistant:", OrvaneTheme::callout,
-                                     secondary()));
+        askColumn->addWidget(kit::label("Once both are installed, say any of these to your assistant:",
+                                        OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
         auto* examplesBox = new QWidget;
         auto* examplesColumn = column(examplesBox, 8);
         for (const auto& example : view->examples)
@@ -308,9 +310,10 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
         for (const auto& line : AgentPage::commandLines())
             linesColumn->addWidget(copyRow(line, lineCopied(line), {12}, 0.05, copyLine(line)));
         runColumn->addWidget(linesBox);
-        runColumn->addWidget(wrapped("Changes apply immediately — Orvane doesn't need restarting. Anything refused is "
-                                     "explained on stderr rather than dropped quietly.",
-                                     OrvaneTheme::caption, secondary()));
+        runColumn->addWidget(
+            kit::label("Changes apply immediately — Orvane doesn't need restarting. Anything refused is "
+                       "explained on stderr rather than dropped quietly.",
+                       OrvaneTheme::caption, secondary(), KitText::Mode::wrapped));
         blocks->addWidget(run);
         blocks->addStretch();
 

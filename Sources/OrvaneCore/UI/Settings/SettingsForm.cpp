@@ -51,14 +51,9 @@ void Section::addRow(QWidget* row) { rows_->addWidget(row); }
 
 void Section::paintEvent(QPaintEvent*) {}
 
-KitText* text(const QString& value, FontSpec font, KitText::ColorRole color, KitText::Mode mode)
-{
-    return new KitText(value, font, std::move(color), mode);
-}
-
 KitText* caption(const QString& value, KitText::ColorRole color)
 {
-    return new KitText(value, OrvaneTheme::caption, std::move(color), KitText::Mode::wrapped);
+    return kit::label(value, OrvaneTheme::caption, std::move(color), KitText::Mode::wrapped);
 }
 
 KitText::ColorRole fixed(Rgba color)

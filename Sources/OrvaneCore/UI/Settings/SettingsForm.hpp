@@ -38,8 +38,7 @@ private:
     QVBoxLayout* rows_;
 };
 
-KitText* text(const QString& text, FontSpec font = OrvaneTheme::body, KitText::ColorRole color = OrvaneTheme::primary,
-              KitText::Mode mode = KitText::Mode::wrapped);
+// The form's small print: a wrapped caption-sized label.
 KitText* caption(const QString& text, KitText::ColorRole color = OrvaneTheme::secondary);
 KitText::ColorRole fixed(Rgba color);
 

@@ -2,6 +2,8 @@
 
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 
@@ -72,36 +74,6 @@ private:
     std::function<void()> select_;
 };
 
-class CloseButton : public QWidget {
-public:
-    explicit CloseButton(std::function<void()> close) : close_(std::move(close))
-    {
-        setFixedSize(26, 26);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName("Close");
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto scheme = Appearance::current();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::color(sidebar(scheme)));
-        painter.drawEllipse(rect());
-        kit::symbols::xmark(painter, QRectF(rect()).center(), 12, kit::color(OrvaneTheme::secondary(scheme)));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            close_();
-    }
-
-private:
-    std::function<void()> close_;
-};
-
 class Sidebar : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
@@ -145,10 +117,7 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     sidebarLayout_->addWidget(padded(version, 22, 0, 22, 18));
     row->addWidget(sidebar_);
 
-    auto* divider = new QWidget;
-    divider->setFixedWidth(1);
-    divider->setStyleSheet("background: rgba(127,127,127,40);");
-    row->addWidget(divider);
+    row->addWidget(new Divider(Qt::Vertical, [](ColorScheme) { return Rgba{127 / 255.0, 127 / 255.0, 127 / 255.0, 40 / 255.0}; }));
 
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
@@ -160,10 +129,14 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     title_ = new KitText("", {28, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary);
     headerLayout->addWidget(title_);
     headerLayout->addStretch(1);
-    close_ = new CloseButton([this] {
+    auto* close = new CloseButton({26, 12, OrvaneTheme::secondary, sidebar});
+    // A click closes the sheet, as Escape on the sheet does; the button takes no focus of its own.
+    close->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(close, &QAbstractButton::clicked, this, [this] {
         if (onClose_)
             onClose_();
     });
+    close_ = close;
     headerLayout->addWidget(close_);
     columnLayout->addWidget(header);
 

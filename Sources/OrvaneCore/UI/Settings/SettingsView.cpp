@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -28,12 +30,18 @@ namespace {
 using namespace settingsForm;
 using SF = SettingsFeature;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using kit::qs;
+constexpr auto wrapped = KitText::Mode::wrapped;
+constexpr auto oneLine = KitText::Mode::oneLine;
 
-// A content that lays itself out again whenever the stores' states change.
+// A content laid out from the stores' states. The controls that can show a new value where they stand
+// (switches, the pickers' choices, progress) register how in `values`; the rest is built again.
 class LiveContent : public QWidget {
 public:
-    LiveContent(std::function<void(QVBoxLayout*)> build) : build_(std::move(build))
+    using Values = std::vector<std::function<void()>>;
+    using Build = std::function<void(QVBoxLayout*, Values&)>;
+
+    explicit LiveContent(Build build) : build_(std::move(build))
     {
         layout_ = new QVBoxLayout(this);
         layout_->setContentsMargins(0, 0, 0, 0);
@@ -43,29 +51,76 @@ public:
     void follow(Subscription subscription) { subscriptions_.push_back(std::move(subscription)); }
     void rebuild()
     {
+        values_.clear();
         clear(layout_);
-        build_(layout_);
+        build_(layout_, values_);
         layout_->addStretch(1);
+    }
+    void showValues()
+    {
+        for (const auto& show : values_)
+            show();
     }
 
 private:
-    std::function<void(QVBoxLayout*)> build_;
+    Build build_;
     QVBoxLayout* layout_;
+    Values values_;
     std::vector<Subscription> subscriptions_;
 };
 
-LiveContent* live(const SettingsStore& store, std::function<void(QVBoxLayout*)> build)
+using Values = LiveContent::Values;
+
+std::function<std::int64_t(DictationLanguage)> packBytes()
+{
+    const auto files = dependency<ProModelFilesClient>();
+    return [files](DictationLanguage language) {
+        return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
+    };
+}
+
+// A tab over the settings store: a download's progress and a switch flipped elsewhere are shown in place,
+// so the control the user is on keeps its focus; only a change of rows builds the tab again.
+LiveContent* live(const SettingsStore& store, SettingsTabRefresh::Tab tab, LiveContent::Build build)
 {
     auto* content = new LiveContent(std::move(build));
-    content->follow(store.observeState([content](const SF::State&) { content->rebuild(); }));
+    content->follow(store.observeState([content, tab, shown = store.state()](const SF::State& next) mutable {
+        const auto bytes = tab == SettingsTabRefresh::Tab::intelligence ? packBytes() : nullptr;
+        switch (SettingsTabRefresh::decide(tab, shown, next, bytes)) {
+        case SettingsTabRefresh::Kind::none: break;
+        case SettingsTabRefresh::Kind::update: content->showValues(); break;
+        case SettingsTabRefresh::Kind::rebuild: content->rebuild(); break;
+        }
+        shown = next;
+    }));
     return content;
 }
 
-QCheckBox* toggle(const QString& title, bool on, std::function<void(bool)> changed)
+// Writes one member of the record through the settings binding.
+template <class Edit>
+void edit(const SettingsStore& store, Edit change)
 {
+    OrvaneSettings settings = store.state().settings;
+    change(settings);
+    store.send(SF::setSettings(std::move(settings)));
+}
+
+// A switch over one member of the record.
+using Member = bool& (*)(OrvaneSettings&);
+QCheckBox* toggle(const SettingsStore& store, Values& values, const QString& title, Member member)
+{
+    const auto read = [store, member] {
+        OrvaneSettings settings = store.state().settings;
+        return member(settings);
+    };
     auto* box = new QCheckBox(title);
-    box->setChecked(on);
-    QObject::connect(box, &QCheckBox::toggled, box, [changed = std::move(changed)](bool value) { changed(value); });
+    box->setChecked(read());
+    QObject::connect(box, &QCheckBox::toggled, box,
+                     [store, member](bool on) { edit(store, [&](OrvaneSettings& r) { member(r) = on; }); });
+    values.push_back([box, read] {
+        const QSignalBlocker quiet(box);
+        box->setChecked(read());
+    });
     return box;
 }
 
@@ -89,15 +144,6 @@ void destructive(QPushButton* b)
     b->setPalette(palette);
 }
 
-// Writes one member of the record through the settings binding.
-template <class Edit>
-void edit(const SettingsStore& store, Edit change)
-{
-    OrvaneSettings settings = store.state().settings;
-    change(settings);
-    store.send(SF::setSettings(std::move(settings)));
-}
-
 QWidget* symbolText(const QString& symbol, const QString& value, KitText::ColorRole color, FontSpec font = OrvaneTheme::caption)
 {
     auto* row = new QWidget;
@@ -105,7 +151,7 @@ QWidget* symbolText(const QString& symbol, const QString& value, KitText::ColorR
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new KitText(symbol, font, color), 0, Qt::AlignTop);
-    layout->addWidget(new KitText(value, font, color, KitText::Mode::wrapped), 1);
+    layout->addWidget(new KitText(value, font, color, wrapped), 1);
     return row;
 }
 
@@ -155,11 +201,13 @@ QWidget* lockedText(const QString& value)
     return row;
 }
 
+void showFraction(QProgressBar* bar, double fraction) { bar->setValue(static_cast<int>(fraction * 1000)); }
+
 QProgressBar* progress(double fraction, int width = 0)
 {
     auto* bar = new QProgressBar;
     bar->setRange(0, 1000);
-    bar->setValue(static_cast<int>(fraction * 1000));
+    showFraction(bar, fraction);
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     if (width > 0)
@@ -167,19 +215,16 @@ QProgressBar* progress(double fraction, int width = 0)
     return bar;
 }
 
-void soundRows(Section* section, const SettingsStore& store)
+void soundRows(Section* section, const SettingsStore& store, Values& values)
 {
-    const auto& s = store.state().settings;
-    section->addRow(toggle("Play sound cues", s.playSoundCues,
-                           [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.playSoundCues = on; }); }));
+    section->addRow(toggle(store, values, "Play sound cues", [](OrvaneSettings& r) -> bool& { return r.playSoundCues; }));
     section->addRow(caption("A quiet sound when dictation starts and stops."));
 }
 
-void insertionRows(Section* section, const SettingsStore& store)
+void insertionRows(Section* section, const SettingsStore& store, Values& values)
 {
-    const auto& s = store.state().settings;
-    section->addRow(toggle("Append a trailing space", s.appendTrailingSpace,
-                           [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.appendTrailingSpace = on; }); }));
+    section->addRow(toggle(store, values, "Append a trailing space",
+                           [](OrvaneSettings& r) -> bool& { return r.appendTrailingSpace; }));
     section->addRow(caption("Adds a space after each dictation, so they run together."));
 }
 
@@ -203,17 +248,18 @@ void identity(QVBoxLayout* layout)
     m->addWidget(mark);
     m->addWidget(new KitText(QString("from ") + OrvaneBrand::companyName, OrvaneTheme::caption, OrvaneTheme::secondary));
     m->addStretch(1);
-    h->addWidget(stack({text(OrvaneBrand::appName, OrvaneTheme::cardHeading, OrvaneTheme::primary, KitText::Mode::oneLine),
-                        caption(q(OrvaneBrand::versionText())), maker},
+    h->addWidget(stack({kit::label(OrvaneBrand::appName, OrvaneTheme::cardHeading, OrvaneTheme::primary, oneLine),
+                        caption(qs(OrvaneBrand::versionText())), maker},
                        2),
                  1);
     section->addRow(row);
     const QUrl site(OrvaneBrand::websiteURL);
     const QString host = site.host().isEmpty() ? QString("zudavezovav.ai") : site.host();
-    section->addRow(labelled(text("Website"), button(host, [site] { QDesktopServices::openUrl(site); })));
-    section->addRow(labelled(text("Support"), button(OrvaneBrand::supportAddress, [] {
-                                 QDesktopServices::openUrl(QUrl(q(OrvaneBrand::supportMailURL())));
-                             })));
+    section->addRow(labelled(kit::label("Website", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                             button(host, [site] { QDesktopServices::openUrl(site); })));
+    section->addRow(labelled(kit::label("Support", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                             button(OrvaneBrand::supportAddress,
+                                    [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); })));
     layout->addWidget(section);
 }
 
@@ -225,8 +271,8 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
         for (const auto& entry : presentation.actionNeeded) {
             const auto step = entry.step;
             const bool request = entry.requestsCapture;
-            section->addRow(stack({symbolText("\u26a0", q(step.title), fixed(orange), OrvaneTheme::callout),
-                                   caption(q(step.detail)), button(q(step.actionTitle), [store, step, request] {
+            section->addRow(stack({symbolText("\u26a0", qs(step.title), fixed(orange), OrvaneTheme::callout),
+                                   caption(qs(step.detail)), button(qs(step.actionTitle), [store, step, request] {
                                        if (request)
                                            store.send(SF::RequestCaptureTapped{});
                                        else
@@ -234,7 +280,7 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
                                    })}));
         }
         section->addRow(button(QString("\u2709 Still stuck? Email ") + OrvaneBrand::supportAddress,
-                               [] { QDesktopServices::openUrl(QUrl(q(OrvaneBrand::supportMailURL()))); }));
+                               [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); }));
         layout->addWidget(section);
     }
     auto* section = new Section("Permissions");
@@ -246,8 +292,8 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
         h->addWidget(icon);
-        h->addWidget(stack({text(q(row.title), OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine),
-                            caption(q(row.subtitle))},
+        h->addWidget(stack({kit::label(qs(row.title), OrvaneTheme::body, OrvaneTheme::primary, oneLine),
+                            caption(qs(row.subtitle))},
                            2),
                      1);
         if (!row.granted) {
@@ -279,23 +325,22 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
 QWidget* SettingsView::generalTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
-        const auto& s = store.state().settings;
+    return live(store, SettingsTabRefresh::Tab::general, [store](QVBoxLayout* layout, Values& values) {
         auto* start = new Section("");
-        start->addRow(toggle("Launch Orvane at login", s.launchAtLogin,
-                             [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.launchAtLogin = on; }); }));
-        start->addRow(toggle("Show the floating dictate button", s.showDictateButton,
-                             [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.showDictateButton = on; }); }));
+        start->addRow(toggle(store, values, "Launch Orvane at login",
+                             [](OrvaneSettings& r) -> bool& { return r.launchAtLogin; }));
+        start->addRow(toggle(store, values, "Show the floating dictate button",
+                             [](OrvaneSettings& r) -> bool& { return r.showDictateButton; }));
         start->addRow(caption("A small button you can click to dictate, so the key is never the only way in. Drag it "
                               "anywhere; it stays out of the way of whatever is in front."));
         start->addRow(button("Run setup again", [store] { store.send(SF::ReplayOnboardingTapped{}); }));
         start->addRow(caption("Step through the first-run setup from the beginning, including the parts already done."));
         layout->addWidget(start);
         auto* sound = new Section("Sound");
-        soundRows(sound, store);
+        soundRows(sound, store, values);
         layout->addWidget(sound);
         auto* insertion = new Section("Insertion");
-        insertionRows(insertion, store);
+        insertionRows(insertion, store, values);
         layout->addWidget(insertion);
         const auto privacy = PrivacyTexts::make(store.state().sendsTextForCleanup());
         auto* privacySection = new Section("Privacy");
@@ -304,7 +349,9 @@ QWidget* SettingsView::generalTab() const
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
         h->addWidget(lockIcon(), 0, Qt::AlignTop);
-        h->addWidget(stack({text(q(privacy.headline)), caption(q(privacy.detail))}), 1);
+        h->addWidget(stack({kit::label(qs(privacy.headline), OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                            caption(qs(privacy.detail))}),
+                     1);
         privacySection->addRow(privacyRow);
         layout->addWidget(privacySection);
         permissions(layout, store);
@@ -315,31 +362,39 @@ QWidget* SettingsView::generalTab() const
 QWidget* SettingsView::dictationTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
+    return live(store, SettingsTabRefresh::Tab::dictation, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
         auto* press = new Section("Press to talk");
-        press->addRow(labelled(text("Hotkey"), text(q(state.settings.hotkeyBinding.displayName()),
-                                                     {12, FontWeight::medium}, OrvaneTheme::primary,
-                                                     KitText::Mode::oneLine)));
+        press->addRow(labelled(kit::label("Hotkey", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
+                               kit::label(qs(state.settings.hotkeyBinding.displayName()), {12, FontWeight::medium},
+                                          OrvaneTheme::primary, oneLine)));
         press->addRow(caption("Change it on the Dictation page."));
         layout->addWidget(press);
 
         auto* mic = new Section("Microphone");
         const auto picker = MicrophonePicker::make(state.settings.micDeviceUID, state.inputDevices);
         auto* combo = new QComboBox;
-        int selected = 0;
-        for (std::size_t i = 0; i < picker.rows.size(); ++i) {
-            combo->addItem(q(picker.rows[i].label));
-            if (picker.rows[i].uid == picker.selection)
-                selected = static_cast<int>(i);
-        }
-        combo->setCurrentIndex(selected);
+        for (const auto& row : picker.rows)
+            combo->addItem(qs(row.label));
+        const auto select = [combo, rows = picker.rows](const std::optional<std::string>& selection) {
+            int selected = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].uid == selection)
+                    selected = static_cast<int>(i);
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(selected);
+        };
+        select(picker.selection);
+        values.push_back([store, select] {
+            const auto& now = store.state();
+            select(MicrophonePicker::make(now.settings.micDeviceUID, now.inputDevices).selection);
+        });
         combo->setMinimumWidth(260);
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, rows = picker.rows](int index) {
             const auto uid = rows[static_cast<std::size_t>(index)].uid;
             edit(store, [uid](OrvaneSettings& r) { r.micDeviceUID = uid; });
         });
-        mic->addRow(labelled(text("Input"), combo));
+        mic->addRow(labelled(kit::label("Input", OrvaneTheme::body, OrvaneTheme::primary, wrapped), combo));
         if (picker.showsMissingWarning)
             mic->addRow(caption("That mic isn't connected \u2014 using the default for now.", fixed(orange)));
         mic->addRow(caption("If your laptop is closed or docked, pick the mic you actually use."));
@@ -350,11 +405,11 @@ QWidget* SettingsView::dictationTab() const
 QWidget* SettingsView::dictionaryTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
+    return live(store, SettingsTabRefresh::Tab::dictionary, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
         auto* screen = new Section("Words on your screen");
-        screen->addRow(toggle("Use what's on screen to hear unfamiliar words correctly", state.settings.readScreenContext,
-                              [store](bool on) { edit(store, [on](OrvaneSettings& r) { r.readScreenContext = on; }); }));
+        screen->addRow(toggle(store, values, "Use what's on screen to hear unfamiliar words correctly",
+                              [](OrvaneSettings& r) -> bool& { return r.readScreenContext; }));
         screen->addRow(caption("Dictation struggles with words it hasn't seen before \u2014 names, projects, products, "
                                "branches, files \u2014 and no dictionary can hold them all. When this is on, Orvane uses "
                                "the words visible in the app you're dictating into, so it recognises what you're "
@@ -374,15 +429,15 @@ QWidget* SettingsView::dictionaryTab() const
             grid->setSpacing(6);
             const int columns = 4;
             for (std::size_t i = 0; i < words.chips.size(); ++i) {
-                auto* capsule = new Chip(q(words.chips[i]));
+                auto* capsule = new Chip(qs(words.chips[i]));
                 grid->addWidget(capsule, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
             }
             learned->addRow(cloud);
             if (words.moreLine)
-                learned->addRow(caption(q(*words.moreLine)));
+                learned->addRow(caption(qs(*words.moreLine)));
         }
         learned->addRow(button("Learn from my setup", [store] { store.send(SF::LearnFromSetupTapped{}); }));
-        learned->addRow(caption(q(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));
+        learned->addRow(caption(qs(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));
         if (words.showsClear) {
             auto* clearButton = button("Clear learned terms", [store] { store.send(SF::ClearLearnedTermsTapped{}); });
             destructive(clearButton);
@@ -395,11 +450,11 @@ QWidget* SettingsView::dictionaryTab() const
 QWidget* SettingsView::historyTab() const
 {
     auto history = history_;
-    auto* content = new LiveContent([history](QVBoxLayout* layout) {
+    auto* content = new LiveContent([history](QVBoxLayout* layout, Values&) {
         const auto& records = history.state().records;
         auto* section = new Section("Recent dictations");
         if (records.empty()) {
-            section->addRow(caption(q(HistoryPresentation::emptyText())));
+            section->addRow(caption(qs(HistoryPresentation::emptyText())));
         } else {
             std::size_t shown = 0;
             for (const auto& record : records) {
@@ -408,9 +463,9 @@ QWidget* SettingsView::historyTab() const
                 auto* row = new QWidget;
                 auto* h = new QHBoxLayout(row);
                 h->setContentsMargins(0, 2, 0, 2);
-                auto* body = text(q(record.text), OrvaneTheme::callout);
+                auto* body = kit::label(qs(record.text), OrvaneTheme::callout, OrvaneTheme::primary, wrapped);
                 body->setMaximumHeight(QFontMetrics(kit::font(OrvaneTheme::callout)).lineSpacing() * 3 + 2);
-                h->addWidget(stack({body, caption(q(HistoryPresentation::metaLine(record)))}, 2), 1);
+                h->addWidget(stack({body, caption(qs(HistoryPresentation::metaLine(record)))}, 2), 1);
                 auto* copy = button("\u2750", [history, id = record.id] { history.send(HistoryFeature::CopyTapped{id}); });
                 copy->setFlat(true);
                 copy->setToolTip("Copy this dictation");
@@ -429,18 +484,18 @@ QWidget* SettingsView::historyTab() const
 
 QWidget* SettingsView::aboutTab() const
 {
-    return new LiveContent([](QVBoxLayout* layout) { identity(layout); });
+    return new LiveContent([](QVBoxLayout* layout, Values&) { identity(layout); });
 }
 
 QWidget* SettingsView::intelligenceTab() const
 {
     auto store = store_;
-    return live(store, [store](QVBoxLayout* layout) {
+    return live(store, SettingsTabRefresh::Tab::intelligence, [store](QVBoxLayout* layout, Values& values) {
         const auto& state = store.state();
-        const auto files = dependency<ProModelFilesClient>();
-        const auto page = ProPagePresentation::make(state, [files](DictationLanguage language) {
-            return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
-        });
+        const auto bytes = packBytes();
+        const auto page = ProPagePresentation::make(state, bytes);
+        // Each control that shows a value of the page takes it from the page as it is now.
+        const auto shown = [store, bytes] { return ProPagePresentation::make(store.state(), bytes); };
         using C = ProPagePresentation::Controls;
 
         auto* engine = new Section("");
@@ -449,17 +504,18 @@ QWidget* SettingsView::intelligenceTab() const
         h->setContentsMargins(0, 2, 0, 2);
         h->setSpacing(10);
         h->addWidget(new KitText(page.engine.pro ? "\u2726" : "\u2699", {15}, fixed(OrvaneBrand::accent)), 0, Qt::AlignTop);
-        h->addWidget(stack({text(q(page.engine.title), {13, FontWeight::medium}, OrvaneTheme::primary, KitText::Mode::oneLine),
-                            caption(q(page.engine.detail))},
+        h->addWidget(stack({kit::label(qs(page.engine.title), {13, FontWeight::medium}, OrvaneTheme::primary, oneLine),
+                            caption(qs(page.engine.detail))},
                            2),
                      1);
         engine->addRow(row);
         layout->addWidget(engine);
 
         auto* pro = new Section("Pro voice model");
-        pro->addRow(text("Much more accurate, much faster, and still entirely on this computer.", OrvaneTheme::callout));
+        pro->addRow(kit::label("Much more accurate, much faster, and still entirely on this computer.",
+                               OrvaneTheme::callout, OrvaneTheme::primary, wrapped));
         if (page.versionLabel)
-            pro->addRow(caption(q(*page.versionLabel)));
+            pro->addRow(caption(qs(*page.versionLabel)));
         auto* facts = new QWidget;
         auto* grid = new QGridLayout(facts);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -469,33 +525,39 @@ QWidget* SettingsView::intelligenceTab() const
         for (const auto& [symbol, fact] : ProVoiceFacts::rows()) {
             (void)symbol;
             grid->addWidget(new KitText("\u2022", OrvaneTheme::callout, OrvaneTheme::secondary), r, 0, Qt::AlignCenter);
-            grid->addWidget(text(q(fact), OrvaneTheme::callout, OrvaneTheme::primary, KitText::Mode::oneLine), r, 1,
+            grid->addWidget(kit::label(qs(fact), OrvaneTheme::callout, OrvaneTheme::primary, oneLine), r, 1,
                             Qt::AlignLeft);
             ++r;
         }
         grid->setColumnMinimumWidth(0, 18);
         grid->setColumnStretch(1, 1);
         pro->addRow(facts);
-        pro->addRow(caption(q(page.privacyLine)));
+        pro->addRow(caption(qs(page.privacyLine)));
         if (page.compatibilityText)
-            pro->addRow(page.compatibilityIsWarning ? symbolText("\u2716", q(*page.compatibilityText), fixed(orange))
-                                                    : symbolText("\u2139", q(*page.compatibilityText), OrvaneTheme::secondary));
+            pro->addRow(page.compatibilityIsWarning
+                            ? symbolText("\u2716", qs(*page.compatibilityText), fixed(orange))
+                            : symbolText("\u2139", qs(*page.compatibilityText), OrvaneTheme::secondary));
         switch (page.controls) {
         case C::download: {
             auto* download = button("Download Pro model", [store] { store.send(SF::DownloadProModelTapped{}); }, true);
             download->setEnabled(page.downloadEnabled);
             pro->addRow(download);
             if (page.downloadNote)
-                pro->addRow(caption(q(*page.downloadNote)));
+                pro->addRow(caption(qs(*page.downloadNote)));
             break;
         }
         case C::downloading: {
             auto* cancel = button("Cancel", [store] { store.send(SF::CancelProModelTapped{}); });
-            pro->addRow(stack({progress(page.fraction),
-                               labelled(stack({caption(q(page.progressLine), OrvaneTheme::primary),
-                                               caption(q(page.progressDetail))},
-                                              1),
-                                        cancel),
+            auto* bar = progress(page.fraction);
+            auto* line = caption(qs(page.progressLine), OrvaneTheme::primary);
+            auto* detail = caption(qs(page.progressDetail));
+            values.push_back([shown, bar, line, detail] {
+                const auto now = shown();
+                showFraction(bar, now.fraction);
+                line->setText(qs(now.progressLine));
+                detail->setText(qs(now.progressDetail));
+            });
+            pro->addRow(stack({bar, labelled(stack({line, detail}, 1), cancel),
                                caption("You can keep using Orvane while this downloads \u2014 the built-in model handles "
                                        "dictation until the Pro model is ready.")},
                               6));
@@ -508,20 +570,19 @@ QWidget* SettingsView::intelligenceTab() const
                               6));
             break;
         case C::installed:
-            pro->addRow(toggle("Use Pro Dazav", page.proVoiceOn, [store](bool on) {
-                edit(store, [on](OrvaneSettings& s) { s.voice.proVoiceModel = on; });
-            }));
+            pro->addRow(toggle(store, values, "Use Pro Dazav",
+                               [](OrvaneSettings& s) -> bool& { return s.voice.proVoiceModel; }));
             pro->addRow(caption("Off falls back to the built-in engine. The models stay on disk, so turning it back on "
                                 "is instant."));
             if (page.update) {
-                auto* update = labelled(caption(QString("\u2b07 ") + q(page.update->label)),
+                auto* update = labelled(caption(QString("\u2b07 ") + qs(page.update->label)),
                                         button("Update", [store] { store.send(SF::DownloadProModelTapped{}); }));
-                update->setAccessibleName(q(page.update->accessibilityLabel));
+                update->setAccessibleName(qs(page.update->accessibilityLabel));
                 pro->addRow(update);
             }
             break;
         case C::failed:
-            pro->addRow(symbolText("\u26a0", q(page.failure), fixed(orange)));
+            pro->addRow(symbolText("\u26a0", qs(page.failure), fixed(orange)));
             pro->addRow(button("Try again", [store] { store.send(SF::DownloadProModelTapped{}); }));
             break;
         }
@@ -529,18 +590,20 @@ QWidget* SettingsView::intelligenceTab() const
 
         auto* language = new Section("Language");
         auto* combo = new QComboBox;
-        int selected = -1;
-        for (std::size_t i = 0; i < page.pickerChoices.size(); ++i) {
-            combo->addItem(q(std::string(displayName(page.pickerChoices[i]))));
-            if (page.pickerChoices[i] == page.pickerSelection)
-                selected = static_cast<int>(i);
-        }
-        combo->setCurrentIndex(selected);
+        for (const auto choice : page.pickerChoices)
+            combo->addItem(qs(std::string(displayName(choice))));
+        const auto select = [combo, choices = page.pickerChoices](DictationLanguage selection) {
+            const auto found = std::find(choices.begin(), choices.end(), selection);
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(found == choices.end() ? -1 : static_cast<int>(found - choices.begin()));
+        };
+        select(page.pickerSelection);
+        values.push_back([shown, select] { select(shown().pickerSelection); });
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, choices = page.pickerChoices](int i) {
             const auto locale = std::string(localeIdentifier(choices[static_cast<std::size_t>(i)]));
             edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
         });
-        language->addRow(labelled(text("Dictate in"), combo));
+        language->addRow(labelled(kit::label("Dictate in", OrvaneTheme::body, OrvaneTheme::primary, wrapped), combo));
         language->addRow(caption("One language per dictation \u2014 the recogniser cannot switch mid-sentence. Korean and "
                                  "Chinese require Pro Dazav, downloaded here."));
         using K = ProPagePresentation::LanguageRow::Kind;
@@ -553,20 +616,30 @@ QWidget* SettingsView::intelligenceTab() const
                 auto* fh = new QHBoxLayout(failed);
                 fh->setContentsMargins(0, 0, 0, 0);
                 fh->setSpacing(6);
-                fh->addWidget(new KitText(q(entry.text), OrvaneTheme::caption, fixed(orange), KitText::Mode::elided), 1);
+                fh->addWidget(new KitText(qs(entry.text), OrvaneTheme::caption, fixed(orange), KitText::Mode::elided),
+                              1);
                 fh->addWidget(button("Retry", [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }));
                 trailing = failed;
                 break;
             }
-            case K::progress: trailing = progress(entry.fraction, 110); break;
-            case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
-            case K::install:
-                trailing = button(q(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); },
-                                  true);
+            case K::progress: {
+                auto* bar = progress(entry.fraction, 110);
+                values.push_back([shown, bar, languageValue] {
+                    for (const auto& row : shown().languages)
+                        if (row.language == languageValue)
+                            showFraction(bar, row.fraction);
+                });
+                trailing = bar;
                 break;
             }
-            language->addRow(labelled(text(q(entry.name), OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine),
-                                      trailing));
+            case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
+            case K::install:
+                trailing = button(
+                    qs(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }, true);
+                break;
+            }
+            language->addRow(
+                labelled(kit::label(qs(entry.name), OrvaneTheme::body, OrvaneTheme::primary, oneLine), trailing));
         }
         layout->addWidget(language);
     });

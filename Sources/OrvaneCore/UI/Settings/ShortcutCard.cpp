@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 
@@ -16,17 +17,6 @@ namespace orvane {
 using namespace settingsForm;
 
 namespace {
-
-class Hairline : public QWidget {
-public:
-    Hairline() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), kit::color(OrvaneTheme::cardStroke(Appearance::current()).withAlpha(0.15)));
-    }
-};
 
 void writeBinding(const SettingsStore& store, HotkeyBinding binding)
 {
@@ -60,7 +50,7 @@ void ShortcutCard::rebuild()
     recorder_ = nullptr;
     const auto settings = store_.state().settings;
     const auto card = ShortcutCardPresentation::make(settings.hotkeyBinding, customChosen_);
-    layout_->addWidget(text("The key", OrvaneTheme::sectionTitle, OrvaneTheme::primary, KitText::Mode::oneLine));
+    layout_->addWidget(kit::label("The key", OrvaneTheme::sectionTitle, OrvaneTheme::primary, KitText::Mode::oneLine));
 
     auto* picker = new QComboBox;
     picker->setAccessibleName("Hotkey");
@@ -107,9 +97,11 @@ void ShortcutCard::rebuild()
         layout_->addWidget(caption(ShortcutCardPresentation::recorderHelp()));
     }
 
-    layout_->addWidget(padded(new Hairline, 0, 2, 0, 2));
+    layout_->addWidget(padded(new Divider(Qt::Horizontal, [](ColorScheme s) { return OrvaneTheme::cardStroke(s).withAlpha(0.15); }), 0,
+                              2, 0, 2));
 
-    layout_->addWidget(text("How it starts", OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::oneLine));
+    layout_->addWidget(
+        kit::label("How it starts", OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::oneLine));
     auto* hold = new QRadioButton("Hold to talk");
     auto* toggle = new QRadioButton("Press to start and stop");
     auto* group = new QButtonGroup(this);

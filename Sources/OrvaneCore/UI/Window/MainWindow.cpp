@@ -5,13 +5,13 @@
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
 #include "OrvaneCore/Presentation/WindowSizing.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace orvane {
 
@@ -132,7 +132,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing hides the window; the app lives on in the tray. The follow-up runs after the close.
     event->accept();
-    if (closed_) QTimer::singleShot(0, this, [this] { if (closed_) closed_(); });
+    if (closed_) kit::later(this, [this] { if (closed_) closed_(); });
 }
 
 } // namespace orvane
