@@ -5,26 +5,32 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "../Eventually.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
 #include "Store/Channel.hpp"
 
 namespace orvane::testing {
 
+// `seen` hears each event as it comes, for a test that waits on one while the stream runs.
 inline std::vector<CaptureEvent> collectEvents(ChannelConsumer<CaptureEvent>& stream,
-                                               std::chrono::seconds limit = std::chrono::seconds(30))
+                                               std::chrono::seconds limit = std::chrono::seconds(30),
+                                               const std::function<void(const CaptureEvent&)>& seen = {})
 {
     CancellationToken watchdog;
     std::atomic<bool> done{false};
     std::thread timer([&] {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        eventually([&] { return done.load(); }, limit);
         watchdog.cancel();
     });
     std::vector<CaptureEvent> events;
-    while (auto event = stream.next(watchdog)) events.push_back(*event);
+    while (auto event = stream.next(watchdog)) {
+        if (seen) seen(*event);
+        events.push_back(*event);
+    }
     done = true;
     timer.join();
     return events;

@@ -1,9 +1,11 @@
 #include "Runners/MLXCleanupRunner.hpp"
 
+#include "OrvaneCore/Clients/RecordStores.hpp"
 #include "Store/TestClock.hpp"
 #include "ZuvavUde/ProModelInstaller.hpp"
 
-#include "../BaseTests/TemporaryFolder.hpp"
+#include "../Eventually.hpp"
+#include "../ProModelsTests/ProductFolderSandbox.hpp"
 
 #include <thread>
 #include "Store/WorkerPool.hpp"
@@ -190,8 +192,7 @@ TEST_F(RunnerFixture, AFailedLoadAnswersNothingAndKeepsTheModelHeldBefore)
 // The release timer starts on a worker, which reaches the test clock a moment after the call returns.
 bool waitForSleepers(const TestClock& clock, std::size_t count)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (clock.sleeperCount() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    testing::eventually([&] { return clock.sleeperCount() >= count; }, 5s);
     return clock.sleeperCount() == count;
 }
 
@@ -292,24 +293,23 @@ TEST_F(RunnerFixture, AReleaseDuringAGenerationLeavesThatGenerationItsModel)
 // The product folder of the live stores, pointed at a fresh temporary folder.
 class ProductFolder : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
-
-    fs::path product() const { return data_.path() / "Orvane"; }
+    fs::path product() const { return sandbox_.product(); }
     // A folder holding only the marker an install writes last.
-    void install(const std::string& folder) const
-    {
-        fs::create_directories(product() / folder);
-        std::ofstream(product() / folder / ProModelInstaller::markerName) << "v1";
-    }
+    void install(const std::string& folder) const { sandbox_.install(folder, "v1"); }
     void storeLocale(const std::string& identifier) const
     {
         fs::create_directories(product());
         std::ofstream(product() / "settings.json") << R"({"sttLocaleIdentifier":")" << identifier << R"("})";
     }
+    // The settings file of this folder. The process's live settings store keeps the file it resolved
+    // first, which a repeated run of this test has already removed.
+    ProCleanupClient::SettingsLoader storedSettings() const
+    {
+        return [file = product() / "settings.json"] { return fileStoreClient<SettingsPersistence>(file).load(); };
+    }
 
 private:
-    TemporaryFolder data_{"cleanup-runner"};
+    testing::ProductFolderSandbox sandbox_;
 };
 
 TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLanguage)
@@ -334,7 +334,7 @@ TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLangu
         fs::remove_all(product());
         for (const auto& folder : c.installed) install(folder);
         if (c.locale) storeLocale(*c.locale);
-        const auto folders = MLXCleanupRunner::installedFolders();
+        const auto folders = MLXCleanupRunner::installedFolders(storedSettings());
         ASSERT_EQ(folders.has_value(), c.expected.has_value()) << c.name;
         if (!folders) continue;
         EXPECT_EQ(folders->modelDirectory, product() / c.expected->first) << c.name;

@@ -1,5 +1,6 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
+#include "../Eventually.hpp"
 #include "Fakes/DictationFakes.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/LockIsolated.hpp"
@@ -395,8 +396,7 @@ TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
         return finished;
     };
     auto waitForMarks = [&](std::size_t n) {
-        while (sentinel.marked.value().size() < n)
-            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(testing::eventually([&] { return sentinel.marked.value().size() >= n; }));
     };
 
     CancellationToken first;

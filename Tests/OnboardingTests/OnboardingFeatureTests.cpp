@@ -1,3 +1,5 @@
+#include "../Fakes/CallLog.hpp"
+
 #include "CaptureKit/CaptureClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
@@ -27,7 +29,7 @@ using Gate = OnboardingGate;
 // Recording fakes of the clients the setup reaches, with one capture that knows who opened it.
 struct SetupFakes {
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
-    LockIsolated<std::vector<std::string>> log;
+    testing::CallLog log;
     LockIsolated<CaptureAuthorization> authorization{CaptureAuthorization{Status::granted, Status::granted}};
     LockIsolated<bool> trusted{true};
     LockIsolated<float> level{0.25f};
@@ -36,8 +38,8 @@ struct SetupFakes {
     LockIsolated<std::vector<ChannelProducer<CaptureEvent>>> streams;
     std::vector<AudioInputDevice> devices{{"mic-1", "Desk Mic", true}, {"mic-2", "Headset", false}};
 
-    void add(std::string entry) { log.withValue([&](auto& l) { l.push_back(std::move(entry)); }); }
-    std::vector<std::string> calls() { return log.value(); }
+    void add(std::string entry) { log.add(std::move(entry)); }
+    std::vector<std::string> calls() { return log.all(); }
     // The recogniser resolving the open capture on its own, as it does after an utterance.
     void endOpenCapture()
     {

@@ -6,6 +6,7 @@
 #include "Store/TestContext.hpp"
 #include "Store/WorkerPool.hpp"
 
+#include "../Eventually.hpp"
 #include "ProModelsTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -128,14 +129,11 @@ TEST_F(ProModels, CancellingTheCleanupInstallStillPrunes)
     std::atomic<bool> started{false}, stopped{false};
     release_.downloads.beforeChunk([&](const std::string&, std::size_t) {
         started = true;
-        for (int i = 0; i < 2000 && !stopped; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testing::eventually([&] { return stopped.load(); }, std::chrono::seconds(2));
     });
     run([&] {
         auto events = ProModelClient::live().installComponent(C::cleanup);
-        for (int i = 0; i < 2000 && !started; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(testing::eventually([&] { return started.load(); }, std::chrono::seconds(2)));
         events.stop();
         stopped = true;
     });

@@ -134,6 +134,9 @@ TEST(HistoryFeature, ClearSavesAnEmptyListEvenWhenEmpty)
     Clients clients;
     TestStore<Feature> store(Feature::State::loaded({record(1, "x")}), [&](DependencyValues& values) { clients.install(values); });
     store.send(Feature::ClearTapped{}, [](auto& state) { state.records.removeAll(); });
+    // Saves run on workers and a later snapshot may overtake an earlier one, whose save is then
+    // skipped: the second clear waits until the first has saved.
+    ASSERT_TRUE(store.queue().runUntil([&] { return clients.saves->value().size() == 1; }, std::chrono::seconds(5)));
     store.send(Feature::ClearTapped{});
     store.finish();
     EXPECT_EQ(clients.saves->value(), (std::vector<std::vector<DictationRecord>>{{}, {}}));

@@ -1,10 +1,8 @@
 #include "RootTestSupport.hpp"
 
+#include "../Eventually.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
 #include "Platform/Log/Logger.hpp"
-
-#include <thread>
-
 
 namespace orvane::testing {
 namespace {
@@ -274,11 +272,7 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
     // The first subscriptions were cancelled by the second launch.
     // The cancellation reaches the stream on a worker, a moment after the second launch's effects start.
     auto first = fakes.activations.inner.withValue([](auto& in) { return in.producers.front(); });
-    bool firstEnded = false;
-    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         !firstEnded && std::chrono::steady_clock::now() < giveUp; std::this_thread::yield())
-        firstEnded = !first.yield({});
-    EXPECT_TRUE(firstEnded);
+    EXPECT_TRUE(testing::eventually([&] { return !first.yield({}); }, std::chrono::seconds(5)));
     store->skipInFlightEffects();
 }
 

@@ -1,10 +1,7 @@
 #include "RootTestSupport.hpp"
 
+#include "../Eventually.hpp"
 #include "../PercentDecoded.hpp"
-
-#include <chrono>
-#include <functional>
-#include <thread>
 
 namespace orvane::testing {
 namespace {
@@ -19,18 +16,6 @@ CrashReportSummary report()
     r.exception = "SIGSEGV";
     r.frames = {"orvane-dazav  cleanupLadder", "libc.so.6  abort"};
     return r;
-}
-
-// Polls until the condition holds, for at most five seconds.
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // A gate the test opens to let one held upload answer.

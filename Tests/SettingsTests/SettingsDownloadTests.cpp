@@ -163,7 +163,7 @@ TEST(ProDownload, removingWaitsUntilACancelledDownloadHasEnded)
     // The installer is still finishing its file when the user removes the models.
     fakes.whileInstalling = [windDown, calls = fakes.calls] {
         (void)windDown.channel->consumer.next(CancellationToken());
-        calls->withValue([](auto& all) { all.push_back("install ended"); });
+        calls->add("install ended");
     };
     State initial;
     initial.proVoicePlan = {{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};

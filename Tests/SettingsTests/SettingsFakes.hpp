@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../Fakes/CallLog.hpp"
+
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
@@ -49,8 +51,8 @@ struct Stream {
 
 // Recording clients; each records its calls in order and answers what the test scripted.
 struct SettingsFakes {
-    std::shared_ptr<LockIsolated<std::vector<std::string>>> calls =
-        std::make_shared<LockIsolated<std::vector<std::string>>>();
+    // Shared with the copies the clients hold.
+    std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
     // Streams handed out per install, in order of the calls.
     std::shared_ptr<LockIsolated<std::map<std::string, std::vector<Stream>>>> streams =
         std::make_shared<LockIsolated<std::map<std::string, std::vector<Stream>>>>();
@@ -71,8 +73,8 @@ struct SettingsFakes {
     std::function<void()> whileInstalling;
     std::function<void()> whilePrewarming;
 
-    void record(std::string call) const { calls->withValue([&](auto& all) { all.push_back(std::move(call)); }); }
-    std::vector<std::string> log() const { return calls->value(); }
+    void record(std::string call) const { calls->add(std::move(call)); }
+    std::vector<std::string> log() const { return calls->all(); }
     void script(const std::string& key, Stream stream) const
     {
         streams->withValue([&](auto& all) { all[key].push_back(std::move(stream)); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
 
 #include <QColor>
 
@@ -11,6 +12,15 @@
 class QWidget;
 
 namespace orvane::testing {
+
+// Pins the views' scheme for its life; the desktop's own comes back when it goes, however the test ends.
+class PinnedAppearance {
+public:
+    explicit PinnedAppearance(ColorScheme scheme) { Appearance::setOverride(scheme); }
+    ~PinnedAppearance() { Appearance::setOverride(std::nullopt); }
+    PinnedAppearance(const PinnedAppearance&) = delete;
+    PinnedAppearance& operator=(const PinnedAppearance&) = delete;
+};
 
 // One application for the whole test program, on the offscreen platform unless another suite made it first.
 void offscreenApp();

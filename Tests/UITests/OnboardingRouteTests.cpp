@@ -112,7 +112,10 @@ std::vector<Page> pages()
     };
 }
 
+// The route on screen in its scheme, which goes back to the desktop's with the value.
 struct Rendered {
+    explicit Rendered(ColorScheme scheme) : appearance(scheme) {}
+    testing::PinnedAppearance appearance;
     std::unique_ptr<OnboardingRoute> route;
     std::vector<std::string> sent;
 };
@@ -120,8 +123,7 @@ struct Rendered {
 std::unique_ptr<Rendered> showRoute(const Feature::State& state, ColorScheme scheme)
 {
     testing::offscreenApp();
-    Appearance::setOverride(scheme);
-    auto rendered = std::make_unique<Rendered>();
+    auto rendered = std::make_unique<Rendered>(scheme);
     auto* sent = &rendered->sent;
     rendered->route = std::make_unique<OnboardingRoute>(
         [sent](Feature::Action action) {
@@ -171,7 +173,6 @@ TEST(OnboardingRoute, EveryPageInLightAndDark)
                 << page.name << " " << testing::describe(image.pixelColor(1170, 740));
         }
     }
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
@@ -203,7 +204,6 @@ TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
     QTest::mouseClick(pickers[0], Qt::LeftButton, {}, QPoint(pickers[0]->width() - 1, 0));
     EXPECT_EQ(r->sent, (std::vector<std::string>{"task", "skipTapped", "shortcutConfirmed", "shortcutDenied",
                                                  "editShortcutTapped", "activationChanged"}));
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
@@ -237,7 +237,6 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
     // A blocked permission has no button: only its reason.
     auto blocked = showRoute(setup(permissions(Status::restricted, Status::granted, true)), ColorScheme::light);
     EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
@@ -267,7 +266,6 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
     QApplication::processEvents();
     EXPECT_TRUE(find<QComboBox>(r->route.get()).empty());
     EXPECT_EQ(std::count(r->sent.begin(), r->sent.end(), "micCheckTask"), 1);
-    Appearance::setOverride(std::nullopt);
 }
 
 TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
@@ -282,7 +280,6 @@ TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
     r->route->show(state);
     QApplication::processEvents();
     EXPECT_EQ(find<setup::SamplePreview>(r->route.get()).size(), 1u);
-    Appearance::setOverride(std::nullopt);
 }
 
 } // namespace

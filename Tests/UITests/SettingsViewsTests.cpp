@@ -178,13 +178,17 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
         const char* name;
         ProModelInstallState state;
         ProVoicePlan plan;
+        std::optional<bool> downloadEnabled; // nothing: the page has no download button
     };
     const ProVoicePlan cleanup{{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
     const Case cases[] = {
-        {"downloading", {ProModelInstallState::Downloading{{412'000'000, 1'100'000'000, 8'400'000.0}}}, cleanup},
-        {"installed", {ProModelInstallState::Installed{"1"}}, cleanup},
+        {"downloading", {ProModelInstallState::Downloading{{412'000'000, 1'100'000'000, 8'400'000.0}}}, cleanup,
+         std::nullopt},
+        {"installed", {ProModelInstallState::Installed{"1"}}, cleanup, std::nullopt},
+        {"not-installed", {}, cleanup, true},
         // Nothing this computer can take: the reason shows under a disabled button.
-        {"nothing-planned", {}, {{}, {ProComponent::speech, ProComponent::cleanup}, "This computer has 6 GB of memory; the Pro cleanup model needs more room."}},
+        {"nothing-planned", {}, {{}, {ProComponent::speech, ProComponent::cleanup}, "This computer has 6 GB of memory; the Pro cleanup model needs more room."},
+         false},
     };
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         Appearance::setOverride(scheme);
@@ -203,10 +207,13 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
             frame.setAutoFillBackground(true);
             const QImage image = shoot(&frame, scheme, {640, frame.sizeHint().height() + 40});
             testing::saveArtefact(image, QString("settings-pro-%1-%2.png").arg(c.name, schemeName(scheme)));
-            const auto buttons = frame.findChildren<QPushButton*>();
-            for (auto* button : buttons)
-                if (button->text() == "Download Pro model")
-                    EXPECT_EQ(button->isEnabled(), c.plan.hasComponents()) << c.name;
+            std::vector<QPushButton*> downloads;
+            for (auto* button : frame.findChildren<QPushButton*>())
+                if (button->text() == "Download Pro model") downloads.push_back(button);
+            ASSERT_EQ(downloads.size(), c.downloadEnabled ? 1u : 0u) << c.name;
+            if (c.downloadEnabled) {
+                EXPECT_EQ(downloads[0]->isEnabled(), *c.downloadEnabled) << c.name;
+            }
         }
     }
 }

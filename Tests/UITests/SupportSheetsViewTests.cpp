@@ -1,6 +1,7 @@
 // The crash notice and the feedback sheet on a real root store, drawn offscreen in light and dark:
 // what each state shows, what each control sends, and screenshots to look at.
 
+#include "../Eventually.hpp"
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/Clients/CrashReportUploader.hpp"
@@ -95,14 +96,13 @@ protected:
     // Runs the store's queue and Qt's deferred refreshes until the condition holds.
     bool settle(const std::function<bool()>& done = [] { return true; })
     {
-        for (int i = 0; i < 400; ++i) {
-            queue_->runUntilIdle();
-            QCoreApplication::processEvents();
-            if (done())
-                return true;
-            queue_->runFor(std::chrono::milliseconds(5));
-        }
-        return false;
+        return testing::eventually(
+            [&] {
+                queue_->runUntilIdle();
+                QCoreApplication::processEvents();
+                return done();
+            },
+            std::chrono::seconds(5), [&] { queue_->runFor(std::chrono::milliseconds(5)); });
     }
 
     // A window-sized host in the window's base colour, with the sheets over it.

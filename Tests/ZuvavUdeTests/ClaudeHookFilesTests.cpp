@@ -6,6 +6,8 @@
 
 #include "Base/Json.hpp"
 
+#include "../BaseTests/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,11 +50,6 @@ class ClaudeHookFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "claude-hook-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        home_ = root_ / "home";
-        bin_ = root_ / "bin";
         fs::create_directories(home_);
         // Stand-ins: tmux names the session given in FAKE_SESSION (none: not inside tmux); curl
         // records its arguments and the body it was given.
@@ -63,12 +60,6 @@ protected:
                   "for a; do case \"$a\" in @*) cp \"${a#@}\" \"$HOME/curl-body\" ;; esac; done\n",
                   fs::perms::owner_all);
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     ClaudeHookClient::Outcome install(const std::optional<ClaudeHookInstaller::PushConfig>& push = std::nullopt)
     {
         return ClaudeHookClient::live(home_.string()).install(push);
@@ -92,7 +83,10 @@ protected:
 
     Json settings() { return json::parse(readFile(home_ / ".claude/settings.json")).value_or(Json()); }
 
-    fs::path root_, home_, bin_;
+    TemporaryFolder folder_{"claude-hook"};
+    const fs::path root_ = folder_.path();
+    const fs::path home_ = root_ / "home";
+    const fs::path bin_ = root_ / "bin";
 };
 
 std::vector<std::string> commandsOf(const Json& settings, const std::string& event)

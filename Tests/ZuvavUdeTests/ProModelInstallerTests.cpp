@@ -10,6 +10,7 @@
 #include "Base/AtomicFile.hpp"
 
 #include "../BaseTests/TemporaryFolder.hpp"
+#include "../Eventually.hpp"
 #include "LoopbackHttpsServer.hpp"
 
 #include <gtest/gtest.h>
@@ -270,9 +271,8 @@ TEST_F(ProModelInstallerOverHttps, EndingTheStreamCancelsAndCleansUp)
     withServer([&] {
         auto events = ProModelInstaller::install(release.catalog(url("/slow")), destination());
         // Wait (bounded) until the request reached the server and the staging folder exists.
-        for (int i = 0; i < 500 && !(server_->received("/slow/slow-1/stalls.bin") && fs::exists(staging())); ++i)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(server_->received("/slow/slow-1/stalls.bin"));
+        ASSERT_TRUE(testing::eventually(
+            [&] { return server_->received("/slow/slow-1/stalls.bin") && fs::exists(staging()); }, 5s));
         events.stop();
     });
     // The cancelled install winds down on its pool thread; let it finish before looking.

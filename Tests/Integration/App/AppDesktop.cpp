@@ -67,16 +67,27 @@ std::unique_ptr<PrivateHome> PrivateHome::make(const std::vector<std::string>& d
     std::ofstream(data / "applications" / "ai.zudavezovav.orvane.insertion-test.desktop")
         << "[Desktop Entry]\nType=Application\nName=Insertion Test App\nExec=false\n"
            "Categories=Development;\nStartupWMClass=insertion-test-app\n";
-    ::setenv("HOME", home->path_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home->path_ / ".config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home->path_ / ".local" / "state").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    home->set("HOME", home->path_);
+    home->set("XDG_DATA_HOME", data);
+    home->set("XDG_CONFIG_HOME", home->path_ / ".config");
+    home->set("XDG_STATE_HOME", home->path_ / ".local" / "state");
+    home->set("QT_QPA_PLATFORM", "xcb");
     return home;
+}
+
+void PrivateHome::set(const char* name, const std::string& value)
+{
+    const char* before = std::getenv(name);
+    previous_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
 }
 
 PrivateHome::~PrivateHome()
 {
+    for (const auto& [name, value] : previous_) {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
@@ -133,12 +144,16 @@ bool PipeMicrophone::drained()
     }, 20s);
 }
 
-bool PipeMicrophone::speak(const std::vector<std::int16_t>& samples)
+bool PipeMicrophone::speak(const std::vector<std::int16_t>& samples) { return play(samples, /*paced*/ true); }
+
+bool PipeMicrophone::pour(const std::vector<std::int16_t>& samples) { return play(samples, /*paced*/ false); }
+
+bool PipeMicrophone::play(const std::vector<std::int16_t>& samples, bool paced)
 {
     if (fd_ < 0) return false;
     // The audio server reads the pipe as fast as it is written, so a sentence written at once would
     // reach the recogniser faster than anyone speaks, and the key would go up before it caught up.
-    // The samples go in at the pace of speech, a tenth of a second at a time, as a microphone's would.
+    // Paced, the samples go in at the pace of speech, a tenth of a second at a time, as a microphone's would.
     std::vector<std::int16_t> audio = samples;
     audio.insert(audio.end(), sampleRate, 0); // the pause before the key goes up
     constexpr std::size_t chunk = sampleRate / 10;
@@ -146,6 +161,7 @@ bool PipeMicrophone::speak(const std::vector<std::int16_t>& samples)
     for (std::size_t at = 0; at < audio.size(); at += chunk) {
         const auto end = audio.begin() + static_cast<std::ptrdiff_t>(std::min(audio.size(), at + chunk));
         if (!write({audio.begin() + static_cast<std::ptrdiff_t>(at), end})) return false;
+        if (!paced) continue;
         due += 100ms;
         std::this_thread::sleep_until(due);
     }
@@ -200,6 +216,11 @@ std::string outputOf(const std::vector<std::string>& args)
         ::waitpid(pid, &status, 0);
     }
     return text;
+}
+
+bool microphoneInUse()
+{
+    return !outputOf({"pactl", "list", "short", "source-outputs"}).empty();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::testing {
@@ -21,7 +22,8 @@ bool privateDesktopAvailable();
 
 // A fresh home the app starts in, set up already (the first-run setup would wait for the user), with
 // a desktop entry naming the insertion test app and a user dictionary. Sets HOME, the XDG folders and
-// the Qt platform of this process, which the app and its targets inherit. Removed with the value.
+// the Qt platform of this process, which the app and its targets inherit. Removed with the value, which
+// gives the variables back their earlier values.
 class PrivateHome {
 public:
     static std::unique_ptr<PrivateHome> make(const std::vector<std::string>& dictionary = {});
@@ -35,7 +37,9 @@ public:
 
 private:
     explicit PrivateHome(std::filesystem::path path) : path_(std::move(path)) {}
+    void set(const char* name, const std::string& value);
     std::filesystem::path path_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
 };
 
 // The speech of the text, half a second of silence before it, padded with silence to at least
@@ -50,9 +54,13 @@ public:
     PipeMicrophone();
     ~PipeMicrophone();
     bool speak(const std::vector<std::int16_t>& samples);
+    // The same, as fast as the audio server reads them: the recogniser hears them faster than anyone
+    // speaks, so a test waits for what it recognised before the key goes up.
+    bool pour(const std::vector<std::int16_t>& samples);
     void close();
 
 private:
+    bool play(const std::vector<std::int16_t>& samples, bool paced);
     bool write(const std::vector<std::int16_t>& samples);
     bool drained();
     int fd_ = -1;
@@ -65,6 +73,9 @@ void pressRightAlt(bool down);
 // the deadline.
 bool holdDictationKey(const std::function<bool()>& listening,
                       std::chrono::milliseconds deadline = std::chrono::seconds(30));
+
+// Some program records from the private desktop's sound server: a capture has connected.
+bool microphoneInUse();
 
 // A window of exactly this name is on screen.
 bool windowShown(const std::string& name);

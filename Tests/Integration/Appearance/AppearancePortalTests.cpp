@@ -1,13 +1,13 @@
 // The appearance follows the freedesktop portal's colour scheme: read at start, followed on change, and
 // light when the portal has no answer.
 
+#include "../../Eventually.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
@@ -53,14 +53,8 @@ namespace {
 
 bool eventually(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000) // a safety limit for the bus, not a timing under test
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testing::eventually(condition, std::chrono::seconds(5),
+                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 // Counts its repaints, to see that a change of the scheme redraws open windows.

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "Base/Text.hpp"
 #include "CaptureKit/CaptureEngine.hpp"
+#include "AppDesktop.hpp"
 #include "CollectEvents.hpp"
 #include "SynthesizedSpeech.hpp"
 
@@ -29,22 +29,6 @@ std::optional<std::string> fifoPath()
     return std::string(path);
 }
 
-// Writes the samples into the pipe source; the FIFO's reader paces the writes at 16 kHz.
-void feed(const std::string& fifo, const std::vector<std::int16_t>& samples)
-{
-    int fd = ::open(fifo.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    const char* bytes = reinterpret_cast<const char*>(samples.data());
-    std::size_t left = samples.size() * sizeof(std::int16_t);
-    while (left > 0) {
-        ssize_t n = ::write(fd, bytes, std::min<std::size_t>(left, 3200));
-        if (n <= 0) break;
-        bytes += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
 Events collect(ChannelConsumer<CaptureEvent>& stream) { return testing::collectEvents(stream); }
 
 std::shared_ptr<CaptureEngine> liveEngine()
@@ -52,18 +36,33 @@ std::shared_ptr<CaptureEngine> liveEngine()
     return CaptureEngine::make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>());
 }
 
-// Speaks (or stays silent) into the test microphone for one capture and returns its events.
-Events captureFromPipe(const std::string& fifo, const std::vector<std::int16_t>& audio)
+// Speaks (or stays silent) into the test microphone for one capture and returns its events. Given the
+// last word spoken, the capture stops once a result has it: a sanitiser-slowed recogniser has then
+// caught up with the speech, so the final result comes before the grace period after stop runs out.
+Events captureFromPipe(const std::vector<std::int16_t>& audio, const std::string& lastWord = {})
 {
     auto engine = liveEngine();
     auto stream = engine->start("en-US", std::string(testMic), {"Orvane"});
-    std::this_thread::sleep_for(500ms);   // the capture connects and starts recording
-    feed(fifo, audio);
-    // What the source still holds reaches the recogniser, and a sanitiser-slowed recogniser catches
-    // up, so the final result comes before the grace period after stop runs out.
-    std::this_thread::sleep_for(1500ms);
+    // What the pipe holds before the capture connects is never heard.
+    EXPECT_TRUE(testing::eventually([] { return testing::microphoneInUse(); }, 10s)) << "the capture never connected";
+    std::atomic<bool> heardLastWord{false};
+    Events events;
+    std::thread reader([&] {
+        events = testing::collectEvents(stream, 30s, [&](const CaptureEvent& event) {
+            const auto* partial = std::get_if<CaptureEvent::Partial>(&event.value);
+            const auto* final = std::get_if<CaptureEvent::Final>(&event.value);
+            const std::string text = partial ? partial->text : final ? final->text : "";
+            if (!lastWord.empty() && text.find(lastWord) != std::string::npos) heardLastWord = true;
+        });
+    });
+    testing::PipeMicrophone microphone;
+    EXPECT_TRUE(microphone.pour(audio)) << "the microphone did not take the audio";
+    if (!lastWord.empty()) {
+        EXPECT_TRUE(testing::eventually([&] { return heardLastWord.load(); }, 15s)) << "never heard " << lastWord;
+    }
     engine->stop();
-    return collect(stream);
+    reader.join();
+    return events;
 }
 
 TEST(PulseCapture, ListsTheTestMicrophoneButNoMonitor)
@@ -85,7 +84,7 @@ TEST(PulseCapture, SpeechBecomesPartialsAndAFinalText)
     audio.insert(audio.end(), speech->begin(), speech->end());
     audio.insert(audio.end(), 8000, 0);
 
-    Events events = captureFromPipe(*fifo, audio);
+    Events events = captureFromPipe(audio, "park");
     ASSERT_GE(events.size(), 3u);
     EXPECT_TRUE(events.front().is<CaptureEvent::Partial>()) << description(events.front());
     EXPECT_EQ(events.back(), CaptureEvent::ended());
@@ -103,7 +102,7 @@ TEST(PulseCapture, SilenceEndsSilent)
 {
     auto fifo = fifoPath();
     if (!fifo) GTEST_SKIP() << "runs inside scripts/private-desktop";
-    Events events = captureFromPipe(*fifo, std::vector<std::int16_t>(32000, 0));
+    Events events = captureFromPipe(std::vector<std::int16_t>(32000, 0));
     // The recogniser's empty final result still reports its (empty) candidates first.
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], CaptureEvent::silent());
@@ -133,8 +132,7 @@ public:
         envp.push_back(nullptr);
         if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
         ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-        ready_ = std::filesystem::exists(socket);
+        ready_ = testing::eventually([&] { return std::filesystem::exists(socket); }, 5s);
     }
     ~ServerWithoutMicrophone()
     {

@@ -2,6 +2,7 @@
 // the window in front, the button clicks and drags under real pointer events, and its place survives a
 // relaunch through the settings file.
 
+#include "../../Eventually.hpp"
 #include "../../UITests/FakeDictateButtonRoot.hpp"
 #include "Base/Json.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
@@ -11,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -34,16 +34,10 @@ namespace {
 using Phase = DictationFeature::Phase;
 
 // Pumps Qt's events until the condition holds; a safety limit only, never a timing under test.
-bool eventually(const std::function<bool()>& condition, int limitMs = 5000)
+bool eventually(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testing::eventually(condition, std::chrono::seconds(5),
+                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 void settle(int rounds = 10)

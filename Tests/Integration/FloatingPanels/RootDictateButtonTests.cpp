@@ -2,12 +2,12 @@
 // and the next stops it, a drag is saved through the settings store, and a relaunch puts the button back.
 
 #include "Fakes/RootFakes.hpp"
+#include "../../Eventually.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
 #include "Store/TestClock.hpp"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
@@ -24,7 +24,7 @@ namespace {
 
 // A microphone that listens from start until stop, then hears nothing and ends.
 struct FakeCapture {
-    LockIsolated<std::vector<std::string>> calls;
+    CallLog calls;
     LockIsolated<std::optional<ChannelProducer<CaptureEvent>>> running;
 
     CaptureClient client(CaptureClient base)
@@ -32,12 +32,12 @@ struct FakeCapture {
         base.start = [this](const std::optional<std::string>&, const std::optional<std::string>&,
                             const std::vector<std::string>&, CaptureOwner) {
             auto channel = Channel<CaptureEvent>::make();
-            calls.withValue([](auto& c) { c.push_back("start"); });
+            calls.add("start");
             running.setValue(channel.producer);
             return std::move(channel.consumer);
         };
         base.stop = [this](CaptureOwner) {
-            calls.withValue([](auto& c) { c.push_back("stop"); });
+            calls.add("stop");
             if (auto producer = running.value()) {
                 producer->yield(CaptureEvent::silent());
                 producer->yield(CaptureEvent::ended());
@@ -48,7 +48,7 @@ struct FakeCapture {
         base.setProCapture = [](bool) {};
         return base;
     }
-    std::vector<std::string> seen() const { return calls.value(); }
+    std::vector<std::string> seen() const { return calls.all(); }
 };
 
 class RootDictateButton : public ::testing::Test {
@@ -95,15 +95,10 @@ protected:
     // Runs the store's main queue and Qt's events together until the condition holds (a safety limit only).
     bool eventually(const std::function<bool()>& condition)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 5000)
-                return false;
+        return testing::eventually(condition, std::chrono::seconds(5), [this] {
             queue->runUntilIdle();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        });
     }
 
     void pointer(QPoint at, std::optional<bool> press = std::nullopt)

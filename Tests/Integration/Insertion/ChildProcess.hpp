@@ -4,6 +4,7 @@
 // collected by a thread so a test can wait for one. Killed and reaped when destroyed.
 
 #include "Base/FileDescriptor.hpp"
+#include "../../Eventually.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -45,8 +46,5 @@ private:
     std::condition_variable changed_;
     std::vector<std::string> lines_;
 };
-
-// Polls a real condition until it holds or the safety timeout passes.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 } // namespace orvane::testing

@@ -1,6 +1,7 @@
 // The main window on a real X server: the tray menu opens it, real clicks move through every page, and a
 // snippet typed into the composer lands in the text-rules file of a private data folder.
 
+#include "AppDesktop.hpp"
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace orvane {
 namespace {
@@ -63,49 +63,39 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             return;
-        // A private data folder, before any store resolves its file.
-        const char* root = std::getenv("ORVANE_PRIVATE_DESKTOP");
-        std::string pattern = (root ? fs::path(root) : fs::temp_directory_path()) / "main-window-XXXXXX";
-        data_ = new fs::path(::mkdtemp(pattern.data()));
-        fs::create_directories(*data_ / "Orvane");
-        setenv("XDG_DATA_HOME", data_->c_str(), 1);
+        // A private home, before any store resolves its file.
+        home_ = testing::PrivateHome::make().release();
         static int argc = 1;
         static char name[] = "MainWindowDesktopTests";
         static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "xcb");
         new QApplication(argc, argv);
     }
 
     static void TearDownTestSuite()
     {
-        if (data_)
-            fs::remove_all(*data_);
-        delete data_;
+        delete home_;
+        home_ = nullptr;
     }
 
     void SetUp() override
     {
         if (!std::getenv("DISPLAY") || !input.ready())
             GTEST_SKIP() << "needs the private desktop (scripts/private-desktop)";
+        ASSERT_NE(home_, nullptr);
     }
 
     // Runs the store's queue and Qt's events until the condition holds.
-    bool until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
+    bool until(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
+        return testing::eventually(condition, 5s, [this] {
             queue->runUntilIdle();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return condition();
+        });
     }
 
     static QPoint centre(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
 
-    static inline fs::path* data_ = nullptr;
+    static inline testing::PrivateHome* home_ = nullptr;
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     Input input;
 };
@@ -134,8 +124,8 @@ TEST_F(MainWindowDesktop, OpensFromTheTrayMenuVisitsEveryPageAndSavesASnippet)
     ASSERT_TRUE(until([&] { return menu.isVisible(); }));
     input.click(menu.mapToGlobal(menu.actionGeometry(open).center()));
     ASSERT_TRUE(until([&] { return window.isVisible() && view->isVisible(); })) << "the menu never opened the window";
-    ASSERT_TRUE(until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    until([] { return false; }, 300ms); // let the window manager place it
+    // The window manager has placed the window once it hands it the focus; clicks land where it stands.
+    ASSERT_TRUE(until([&] { return window.windowHandle() && window.windowHandle()->isExposed() && window.isActiveWindow(); }));
 
     for (const auto& entry : MainWindowPages::sections()) {
         input.click(centre(view->sidebarButton(entry.section)));
@@ -164,7 +154,7 @@ TEST_F(MainWindowDesktop, OpensFromTheTrayMenuVisitsEveryPageAndSavesASnippet)
     ASSERT_TRUE(until([&] { return composer->findChild<QPlainTextEdit*>()->toPlainText() == "Best regards"; }));
     input.key("Return");
 
-    const fs::path file = *data_ / "Orvane" / "text-rules.json";
+    const fs::path file = home_->product() / "text-rules.json";
     ASSERT_TRUE(until([&] { return readFile(file).find("Best regards") != std::string::npos; }))
         << "text-rules.json: " << readFile(file);
     EXPECT_NE(readFile(file).find("\"sig\""), std::string::npos);

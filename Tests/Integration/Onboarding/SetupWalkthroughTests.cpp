@@ -2,8 +2,8 @@
 // hears the pipe source, the key check sees the key pressed through XTest, and the first dictation puts its
 // text into the proof field.
 
+#include "AppDesktop.hpp"
 #include "Fakes/RootFakes.hpp"
-#include "SynthesizedSpeech.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
@@ -15,67 +15,47 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <thread>
-
-// After gtest: Xlib's macros would break its headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace orvane::testing {
 namespace {
 
 using Gate = OnboardingGate;
+using namespace std::chrono_literals;
 
-bool desktopAvailable()
-{
-    return std::getenv("DISPLAY") && std::getenv("PULSE_SERVER") && std::getenv("ORVANE_PIPE_SOURCE_FIFO");
-}
-
-// Feeds the private desktop's microphone from a thread of its own: the pipe blocks at real-time pace.
-class Microphone {
+// Pours samples into the private desktop's microphone from a thread of its own, while the test thread
+// runs the store and the toolkit. Fed at the pace of speech, the recogniser in this sanitised process
+// mishears what it is given.
+class Speaker {
 public:
     void play(std::vector<std::int16_t> samples)
     {
         wait();
-        finished_ = false;
-        writer_ = std::thread([this, samples = std::move(samples)] {
-            const int fd = ::open(std::getenv("ORVANE_PIPE_SOURCE_FIFO"), O_WRONLY);
-            if (fd < 0) {
-                finished_ = true;
-                return;
-            }
-            const char* bytes = reinterpret_cast<const char*>(samples.data());
-            std::size_t left = samples.size() * sizeof(std::int16_t);
-            while (left > 0) {
-                const ssize_t n = ::write(fd, bytes, std::min<std::size_t>(left, 3200));
-                if (n <= 0) break;
-                bytes += n;
-                left -= std::size_t(n);
-            }
-            ::close(fd);
-            finished_ = true;
+        done_ = false;
+        thread_ = std::thread([this, samples = std::move(samples)] {
+            spoke_ = microphone_.pour(samples);
+            done_ = true;
         });
     }
     void wait()
     {
-        if (writer_.joinable()) writer_.join();
+        if (thread_.joinable()) thread_.join();
     }
-    bool done() const { return finished_; }
-    ~Microphone() { wait(); }
+    // Every sample was read by the sound server.
+    bool done() const { return done_; }
+    bool spoke() const { return spoke_; }
+    ~Speaker() { wait(); }
 
 private:
-    std::thread writer_;
-    std::atomic<bool> finished_{true};
+    PipeMicrophone microphone_;
+    std::thread thread_;
+    std::atomic<bool> done_{true};
+    std::atomic<bool> spoke_{false};
 };
 
 std::vector<std::int16_t> tone(double seconds)
@@ -100,7 +80,7 @@ class SetupWalkthrough : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktopAvailable()) GTEST_SKIP() << "needs the private desktop (scripts/private-desktop)";
+        if (!privateDesktopAvailable()) GTEST_SKIP() << "needs the private desktop (scripts/private-desktop)";
         if (!qApp) {
             static int argc = 1;
             static char name[] = "SetupWalkthroughTests";
@@ -108,36 +88,15 @@ protected:
             qputenv("QT_QPA_PLATFORM", "xcb");
             new QApplication(argc, argv);
         }
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-    }
-    void TearDown() override
-    {
-        if (display) XCloseDisplay(display);
     }
 
-    bool eventually(const std::function<bool()>& condition, int milliseconds = 10000)
+    // Runs the store and the toolkit until the condition holds.
+    bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > milliseconds) return false;
+        return testing::eventually(condition, deadline, [this] {
             queue->runUntilIdle();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-
-    // Runs the store and the toolkit for a while.
-    void pump(int milliseconds)
-    {
-        eventually([] { return false; }, milliseconds);
-    }
-
-    void key(bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_R), down ? True : False, CurrentTime);
-        XSync(display, False);
+        });
     }
 
     QAbstractButton* button(const QString& title)
@@ -158,7 +117,6 @@ protected:
         return store->state().onboarding ? &*store->state().onboarding : nullptr;
     }
 
-    Display* display = nullptr;
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     RootFakes fakes;
     std::unique_ptr<LivePlatform> platform;
@@ -168,11 +126,8 @@ protected:
 
 TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
 {
-    auto speech = synthesizeSpeech("the weather today is sunny and we will go for a walk in the park");
-    ASSERT_TRUE(speech) << "flite and sox are needed";
-    std::vector<std::int16_t> sentence(8000, 0);
-    sentence.insert(sentence.end(), speech->begin(), speech->end());
-    sentence.insert(sentence.end(), 40000, 0);
+    const auto sentence = spokenSentence("the weather today is sunny and we will go for a walk in the park");
+    ASSERT_TRUE(sentence) << "flite and sox are needed";
 
     platform = std::make_unique<LivePlatform>();
     store = RootStore::make(queue, {}, [&](DependencyValues& d) {
@@ -199,11 +154,11 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
 
     // The microphone check: the meter moves while the pipe source plays.
     // The tone plays until the meter has shown it: the recogniser may still be loading at first.
-    Microphone microphone;
+    Speaker speaker;
     bool heard = false;
     for (int i = 0; i < 10 && !heard; ++i) {
-        microphone.play(tone(1));
-        heard = eventually([&] { return setup()->micLevel > 0.1f || microphone.done(); }, 3000) &&
+        speaker.play(tone(1));
+        heard = eventually([&] { return setup()->micLevel > 0.1f || speaker.done(); }, 5s) &&
                 setup()->micLevel > 0.1f;
     }
     ASSERT_TRUE(heard) << *setup();
@@ -211,18 +166,18 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     ASSERT_EQ(meters.size(), 1u);
     EXPECT_GT(meters[0]->litBars(), 4);
     snapshot("mic-check");
-    microphone.wait();
+    speaker.wait();
     button("Yes")->click();
     ASSERT_TRUE(eventually([&] { return setup()->gate() == Gate::shortcutCheck; }));
 
     // The key check: the chip lights while the key is held, and only then.
-    key(true);
+    pressRightAlt(true);
     ASSERT_TRUE(eventually([&] { return setup()->shortcutHeld; })) << "the key press never reached the setup";
     auto chips = find<KeyChip>(route.get());
     ASSERT_EQ(chips.size(), 1u);
     EXPECT_TRUE(chips[0]->isLit());
     snapshot("key-check");
-    key(false);
+    pressRightAlt(false);
     ASSERT_TRUE(eventually([&] { return !setup()->shortcutHeld; }));
     EXPECT_FALSE(chips[0]->isLit());
     EXPECT_FALSE(store->state().dictation.phase.isActive()) << "no dictation starts during the key check";
@@ -230,14 +185,21 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     ASSERT_TRUE(eventually([&] { return setup()->gate() == Gate::proveIt; }));
 
     // The first dictation: hold, speak, let go; its text lands in the proof field.
-    key(true);
+    // The meter has let the microphone go, so the capture that connects next is the dictation's.
+    ASSERT_TRUE(eventually([] { return !microphoneInUse(); })) << "the microphone check still records";
+    pressRightAlt(true);
     ASSERT_TRUE(eventually([&] { return store->state().dictation.phase.isActive(); })) << "no dictation began";
-    pump(800); // the capture connects and starts recording
-    microphone.play(sentence);
-    while (!microphone.done()) pump(50);
-    pump(1500); // what the source still holds reaches the recogniser before the key goes up
-    key(false);
-    ASSERT_TRUE(eventually([&] { return setup()->proved.has_value(); }, 30000)) << "the dictation never finished";
+    ASSERT_TRUE(eventually([] { return microphoneInUse(); })) << "the dictation's capture never connected";
+    // The key goes up once the recogniser has heard the sentence's last word.
+    speaker.play(*sentence);
+    ASSERT_TRUE(eventually([&] { return speaker.done(); }, 30s));
+    ASSERT_TRUE(speaker.spoke()) << "the microphone did not take the sentence";
+    ASSERT_TRUE(eventually([&] {
+        const auto* listening = std::get_if<DictationFeature::Phase::Listening>(&store->state().dictation.phase.value);
+        return listening && listening->partial.find("park") != std::string::npos;
+    }, 30s)) << "the recogniser never heard the end of the sentence";
+    pressRightAlt(false);
+    ASSERT_TRUE(eventually([&] { return setup()->proved.has_value(); }, 30s)) << "the dictation never finished";
     const std::string proved = *setup()->proved;
     EXPECT_FALSE(proved.empty());
     EXPECT_EQ(setup()->gate(), std::nullopt);
@@ -260,7 +222,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
         DependencyValues values;
         platform->install(values);
         auto replacement = values.get<HotkeyClient>().intents();
-        eventually([&] { return store->runningEffectCount() == 0; }, 3000);
+        eventually([&] { return store->runningEffectCount() == 0; }, 3s);
         store.reset();
     }
     platform.reset();

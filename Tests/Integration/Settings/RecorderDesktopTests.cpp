@@ -1,3 +1,4 @@
+#include "../../Eventually.hpp"
 #include "../../HotkeyKitTests/IntentWaiter.hpp"
 #include "HotkeyKit/HotkeyEngine.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
@@ -40,16 +41,9 @@ QApplication& app()
 }
 
 // Runs the event loop until the condition holds or a generous safety limit passes.
-template <class Condition>
-bool waitFor(Condition condition)
+bool waitFor(const std::function<bool()>& condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testing::eventually(condition, 10s, [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 void type(Display* typist, std::initializer_list<std::pair<unsigned, bool>> keys)
