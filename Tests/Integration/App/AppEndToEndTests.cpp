@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -118,8 +120,17 @@ protected:
     static void bringUp(const std::string& window, const std::string& title)
     {
         target_->send("show " + window);
+        // Just after its launch the app's window can take the focus back once (its own activation request
+        // arrives after the window manager focused it when it mapped): the target must keep the focus a
+        // while, and is brought up again whenever it lost it.
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> inFrontSince;
         ASSERT_TRUE(eventually([&] {
-            if (activeWindow() == title + "\n") return true;
+            if (activeWindow() == title + "\n") {
+                if (!inFrontSince) inFrontSince = Clock::now();
+                return Clock::now() - *inFrontSince >= 500ms;
+            }
+            inFrontSince.reset();
             testing::outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate"});
             return false;
         })) << window << " is not in front";
