@@ -21,6 +21,7 @@ namespace {
 
 std::optional<int> inputExtensionOpcode(Display* display)
 {
+    std::lock_guard lock(x11::extensionQueryMutex());
     x11::ErrorTrap trap(display);
     int opcode = 0, event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
@@ -34,6 +35,7 @@ std::optional<int> inputExtensionOpcode(Display* display)
 
 bool hasRecord(Display* display)
 {
+    std::lock_guard lock(x11::extensionQueryMutex());
     x11::ErrorTrap trap(display);
     int major = 0, minor = 0;
     return XRecordQueryVersion(display, &major, &minor) && !trap.failed();
@@ -41,6 +43,7 @@ bool hasRecord(Display* display)
 
 bool hasXTest(Display* display)
 {
+    std::lock_guard lock(x11::extensionQueryMutex());
     x11::ErrorTrap trap(display);
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(display, &event, &error, &major, &minor) && !trap.failed();

@@ -238,6 +238,7 @@ x11::Connection* X11SyntheticInput::connection()
         connection_ = x11::Connection::open();
     if (connection_ && !checked_) {
         int event = 0, error = 0, major = 0, minor = 0;
+        std::lock_guard lock(x11::extensionQueryMutex());
         hasXTest_ = XTestQueryExtension(connection_->display(), &event, &error, &major, &minor);
         checked_ = true;
     }

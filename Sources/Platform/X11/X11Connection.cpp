@@ -47,6 +47,12 @@ void prepareXlib()
 
 } // namespace
 
+std::mutex& extensionQueryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::unique_ptr<Connection> Connection::open(const std::optional<std::string>& name)
 {
     prepareXlib();

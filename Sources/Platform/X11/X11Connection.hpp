@@ -8,10 +8,17 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace orvane::x11 {
+
+// Held around every query of an extension's version (XInput, XTest, Record): the extension libraries
+// make their per-process extension records on first use without a lock of their own, so two threads
+// asking at once (the hotkey tap starting on a worker while the main thread probes the permissions)
+// could crash inside libXext.
+std::mutex& extensionQueryMutex();
 
 // Owns one Display. Not thread-safe: the owner serialises its use.
 class Connection {
