@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
@@ -100,7 +101,7 @@ protected:
         ASSERT_TRUE(appInFront_) << "the app's window never came up in front";
         // Every dictation here runs with the user's dictionary as contextual words.
         ASSERT_TRUE(eventually([] { return storedDictionarySize() == userDictionary().size(); }))
-            << "the app did not take the user dictionary";
+            << "the app did not take the user dictionary; settings: " << readFile(home_->product() / "settings.json");
     }
 
     static std::size_t storedDictionarySize()
@@ -117,22 +118,29 @@ protected:
     }
 
     // Shows a window of the test app and brings it in front, as a click on it would.
-    static void bringUp(const std::string& window, const std::string& title)
+    // Just after its launch the app's window can take the focus back once (its own activation request
+    // arrives after the window manager focused it when it mapped): a target must keep the focus a while,
+    // and is brought up again whenever it lost it.
+    static bool keepsTheFocus(const std::function<bool()>& inFront, const std::function<void()>& bringForward)
     {
-        target_->send("show " + window);
-        // Just after its launch the app's window can take the focus back once (its own activation request
-        // arrives after the window manager focused it when it mapped): the target must keep the focus a
-        // while, and is brought up again whenever it lost it.
         using Clock = std::chrono::steady_clock;
         std::optional<Clock::time_point> inFrontSince;
-        ASSERT_TRUE(eventually([&] {
-            if (activeWindow() == title + "\n") {
+        return eventually([&] {
+            if (inFront()) {
                 if (!inFrontSince) inFrontSince = Clock::now();
                 return Clock::now() - *inFrontSince >= 500ms;
             }
             inFrontSince.reset();
-            testing::outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate"});
+            if (bringForward) bringForward();
             return false;
+        });
+    }
+
+    static void bringUp(const std::string& window, const std::string& title)
+    {
+        target_->send("show " + window);
+        ASSERT_TRUE(keepsTheFocus([&] { return activeWindow() == title + "\n"; }, [&] {
+            testing::outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate"});
         })) << window << " is not in front";
     }
 
@@ -173,10 +181,11 @@ TEST_F(AppEndToEnd, TheTerminalGetsItByItsPasteChord)
                                       "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
                                       "-e", "sh", "-c", command});
     ASSERT_TRUE(xterm);
-    ASSERT_TRUE(eventually([&] {
-        return fs::exists(received) &&
-               testing::outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == std::to_string(xterm->pid()) + "\n";
-    })) << "xterm did not come up in front";
+    const std::string pid = std::to_string(xterm->pid());
+    ASSERT_TRUE(keepsTheFocus([&] {
+        return fs::exists(received) && testing::outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n";
+    }, [&] { testing::outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); }))
+        << "xterm did not come up in front";
     ASSERT_NO_FATAL_FAILURE(dictate());
     EXPECT_TRUE(eventually([&] { return heardTheSentence(readFile(received)); }, 30s)) << readFile(received);
     EXPECT_TRUE(eventually([] { return heardTheSentence(home_->history()); }, 10s)) << home_->history();
