@@ -4,12 +4,12 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 
 #include <QColor>
+#include <QWidget>
 
 #include <string>
+#include <vector>
 #include <QImage>
 #include <QString>
-
-class QWidget;
 
 namespace orvane::testing {
 
@@ -21,6 +21,17 @@ public:
     PinnedAppearance(const PinnedAppearance&) = delete;
     PinnedAppearance& operator=(const PinnedAppearance&) = delete;
 };
+
+// The widgets of type W under root. The kit's widgets have no meta-object of their own, so findChildren<W>
+// cannot see them and the type is checked by hand.
+template <class W>
+std::vector<W*> widgetsOf(QWidget* root)
+{
+    std::vector<W*> found;
+    for (auto* widget : root->findChildren<QWidget*>())
+        if (auto* w = dynamic_cast<W*>(widget)) found.push_back(w);
+    return found;
+}
 
 // One application for the whole test program, on the offscreen platform unless another suite made it first.
 void offscreenApp();

@@ -141,19 +141,10 @@ std::unique_ptr<Rendered> showRoute(const Feature::State& state, ColorScheme sch
 
 QImage shot(Rendered& r) { return testing::render(r.route.get()); }
 
-template <class W>
-std::vector<W*> find(QWidget* root)
-{
-    // Only the kit's own widgets lack a meta-object, so the type is checked by hand.
-    std::vector<W*> found;
-    for (auto* widget : root->findChildren<QWidget*>())
-        if (auto* w = dynamic_cast<W*>(widget)) found.push_back(w);
-    return found;
-}
 
 QAbstractButton* buttonTitled(QWidget* root, const QString& title)
 {
-    for (auto* b : find<QAbstractButton>(root))
+    for (auto* b : testing::widgetsOf<QAbstractButton>(root))
         if (b->text() == title && b->isVisible()) return b;
     return nullptr;
 }
@@ -199,7 +190,7 @@ TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
     buttonTitled(r->route.get(), "No")->click();
     buttonTitled(r->route.get(), "Edit shortcut")->click();
     // The hold-or-tap picker takes a click anywhere in its half, out to the very edge.
-    const auto pickers = find<SegmentedPicker>(r->route.get());
+    const auto pickers = testing::widgetsOf<SegmentedPicker>(r->route.get());
     ASSERT_EQ(pickers.size(), 1u);
     QTest::mouseClick(pickers[0], Qt::LeftButton, {}, QPoint(pickers[0]->width() - 1, 0));
     EXPECT_EQ(r->sent, (std::vector<std::string>{"task", "skipTapped", "shortcutConfirmed", "shortcutDenied",
@@ -244,14 +235,14 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
     auto state = pages()[6].state();
     auto r = showRoute(state, ColorScheme::light);
     EXPECT_EQ(r->sent, (std::vector<std::string>{"micCheckTask", "task"}));
-    auto meters = find<setup::LevelMeter>(r->route.get());
+    auto meters = testing::widgetsOf<setup::LevelMeter>(r->route.get());
     ASSERT_EQ(meters.size(), 1u);
     EXPECT_EQ(meters[0]->litBars(), P::litBars(0.2f));
     state.micLevel = 1;
     r->route->show(state);
-    EXPECT_EQ(find<setup::LevelMeter>(r->route.get())[0]->litBars(), 16); // the same meter, moved in place
+    EXPECT_EQ(testing::widgetsOf<setup::LevelMeter>(r->route.get())[0]->litBars(), 16); // the same meter, moved in place
 
-    auto combos = find<QComboBox>(r->route.get());
+    auto combos = testing::widgetsOf<QComboBox>(r->route.get());
     ASSERT_EQ(combos.size(), 1u);
     EXPECT_EQ(combos[0]->count(), 3);
     EXPECT_EQ(combos[0]->currentIndex(), 0);
@@ -264,7 +255,7 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
     state.inputDevices.pop_back();
     r->route->show(state);
     QApplication::processEvents();
-    EXPECT_TRUE(find<QComboBox>(r->route.get()).empty());
+    EXPECT_TRUE(testing::widgetsOf<QComboBox>(r->route.get()).empty());
     EXPECT_EQ(std::count(r->sent.begin(), r->sent.end(), "micCheckTask"), 1);
 }
 
@@ -272,14 +263,14 @@ TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
 {
     auto state = pages()[10].state();
     auto r = showRoute(state, ColorScheme::light);
-    EXPECT_TRUE(find<setup::SamplePreview>(r->route.get()).empty());
-    ASSERT_EQ(find<setup::ProofField>(r->route.get()).size(), 1u);
-    EXPECT_EQ(find<setup::ProofField>(r->route.get())[0]->text().toStdString(), *state.proved);
+    EXPECT_TRUE(testing::widgetsOf<setup::SamplePreview>(r->route.get()).empty());
+    ASSERT_EQ(testing::widgetsOf<setup::ProofField>(r->route.get()).size(), 1u);
+    EXPECT_EQ(testing::widgetsOf<setup::ProofField>(r->route.get())[0]->text().toStdString(), *state.proved);
     EXPECT_TRUE(buttonTitled(r->route.get(), "Start dictating")->isEnabled());
     state.firstUse = Feature::FirstUse::code;
     r->route->show(state);
     QApplication::processEvents();
-    EXPECT_EQ(find<setup::SamplePreview>(r->route.get()).size(), 1u);
+    EXPECT_EQ(testing::widgetsOf<setup::SamplePreview>(r->route.get()).size(), 1u);
 }
 
 } // namespace

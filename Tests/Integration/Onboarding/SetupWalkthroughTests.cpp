@@ -3,6 +3,7 @@
 // text into the proof field.
 
 #include "AppDesktop.hpp"
+#include "UITests/Offscreen.hpp"
 #include "Fakes/RootFakes.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
@@ -66,15 +67,6 @@ std::vector<std::int16_t> tone(double seconds)
     return samples;
 }
 
-// The kit's widgets have no meta-object of their own, so the type is checked by hand.
-template <class W>
-std::vector<W*> find(QWidget* root)
-{
-    std::vector<W*> found;
-    for (auto* widget : root->findChildren<QWidget*>())
-        if (auto* w = dynamic_cast<W*>(widget)) found.push_back(w);
-    return found;
-}
 
 class SetupWalkthrough : public ::testing::Test {
 protected:
@@ -162,7 +154,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
                 setup()->micLevel > 0.1f;
     }
     ASSERT_TRUE(heard) << *setup();
-    auto meters = find<setup::LevelMeter>(route.get());
+    auto meters = testing::widgetsOf<setup::LevelMeter>(route.get());
     ASSERT_EQ(meters.size(), 1u);
     EXPECT_GT(meters[0]->litBars(), 4);
     snapshot("mic-check");
@@ -173,7 +165,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     // The key check: the chip lights while the key is held, and only then.
     pressRightAlt(true);
     ASSERT_TRUE(eventually([&] { return setup()->shortcutHeld; })) << "the key press never reached the setup";
-    auto chips = find<KeyChip>(route.get());
+    auto chips = testing::widgetsOf<KeyChip>(route.get());
     ASSERT_EQ(chips.size(), 1u);
     EXPECT_TRUE(chips[0]->isLit());
     snapshot("key-check");
@@ -203,7 +195,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     const std::string proved = *setup()->proved;
     EXPECT_FALSE(proved.empty());
     EXPECT_EQ(setup()->gate(), std::nullopt);
-    auto fields = find<setup::ProofField>(route.get());
+    auto fields = testing::widgetsOf<setup::ProofField>(route.get());
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0]->text().toStdString(), proved);
     snapshot("finished");
