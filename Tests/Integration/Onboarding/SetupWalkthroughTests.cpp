@@ -6,6 +6,7 @@
 #include "UITests/Offscreen.hpp"
 #include "Fakes/RootFakes.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
+#include "OrvaneCore/Models/InstallLocation.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
@@ -140,6 +141,11 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     ASSERT_NE(setup(), nullptr) << "a first run shows the setup";
     route->show(*setup());
     route->QWidget::show();
+    // A build tree in a temporary folder is asked to move first, as any program there is.
+    if (!permissionsStick(currentInstallLocation())) {
+        EXPECT_EQ(setup()->gate(), Gate::location) << *setup();
+        GTEST_SKIP() << "the build tree lies in a temporary folder; the setup asks to move it before the rest";
+    }
     // The build tree passes the install gate and the private desktop grants the rest.
     ASSERT_TRUE(eventually([&] { return setup()->gate() == Gate::micCheck; })) << *setup();
     ASSERT_TRUE(eventually([&] { return setup()->permissions.allGranted(); })) << *setup();
