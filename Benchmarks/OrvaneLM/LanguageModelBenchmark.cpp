@@ -157,19 +157,32 @@ void decode(benchmark::State& state, LanguageModel& model)
     state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Runs a benchmark on the kernel path its argument names, and puts the default back after; a
+// path the processor lacks is skipped.
+struct KernelPathScope {
+    explicit KernelPathScope(benchmark::State& state)
+    {
+        const auto path = static_cast<KernelPath>(state.range(0));
+        supported = kernelPathSupported(path);
+        if (supported)
+            setKernelPath(path);
+        else
+            state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
+    }
+    ~KernelPathScope() { setKernelPath(saved); }
+    KernelPathScope(const KernelPathScope&) = delete;
+    KernelPathScope& operator=(const KernelPathScope&) = delete;
+
+    const KernelPath saved = kernelPath();
+    bool supported = false;
+};
+
 // On each vector path, so that a run with --benchmark_enable_random_interleaving=true compares
 // them under the same load.
 void BM_Decode(benchmark::State& state)
 {
-    const auto path = static_cast<KernelPath>(state.range(0));
-    if (!kernelPathSupported(path)) {
-        state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
-        return;
-    }
-    const KernelPath saved = kernelPath();
-    setKernelPath(path);
-    decode(state, *fullModel().model);
-    setKernelPath(saved);
+    KernelPathScope path(state);
+    if (path.supported) decode(state, *fullModel().model);
 }
 BENCHMARK(BM_Decode)->ArgName("path")->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(5)->ReportAggregatesOnly();
 
@@ -235,13 +248,8 @@ BENCHMARK(BM_Cleanup20Words)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::k
 // core computes, apart from memory, on each path.
 void BM_QuantizedRowsOneThread(benchmark::State& state)
 {
-    const auto path = static_cast<KernelPath>(state.range(0));
-    if (!kernelPathSupported(path)) {
-        state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
-        return;
-    }
-    const KernelPath saved = kernelPath();
-    setKernelPath(path);
+    KernelPathScope path(state);
+    if (!path.supported) return;
     const int rows = 512, cols = 1536, group = 64;
     std::vector<std::uint32_t> packed(static_cast<std::size_t>(rows) * cols / 8);
     std::vector<std::uint16_t> scales(static_cast<std::size_t>(rows) * cols / group), biases(scales.size());
@@ -259,7 +267,6 @@ void BM_QuantizedRowsOneThread(benchmark::State& state)
         matrix.multiply(input, 0, rows, y.data());
         benchmark::DoNotOptimize(y.data());
     }
-    setKernelPath(saved);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
 }
 BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("path")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
