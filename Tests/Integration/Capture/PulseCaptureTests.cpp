@@ -39,9 +39,12 @@ std::shared_ptr<CaptureEngine> liveEngine()
 // Speaks (or stays silent) into the test microphone for one capture and returns its events. Given the
 // last word spoken, the capture stops once a result has it: a sanitiser-slowed recogniser has then
 // caught up with the speech, so the final result comes before the grace period after stop runs out.
+// Without a last word, the capture stops once the engine has received half of the audio: a poured
+// pipe is read at once, but on a loaded machine its buffers can still be on their way to the client.
 Events captureFromPipe(const std::vector<std::int16_t>& audio, const std::string& lastWord = {})
 {
     auto engine = liveEngine();
+    engine->setProCapture(lastWord.empty());
     auto stream = engine->start("en-US", std::string(testMic), {"Orvane"});
     // What the pipe holds before the capture connects is never heard.
     EXPECT_TRUE(testing::eventually([] { return testing::microphoneInUse(); }, 10s)) << "the capture never connected";
@@ -59,6 +62,12 @@ Events captureFromPipe(const std::vector<std::int16_t>& audio, const std::string
     EXPECT_TRUE(microphone.pour(audio)) << "the microphone did not take the audio";
     if (!lastWord.empty()) {
         EXPECT_TRUE(testing::eventually([&] { return heardLastWord.load(); }, 15s)) << "never heard " << lastWord;
+    } else {
+        std::size_t received = 0;
+        EXPECT_TRUE(testing::eventually([&] {
+            received += engine->takeProSamples().size();
+            return received >= audio.size() / 2;
+        }, 15s)) << "the engine received " << received << " of " << audio.size() << " samples";
     }
     engine->stop();
     reader.join();
