@@ -4,6 +4,7 @@
 
 #include "OrvaneLM/LanguageModel.hpp"
 #include "OrvaneLM/ThreadPool.hpp"
+#include "OrvaneLM/WeightMatrix.hpp"
 #include "Support/ModelWriter.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,32 +159,23 @@ void decode(benchmark::State& state, LanguageModel& model)
     state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Runs a benchmark on the kernel path its argument names, and puts the default back after; a
-// path the processor lacks is skipped.
-struct KernelPathScope {
-    explicit KernelPathScope(benchmark::State& state)
-    {
-        const auto path = static_cast<KernelPath>(state.range(0));
-        supported = kernelPathSupported(path);
-        if (supported)
-            setKernelPath(path);
-        else
-            state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
-    }
-    ~KernelPathScope() { setKernelPath(saved); }
-    KernelPathScope(const KernelPathScope&) = delete;
-    KernelPathScope& operator=(const KernelPathScope&) = delete;
-
-    const KernelPath saved = kernelPath();
-    bool supported = false;
-};
+// The kernel path the benchmark's argument names, or nothing when the processor lacks it, which skips the run.
+std::optional<KernelPath> argumentPath(benchmark::State& state)
+{
+    const auto path = static_cast<KernelPath>(state.range(0));
+    if (kernelPathSupported(path)) return path;
+    state.SkipWithError((std::string("no ") + kernelPathName(path)).c_str());
+    return std::nullopt;
+}
 
 // On each vector path, so that a run with --benchmark_enable_random_interleaving=true compares
 // them under the same load.
 void BM_Decode(benchmark::State& state)
 {
-    KernelPathScope path(state);
-    if (path.supported) decode(state, *fullModel().model);
+    const auto path = argumentPath(state);
+    if (!path) return;
+    KernelPathScope scope(*path);
+    decode(state, *fullModel().model);
 }
 BENCHMARK(BM_Decode)->ArgName("path")->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(5)->ReportAggregatesOnly();
 
@@ -248,8 +241,9 @@ BENCHMARK(BM_Cleanup20Words)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::k
 // core computes, apart from memory, on each path.
 void BM_QuantizedRowsOneThread(benchmark::State& state)
 {
-    KernelPathScope path(state);
-    if (!path.supported) return;
+    const auto path = argumentPath(state);
+    if (!path) return;
+    KernelPathScope scope(*path);
     const int rows = 512, cols = 1536, group = 64;
     std::vector<std::uint32_t> packed(static_cast<std::size_t>(rows) * cols / 8);
     std::vector<std::uint16_t> scales(static_cast<std::size_t>(rows) * cols / group), biases(scales.size());

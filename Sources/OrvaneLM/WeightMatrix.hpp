@@ -22,6 +22,18 @@ const char* kernelPathName(KernelPath path);
 // widest one below it that it has.
 void setKernelPath(KernelPath path);
 
+// Takes a path for its life and puts the one before back, however the test or benchmark ends.
+class KernelPathScope {
+public:
+    explicit KernelPathScope(KernelPath path) : saved_(kernelPath()) { setKernelPath(path); }
+    ~KernelPathScope() { setKernelPath(saved_); }
+    KernelPathScope(const KernelPathScope&) = delete;
+    KernelPathScope& operator=(const KernelPathScope&) = delete;
+
+private:
+    KernelPath saved_;
+};
+
 class WeightMatrix {
 public:
     enum class Kind { quantized, dense };

@@ -16,17 +16,6 @@ inline void PrintTo(KernelPath path, std::ostream* out) { *out << kernelPathName
 
 namespace testing {
 
-class KernelPathScope {
-public:
-    explicit KernelPathScope(KernelPath path) : saved_(kernelPath()) { setKernelPath(path); }
-    ~KernelPathScope() { setKernelPath(saved_); }
-    KernelPathScope(const KernelPathScope&) = delete;
-    KernelPathScope& operator=(const KernelPathScope&) = delete;
-
-private:
-    KernelPath saved_;
-};
-
 class OnEveryKernelPath : public ::testing::TestWithParam<KernelPath> {
 protected:
     void SetUp() override
