@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace orvane {
 
@@ -494,8 +496,13 @@ QWidget* SettingsView::intelligenceTab() const
         const auto& state = store.state();
         const auto bytes = packBytes();
         const auto page = ProPagePresentation::make(state, bytes);
-        // Each control that shows a value of the page takes it from the page as it is now.
-        const auto shown = [store, bytes] { return ProPagePresentation::make(store.state(), bytes); };
+        // The controls that show a value of the page take it from one page made afresh per update.
+        auto shows = std::make_shared<std::vector<std::function<void(const ProPagePresentation&)>>>();
+        values.push_back([store, bytes, shows] {
+            const auto now = ProPagePresentation::make(store.state(), bytes);
+            for (const auto& show : *shows)
+                show(now);
+        });
         using C = ProPagePresentation::Controls;
 
         auto* engine = new Section("");
@@ -551,8 +558,7 @@ QWidget* SettingsView::intelligenceTab() const
             auto* bar = progress(page.fraction);
             auto* line = caption(qs(page.progressLine), OrvaneTheme::primary);
             auto* detail = caption(qs(page.progressDetail));
-            values.push_back([shown, bar, line, detail] {
-                const auto now = shown();
+            shows->push_back([bar, line, detail](const ProPagePresentation& now) {
                 showFraction(bar, now.fraction);
                 line->setText(qs(now.progressLine));
                 detail->setText(qs(now.progressDetail));
@@ -598,7 +604,7 @@ QWidget* SettingsView::intelligenceTab() const
             combo->setCurrentIndex(found == choices.end() ? -1 : static_cast<int>(found - choices.begin()));
         };
         select(page.pickerSelection);
-        values.push_back([shown, select] { select(shown().pickerSelection); });
+        shows->push_back([select](const ProPagePresentation& now) { select(now.pickerSelection); });
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, choices = page.pickerChoices](int i) {
             const auto locale = std::string(localeIdentifier(choices[static_cast<std::size_t>(i)]));
             edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
@@ -624,8 +630,8 @@ QWidget* SettingsView::intelligenceTab() const
             }
             case K::progress: {
                 auto* bar = progress(entry.fraction, 110);
-                values.push_back([shown, bar, languageValue] {
-                    for (const auto& row : shown().languages)
+                shows->push_back([bar, languageValue](const ProPagePresentation& now) {
+                    for (const auto& row : now.languages)
                         if (row.language == languageValue)
                             showFraction(bar, row.fraction);
                 });
