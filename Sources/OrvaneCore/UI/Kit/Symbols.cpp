@@ -14,7 +14,6 @@ namespace orvane::kit {
 
 namespace {
 
-
 QPen roundPen(const QColor& color, double width)
 {
     QPen pen(color, width);
@@ -23,33 +22,26 @@ QPen roundPen(const QColor& color, double width)
     return pen;
 }
 
+// The kit's marks, drawn inside the regular set, whose painter state the dispatcher keeps.
 void xmark(QPainter& painter, const QPointF& c, double size, const QColor& color)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(roundPen(color, std::max(1.2, size * 0.16)));
     const double h = size * 0.36;
     painter.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
     painter.drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
-    painter.restore();
 }
 
 void arrowRight(QPainter& painter, const QPointF& c, double size, const QColor& color)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(roundPen(color, std::max(1.2, size * 0.15)));
     const double h = size * 0.45;
     painter.drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
     painter.drawPolyline(QPolygonF({QPointF(c.x() + h * 0.1, c.y() - h * 0.85), QPointF(c.x() + h, c.y()),
                                     QPointF(c.x() + h * 0.1, c.y() + h * 0.85)}));
-    painter.restore();
 }
 
 void micFill(QPainter& painter, const QPointF& c, double size, const QColor& color)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     // The capsule of the microphone's head, its cradle, the stem and the foot.
     const double headW = size * 0.42, headH = size * 0.62;
     const QRectF head(c.x() - headW / 2, c.y() - size * 0.5, headW, headH);
@@ -66,7 +58,6 @@ void micFill(QPainter& painter, const QPointF& c, double size, const QColor& col
     const double foot = c.y() + size * 0.5;
     painter.drawLine(QPointF(c.x(), stemTop), QPointF(c.x(), foot));
     painter.drawLine(QPointF(c.x() - size * 0.2, foot), QPointF(c.x() + size * 0.2, foot));
-    painter.restore();
 }
 
 // The setup's symbols, around a centre at the font size they stand in for.
@@ -215,35 +206,14 @@ bool paintLight(QPainter& p, std::string_view name, const QPointF& centre, doubl
         p.drawLine(at(0.38, 0.24), at(0.42, 0.1));
         p.drawLine(at(0.42, 0.1), at(0.58, 0.1));
         p.drawLine(at(0.58, 0.1), at(0.62, 0.24));
-        QPainterPath can;
-        can.moveTo(at(0.24, 0.24));
-        can.lineTo(at(0.3, 0.9));
-        can.lineTo(at(0.7, 0.9));
-        can.lineTo(at(0.76, 0.24));
-        p.drawPath(can);
+        p.drawPolyline(QPolygonF{at(0.24, 0.24), at(0.3, 0.9), at(0.7, 0.9), at(0.76, 0.24)});
     } else if (name == "doc.on.doc") {
         p.drawRoundedRect(QRectF(at(0.12, 0.28), at(0.66, 0.9)), s * 0.08, s * 0.08);
-        QPainterPath back;
-        back.moveTo(at(0.34, 0.28));
-        back.lineTo(at(0.34, 0.1));
-        back.lineTo(at(0.88, 0.1));
-        back.lineTo(at(0.88, 0.7));
-        back.lineTo(at(0.66, 0.7));
-        p.drawPath(back);
+        p.drawPolyline(QPolygonF{at(0.34, 0.28), at(0.34, 0.1), at(0.88, 0.1), at(0.88, 0.7), at(0.66, 0.7)});
     } else if (name == "checkmark") {
-        QPainterPath tick;
-        tick.moveTo(at(0.14, 0.52));
-        tick.lineTo(at(0.4, 0.78));
-        tick.lineTo(at(0.88, 0.2));
-        p.drawPath(tick);
+        p.drawPolyline(QPolygonF{at(0.14, 0.52), at(0.4, 0.78), at(0.88, 0.2)});
     } else if (name == "square.and.pencil") {
-        QPainterPath box;
-        box.moveTo(at(0.52, 0.16));
-        box.lineTo(at(0.14, 0.16));
-        box.lineTo(at(0.14, 0.86));
-        box.lineTo(at(0.84, 0.86));
-        box.lineTo(at(0.84, 0.48));
-        p.drawPath(box);
+        p.drawPolyline(QPolygonF{at(0.52, 0.16), at(0.14, 0.16), at(0.14, 0.86), at(0.84, 0.86), at(0.84, 0.48)});
         p.drawLine(at(0.42, 0.58), at(0.86, 0.14));
     } else {
         return false;
