@@ -155,7 +155,8 @@ void GateIllustration::paintDrag(QPainter& p, const QRectF& card)
         p.setPen(Qt::NoPen);
         p.setBrush(kit::color(OrvaneTheme::cardFill(scheme())));
         p.drawEllipse(QPointF(target.x() + 17, target.y() + 13), 9, 9);
-        kit::paintSymbol(p, "checkmark.circle.fill", QPointF(target.x() + 17, target.y() + 13), 15, QColor(52, 199, 89));
+        kit::paintSymbol(p, "checkmark.circle.fill", QPointF(target.x() + 17, target.y() + 13), 15,
+                         kit::color(successGreen));
     }
     text(p, QRectF(target.x() - side / 2, labelRow.top(), side, 16), P::dragTarget, OrvaneTheme::caption, tertiary());
 }

@@ -33,8 +33,6 @@ using namespace setup;
 namespace {
 
 ColorScheme scheme() { return Appearance::current(); }
-// The green of the first dictation's check mark.
-constexpr Rgba proofGreen{52 / 255.0, 199 / 255.0, 89 / 255.0, 1};
 QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
 using kit::qs;
 
@@ -560,10 +558,10 @@ QWidget* OnboardingRoute::mockWindow(const Feature::State& state)
     }
     layout->addWidget(proofBox);
     if (area.showsSuccess) {
-        auto* success = hstack({new kit::SymbolView("checkmark.circle.fill", 13, [](ColorScheme) { return proofGreen; },
+        auto* success = hstack({new kit::SymbolView("checkmark.circle.fill", 13, [](ColorScheme) { return successGreen; },
                                                      kit::SymbolWeight::regular, 17),
                                 kit::label(P::proofSuccess, OrvaneTheme::callout,
-                                           [](ColorScheme) { return Rgba{0.204, 0.78, 0.349, 1}; },
+                                           [](ColorScheme) { return successGreen; },
                                            KitText::Mode::oneLine)},
                                6);
         auto* wrap = new QWidget;

@@ -19,6 +19,9 @@ class QHBoxLayout;
 
 namespace orvane::setup {
 
+// The green of the setup's success marks: the installed app's badge and the first dictation's check.
+constexpr Rgba successGreen{52 / 255.0, 199 / 255.0, 89 / 255.0, 1};
+
 // Fills a band across the top of a card: the card's top corners, square below.
 void paintCardTop(QPainter& painter, const QRectF& band, const QColor& color);
 
