@@ -1,6 +1,7 @@
 #pragma once
 
-// Pieces the crash notice and the feedback sheet share: their header and warning lines, and the dimmed backdrop that holds one of them over a window.
+// Pieces the crash notice and the feedback sheet share: their header and warning lines, and the
+// dimmed backdrop that holds one of them over a window.
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 
