@@ -1,11 +1,11 @@
 #include "OrvaneLM/ThreadPool.hpp"
 
+#include "../Eventually.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace orvane::lm {
@@ -36,20 +36,9 @@ TEST(ThreadPool, RunsEveryIndexOnceWhateverTheSplit)
     }
 }
 
-// Polls until the condition holds or ten seconds pass.
-template <typename F>
-bool eventually(F condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 TEST(ThreadPool, WorkersSleepWhenIdleAndEveryOneWakesForTheNextLoop)
 {
+    using orvane::testing::eventually;
     constexpr int threads = 4;
     ThreadPool pool(threads);
     for (int round = 0; round < 3; ++round) {

@@ -4,6 +4,7 @@
 #include "Store/TestContext.hpp"
 
 #include "ProModelsTestSupport.hpp"
+#include "../Eventually.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 namespace orvane {
 namespace {
@@ -91,10 +91,7 @@ TEST_F(LanguagePacks, APackStartedWhileAnotherFetchesTheBaseFetchesOnlyItsAdapte
             released.wait();
     });
     auto first = run([] { return LanguagePackInstaller::install(L::korean); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!holding && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(holding);
+    ASSERT_TRUE(testing::eventually([&] { return holding.load(); }, std::chrono::seconds(10)));
     auto second = run([] { return LanguagePackInstaller::install(L::english); });
     release.set_value();
 
