@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -98,21 +99,44 @@ std::vector<std::pair<std::string, std::string>> contextTokens(const std::string
     return tokens;
 }
 
+// share/orvane beside the program's folder or one of its parents.
+std::filesystem::path installedDomainFolder()
+{
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    auto folder = program.parent_path();
+    for (int level = 0; level < 5 && !folder.empty(); ++level) {
+        const auto candidate = folder / "share" / "orvane";
+        if (std::filesystem::exists(domainLanguageModelFile(candidate), error)) return candidate;
+        if (folder == folder.root_path()) break;
+        folder = folder.parent_path();
+    }
+    return {};
+}
+
 } // namespace
+
+std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder) { return folder / "en-us-domain.lm.bin"; }
+std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder) { return folder / "en-us-domain.dict"; }
 
 struct PocketSphinxEngine::Decoder {
     std::mutex mutex;   // one utterance at a time
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
     ngram_model_t* general = nullptr;   // our own reference to the installed model
+    ngram_model_t* domain = nullptr;    // instructions to coding agents, when installed
+    std::vector<std::pair<std::string, std::string>> domainEntries;   // its words the dictionary lacks
+    bool domainWordsAdded = false;
     std::string searchName;             // the decoder's one language-model search
-    std::string appliedContext;
+    std::optional<std::string> appliedContext;   // none before the first utterance
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     PocketSphinxOptions options;
 
     ~Decoder()
     {
         if (ps) ps_free(ps);
+        if (domain) ngram_model_free(domain);
         if (general) ngram_model_free(general);
         if (config) cmd_ln_free_r(config);
     }
@@ -128,9 +152,10 @@ struct PocketSphinxEngine::Decoder {
         const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
         // The general model is mapped, not read into the heap: no word is ever added to it, and only
         // the pages scoring touches become resident, which keeps the idle app small.
+        const std::string wip = std::to_string(options.wordInsertionPenalty);
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                              dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
-                             nullptr);
+                             "-wip", wip.c_str(), nullptr);
         if (!config) return false;
         ps = ps_init(config);
         if (!ps) return false;
@@ -151,7 +176,50 @@ struct PocketSphinxEngine::Decoder {
         const char* name = nullptr;
         general = ngram_model_retain(ngram_model_set_iter_model(models, &name));
         ngram_model_set_iter_free(models);
-        return general != nullptr;
+        if (!general) return false;
+        loadDomain();
+        return true;
+    }
+
+    // A missing or unreadable domain model leaves recognition as it was without it.
+    void loadDomain()
+    {
+        if (!options.domainModel) return;
+        const auto folder = options.domainModelFolder.empty() ? installedDomainFolder() : options.domainModelFolder;
+        if (folder.empty()) return;
+        const std::string lm = domainLanguageModelFile(folder).string();
+        std::error_code error;
+        if (!std::filesystem::exists(lm, error)) return;
+        domain = ngram_model_read(config, lm.c_str(), NGRAM_AUTO, ps_get_logmath(ps));
+        if (!domain) return;
+        std::ifstream dictionary(domainDictionaryFile(folder));
+        std::string line;
+        while (std::getline(dictionary, line)) {
+            const auto space = line.find(' ');
+            if (space == std::string::npos || space == 0 || space + 1 >= line.size()) continue;
+            domainEntries.emplace_back(line.substr(0, space), line.substr(space + 1));
+        }
+    }
+
+    // Our pronunciations join the dictionary's: a known word gets them as further readings.
+    void addDomainWords()
+    {
+        if (domainWordsAdded) return;
+        domainWordsAdded = true;
+        for (const auto& [entry, phones] : domainEntries) {
+            const std::string word = baseWord(entry.c_str());
+            std::vector<std::string> readings;
+            for (int i = 1; i < 20; ++i) {
+                const std::string name = i == 1 ? word : word + "(" + std::to_string(i) + ")";
+                char* known = ps_lookup_word(ps, name.c_str());
+                if (!known) break;
+                readings.emplace_back(known);
+                ckd_free(known);
+            }
+            if (std::find(readings.begin(), readings.end(), phones) != readings.end()) continue;
+            const std::string name = readings.empty() ? word : word + "(" + std::to_string(readings.size() + 1) + ")";
+            ps_add_word(ps, name.c_str(), phones.c_str(), FALSE);
+        }
     }
 
     std::string mapped(const std::string& word) const
@@ -218,23 +286,47 @@ struct PocketSphinxEngine::Decoder {
         for (const auto& [word, phones] : entries) ps_add_word(ps, word.c_str(), phones.c_str(), FALSE);
 
         ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
-        ngram_model_t* set = nullptr;
-        if (context) {
-            ngram_model_t* models[2] = {general, context};
-            char generalName[] = "general";
-            char contextName[] = "context";
-            char* names[2] = {generalName, contextName};
-            const float weights[2] = {1.0f - options.contextWeight, options.contextWeight};
-            set = ngram_model_set_init(config, models, names, weights, 2);
-            ngram_model_free(context);   // the set holds its own reference
-        }
+        ngram_model_t* set = interpolated(context);
+        if (context) ngram_model_free(context);   // the set holds its own reference
         // The search takes its own reference to its model.
         if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) {
             if (set) spelling.clear();
-            ps_set_lm(ps, searchName.c_str(), general);
+            if (set) ngram_model_free(set);
+            set = interpolated(nullptr);
+            if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) ps_set_lm(ps, searchName.c_str(), general);
         }
         if (set) ngram_model_free(set);
         ps_set_search(ps, searchName.c_str());
+    }
+
+    // The installed model with the domain model and the contextual words' model, those present;
+    // none when the installed model serves alone.
+    ngram_model_t* interpolated(ngram_model_t* context)
+    {
+        addDomainWords();
+        ngram_model_t* models[3];
+        char* names[3];
+        float weights[3];
+        char generalName[] = "general", domainName[] = "domain", contextName[] = "context";
+        int count = 0;
+        float rest = 1.0f;
+        if (domain) {
+            models[++count] = domain;
+            names[count] = domainName;
+            weights[count] = options.domainWeight;
+            rest -= options.domainWeight;
+        }
+        if (context) {
+            models[++count] = context;
+            names[count] = contextName;
+            weights[count] = options.contextWeight;
+            rest -= options.contextWeight;
+        }
+        if (count == 0) return nullptr;
+        models[0] = general;
+        names[0] = generalName;
+        weights[0] = std::max(rest, 0.01f);
+        return ngram_model_set_init(config, models, names, weights, count + 1);
     }
 
     // Adds the word's missing dictionary entries to `entries`; false when it has no pronunciation.
@@ -246,8 +338,6 @@ struct PocketSphinxEngine::Decoder {
             ckd_free(knownPhones);
             return true;
         }
-        // Spelling rules know letters only: "k8s" read as "K S" would be worse than no bias.
-        if (std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
         auto prons = LetterToSound::pronunciations(original);
         for (std::size_t i = 0; i < prons.size(); ++i) {
             entries.emplace_back(i == 0 ? lower : lower + "(" + std::to_string(i + 1) + ")", prons[i]);

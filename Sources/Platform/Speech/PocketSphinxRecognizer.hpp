@@ -2,8 +2,9 @@
 
 // Speech recognition with pocketsphinx and the installed US English model. One decoder per
 // process, loaded on first use; each task runs on its own thread and holds the decoder for its
-// utterance. Contextual words are made likely by a small model of their own, interpolated with
-// the installed one, with pronunciations from the dictionary or, for words it lacks, LetterToSound.
+// utterance. The installed model is interpolated with our model of what people say to coding
+// agents (built with the program) and with a small model of the contextual words, which get
+// pronunciations from the dictionary, ours, or, for words neither has, LetterToSound.
 
 #include <filesystem>
 #include <memory>
@@ -17,14 +18,27 @@ namespace orvane {
 struct PocketSphinxOptions {
     std::filesystem::path modelFolder = "/usr/share/pocketsphinx/model/en-us";
 
-    // The contextual words' model's share of the interpolated probability.
+    // Our model of instructions to coding agents and its pronunciations; empty: looked for in
+    // share/orvane beside the program's folder or one of its parents (an installed program, or any
+    // program of a build tree). Without it the installed model and the contextual words serve alone.
+    std::filesystem::path domainModelFolder;
+    bool domainModel = true;
+
+    // The shares of the interpolated probability; the installed model has the rest.
+    float domainWeight = 0.3f;
     float contextWeight = 0.1f;
+    // The decoder's word insertion penalty: above 1 favours more, shorter words.
+    float wordInsertionPenalty = 0.65f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
     // grows with the utterance, so long dictations would outlast the grace period after stop.
     bool flatPass = false;
 };
+
+// The domain model's files in a folder.
+std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder);
+std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder);
 
 class PocketSphinxEngine : public SpeechEngine {
 public:
