@@ -1,5 +1,6 @@
 // The real recogniser on synthesised speech: results arrive, and contextual words bias them.
 
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -92,6 +93,56 @@ TEST(Recognition, ATermsSpellingStaysWithTheTerm)
     ASSERT_TRUE(transcript.final);
     EXPECT_TRUE(containsWord(transcript.final->text, "key")) << transcript.final->text;
     EXPECT_EQ(transcript.final->text.find("KEY"), std::string::npos) << transcript.final->text;
+}
+
+std::size_t wordErrors(const std::string& heard, const std::string& said)
+{
+    const auto a = text::splitOnWhitespace(text::lowercased(heard));
+    const auto b = text::splitOnWhitespace(said);
+    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+// The model built with the program is found from the build tree and knows how people talk to
+// coding agents, which the installed model does not.
+TEST(Recognition, TheDomainModelKnowsInstructionsToCodingAgents)
+{
+    const std::string said = "rerun the linter on the utils folder and add a flag called dash dash force to the deploy script";
+    auto speech = testing::synthesizeSpeech(said);
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxOptions without;
+    without.domainModel = false;
+    PocketSphinxEngine plainEngine(without);
+    PocketSphinxEngine domainEngine;
+    const auto samples = testing::toFloat(*speech);
+    const Transcript plain = recognise(*plainEngine.recognizer("en-US"), samples, {});
+    const Transcript domain = recognise(*domainEngine.recognizer("en-US"), samples, {});
+    ASSERT_TRUE(plain.final && domain.final);
+    std::cout << "installed model: " << plain.final->text << "\n"
+              << "with the domain model: " << domain.final->text << "\n";
+    EXPECT_LE(wordErrors(domain.final->text, said), 2u) << domain.final->text;
+    EXPECT_LT(wordErrors(domain.final->text, said), wordErrors(plain.final->text, said));
+}
+
+// A term with digits is said with them ("s three"), so it gets that pronunciation and its spelling.
+TEST(Recognition, ATermWithDigitsIsHeardAsSaid)
+{
+    auto speech = testing::synthesizeSpeech("copy the backups to s three tonight");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxOptions without;
+    without.domainModel = false;
+    PocketSphinxEngine engine(without);
+    const Transcript transcript = recognise(*engine.recognizer("en-US"), testing::toFloat(*speech), {"S3", "backups"});
+    ASSERT_TRUE(transcript.final);
+    EXPECT_TRUE(containsWord(transcript.final->text, "S3")) << transcript.final->text;
 }
 
 } // namespace
