@@ -8,14 +8,20 @@
 // on; "earlier" is the first set this measure had, written before the corpus).
 //
 //   RecognitionAccuracy [--part measure|tune|earlier] [--terms 0|30|300] [--domain-weight W]
-//                       [--context-weight W] [--wip W] [--domain-only] [--list] [voice ...]
+//                       [--context-weight W] [--wip W] [--domain-only] [--audio-cache FOLDER]
+//                       [--list] [voice ...]
 //
+// --domain-only decodes the domain stage alone (for choosing its weights); --audio-cache keeps
+// the synthesised speech between runs.
 // Voices are flite's (default slt, awb and rms), each measured on a thread of its own.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -256,7 +262,26 @@ struct Settings {
     PocketSphinxOptions options;
     bool domainOnly = false;
     bool list = false;
+    std::filesystem::path audioCache;
 };
+
+std::optional<std::vector<std::int16_t>> speechOf(const std::string& said, const std::string& voice, const Settings& settings)
+{
+    if (settings.audioCache.empty()) return testing::synthesizeSpeech(said, voice);
+    const auto file = settings.audioCache / (voice + "-" + std::to_string(std::hash<std::string>{}(said)) + ".raw");
+    std::vector<std::int16_t> samples;
+    if (std::ifstream in{file, std::ios::binary}) {
+        std::int16_t sample = 0;
+        while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+        if (!samples.empty()) return samples;
+    }
+    auto speech = testing::synthesizeSpeech(said, voice);
+    if (speech) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(speech->data()), static_cast<std::streamsize>(speech->size() * sizeof(std::int16_t)));
+    }
+    return speech;
+}
 
 struct VoiceResult {
     Row prose, coding;
@@ -279,7 +304,7 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
     }
     VoiceResult result;
     for (const auto& sentence : sentences) {
-        auto speech = testing::synthesizeSpeech(sentence.said, voice);
+        auto speech = speechOf(sentence.said, voice, settings);
         if (!speech) {
             std::fprintf(stderr, "flite and sox are needed\n");
             std::exit(2);
@@ -335,6 +360,7 @@ int main(int argc, char** argv)
         else if (arg == "--terms" && hasValue) settings.terms = std::atoi(argv[++i]);
         else if (arg == "--domain-weight" && hasValue) settings.options.domainWeight = std::stof(argv[++i]);
         else if (arg == "--context-weight" && hasValue) settings.options.contextWeight = std::stof(argv[++i]);
+        else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
         else voices.push_back(arg);
     }

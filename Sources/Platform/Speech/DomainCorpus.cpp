@@ -134,6 +134,7 @@ const std::vector<DomainWord>& pronunciationTable()
         {"ci", {"@ci"}},
         {"verbose", {"V ER B OW S"}},
         {"debounce", {"D IY B AW N S"}},
+        {"semicolon", {"S EH M IY K OW L AH N", "S EH M AY K OW L AH N"}},
     };
     return table;
 }
@@ -331,6 +332,13 @@ const std::vector<Slot>& slots()
                       {"c", "c"}, {"d", "d"}, {"e", "e"}, {"f", "f"}, {"m", "m"}, {"p", "p"}, {"q", "q"},
                       {"r", "r"}, {"s", "s"}, {"t", "t"}, {"v", "v"}, {"z", "z"}},
                      {}});
+        s.push_back({"path",
+                     {},
+                     {{"source slash main dot rs", "src/main.rs"}, {"source slash utils", "src/utils"},
+                      {"tests slash unit", "tests/unit"}, {"slash user slash local slash bin", "/usr/local/bin"},
+                      {"tilde slash projects", "~/projects"}, {"dot slash build dot sh", "./build.sh"},
+                      {"lib slash helpers dot ts", "lib/helpers.ts"}, {"slash etc slash hosts", "/etc/hosts"},
+                      {"dot dot slash config", "../config"}, {"app slash models dot py", "app/models.py"}}});
         s.push_back({"acronym",
                      {{"api", "API"}, {"url", "URL"}, {"json", "JSON"}, {"yaml", "YAML"}, {"html", "HTML"},
                       {"css", "CSS"}, {"sql", "SQL"}, {"ssh", "SSH"}, {"cli", "CLI"}, {"ui", "UI"}, {"id", "ID"},
@@ -511,13 +519,35 @@ const std::vector<std::string_view>& templates()
         "add {pkg} as a dev dependency",
         "turn on strict mode in {file}",
         "add a {lang} type for the {acronym} payload",
+        // Paths and symbols that cleanup does not write: built from, never measured.
+        "!open {path}",
+        "!move {file} to {path}",
+        "!the tests live in {path}",
+        "!run {tool} on {path}",
+        "!set {ident} equals {number}",
+        "!change {ident} equals {number} to {ident} equals {number}",
+        "!add a colon after the {ident} key",
+        "!put the config in tilde slash dot config",
+        "!use the at sign before the decorator",
+        "!add a hash before the comment",
+        "!wrap {ident} in curly braces",
+        "!close the square bracket after {ident}",
+        "!add a semicolon at the end of line {number}",
+        "!the regex should match dash dash followed by a word",
+        "!escape the backslash in {file}",
+        "!pipe it into grep dash i {ident}",
+        "!run {tool} dash dash {script}",
+        "!spell it {letter} {letter} {letter}",
+        "!name it {letter} {letter} {number}",
     };
     return table;
 }
 
-// One template in seven is tuned on and one in seven measured on; the rest are built from.
+// One template in seven is tuned on and one in seven measured on; the rest are built from, and
+// those marked "!" always are.
 CorpusPart partOf(std::size_t templateIndex)
 {
+    if (templates()[templateIndex].front() == '!') return CorpusPart::build;
     switch (templateIndex % 7) {
     case 3: return CorpusPart::measure;
     case 5: return CorpusPart::tune;
@@ -563,8 +593,8 @@ std::size_t expansions(CorpusPart part)
 {
     switch (part) {
     case CorpusPart::build: return 120;
-    case CorpusPart::tune: return 4;
-    case CorpusPart::measure: return 8;
+    case CorpusPart::tune: return 3;
+    case CorpusPart::measure: return 5;
     }
     return 0;
 }
@@ -627,7 +657,7 @@ std::vector<CorpusSentence> DomainCorpus::sentences()
         const CorpusPart part = partOf(t);
         Random random{0x9E3779B97F4A7C15ULL ^ (t * 0x100000001B3ULL + 1)};
         std::set<std::string> seen;
-        const std::string_view text = all[t];
+        const std::string_view text = all[t].front() == '!' ? all[t].substr(1) : all[t];
         for (std::size_t n = 0; n < expansions(part); ++n) {
             CorpusSentence sentence;
             sentence.part = part;
