@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -126,7 +127,7 @@ struct PocketSphinxEngine::Decoder {
     ps_decoder_t* ps = nullptr;
     ngram_model_t* general = nullptr;   // our own reference to the installed model
     ngram_model_t* domain = nullptr;    // instructions to coding agents, when installed
-    std::vector<std::pair<std::string, std::string>> domainEntries;   // its words the dictionary lacks
+    std::vector<std::pair<std::string, std::string>> domainEntries;   // our pronunciations of its words
     bool domainWordsAdded = false;
     std::string searchName;             // the decoder's one language-model search
     std::optional<std::string> appliedContext;   // none before the first utterance
@@ -152,10 +153,12 @@ struct PocketSphinxEngine::Decoder {
         const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
         // The general model is mapped, not read into the heap: no word is ever added to it, and only
         // the pages scoring touches become resident, which keeps the idle app small.
-        const std::string wip = std::to_string(options.wordInsertionPenalty);
+        // Written without the locale, which could make the decimal point a comma.
+        char wip[32] = {};
+        std::to_chars(wip, wip + sizeof wip - 1, options.wordInsertionPenalty);
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                              dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
-                             "-wip", wip.c_str(), nullptr);
+                             "-wip", wip, nullptr);
         if (!config) return false;
         ps = ps_init(config);
         if (!ps) return false;
