@@ -24,11 +24,16 @@ struct PocketSphinxOptions {
     std::filesystem::path domainModelFolder;
     bool domainModel = true;
 
-    // The shares of the interpolated probability; the installed model has the rest.
+    // The shares of the interpolated probability; the installed model has the rest. The library
+    // adds the models' probabilities after raising each to the language weight, so the model that
+    // knows a phrase all but decides it, and the shares matter little: word error rates on the
+    // tuning sentences stayed within 0.2 points for domain weights from 0.01 to 0.6, and 300
+    // contextual words did better at 0.1 than at 0.25.
     float domainWeight = 0.3f;
     float contextWeight = 0.1f;
-    // The decoder's word insertion penalty: above 1 favours more, shorter words.
-    float wordInsertionPenalty = 0.65f;
+    // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
+    // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
+    float wordInsertionPenalty = 0.3f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
