@@ -27,7 +27,7 @@ struct PocketSphinxOptions {
     // The shares of the interpolated probability; the installed model has the rest. The library
     // adds the models' probabilities after raising each to the language weight, so the model that
     // knows a phrase all but decides it, and the shares matter little: word error rates on the
-    // tuning sentences stayed within 0.2 points for domain weights from 0.01 to 0.6, and 300
+    // tuning sentences stayed within half a point for domain weights from 0.01 to 0.6, and 300
     // contextual words did better at 0.1 than at 0.25.
     float domainWeight = 0.3f;
     float contextWeight = 0.1f;
