@@ -10,6 +10,7 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
@@ -18,6 +19,7 @@
 #include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
+#include "Platform/Keyboard/Keyboard.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Runners/MLXCleanupRunner.hpp"
@@ -129,7 +131,7 @@ int OrvaneApp::run(int argc, char** argv)
     openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);
     feedAppActivations(app, platform.activations());
     RootSheets sheets(store, &window);
-    RecordingHUDPresenter hud(DesktopSession::hasCompositor());
+    RecordingHUDPresenter hud(floating::hasCompositor());
     TrayPresenter tray(
         [&](const MenuBarMenu::Item& item) {
             using C = MenuBarMenu::Command;
@@ -194,7 +196,7 @@ int OrvaneApp::run(int argc, char** argv)
         const bool dictating = state.dictation.phase.isActive();
         if (dictating && !wasDictating && !state.dictation.startedByClick &&
             DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
-            DesktopSession::maskMenuKey();
+            platform.keyboard().tapControlKey();
         // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
         // while the app idles, away from the main thread.
         if (wasDictating && !dictating) WorkerPool::shared().submit([] { malloc_trim(0); });

@@ -53,8 +53,9 @@ struct LivePlatform::Layers {
     std::shared_ptr<X11Workspace> workspace = std::make_shared<X11Workspace>();
     std::shared_ptr<X11SyntheticInput> syntheticInput = std::make_shared<X11SyntheticInput>();
     std::shared_ptr<X11Pasteboard> pasteboard = std::make_shared<X11Pasteboard>();
+    std::shared_ptr<X11Keyboard> keyboard = std::make_shared<X11Keyboard>();
     std::shared_ptr<HotkeyEngine> hotkey = std::make_shared<HotkeyEngine>(HotkeyEngine::Environment{
-        .keyboard = std::make_shared<X11Keyboard>(),
+        .keyboard = keyboard,
         .clock = clock,
         .tracePath = HotkeyTrace::processPath(),
     });
@@ -76,6 +77,7 @@ LivePlatform::~LivePlatform()
     release(l.insertion, "the insertion engine");
     release(l.capture, "the capture engine");
     release(l.hotkey, "the hotkey engine");
+    release(l.keyboard, "the keyboard");
     release(l.pasteboard, "the pasteboard");
     release(l.syntheticInput, "the synthetic input");
     release(l.workspace, "the workspace");
@@ -83,6 +85,8 @@ LivePlatform::~LivePlatform()
 }
 
 AppActivationClient::Source& LivePlatform::activations() const { return *layers_->activations; }
+
+Keyboard& LivePlatform::keyboard() const { return *layers_->keyboard; }
 
 void LivePlatform::install(DependencyValues& values, std::function<void()> openOwnSettings) const
 {
