@@ -378,6 +378,7 @@ void CaptureEngine::stop(std::optional<CaptureOwner> owner)
     std::optional<double> deadline;
     std::int64_t generation = 0;
     bool nothingToWaitFor = false;
+    bool waitsForRecognizer = false;
     {
         std::lock_guard start(startLock_);
         SpeechRecognitionTask* task = nullptr;
@@ -393,14 +394,39 @@ void CaptureEngine::stop(std::optional<CaptureOwner> owner)
         // Audio stops first so the recogniser receives everything up to the stop.
         audio_->stop();
         tapTask_ = nullptr;
-        if (task) task->endAudio();
+        if (task && deadline && !nothingToWaitFor) {
+            // The grace period counts from the moment the recogniser has taken in all the audio, not
+            // from the stop: on a busy machine it can be seconds behind, and a deadline counted from
+            // the stop would hand out a partial text that lacks the end of the sentence.
+            waitsForRecognizer = true;
+            std::weak_ptr<CaptureEngine> weak = weak_from_this();
+            task->endAudio([weak, generation] {
+                if (auto self = weak.lock()) self->recognizerCaughtUp(generation);
+            });
+        } else if (task) {
+            task->endAudio();
+        }
     }
     scheduleEngineRelease();
-    if (nothingToWaitFor || !deadline) return;
+    if (nothingToWaitFor || !deadline || waitsForRecognizer) return;
+    scheduleDeadline(*deadline, generation);
+}
 
+void CaptureEngine::recognizerCaughtUp(std::int64_t generation)
+{
+    double due = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (generation != generation_ || finalizer_.isResolved() || !finalizer_.deadline()) return;
+        due = std::max(*finalizer_.deadline(), uptime() + finalizer_.timeout());
+    }
+    scheduleDeadline(due, generation);
+}
+
+void CaptureEngine::scheduleDeadline(double due, std::int64_t generation)
+{
     std::weak_ptr<CaptureEngine> weak = weak_from_this();
     auto clock = clock_;
-    const double due = *deadline;
     WorkerPool::shared().submit([weak, clock, due, generation] {
         auto at = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(due));
         if (!clock->sleepUntil(at, currentCancellation())) return;

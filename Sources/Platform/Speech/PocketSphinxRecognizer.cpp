@@ -330,6 +330,9 @@ struct TaskState {
     std::mutex wakeMutex;
     std::condition_variable wake;
     std::mutex handlerMutex;    // held while the handler runs, so cancel() can wait for it
+    std::mutex takenMutex;              // guards the two below
+    std::function<void()> audioTaken;   // run once the ring is drained after the end of audio
+    bool drained = false;               // every sample up to the end of audio is decoded
 
     void run();
     void deliver(const std::optional<SpeechResult>& result, const std::optional<std::string>& error)
@@ -386,6 +389,21 @@ void TaskState::run()
         std::unique_lock lock(wakeMutex);
         wake.wait_for(lock, std::chrono::milliseconds(10));
     }
+    // Every sample is in: the text so far covers the whole dictation, so a final result that comes
+    // too late still leaves all of it behind.
+    int32 score = 0;
+    if (std::string text = d.mappedText(ps_get_hyp(d.ps, &score)); text != lastPartial && !text.empty()) {
+        SpeechResult partial;
+        partial.text = text;
+        deliver(partial, std::nullopt);
+    }
+    std::function<void()> taken;
+    {
+        std::lock_guard lock(takenMutex);
+        drained = true;
+        taken = std::move(audioTaken);
+    }
+    if (taken && !cancelled.load()) taken();
     ps_end_utt(d.ps);
     if (cancelled.load()) return;
     deliver(d.finalResult(), std::nullopt);
@@ -407,8 +425,17 @@ public:
         s.ring.push(samples, count, [](float v) { return static_cast<int16>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); });
     }
 
-    void endAudio() override
+    void endAudio(std::function<void()> audioTaken) override
     {
+        if (audioTaken) {
+            std::unique_lock lock(state_->takenMutex);
+            if (state_->drained) {
+                lock.unlock();
+                audioTaken();
+            } else {
+                state_->audioTaken = std::move(audioTaken);
+            }
+        }
         state_->ended.store(true, std::memory_order_release);
         state_->wake.notify_all();
     }
