@@ -2,6 +2,7 @@
 
 #include "SynthesizedSpeech.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -281,6 +282,69 @@ bool windowShown(const std::string& name)
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return shown;
+}
+
+std::string activeWindowName() { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
+
+std::unique_ptr<TerminalTarget> TerminalTarget::open(const fs::path& folder)
+{
+    std::unique_ptr<TerminalTarget> target(new TerminalTarget);
+    target->file_ = folder / ("xterm-received-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+    const std::string command = "stty raw -echo; exec cat > '" + target->file_.string() + "'";
+    target->xterm_ = ChildProcess::start({"xterm", "-xrm",
+                                          "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
+                                          "-e", "sh", "-c", command});
+    if (!target->xterm_ || !eventually([&] { return fs::exists(target->file_); }, 20s)) return nullptr;
+    return target;
+}
+
+bool keepsTheFocus(const std::function<bool()>& inFront, const std::function<void()>& bringForward)
+{
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> inFrontSince;
+    return eventually([&] {
+        if (inFront()) {
+            if (!inFrontSince) inFrontSince = Clock::now();
+            return Clock::now() - *inFrontSince >= 500ms;
+        }
+        inFrontSince.reset();
+        if (bringForward) bringForward();
+        return false;
+    }, 30s);
+}
+
+bool TerminalTarget::bringForward()
+{
+    const std::string pid = std::to_string(xterm_->pid());
+    return keepsTheFocus([&] { return outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n"; },
+                         [&] { outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); });
+}
+
+std::string TerminalTarget::received() const
+{
+    std::ifstream file(file_, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+BusyProcessors::BusyProcessors()
+{
+    const unsigned count = 2 * std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) {
+        threads_.emplace_back([this] {
+            volatile std::uint64_t sink = 0;
+            while (!stop_.load(std::memory_order_relaxed))
+                for (int k = 0; k < 100000; ++k) sink = sink + static_cast<std::uint64_t>(k);
+        });
+    }
+}
+
+BusyProcessors::~BusyProcessors()
+{
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
 }
 
 } // namespace orvane::testing

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -81,5 +83,44 @@ bool microphoneInUse();
 bool windowShown(const std::string& name);
 // What a program printed by the time it ended, at most a few seconds.
 std::string outputOf(const std::vector<std::string>& args);
+
+// The title of the window in front, with its newline; empty when none has the focus.
+std::string activeWindowName();
+
+// Waits until a window has been in front for half a second, bringing it forward whenever it is not.
+// Just after its launch the app's window can take the focus back once (its own activation request
+// arrives after the window manager focused it when it mapped).
+bool keepsTheFocus(const std::function<bool()>& inFront, const std::function<void()>& bringForward);
+
+// An xterm that writes whatever it receives to a file, as the terminal a user dictates into. It pastes
+// the clipboard on the terminal chord (Ctrl+Shift+V), as a user's xterm configured for it does.
+class TerminalTarget {
+public:
+    static std::unique_ptr<TerminalTarget> open(const std::filesystem::path& folder);
+    // Brings it in front and waits until it has kept the focus for a while: the app's window, just
+    // launched, can take the focus back once.
+    bool bringForward();
+    std::string received() const;
+    pid_t pid() const { return xterm_->pid(); }
+
+private:
+    TerminalTarget() = default;
+    std::unique_ptr<ChildProcess> xterm_;
+    std::filesystem::path file_;
+};
+
+// Keeps every processor busy while it exists, as a build running beside the app does: two spinning
+// threads per processor, at the test's own priority.
+class BusyProcessors {
+public:
+    BusyProcessors();
+    ~BusyProcessors();
+    BusyProcessors(const BusyProcessors&) = delete;
+    BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 } // namespace orvane::testing
