@@ -293,9 +293,11 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
     std::optional<ChannelProducer<CaptureEvent>> stream;
     bool sawEnergy = false;
     std::int64_t buffers = 0;
+    std::optional<double> stoppedAt;
     {
         std::lock_guard guard(lock_);
         if (generation != generation_) return;
+        if (auto deadline = finalizer_.deadline()) stoppedAt = *deadline - finalizer_.timeout();
         stream = std::move(continuation_);
         continuation_.reset();
         sawEnergy = sawAudioEnergy_.load(std::memory_order_relaxed);
@@ -305,11 +307,13 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
         if (sawEnergy) reason = "Heard you, but nothing was recognized \u2014 the speech model may still be downloading";
         else if (buffers == 0) reason = "The microphone never delivered audio to this app";
     }
-    // Counts and failure reasons only: never the recognised text.
+    // Counts, durations and failure reasons only: never the recognised text.
     static const Logger log("capture");
     const char* kind = outcome->kind == DictationOutcome::Kind::nothing ? (sawEnergy || buffers == 0 ? "failed" : "silent") : "final";
+    std::string afterStop;
+    if (stoppedAt) afterStop = ", " + std::to_string(std::lround((uptime() - *stoppedAt) * 1000)) + " ms after the stop";
     log.info(std::string("capture ") + std::to_string(generation) + " resolved " + kind + " after " +
-             std::to_string(buffers) + " buffers" + (std::string(kind) == "failed" ? ": " + reason : std::string()));
+             std::to_string(buffers) + " buffers" + afterStop + (std::string(kind) == "failed" ? ": " + reason : std::string()));
     if (stream) {
         switch (outcome->kind) {
         case DictationOutcome::Kind::finalized:
