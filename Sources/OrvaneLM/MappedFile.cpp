@@ -28,6 +28,11 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::filesystem
     if (size > 0) {
         void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
         if (mapped == MAP_FAILED) return Error{"Cannot map " + path.string() + ": " + std::strerror(errno)};
+        // Every decoded token reads the weights whole: ask for huge pages, which spare a pass over
+        // a gigabyte most of its address translations, and have the file read in at once rather
+        // than fault by fault during the first cleanup. Advice only; a kernel may ignore it.
+        ::madvise(mapped, size, MADV_HUGEPAGE);
+        ::madvise(mapped, size, MADV_WILLNEED);
         data = static_cast<const std::byte*>(mapped);
     }
     return std::shared_ptr<const MappedFile>(new MappedFile(data, size));
