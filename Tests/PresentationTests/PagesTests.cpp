@@ -1,7 +1,5 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 
-#include "HotkeyKit/HotkeyKeyCode.hpp"
-
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -54,23 +52,32 @@ TEST(Pages, GroupedIntegers)
     EXPECT_EQ(groupedInteger(1234567, "."), "1.234.567");
 }
 
-TEST(HomePage, HeadlineFollowsTheActivationAndKeyLabelJoinsGlyphsAndName)
+TEST(HomePage, HeadlineFollowsTheActivation)
 {
-    const HotkeyBinding hold = HotkeyBinding::rightOptionHold;
-    const HotkeyBinding toggle = HotkeyBinding::optionSpaceToggle;
-    const auto held = HomePage::headline(hold);
+    const auto held = HomePage::headline(HotkeyBinding::rightOptionHold);
     EXPECT_EQ(held.lead, "Hold");
     EXPECT_EQ(held.tail, "and talk.");
     EXPECT_EQ(held.firstStep, "Hold the key");
-    EXPECT_EQ(held.keyLabel, HotkeyKeyCode::displayName(hold.keyCode)); // no modifiers: the key alone
-    const auto pressed = HomePage::headline(toggle);
+    const auto pressed = HomePage::headline(HotkeyBinding::optionSpaceToggle);
     EXPECT_EQ(pressed.lead, "Press");
     EXPECT_EQ(pressed.tail, "then talk.");
     EXPECT_EQ(pressed.firstStep, "Press the key");
-    EXPECT_EQ(pressed.keyLabel, toggle.modifiers.displayString() + HotkeyKeyCode::displayName(toggle.keyCode));
-    const HotkeyBinding chord{49, HotkeyModifiers::command | HotkeyModifiers::option, HotkeyActivation::hold};
-    EXPECT_EQ(HomePage::keyLabel(chord), chord.modifiers.displayString() + HotkeyKeyCode::displayName(49));
-    EXPECT_FALSE(chord.modifiers.displayString().empty());
+}
+
+// The chip names the modifiers and the key apart, as the hotkey itself is named everywhere else.
+TEST(HomePage, KeyLabelIsTheBindingsOwnName)
+{
+    using M = HotkeyModifiers;
+    const std::vector<std::pair<HotkeyBinding, std::string>> cases{
+        {HotkeyBinding::rightOptionHold, "right Alt"},
+        {HotkeyBinding::optionSpaceToggle, "Alt+Space"},
+        {HotkeyBinding{49, M::command | M::option, HotkeyActivation::hold}, "Alt+Super+Space"},
+        {HotkeyBinding{2, M::command | M::option, HotkeyActivation::hold}, "Alt+Super+key 2"},
+    };
+    for (const auto& [binding, label] : cases) {
+        EXPECT_EQ(HomePage::keyLabel(binding), label);
+        EXPECT_EQ(HomePage::headline(binding).keyLabel, label);
+    }
 }
 
 TEST(HomePage, FiguresCountAllDaysAndThisWeekOnlyTheLastSeven)

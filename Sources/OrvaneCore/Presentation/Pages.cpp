@@ -1,7 +1,6 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 
 #include "Base/Text.hpp"
-#include "HotkeyKit/HotkeyKeyCode.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +89,8 @@ namespace HomePage {
 
 std::string keyLabel(const HotkeyBinding& binding)
 {
-    return binding.modifiers.displayString() + HotkeyKeyCode::displayName(binding.keyCode);
+    // Named modifiers need the separator that glyphs did without ("Alt+Space", not "AltSpace").
+    return binding.displayName();
 }
 
 Headline headline(const HotkeyBinding& binding)

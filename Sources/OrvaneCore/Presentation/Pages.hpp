@@ -70,7 +70,7 @@ inline constexpr std::size_t recentLimit = 4;
 
 struct Headline {
     std::string lead;      // "Hold" / "Press"
-    std::string keyLabel;  // the modifiers' glyphs, then the key's name
+    std::string keyLabel;  // the binding's display name: "Alt+Space", "right Alt"
     std::string tail;      // "and talk." / "then talk."
     std::string firstStep; // "Hold the key" / "Press the key"
 };
