@@ -230,6 +230,29 @@ TEST(InsightsPage, EmptyAndOutOfSpanStatistics)
     EXPECT_DOUBLE_EQ(InsightsPage::content(single, UsageStats::Span::week, today, utc).bars.back().height, 130);
 }
 
+// The bar's day in the abbreviated date style of the locale, read in the calendar's own zone.
+TEST(InsightsPage, BarHelpNamesTheDayAbbreviatedAndTheWords)
+{
+    const Date lateOnTheFifteenthInAuckland = Date::fromUnixSeconds(1797330900); // 2026-12-15 10:15 UTC
+    const Calendar auckland = Calendar::inTimeZone("Pacific/Auckland").value();
+    struct Case {
+        const char* locale;
+        const Calendar& calendar;
+        std::int64_t words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en_US", utc, 12, "Dec 15, 2026: 12 words"},
+        {"en_GB", utc, 1, "15 Dec 2026: 1 words"},
+        {"de_DE", utc, 1234, "15.12.2026: 1234 words"},
+        {"en_US", auckland, 0, "Dec 15, 2026: 0 words"},
+    };
+    for (const auto& c : cases) {
+        const ChartBar bar{c.calendar.startOfDay(lateOnTheFifteenthInAuckland), c.words, 0, c.words != 0};
+        EXPECT_EQ(InsightsPage::barHelp(bar, c.calendar, c.locale), c.expected) << c.locale;
+    }
+}
+
 TEST(InsightsPage, TopFiveAppsWithTiesByName)
 {
     UsageStats stats;

@@ -2,8 +2,14 @@
 
 #include "Base/Text.hpp"
 
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orvane {
 
@@ -216,6 +222,21 @@ std::string durationText(double seconds)
 }
 
 double barSpacing(std::size_t bars) { return bars < 61 ? 4 : 1; }
+
+std::string barHelp(const ChartBar& bar, const Calendar& calendar, std::string_view locale)
+{
+    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, where));
+    std::string day;
+    if (format) {
+        // The bar's day is a midnight in the calendar's zone; read in another zone it could fall on the day before.
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
+        icu::UnicodeString out;
+        format->format(bar.date.unixSeconds() * 1000.0, out);
+        out.toUTF8String(day);
+    }
+    return day + ": " + std::to_string(bar.words) + " words";
+}
 
 Content content(const UsageStats& stats, UsageStats::Span span, Date now, const Calendar& calendar,
                 std::string_view separator)
