@@ -5,6 +5,7 @@
 #include "OrvaneCore/Models/OnboardingGate.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Presentation/MenuBarHintPresenter.hpp"
+#include "Platform/Files/FakeMountTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,33 +32,60 @@ const PermissionsSnapshot granted = snapshot(Status::granted, Status::granted, t
 
 // ---- install location ----------------------------------------------------------------------------
 
-TEST(InstallLocation, ClassifiesPathsTheLinuxWay)
+// A small machine: a fixed disk at / and under /mnt, a USB stick under /media, a RAM /dev/shm and
+// /run/user, an AppImage's own mount in /tmp, and a second fixed disk holding the user's ~/tmp.
+FakeMountTable machine()
+{
+    return FakeMountTable({
+        {"/", "ext4", false},
+        {"/dev/shm", "tmpfs", false},
+        {"/run/user/1000", "tmpfs", false},
+        {"/mnt/data", "ext4", false},
+        {"/media/someone/STICK", "vfat", true},
+        {"/run/media/someone/CARD", "exfat", true},
+        {"/tmp/.mount_OrvaneX", "fuse.OrvaneX", false},
+        {"/home/someone/tmp", "xfs", false},
+    });
+}
+
+TEST(InstallLocation, ClassifiesByWhatTheSystemSaysOfThePlace)
 {
     struct Case {
         const char* path;
-        const char* temp;
         InstallLocation expected;
     };
     const Case cases[] = {
-        {"/usr/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/usr/local/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/opt/orvane/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/home/someone/.local/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/usr", "", InstallLocation::elsewhere},                     // the prefix itself, no separator after it
-        {"/usrlocal/bin/orvane-dazav", "", InstallLocation::elsewhere}, // a look-alike folder
-        {"/media/someone/STICK/orvane-dazav", "", InstallLocation::diskImage},
-        {"/run/media/someone/STICK/orvane-dazav", "", InstallLocation::diskImage},
-        {"/mnt/usb/orvane-dazav", "", InstallLocation::diskImage},
-        {"/tmp/.mount_OrvaneX/usr/bin/orvane-dazav", "", InstallLocation::translocated}, // temporary wins over prefix
-        {"/var/tmp/build/orvane-dazav", "", InstallLocation::translocated},
-        {"/home/someone/scratch/x/orvane-dazav", "/home/someone/scratch", InstallLocation::translocated},
-        {"/home/someone/src/orvane/build/Orvane_Voice/orvane-dazav", "", InstallLocation::elsewhere},
-        {"/home/someone/Downloads/orvane-dazav", "", InstallLocation::elsewhere},
-        {"/home/other/.local/bin/orvane-dazav", "", InstallLocation::elsewhere}, // someone else's ~/.local
+        {"/usr/bin/orvane-dazav", InstallLocation::applications},
+        {"/usr/local/bin/orvane-dazav", InstallLocation::applications},
+        {"/opt/orvane/bin/orvane-dazav", InstallLocation::applications},
+        {"/home/someone/.local/bin/orvane-dazav", InstallLocation::applications},
+        {"/usr", InstallLocation::elsewhere},                     // the prefix itself, no separator after it
+        {"/usrlocal/bin/orvane-dazav", InstallLocation::elsewhere}, // a look-alike folder
+        {"/media/someone/STICK/orvane-dazav", InstallLocation::diskImage},
+        {"/run/media/someone/CARD/orvane-dazav", InstallLocation::diskImage},
+        // A fixed disk mounted under /mnt or /media is no removable drive.
+        {"/mnt/data/bin/orvane-dazav", InstallLocation::elsewhere},
+        {"/mnt/usb/orvane-dazav", InstallLocation::elsewhere},
+        {"/tmp/.mount_OrvaneX/usr/bin/orvane-dazav", InstallLocation::translocated}, // emptied wins over prefix
+        {"/tmp/build/orvane-dazav", InstallLocation::translocated},
+        {"/dev/shm/orvane-dazav", InstallLocation::translocated},
+        {"/run/user/1000/orvane-dazav", InstallLocation::translocated},
+        // Temporary by name but kept across restarts.
+        {"/var/tmp/build/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/someone/tmp/x/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/someone/src/orvane/build/Orvane_Voice/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/someone/Downloads/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/other/.local/bin/orvane-dazav", InstallLocation::elsewhere}, // someone else's ~/.local
     };
+    auto mounts = machine();
     for (const auto& c : cases)
-        EXPECT_EQ(installLocation(c.path, "/home/someone", c.temp), c.expected) << c.path;
-    EXPECT_EQ(installLocation("/home/someone/.local/bin/x", "", ""), InstallLocation::elsewhere);
+        EXPECT_EQ(installLocation(c.path, "/home/someone", mounts), c.expected) << c.path;
+    EXPECT_EQ(installLocation("/home/someone/.local/bin/x", "", mounts), InstallLocation::elsewhere);
+    // Without a readable mount table only what the path itself says counts.
+    FakeMountTable unreadable;
+    EXPECT_EQ(installLocation("/tmp/x/orvane-dazav", "/home/someone", unreadable), InstallLocation::translocated);
+    EXPECT_EQ(installLocation("/media/someone/STICK/orvane-dazav", "/home/someone", unreadable),
+              InstallLocation::elsewhere);
 }
 
 TEST(InstallLocation, OnlyLastingPlacesPassAndOnlyTheOthersAdvise)
