@@ -278,6 +278,7 @@ TEST(PermissionAdvisory, DetailsGiveTheLinuxRemedy)
         {snapshot(Status::denied, Status::granted, true), "desktop\u2019s sound settings"},
         {snapshot(Status::granted, Status::restricted, true), "install the pocketsphinx-en-us package"},
         {snapshot(Status::granted, Status::granted, false), "choose an X11 session"},
+        {snapshot(Status::granted, Status::granted, false), "accessibility bus (at-spi2-core)"},
     };
     for (const auto& [s, remedy] : cases) {
         const auto detail = detailOf(s);

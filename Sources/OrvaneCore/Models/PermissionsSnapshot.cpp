@@ -91,9 +91,9 @@ std::vector<PermissionAdvisory::Step> PermissionAdvisory::steps(const Permission
     if (!snapshot.accessibilityTrusted)
         steps.push_back({Pane::accessibility, "Accessibility access is off",
                          "The global hotkey and auto-typing need it: an X11 session with the input and test "
-                         "extensions, and the desktop\u2019s accessibility bus. On Wayland, log out and choose an X11 "
-                         "session. Dictation still works from the menu meanwhile \u2014 it just copies the text for "
-                         "you to paste.",
+                         "extensions, and the desktop\u2019s accessibility bus (at-spi2-core), which Orvane looks for "
+                         "when it starts. On Wayland, log out and choose an X11 session. Dictation still works from "
+                         "the menu meanwhile \u2014 it just copies the text for you to paste.",
                          "Open Accessibility Settings", Remedy::openSettings});
     return steps;
 }
