@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvane {
@@ -237,16 +238,17 @@ TEST(PermissionAdvisory, StepsForEachSnapshot)
         {"all granted", granted, {}},
         {"mic denied, speech undetermined, untrusted",
          snapshot(Status::denied, Status::undetermined, false),
-         {{Pane::microphone, "Microphone access is off", "Open Microphone Settings", Remedy::openSettings},
-          accessibility}},
+         {{Pane::microphone, "Microphone access is off", "", Remedy::blocked}, accessibility}},
         {"no sound server",
          snapshot(Status::restricted, Status::granted, true),
-         {{Pane::microphone, "Microphone access is blocked on this computer", "Open Microphone Settings",
-           Remedy::blocked}}},
+         {{Pane::microphone, "Microphone access is blocked on this computer", "", Remedy::blocked}}},
         {"no speech model",
          snapshot(Status::granted, Status::restricted, true),
-         {{Pane::speechRecognition, "Speech Recognition access is blocked on this computer",
-           "Open Speech Recognition Settings", Remedy::blocked}}},
+         {{Pane::speechRecognition, "Speech Recognition access is blocked on this computer", "", Remedy::blocked}}},
+        // Only a missing model turns recognition off here: a refusal reads as that, with no dead button.
+        {"speech refused",
+         snapshot(Status::granted, Status::denied, true),
+         {{Pane::speechRecognition, "Speech Recognition access is blocked on this computer", "", Remedy::blocked}}},
         {"speech not checked yet",
          snapshot(Status::granted, Status::undetermined, true),
          {{Pane::speechRecognition, "Speech Recognition access hasn\u2019t been asked for yet", "Allow Speech Recognition",
@@ -275,8 +277,9 @@ TEST(PermissionAdvisory, DetailsGiveTheLinuxRemedy)
     auto detailOf = [](PermissionsSnapshot s) { return PermissionAdvisory::steps(s).front().detail; };
     const std::vector<std::pair<PermissionsSnapshot, std::string>> cases{
         {snapshot(Status::restricted, Status::granted, true), "start PulseAudio or PipeWire"},
-        {snapshot(Status::denied, Status::granted, true), "desktop\u2019s sound settings"},
+        {snapshot(Status::denied, Status::granted, true), "run Orvane in your own desktop session, not as another user"},
         {snapshot(Status::granted, Status::restricted, true), "install the pocketsphinx-en-us package"},
+        {snapshot(Status::granted, Status::denied, true), "install the pocketsphinx-en-us package"},
         {snapshot(Status::granted, Status::granted, false), "choose an X11 session"},
         {snapshot(Status::granted, Status::granted, false), "accessibility bus (at-spi2-core)"},
     };
@@ -288,6 +291,19 @@ TEST(PermissionAdvisory, DetailsGiveTheLinuxRemedy)
     }
     EXPECT_EQ(detailOf(snapshot(Status::denied, Status::granted, true)).rfind("Orvane can\u2019t hear you until", 0),
               0u);
+    // The step and the refusal a dictation meets in the same state give one remedy.
+    for (const auto& [mic, speech, remedy] :
+         {std::tuple{Status::denied, Status::granted, "run Orvane in your own desktop session, not as another user"},
+          std::tuple{Status::restricted, Status::granted, "start"},
+          std::tuple{Status::granted, Status::denied, "install"}}) {
+        const auto refusal = captureRefusal({mic, speech});
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(remedy), std::string::npos) << *refusal;
+        EXPECT_NE(detailOf(snapshot(mic, speech, true)).find(remedy), std::string::npos);
+    }
+    // No sound settings let a refusing server in.
+    EXPECT_EQ(captureRefusal({Status::denied, Status::granted})->find("sound settings"), std::string::npos);
+    EXPECT_EQ(detailOf(snapshot(Status::denied, Status::granted, true)).find("sound settings"), std::string::npos);
 }
 
 TEST(PermissionAdvisory, PanesParseOnlyFromTheirRawValues)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace orvane {
 namespace {
 
@@ -135,9 +137,10 @@ TEST(HomePage, PermissionStepShowsTheFirstMissingOne)
     const std::vector<Case> cases{
         {S::granted, S::granted, true, std::nullopt},
         {S::undetermined, S::denied, false, std::pair{P::microphone, R::request}},
-        {S::denied, S::granted, true, std::pair{P::microphone, R::openSettings}},
+        {S::denied, S::granted, true, std::pair{P::microphone, R::blocked}},
         {S::restricted, S::granted, true, std::pair{P::microphone, R::blocked}},
         {S::granted, S::undetermined, false, std::pair{P::speechRecognition, R::request}},
+        {S::granted, S::denied, true, std::pair{P::speechRecognition, R::blocked}},
         {S::granted, S::granted, false, std::pair{P::accessibility, R::openSettings}},
     };
     for (const auto& c : cases) {
@@ -153,6 +156,10 @@ TEST(HomePage, PermissionStepShowsTheFirstMissingOne)
         EXPECT_EQ(step->remedy, c.expected->second);
         EXPECT_FALSE(step->title.empty());
         EXPECT_EQ(step->actionTitle.empty(), step->remedy == R::blocked);
+        // The page says what the menu, the settings and the setup say.
+        const auto advised = PermissionAdvisory::steps(snapshot).front();
+        EXPECT_EQ(std::tie(step->title, step->detail, step->actionTitle),
+                  std::tie(advised.title, advised.detail, advised.actionTitle));
     }
 }
 

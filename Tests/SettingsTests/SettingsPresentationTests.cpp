@@ -171,11 +171,19 @@ TEST(Permissions, rowsStepsAndTheAccessibilityNote)
     EXPECT_TRUE(captureOnly.showsAccessibilityNote);
     EXPECT_TRUE(captureOnly.rows[0].granted && captureOnly.rows[1].granted && !captureOnly.rows[2].granted);
 
-    auto restricted = PermissionsPresentation::make(PermissionsSnapshot{{Status::granted, Status::restricted}, true});
-    ASSERT_EQ(restricted.actionNeeded.size(), 1u);
-    EXPECT_EQ(restricted.actionNeeded[0].step.pane, PermissionAdvisory::SettingsPane::speechRecognition);
-    EXPECT_EQ(restricted.actionNeeded[0].step.actionTitle, "Open Speech Recognition Settings");
-    EXPECT_FALSE(restricted.actionNeeded[0].requestsCapture);
+    EXPECT_TRUE(fresh.actionNeeded[0].hasButton && fresh.actionNeeded[1].hasButton);
+
+    // Nothing in the desktop's settings installs the model or lets a refusing sound server in, and our own
+    // settings are where the step already shows: no button that would seem dead.
+    for (const auto capture : {CaptureAuthorization{Status::granted, Status::restricted},
+                               CaptureAuthorization{Status::granted, Status::denied},
+                               CaptureAuthorization{Status::denied, Status::granted},
+                               CaptureAuthorization{Status::restricted, Status::granted}}) {
+        const auto blocked = PermissionsPresentation::make(PermissionsSnapshot{capture, true});
+        ASSERT_EQ(blocked.actionNeeded.size(), 1u);
+        EXPECT_FALSE(blocked.actionNeeded[0].hasButton) << blocked.actionNeeded[0].step;
+        EXPECT_FALSE(blocked.actionNeeded[0].requestsCapture);
+    }
 }
 
 TEST(LearnedWords, chipsMoreLineAndClear)

@@ -49,7 +49,7 @@ struct PermissionAdvisory {
     enum class Remedy {
         request,      // not checked yet: the button checks it
         openSettings, // only the desktop's settings can change it
-        blocked,      // something outside the desktop's settings must change (a package, the session)
+        blocked,      // something outside the desktop's settings must change (a package, the session); no button
     };
 
     struct Step {

@@ -273,7 +273,8 @@ PermissionsPresentation PermissionsPresentation::make(const std::optional<Permis
     if (permissions) {
         for (auto& step : PermissionAdvisory::steps(*permissions)) {
             const bool request = step.remedy == PermissionAdvisory::Remedy::request;
-            result.actionNeeded.push_back({std::move(step), request});
+            const bool button = step.remedy != PermissionAdvisory::Remedy::blocked;
+            result.actionNeeded.push_back({std::move(step), request, button});
         }
         result.showsAccessibilityNote = permissions->onlyAccessibilityMissing();
     }

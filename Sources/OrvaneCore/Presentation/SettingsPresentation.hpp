@@ -116,6 +116,8 @@ struct PermissionsPresentation {
         PermissionAdvisory::Step step;
         // The step asks for capture again; otherwise its button opens the desktop's settings.
         bool requestsCapture = false;
+        // A blocked step has no button: no settings page, the app's own included, can fix it.
+        bool hasButton = true;
     };
     std::vector<Step> actionNeeded;
     std::vector<Row> rows;
