@@ -10,6 +10,7 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/PasteboardClient.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
+#include "OrvaneLive/AccessibilityTrust.hpp"
 #include "Platform/Accessibility/AtspiAccessibility.hpp"
 #include "Platform/Audio/AudioInput.hpp"
 #include "Platform/Keyboard/X11Keyboard.hpp"
@@ -93,13 +94,8 @@ void LivePlatform::install(DependencyValues& values, std::function<void()> openO
     const auto& l = *layers_;
     values.set<CaptureClient>(CaptureClient::live(l.capture));
 
-    auto hotkey = HotkeyClient::of(l.hotkey);
     // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.
-    hotkey.requestTrust = [engine = l.hotkey, accessibility = l.accessibility] {
-        accessibility->requestEnabled();
-        return engine->isTrusted();
-    };
-    values.set<HotkeyClient>(std::move(hotkey));
+    values.set<HotkeyClient>(withAccessibilityBus(HotkeyClient::of(l.hotkey), l.accessibility));
 
     values.set<InsertionClient>(InsertionClient::of(l.insertion));
     values.set<SecureInputClient>(SecureInputClient::live(l.accessibility, l.workspace));

@@ -80,8 +80,8 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
     const Case cases[] = {
         {"mic not checked: the button alone", Gate::microphone, Status::undetermined, Status::granted,
          "Allow Microphone", A::requestCapture, false},
-        {"mic refused: settings button and why", Gate::microphone, Status::denied, Status::granted,
-         "Open Microphone Settings", A::openSettingsPane, true},
+        {"mic refused: the why alone, no settings can let it in", Gate::microphone, Status::denied, Status::granted,
+         std::nullopt, A::requestCapture, true},
         {"no sound server: the why alone", Gate::microphone, Status::restricted, Status::granted, std::nullopt,
          A::requestCapture, true},
         {"speech page while the mic is missing shows the mic's step", Gate::speech, Status::undetermined,
@@ -99,10 +99,10 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
         EXPECT_EQ(page.pictureAction, A::requestCapture) << c.name;
         EXPECT_EQ(page.caption, "WHAT ORVANE WILL CHECK");
     }
+    // No settings page lets a refusing sound server in, so the page names none.
     PermissionsSnapshot refused = allGranted();
     refused.capture.microphone = Status::denied;
-    EXPECT_EQ(P::permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane,
-              PermissionAdvisory::SettingsPane::microphone);
+    EXPECT_EQ(P::permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane, std::nullopt);
 
     const auto trusted = P::permissionPage(state(Feature::Mode::replaying(Gate::accessibility)), Gate::accessibility);
     EXPECT_EQ(trusted.doneTitle, "Orvane can type for you");

@@ -125,7 +125,9 @@ TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
     };
     const Case cases[] = {
         {S::granted, S::granted, true, {}, {}},
-        {S::denied, S::granted, true, {"Microphone access is off"}, {M::Remedy::openSettings}},
+        // A refusal and a missing model have no page in the desktop's settings: no button for either.
+        {S::denied, S::granted, true, {"Microphone access is off"}, {M::Remedy::blocked}},
+        {S::granted, S::denied, true, {"Speech Recognition access is blocked on this computer"}, {M::Remedy::blocked}},
         // Only one capture step: the microphone comes first.
         {S::undetermined, S::restricted, true, {"Microphone access hasn’t been asked for yet"}, {M::Remedy::request}},
         {S::granted, S::restricted, false,
@@ -144,7 +146,7 @@ TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
         EXPECT_EQ(remedies, c.remedies);
     }
     EXPECT_EQ(M::permissionRows({S::undetermined, S::granted}, true)[0].actionTitle, "Allow Microphone");
-    EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "Open Speech Recognition Settings");
+    EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "");
 }
 
 TEST(MenuBarMenu, ListsTheFiveNewestDictations)

@@ -171,11 +171,19 @@ TEST(Permissions, rowsStepsAndTheAccessibilityNote)
     EXPECT_TRUE(captureOnly.showsAccessibilityNote);
     EXPECT_TRUE(captureOnly.rows[0].granted && captureOnly.rows[1].granted && !captureOnly.rows[2].granted);
 
-    auto restricted = PermissionsPresentation::make(PermissionsSnapshot{{Status::granted, Status::restricted}, true});
-    ASSERT_EQ(restricted.actionNeeded.size(), 1u);
-    EXPECT_EQ(restricted.actionNeeded[0].step.pane, PermissionAdvisory::SettingsPane::speechRecognition);
-    EXPECT_EQ(restricted.actionNeeded[0].step.actionTitle, "Open Speech Recognition Settings");
-    EXPECT_FALSE(restricted.actionNeeded[0].requestsCapture);
+    EXPECT_TRUE(fresh.actionNeeded[0].hasButton && fresh.actionNeeded[1].hasButton);
+
+    // Nothing in the desktop's settings installs the model or lets a refusing sound server in, and our own
+    // settings are where the step already shows: no button that would seem dead.
+    for (const auto capture : {CaptureAuthorization{Status::granted, Status::restricted},
+                               CaptureAuthorization{Status::granted, Status::denied},
+                               CaptureAuthorization{Status::denied, Status::granted},
+                               CaptureAuthorization{Status::restricted, Status::granted}}) {
+        const auto blocked = PermissionsPresentation::make(PermissionsSnapshot{capture, true});
+        ASSERT_EQ(blocked.actionNeeded.size(), 1u);
+        EXPECT_FALSE(blocked.actionNeeded[0].hasButton) << blocked.actionNeeded[0].step;
+        EXPECT_FALSE(blocked.actionNeeded[0].requestsCapture);
+    }
 }
 
 TEST(LearnedWords, chipsMoreLineAndClear)
@@ -259,6 +267,32 @@ TEST(HotkeyRecorder, recordsChecksAndCancels)
          std::nullopt, true, true},
         {"caps lock gives nothing", {{Event::Kind::modifierDown, 57, {}}, {Event::Kind::modifierUp, 57, {}}},
          {Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        // A modifier is lone only when nothing else was held or pressed between its press and release.
+        {"a modifier released while another is held is no lone key",
+         {{Event::Kind::modifierDown, 59, {}}, {Event::Kind::modifierDown, 58, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 58, ctrlAlt}},
+         {Outcome::consumed, Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        {"two modifiers let go in either order give no lone key",
+         {{Event::Kind::modifierDown, 59, {}}, {Event::Kind::modifierDown, 58, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 59, ctrlAlt}, {Event::Kind::modifierUp, 58, HotkeyModifiers::option}},
+         {Outcome::consumed, Outcome::consumed, Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        {"a modifier held from before recording spoils the lone key",
+         {{Event::Kind::modifierDown, 61, HotkeyModifiers::control}, {Event::Kind::modifierUp, 61, ctrlAlt}},
+         {Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        {"a key pressed between spoils the lone key",
+         {{Event::Kind::modifierDown, 62, {}}, {Event::Kind::keyDown, 0, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 62, HotkeyModifiers::control}},
+         {Outcome::consumed, Outcome::refused, Outcome::consumed}, std::nullopt, true, true},
+        {"the toolkit counting the key's own flag still makes it lone",
+         {{Event::Kind::modifierDown, 62, HotkeyModifiers::control}, {Event::Kind::modifierUp, 62, HotkeyModifiers::control}},
+         {Outcome::consumed, Outcome::accepted}, HotkeyBinding{62, {}, HotkeyActivation::toggle}, false, false},
+        {"after a spoiled try, a clean press and release is taken",
+         {{Event::Kind::modifierDown, 59, {}}, {Event::Kind::modifierDown, 58, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 58, ctrlAlt}, {Event::Kind::modifierUp, 59, HotkeyModifiers::control},
+          {Event::Kind::modifierDown, 62, {}}, {Event::Kind::modifierUp, 62, HotkeyModifiers::control}},
+         {Outcome::consumed, Outcome::consumed, Outcome::consumed, Outcome::consumed, Outcome::consumed,
+          Outcome::accepted},
+         HotkeyBinding{62, {}, HotkeyActivation::toggle}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

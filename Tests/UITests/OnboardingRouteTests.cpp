@@ -208,8 +208,6 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
     const Case cases[] = {
         {"removable", setup(granted, InstallLocation::diskImage), "Open Install Folder", "revealApplicationsTapped"},
         {"unchecked", setup(PermissionsSnapshot::unknown()), "Allow Microphone", "requestCaptureTapped"},
-        {"refused", setup(permissions(Status::denied, Status::granted, true)), "Open Microphone Settings",
-         "openSettingsPaneTapped(microphone)"},
         {"accessibility", setup(permissions(Status::granted, Status::granted, false)), "Allow Accessibility",
          "requestAccessibilityTapped"},
     };
@@ -225,9 +223,11 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
         const std::string picture = c.action.starts_with("openSettings") ? "requestCaptureTapped" : c.action;
         EXPECT_EQ(r->sent[2], picture) << c.name;
     }
-    // A blocked permission has no button: only its reason.
-    auto blocked = showRoute(setup(permissions(Status::restricted, Status::granted, true)), ColorScheme::light);
-    EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
+    // A blocked or refused microphone has no button: only its reason.
+    for (const auto status : {Status::restricted, Status::denied}) {
+        auto blocked = showRoute(setup(permissions(status, Status::granted, true)), ColorScheme::light);
+        EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
+    }
 }
 
 TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)

@@ -9,6 +9,7 @@
 #include "Store/MainQueue.hpp"
 #include "Store/TestContext.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -138,6 +139,44 @@ TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
         testing::saveArtefact(general, QString("settings-general-full-%1.png").arg(schemeName(scheme)));
         QTest::keyClick(&sheet, Qt::Key_Escape);
         EXPECT_EQ(closes, 1);
+    }
+}
+
+// A step that nothing on the desktop can fix shows its reason without a button; the others keep theirs.
+TEST_F(SettingsFixture, actionNeededOffersButtonsOnlyForRemediesThatDoSomething)
+{
+    struct Case {
+        const char* name;
+        CaptureAuthorization capture;
+        std::vector<std::string> stepButtons;
+    };
+    const Case cases[] = {
+        {"permissions-speech-missing", {Status::granted, Status::restricted}, {}},
+        {"permissions-mic-refused", {Status::denied, Status::granted}, {}},
+        {"permissions-unchecked", {Status::undetermined, Status::undetermined}, {"Allow Microphone"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = realisticSettings();
+        state.permissions = PermissionsSnapshot{c.capture, true};
+        Store<SettingsFeature> store(state, queue);
+        SettingsView view(store, *history);
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            Appearance::setOverride(scheme);
+            QWidget frame;
+            auto* layout = new QVBoxLayout(&frame);
+            layout->setContentsMargins(24, 24, 24, 24);
+            layout->addWidget(view.generalTab());
+            const QImage image = shoot(&frame, scheme, {600, frame.sizeHint().height() + 40});
+            testing::saveArtefact(image, QString("settings-%1-%2.png").arg(c.name).arg(schemeName(scheme)));
+            std::vector<std::string> stepButtons;
+            for (auto* button : frame.findChildren<QAbstractButton*>()) {
+                const auto title = button->text().toStdString();
+                if (title.starts_with("Allow") || title.starts_with("Open"))
+                    stepButtons.push_back(title);
+            }
+            EXPECT_EQ(stepButtons, c.stepButtons);
+        }
     }
 }
 

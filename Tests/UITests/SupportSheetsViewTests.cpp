@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 
 namespace orvane::testing {
@@ -358,6 +359,35 @@ TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
     ASSERT_TRUE(settle([&] { return !sheet.failureLine()->isVisibleTo(&sheet); }));
     EXPECT_EQ(store.state().feedbackSend, Send::idle);
     EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Cancel", "Send"}));
+}
+
+// Each veil is black at its own fixed strength in both appearances: the crash notice's a little
+// deeper than the feedback sheet's.
+TEST_F(SupportSheets, EachVeilDimsTheWindowByItsOwnAmountInLightAndDark)
+{
+    struct Case {
+        const char* name;
+        bool crash;
+        double opacity;
+    };
+    for (const Case c : {Case{"feedback-veil", false, 0.28}, Case{"crash-veil", true, 0.32}}) {
+        SCOPED_TRACE(c.name);
+        auto state = AppFeature::initialState();
+        state.showingFeedback = !c.crash;
+        if (c.crash)
+            state.crashReport = report();
+        auto& store = makeStore(state);
+        QWidget host;
+        host.resize(860, 760);
+        RootSheets sheets(store, &host, [](const std::string&) {});
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QColor base = windowBase(scheme);
+            const QColor veil = shoot(host, scheme, c.name).pixelColor(4, 4);
+            const auto dimmed = [&](int channel) { return static_cast<int>(std::lround(channel * (1 - c.opacity))); };
+            EXPECT_TRUE(near(veil, QColor(dimmed(base.red()), dimmed(base.green()), dimmed(base.blue())), 2))
+                << describe(veil) << " over " << describe(base);
+        }
+    }
 }
 
 TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)

@@ -255,7 +255,10 @@ E addDictionaryTerm(State& state)
     const auto term = text::trimmed(state.newDictionaryTerm);
     state.newDictionaryTerm.clear();
     auto& dictionary = state.settings.voice.customDictionary;
-    if (term.empty() || std::find(dictionary.begin(), dictionary.end(), term) != dictionary.end())
+    // Compared in NFC: "café" typed precomposed or with a combining accent is one word, which would
+    // otherwise show twice, looking the same.
+    const auto same = [&](const std::string& entry) { return text::equalNFC(entry, term); };
+    if (term.empty() || std::any_of(dictionary.begin(), dictionary.end(), same))
         return E::none();
     dictionary.push_back(term);
     return reportSettings(state);

@@ -55,6 +55,8 @@ struct FeedbackSheetContent {
     static constexpr double cornerRadius = 14;
     static constexpr double editorHeight = 130;
     static constexpr double editorRadius = 8;
+    // The black veil over the window, the same in light and dark.
+    static constexpr double veilOpacity = 0.28;
 
     static std::string_view title(FeedbackSubmission::Kind kind);
     // A message that is more than white space and line breaks.

@@ -1,6 +1,7 @@
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Presentation/OrvaneGlyph.hpp"
 
 #include <algorithm>
@@ -9,23 +10,24 @@ namespace orvane {
 
 namespace {
 
-std::optional<MenuBarMenu::PermissionRow> captureRow(MenuBarMenu::SettingsPane pane, const std::string& name,
-                                                      CaptureAuthorization::Status status)
+MenuBarMenu::SettingsPane menuPane(PermissionAdvisory::SettingsPane pane)
 {
-    using Status = CaptureAuthorization::Status;
-    switch (status) {
-    case Status::granted: return std::nullopt;
-    case Status::undetermined:
-        return MenuBarMenu::PermissionRow{pane, name + " access hasn\u2019t been asked for yet", "Allow " + name,
-                                          MenuBarMenu::Remedy::request};
-    case Status::denied:
-        return MenuBarMenu::PermissionRow{pane, name + " access is off", "Open " + name + " Settings",
-                                          MenuBarMenu::Remedy::openSettings};
-    case Status::restricted:
-        return MenuBarMenu::PermissionRow{pane, name + " access is blocked on this computer",
-                                          "Open " + name + " Settings", MenuBarMenu::Remedy::blocked};
+    switch (pane) {
+    case PermissionAdvisory::SettingsPane::accessibility: return MenuBarMenu::SettingsPane::accessibility;
+    case PermissionAdvisory::SettingsPane::microphone: return MenuBarMenu::SettingsPane::microphone;
+    case PermissionAdvisory::SettingsPane::speechRecognition: return MenuBarMenu::SettingsPane::speechRecognition;
     }
-    return std::nullopt;
+    return MenuBarMenu::SettingsPane::accessibility;
+}
+
+MenuBarMenu::Remedy menuRemedy(PermissionAdvisory::Remedy remedy)
+{
+    switch (remedy) {
+    case PermissionAdvisory::Remedy::request: return MenuBarMenu::Remedy::request;
+    case PermissionAdvisory::Remedy::openSettings: return MenuBarMenu::Remedy::openSettings;
+    case PermissionAdvisory::Remedy::blocked: return MenuBarMenu::Remedy::blocked;
+    }
+    return MenuBarMenu::Remedy::blocked;
 }
 
 } // namespace
@@ -33,16 +35,13 @@ std::optional<MenuBarMenu::PermissionRow> captureRow(MenuBarMenu::SettingsPane p
 std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const CaptureAuthorization& capture,
                                                                     bool accessibilityTrusted)
 {
+    // The advisory's own steps, so the menu offers the remedy every other place offers.
+    PermissionsSnapshot snapshot;
+    snapshot.capture = capture;
+    snapshot.accessibilityTrusted = accessibilityTrusted;
     std::vector<PermissionRow> rows;
-    if (auto mic = captureRow(SettingsPane::microphone, "Microphone", capture.microphone)) {
-        rows.push_back(*mic);
-    } else if (auto speech = captureRow(SettingsPane::speechRecognition, "Speech Recognition", capture.speech)) {
-        rows.push_back(*speech);
-    }
-    if (!accessibilityTrusted) {
-        rows.push_back({SettingsPane::accessibility, "Accessibility access is off", "Open Accessibility Settings",
-                        Remedy::openSettings});
-    }
+    for (const auto& step : PermissionAdvisory::steps(snapshot))
+        rows.push_back({menuPane(step.pane), step.title, step.actionTitle, menuRemedy(step.remedy)});
     return rows;
 }
 

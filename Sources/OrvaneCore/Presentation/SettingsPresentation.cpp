@@ -10,6 +10,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -272,7 +273,8 @@ PermissionsPresentation PermissionsPresentation::make(const std::optional<Permis
     if (permissions) {
         for (auto& step : PermissionAdvisory::steps(*permissions)) {
             const bool request = step.remedy == PermissionAdvisory::Remedy::request;
-            result.actionNeeded.push_back({std::move(step), request});
+            const bool button = step.remedy != PermissionAdvisory::Remedy::blocked;
+            result.actionNeeded.push_back({std::move(step), request, button});
         }
         result.showsAccessibilityNote = permissions->onlyAccessibilityMissing();
     }
@@ -367,6 +369,7 @@ void HotkeyRecorder::start()
         return;
     recording_ = true;
     loneModifier_.reset();
+    held_.clear();
 }
 
 void HotkeyRecorder::stop()
@@ -374,6 +377,7 @@ void HotkeyRecorder::stop()
     recording_ = false;
     rejection_.reset();
     loneModifier_.reset();
+    held_.clear();
 }
 
 void HotkeyRecorder::toggle()
@@ -393,19 +397,33 @@ HotkeyRecorder::Outcome HotkeyRecorder::handle(const KeyEvent& event, HotkeyBind
         return Outcome::cancelled;
     }
     std::optional<HotkeyBinding> candidate;
+    const auto bit = HotkeyKeyCode::modifier(event.keyCode);
+    // Another modifier is involved when one went down since recording started, or when the event
+    // reports one held that is not this key's own kind (one held from before recording started).
+    const auto othersHeld = [&] {
+        const bool pressedHere = std::any_of(held_.begin(), held_.end(), [&](auto code) { return code != event.keyCode; });
+        return pressedHere || (bit && (event.modifiers.rawValue & ~bit->rawValue) != 0);
+    };
     switch (event.kind) {
     case KeyEvent::Kind::modifierDown:
-        // Caps Lock and keys that are no modifier give nothing.
-        loneModifier_ = HotkeyKeyCode::modifier(event.keyCode) ? std::optional(event.keyCode) : std::nullopt;
-        return Outcome::consumed;
-    case KeyEvent::Kind::modifierUp:
-        if (loneModifier_ != event.keyCode) {
+        // Caps Lock and keys that are no modifier give nothing; a second modifier spoils the first.
+        if (!bit) {
             loneModifier_.reset();
             return Outcome::consumed;
         }
+        loneModifier_ = othersHeld() ? std::nullopt : std::optional(event.keyCode);
+        if (std::find(held_.begin(), held_.end(), event.keyCode) == held_.end())
+            held_.push_back(event.keyCode);
+        return Outcome::consumed;
+    case KeyEvent::Kind::modifierUp: {
+        const bool lone = bit && loneModifier_ == event.keyCode && !othersHeld();
+        std::erase(held_, event.keyCode);
         loneModifier_.reset();
+        if (!lone)
+            return Outcome::consumed;
         candidate = HotkeyBinding{event.keyCode, HotkeyModifiers::none, binding.activation};
         break;
+    }
     case KeyEvent::Kind::keyDown:
         loneModifier_.reset();
         candidate = HotkeyBinding{event.keyCode, event.modifiers, binding.activation};

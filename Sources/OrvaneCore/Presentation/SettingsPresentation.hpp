@@ -116,6 +116,8 @@ struct PermissionsPresentation {
         PermissionAdvisory::Step step;
         // The step asks for capture again; otherwise its button opens the desktop's settings.
         bool requestsCapture = false;
+        // A blocked step has no button: no settings page, the app's own included, can fix it.
+        bool hasButton = true;
     };
     std::vector<Step> actionNeeded;
     std::vector<Row> rows;
@@ -163,14 +165,17 @@ struct ShortcutCardPresentation {
 
 // The hotkey recorder's decisions: it listens only while recording, turns each key event into a
 // candidate and checks it with the binding policy. A lone modifier key becomes the candidate when
-// it is released with no other key pressed meanwhile, so combinations can still be pressed.
+// it is released after being pressed with nothing else held and nothing else pressed meanwhile, so
+// combinations can still be pressed.
 class HotkeyRecorder {
 public:
     struct KeyEvent {
         enum class Kind { keyDown, modifierDown, modifierUp };
         Kind kind = Kind::keyDown;
         std::uint16_t keyCode = 0;
-        HotkeyModifiers modifiers; // held with a key-down
+        // Held with a key-down; with a modifier's press or release, the modifiers the toolkit
+        // reports held, which may or may not count that key's own.
+        HotkeyModifiers modifiers;
     };
     enum class Outcome { passedOn, consumed, cancelled, accepted, refused };
 
@@ -189,6 +194,8 @@ private:
     bool recording_ = false;
     std::optional<std::string> rejection_;
     std::optional<std::uint16_t> loneModifier_;
+    // Modifier keys pressed since recording started and not yet released.
+    std::vector<std::uint16_t> held_;
 };
 
 } // namespace orvane

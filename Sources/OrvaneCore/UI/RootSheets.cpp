@@ -17,11 +17,11 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
 {
     // Made bottom to top: the feedback sheet first, the crash notice over it.
     feedbackSheet_ = new FeedbackSheetView(store_);
-    feedbackBackdrop_ = new SheetBackdrop(host, feedbackSheet_, {}, [this] {
+    feedbackBackdrop_ = new SheetBackdrop(host, feedbackSheet_, FeedbackSheetContent::veilOpacity, {}, [this] {
         store_.send(FeedbackSheetContent::closed());
     });
     crashNotice_ = new CrashNoticeView(store_, std::move(revealFile));
-    crashBackdrop_ = new SheetBackdrop(host, crashNotice_,
+    crashBackdrop_ = new SheetBackdrop(host, crashNotice_, CrashNoticeContent::veilOpacity,
                                        {CrashNoticeContent::shadowRadius, CrashNoticeContent::shadowOffsetDown,
                                         CrashNoticeContent::shadowOpacity});
     const auto later = [this](const auto&) { kit::later(&guard_, [this] { update(); }); };

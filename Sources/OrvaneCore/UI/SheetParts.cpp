@@ -87,8 +87,9 @@ void remeasure(QWidget* from, QWidget* root)
 
 } // namespace sheet
 
-SheetBackdrop::SheetBackdrop(QWidget* host, QWidget* card, Shadow shadow, std::function<void()> onVeilClicked)
-    : QWidget(host), card_(card), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked))
+SheetBackdrop::SheetBackdrop(QWidget* host, QWidget* card, double veilOpacity, Shadow shadow,
+                             std::function<void()> onVeilClicked)
+    : QWidget(host), card_(card), veilOpacity_(veilOpacity), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked))
 {
     card_->setParent(this);
     host->installEventFilter(this);
@@ -126,8 +127,7 @@ void SheetBackdrop::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = Appearance::current();
-    painter.fillRect(rect(), kit::color(OrvaneTheme::black.withAlpha(scheme == ColorScheme::dark ? 0.5 : 0.28)));
+    painter.fillRect(rect(), kit::color(OrvaneTheme::black.withAlpha(veilOpacity_)));
     // The card is opaque: a repaint inside it (a spinner, a caret) needs no new blur of its shadow.
     const double r = OrvaneTheme::cardRadius;
     if (QRectF(card_->geometry()).adjusted(r, r, -r, -r).contains(QRectF(event->rect())))

@@ -6,13 +6,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
@@ -283,9 +281,8 @@ bool BarChart::event(QEvent* event)
             return true;
         }
         const auto& bar = bars_[static_cast<std::size_t>(index)];
-        const QDate date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(bar.date.unixSeconds())).date();
-        QToolTip::showText(help->globalPos(), QLocale().toString(date, QLocale::ShortFormat) + ": " +
-                                                  QString::number(bar.words) + " words");
+        QToolTip::showText(help->globalPos(),
+                           QString::fromStdString(InsightsPage::barHelp(bar, Calendar::current())));
         return true;
     }
     return QWidget::event(event);

@@ -114,7 +114,7 @@ std::optional<HotkeyRecorder::KeyEvent> HotkeyRecorderView::keyEvent(const QKeyE
     using Kind = HotkeyRecorder::KeyEvent::Kind;
     const bool press = event.type() == QEvent::KeyPress;
     if (HotkeyKeyCode::modifier(*code) || *code == 57)
-        return HotkeyRecorder::KeyEvent{press ? Kind::modifierDown : Kind::modifierUp, *code, {}};
+        return HotkeyRecorder::KeyEvent{press ? Kind::modifierDown : Kind::modifierUp, *code, modifiers};
     if (!press)
         return std::nullopt;
     return HotkeyRecorder::KeyEvent{Kind::keyDown, *code, modifiers};

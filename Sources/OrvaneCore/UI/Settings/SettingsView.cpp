@@ -273,13 +273,16 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
         for (const auto& entry : presentation.actionNeeded) {
             const auto step = entry.step;
             const bool request = entry.requestsCapture;
+            // A blocked step shows no button (stack leaves out the missing one).
             section->addRow(stack({symbolText("\u26a0", qs(step.title), fixed(orange), OrvaneTheme::callout),
-                                   caption(qs(step.detail)), button(qs(step.actionTitle), [store, step, request] {
+                                   caption(qs(step.detail)),
+                                   entry.hasButton ? button(qs(step.actionTitle), [store, step, request] {
                                        if (request)
                                            store.send(SF::RequestCaptureTapped{});
                                        else
                                            store.send(SF::OpenSettingsPaneTapped{step.pane});
-                                   })}));
+                                   })
+                                                   : nullptr}));
         }
         section->addRow(button(QString("\u2709 Still stuck? Email ") + OrvaneBrand::supportAddress,
                                [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); }));
