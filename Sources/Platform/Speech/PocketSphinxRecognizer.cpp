@@ -108,6 +108,7 @@ struct PocketSphinxEngine::Decoder {
     std::string searchName;             // the decoder's one language-model search
     std::string appliedContext;
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
+    std::set<std::string> addedWords;              // words put into the dictionary for a context
     PocketSphinxOptions options;
 
     ~Decoder()
@@ -193,7 +194,10 @@ struct PocketSphinxEngine::Decoder {
         std::vector<WeightedSentence> sentences;
         for (const auto& [phrase, tokens] : phrases) {
             // A term's spelling belongs to the term: the parts of "API_KEY" stay plain words.
-            if (tokens.size() == 1 && tokens[0].second == phrase && tokens[0].first != phrase) spelling.emplace(tokens[0]);
+            if (tokens.size() == 1 && tokens[0].second == phrase && tokens[0].first != phrase &&
+                !(onlyInitialCapital(tokens[0].first, tokens[0].second) && installedWord(tokens[0].first))) {
+                spelling.emplace(tokens[0]);
+            }
             WeightedSentence sentence;
             for (const auto& [lower, original] : tokens) {
                 if (lower.size() > maxWordLength) {
@@ -237,6 +241,25 @@ struct PocketSphinxEngine::Decoder {
         ps_set_search(ps, searchName.c_str());
     }
 
+    // A capital initial on a word the installed dictionary knows says nothing of the word: on screen
+    // it is as often a sentence's first word ("The") as a name, and as a spelling it would capitalise
+    // that word all through the dictation. Such a term still biases what is heard.
+    static bool onlyInitialCapital(const std::string& lower, const std::string& original)
+    {
+        return !original.empty() && std::isupper(static_cast<unsigned char>(original[0])) &&
+               original.compare(1, std::string::npos, lower, 1, std::string::npos) == 0;
+    }
+
+    // In the installed dictionary, not added for an earlier context.
+    bool installedWord(const std::string& lower)
+    {
+        if (addedWords.count(lower)) return false;
+        char* phones = ps_lookup_word(ps, lower.c_str());
+        if (!phones) return false;
+        ckd_free(phones);
+        return true;
+    }
+
     // Adds the word's missing dictionary entries to `entries`; false when it has no pronunciation.
     bool pronounce(const std::string& lower, const std::string& original,
                    std::vector<std::pair<std::string, std::string>>& entries)
@@ -249,6 +272,7 @@ struct PocketSphinxEngine::Decoder {
         // Spelling rules know letters only: "k8s" read as "K S" would be worse than no bias.
         if (std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
         auto prons = LetterToSound::pronunciations(original);
+        if (!prons.empty()) addedWords.insert(lower);
         for (std::size_t i = 0; i < prons.size(); ++i) {
             entries.emplace_back(i == 0 ? lower : lower + "(" + std::to_string(i + 1) + ")", prons[i]);
         }

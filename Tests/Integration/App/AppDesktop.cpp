@@ -3,6 +3,7 @@
 #include "SynthesizedSpeech.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -284,7 +286,66 @@ bool windowShown(const std::string& name)
     return shown;
 }
 
-std::string activeWindowName() { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
+std::string activeWindowName()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    auto* previous = XSetErrorHandler(ignoreErrors);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32 && count == 1) active = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    const std::string name = active == None ? std::string() : windowName(display, active);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return name;
+}
+
+bool holdsSteadily(const std::function<bool()>& condition, const std::function<void()>& restore,
+                   std::chrono::milliseconds deadline)
+{
+    std::optional<std::chrono::steady_clock::time_point> since;
+    return eventually([&] {
+        if (condition()) {
+            if (!since) since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - *since >= 500ms;
+        }
+        since.reset();
+        if (restore) restore();
+        return false;
+    }, deadline);
+}
+
+bool dictate(const std::vector<std::int16_t>& samples, const std::string& overlay)
+{
+    PipeMicrophone microphone;
+    const bool listening = holdDictationKey([&] { return windowShown(overlay); });
+    const bool spokeAll = listening && microphone.speak(samples);
+    pressRightAlt(false);
+    return spokeAll;
+}
+
+bool hasWords(const std::string& text, const std::vector<std::string>& words)
+{
+    std::vector<std::string> pieces;
+    std::istringstream stream(text);
+    for (std::string piece; stream >> piece;) {
+        if (piece.back() == '.') piece.pop_back();
+        for (auto& c : piece) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        pieces.push_back(piece);
+    }
+    return std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+        return std::find(pieces.begin(), pieces.end(), word) != pieces.end();
+    });
+}
 
 std::unique_ptr<TerminalTarget> TerminalTarget::open(const fs::path& folder)
 {
@@ -299,26 +360,12 @@ std::unique_ptr<TerminalTarget> TerminalTarget::open(const fs::path& folder)
     return target;
 }
 
-bool keepsTheFocus(const std::function<bool()>& inFront, const std::function<void()>& bringForward)
-{
-    using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> inFrontSince;
-    return eventually([&] {
-        if (inFront()) {
-            if (!inFrontSince) inFrontSince = Clock::now();
-            return Clock::now() - *inFrontSince >= 500ms;
-        }
-        inFrontSince.reset();
-        if (bringForward) bringForward();
-        return false;
-    }, 30s);
-}
-
 bool TerminalTarget::bringForward()
 {
     const std::string pid = std::to_string(xterm_->pid());
-    return keepsTheFocus([&] { return outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n"; },
-                         [&] { outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); });
+    return holdsSteadily([&] { return outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n"; },
+                         [&] { outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); },
+                         30s);
 }
 
 std::string TerminalTarget::received() const

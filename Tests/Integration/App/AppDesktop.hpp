@@ -84,13 +84,18 @@ bool windowShown(const std::string& name);
 // What a program printed by the time it ended, at most a few seconds.
 std::string outputOf(const std::vector<std::string>& args);
 
-// The title of the window in front, with its newline; empty when none has the focus.
+// The name of the window in front; empty when no window has the focus.
 std::string activeWindowName();
-
-// Waits until a window has been in front for half a second, bringing it forward whenever it is not.
-// Just after its launch the app's window can take the focus back once (its own activation request
-// arrives after the window manager focused it when it mapped).
-bool keepsTheFocus(const std::function<bool()>& inFront, const std::function<void()>& bringForward);
+// The condition has held for half a second without a break, within the deadline. Windows just shown
+// or just left can still take the focus back once: `restore` runs whenever the condition does not
+// hold, to bring it about again.
+bool holdsSteadily(const std::function<bool()>& condition, const std::function<void()>& restore,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(15));
+// Holds the dictation key until the overlay shows, speaks the samples at the pace of speech and lets
+// go; false when no overlay came or the microphone did not take them all.
+bool dictate(const std::vector<std::int16_t>& samples, const std::string& overlay = "Orvane Dazav Overlay");
+// Every one of the words is a word of the text, whatever its case, with or without a full stop.
+bool hasWords(const std::string& text, const std::vector<std::string>& words);
 
 // An xterm that writes whatever it receives to a file, as the terminal a user dictates into. It pastes
 // the clipboard on the terminal chord (Ctrl+Shift+V), as a user's xterm configured for it does.

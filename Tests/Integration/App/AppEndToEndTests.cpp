@@ -118,9 +118,9 @@ protected:
     static void bringUp(const std::string& window, const std::string& title)
     {
         target_->send("show " + window);
-        ASSERT_TRUE(testing::keepsTheFocus([&] { return activeWindow() == title + "\n"; }, [&] {
+        ASSERT_TRUE(testing::holdsSteadily([&] { return activeWindow() == title; }, [&] {
             testing::outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate"});
-        })) << window << " is not in front";
+        }, std::chrono::seconds(30))) << window << " is not in front";
     }
 
     // Holds the dictation key while the sentence is spoken, and lets go once all of it was heard.
