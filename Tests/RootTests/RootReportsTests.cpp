@@ -301,6 +301,26 @@ TEST_F(FeedbackTest, editingWhileSendingKeepsTheOneUploadAndItsAnswer)
     EXPECT_EQ(fakes.feedbackSent.value(), std::vector<FeedbackSubmission>{form});
 }
 
+TEST_F(FeedbackTest, whetherThereIsAFeedbackAddressIsReadEachTimeTheFormOpens)
+{
+    fakes.feedbackHasAddress = false;
+    start();
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) {
+        s.showingFeedback = true;
+        s.feedbackHasAddress = false;
+    });
+    store->send(Feature::SetShowingFeedback{false}, [](State& s) {
+        s.showingFeedback = false;
+        s.feedbackDraft = 1;
+    });
+    // An address configured while the app runs counts from the next opening.
+    fakes.feedbackHasAddress = true;
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) {
+        s.showingFeedback = true;
+        s.feedbackHasAddress = true;
+    });
+}
+
 TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndOnlyTheNewestSendsAnswerCounts)
 {
     Gate gate = sendHeld();

@@ -109,6 +109,8 @@ TEST(ProPage, progressEngineAndUpdateRow)
 TEST(ProPage, languageRowsAndPicker)
 {
     State state;
+    // A recogniser that hears all three languages.
+    state.captureLocales = {{"en-US", true}, {"ko-KR", true}, {"zh-CN", true}};
     state.settings.sttLocaleIdentifier = "ko-KR";
     state.installedCleanupArtifacts = {"cleanup-zh"};
     state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 0, 0, "No cleanup model is published for 한국어 yet."};
@@ -126,6 +128,69 @@ TEST(ProPage, languageRowsAndPicker)
     EXPECT_EQ(page.languages[1].fraction, 0);
     EXPECT_EQ(page.languages[2].kind, Kind::install);
     EXPECT_EQ(page.languages[2].text, "Install (420 MB)");
+    EXPECT_EQ(page.languageNote, "One language per dictation — the recogniser cannot switch mid-sentence. Korean and "
+                                 "Chinese require Pro Dazav, downloaded here.");
+
+    // A pack that is not published is never offered for download.
+    page = ProPagePresentation::make(state, [](DictationLanguage) { return std::optional<std::int64_t>(); });
+    EXPECT_EQ(page.languages[2].kind, Kind::unavailable);
+    EXPECT_EQ(page.languages[2].text, "Not published for this build");
+    EXPECT_EQ(page.languageNote, "One language per dictation — the recogniser cannot switch mid-sentence. Korean and "
+                                 "Chinese require Pro Dazav, and no pack of theirs is published for this build.");
+}
+
+TEST(ProPage, languagesNoRecogniserHereHearsAreNeitherOfferedNorChosen)
+{
+    // As on Linux: the built-in recogniser hears US English only, whatever packs lie on disk.
+    State state;
+    state.captureLocales = {{"en-US", true}};
+    state.installedCleanupArtifacts = {"cleanup-zh"};
+    for (const auto& locales : {state.captureLocales, std::vector<CaptureLocale>{}}) {
+        state.captureLocales = locales;
+        const auto page = ProPagePresentation::make(state, packBytes);
+        EXPECT_EQ(page.pickerChoices, std::vector{DictationLanguage::english});
+        EXPECT_EQ(page.languages[0].kind, Kind::installed);
+        for (const auto& row : {page.languages[1], page.languages[2]}) {
+            EXPECT_EQ(row.kind, Kind::unavailable) << row.name;
+            EXPECT_EQ(row.text, "Not available here");
+        }
+        EXPECT_EQ(page.languageNote, "One language per dictation — the recogniser cannot switch mid-sentence. The "
+                                     "recogniser on this computer hears English only, so no pack is offered for Korean "
+                                     "or Chinese.");
+    }
+}
+
+TEST(ProPage, withNothingPublishedItSaysSoAndOffersNoDownload)
+{
+    State state;
+    state.proVoicePlan = {{}, {ProComponent::speech, ProComponent::cleanup}, ProVoicePlanner::nothingPublishedText,
+                          {ProComponent::cleanup}};
+    state.proModelCompatibility = {ProModelCompatibility::SupportedWithCaveat{"This computer has 7.5 GB of memory."}};
+    state.installedMergedCleanupVersion = "v4-mlx-4bit"; // an older model, which nothing here can update
+    for (const auto& proModel : {ProModelInstallState{}, ProModelInstallState{ProModelInstallState::Failed{"Gone."}}}) {
+        state.proModel = proModel;
+        const auto page = ProPagePresentation::make(state, packBytes);
+        EXPECT_EQ(page.headline, ProVoicePlanner::nothingPublishedText);
+        EXPECT_EQ(page.controls, Controls::none);
+        EXPECT_TRUE(page.facts.empty());
+        EXPECT_TRUE(page.privacyLine.empty());
+        EXPECT_FALSE(page.versionLabel);
+        EXPECT_FALSE(page.compatibilityText);
+        EXPECT_FALSE(page.downloadNote);
+    }
+
+    // Published: what the Pro models do here, with nothing claimed for Pro speech.
+    state.proVoicePlan = {{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
+    state.proModel = {};
+    const auto page = ProPagePresentation::make(state, packBytes);
+    EXPECT_EQ(page.controls, Controls::download);
+    EXPECT_FALSE(page.facts.empty());
+    std::vector<std::string> texts{page.headline, page.privacyLine};
+    for (const auto& fact : page.facts)
+        texts.push_back(fact.second);
+    for (const auto& text : texts)
+        for (const char* claim : {"accurate", "faster", "fewer mistakes"})
+            EXPECT_EQ(text.find(claim), std::string::npos) << text;
 }
 
 TEST(PrivacyTexts, sayTextLeavesWhenRemoteCleanupIsConfiguredAndOn)

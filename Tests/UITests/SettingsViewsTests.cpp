@@ -46,9 +46,8 @@ SettingsFeature::State realisticSettings()
     state.proModelCompatibility = {ProModelCompatibility::SupportedWithCaveat{
         "This computer has 12 GB of memory. The Pro model will run, but it holds about 1.2 GB while active — you may "
         "notice pressure with many apps open."}};
-    state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 130'000'000, 420'000'000, std::nullopt};
-    state.languageInstalls[DictationLanguage::chinese] = {DictationLanguage::chinese, 0, 0,
-                                                         "No cleanup model is published for 中文 yet."};
+    // The built-in recogniser hears US English only, so no other language's pack is offered.
+    state.captureLocales = {{"en-US", true}};
     return state;
 }
 
@@ -228,6 +227,10 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
         // Nothing this computer can take: the reason shows under a disabled button.
         {"nothing-planned", {}, {{}, {ProComponent::speech, ProComponent::cleanup}, "This computer has 6 GB of memory; the Pro cleanup model needs more room."},
          false},
+        // This build: no Pro model is published, so the page says so and offers no button.
+        {"nothing-published", {},
+         {{}, {ProComponent::speech, ProComponent::cleanup}, ProVoicePlanner::nothingPublishedText, {ProComponent::cleanup}},
+         std::nullopt},
     };
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         Appearance::setOverride(scheme);

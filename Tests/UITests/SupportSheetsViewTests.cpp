@@ -88,7 +88,8 @@ protected:
                     return answer.get();
                 }});
                 d.set<FeedbackUploader>(
-                    {.send = [answer = uploads_.feedbackAnswer](const FeedbackSubmission&) { return answer.get(); }});
+                    {.send = [answer = uploads_.feedbackAnswer](const FeedbackSubmission&) { return answer.get(); },
+                     .hasAddress = [] { return true; }});
             },
             [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue_); });
         return *store_;
@@ -297,6 +298,28 @@ TEST_F(SupportSheets, FeedbackSheetShowsFormFailureAndThanks)
                 << describe(fill);
         }
     }
+}
+
+TEST_F(SupportSheets, FeedbackWithoutAnAddressSaysWhereToWriteInsteadOfAForm)
+{
+    auto state = AppFeature::initialState();
+    state.showingFeedback = true;
+    state.feedbackHasAddress = false;
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(860, 640);
+    RootSheets sheets(store, &host);
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        shoot(host, scheme, "feedback-no-address");
+        auto& sheet = sheets.feedbackSheet();
+        EXPECT_TRUE(sheet.noAddress()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.form()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.thankYou()->isVisibleTo(&sheet));
+        EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Close", "Write an email"}));
+    }
+    button(sheets.feedbackSheet().buttons(), "Close")->click();
+    settle();
+    EXPECT_FALSE(store.state().showingFeedback);
 }
 
 TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)

@@ -380,6 +380,8 @@ E reduceMore(State& state, const Action& action)
             // Feedback.
             [&](const AppFeature::SetShowingFeedback& set) {
                 state.showingFeedback = set.showing;
+                if (set.showing)
+                    state.feedbackHasAddress = dependency<FeedbackUploader>().hasAddress();
                 if (!set.showing || state.feedbackSend == CrashSendState::sent)
                     resetFeedback(state);
                 return E::none();

@@ -108,8 +108,7 @@ double ProPagePresentation::downloadFraction(std::int64_t completed, std::int64_
     return fraction > 1 ? 1 : fraction;
 }
 
-ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& state,
-                                              const std::function<std::int64_t(DictationLanguage)>& packBytes)
+ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& state, const PackBytes& packBytes)
 {
     ProPagePresentation page;
     page.proVoiceOn = state.settings.voice.proVoiceModel;
@@ -120,10 +119,19 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
                        "The built-in cleanup is tidying your dictations: spacing, numbers and your dictionary words. "
                        "Good with writing; it does not rephrase."};
     page.versionLabel = state.proVoiceVersionLabel();
-    page.privacyLine = state.sendsTextForCleanup()
-        ? "The Pro models run on this computer. Remote cleanup is on, so text they do not clean is sent to the "
-          "endpoint you configured."
-        : "Nothing you say is sent anywhere \u2014 the models run on this computer.";
+    // Nothing to download: the page says so and offers no control that could only fail.
+    const bool offered = !state.proVoicePlan.nothingPublished();
+    if (offered) {
+        page.headline = "Cleanup that keeps code exactly as you said it, and still entirely on this computer.";
+        page.facts = ProVoiceFacts::rows();
+        page.privacyLine = state.sendsTextForCleanup()
+            ? "The Pro models run on this computer. Remote cleanup is on, so text they do not clean is sent to the "
+              "endpoint you configured."
+            : "Nothing you say is sent anywhere \u2014 the models run on this computer.";
+    } else {
+        page.headline = state.proVoicePlan.explanation.value_or(ProVoicePlanner::nothingPublishedText);
+        page.versionLabel.reset();
+    }
 
     std::visit(overloaded{
                    [&](const ProModelCompatibility::SupportedWithCaveat& caveat) { page.compatibilityText = caveat.text; },
@@ -172,14 +180,36 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
                    },
                },
                state.proModel.value);
+    if (!offered) {
+        page.compatibilityText.reset();
+        page.compatibilityIsWarning = false;
+        page.downloadNote.reset();
+        page.controls = Controls::none;
+    }
 
-    page.pickerChoices = state.availableLanguages();
+    for (auto language : state.availableLanguages())
+        if (state.recognises(language))
+            page.pickerChoices.push_back(language);
     page.pickerSelection = state.dictationLanguage();
+    const auto offersPack = [&](DictationLanguage language) {
+        return state.recognises(language) && packBytes(language).has_value();
+    };
+    page.languageNote = "One language per dictation \u2014 the recogniser cannot switch mid-sentence. ";
+    if (!state.recognises(DictationLanguage::korean) && !state.recognises(DictationLanguage::chinese))
+        page.languageNote += "The recogniser on this computer hears English only, so no pack is offered for Korean or "
+                             "Chinese.";
+    else if (offersPack(DictationLanguage::korean) || offersPack(DictationLanguage::chinese))
+        page.languageNote += "Korean and Chinese require Pro Dazav, downloaded here.";
+    else
+        page.languageNote += "Korean and Chinese require Pro Dazav, and no pack of theirs is published for this build.";
     for (auto language : allDictationLanguages) {
         LanguageRow row;
         row.language = language;
         row.name = std::string(displayName(language));
-        if (auto found = state.languageInstalls.find(language); found != state.languageInstalls.end()) {
+        if (!state.recognises(language)) {
+            row.kind = LanguageRow::Kind::unavailable;
+            row.text = "Not available here";
+        } else if (auto found = state.languageInstalls.find(language); found != state.languageInstalls.end()) {
             if (found->second.failure) {
                 row.kind = LanguageRow::Kind::failed;
                 row.text = *found->second.failure;
@@ -190,9 +220,12 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
         } else if (std::find(page.pickerChoices.begin(), page.pickerChoices.end(), language) != page.pickerChoices.end()) {
             row.kind = LanguageRow::Kind::installed;
             row.text = "Installed";
-        } else {
+        } else if (const auto bytes = packBytes(language)) {
             row.kind = LanguageRow::Kind::install;
-            row.text = "Install (" + ByteCountText::file(packBytes(language)) + ")";
+            row.text = "Install (" + ByteCountText::file(*bytes) + ")";
+        } else {
+            row.kind = LanguageRow::Kind::unavailable;
+            row.text = "Not published for this build";
         }
         page.languages.push_back(std::move(row));
     }
@@ -227,7 +260,7 @@ SettingsTabRefresh::Kind compare(const Structure& shown, const Structure& next, 
 
 SettingsTabRefresh::Kind SettingsTabRefresh::decide(Tab tab, const SettingsFeature::State& shown,
                                                     const SettingsFeature::State& next,
-                                                    const std::function<std::int64_t(DictationLanguage)>& packBytes)
+                                                    const ProPagePresentation::PackBytes& packBytes)
 {
     switch (tab) {
     case Tab::general: {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -50,14 +51,17 @@ struct ProPagePresentation {
         std::string detail;
         bool operator==(const EngineStatus&) const = default;
     };
-    enum class Controls { download, downloading, verifying, preparing, installed, failed };
+    // none: nothing can be downloaded for this build, so no control is offered.
+    enum class Controls { download, downloading, verifying, preparing, installed, failed, none };
     struct UpdateRow {
         std::string label;
         std::string accessibilityLabel;
         bool operator==(const UpdateRow&) const = default;
     };
     struct LanguageRow {
-        enum class Kind { failed, progress, installed, install };
+        // unavailable: the pack is not offered, since no recogniser here hears the language or no
+        // pack of it is published.
+        enum class Kind { failed, progress, installed, install, unavailable };
         DictationLanguage language = DictationLanguage::english;
         std::string name;
         Kind kind = Kind::install;
@@ -67,7 +71,12 @@ struct ProPagePresentation {
     };
 
     EngineStatus engine;
+    // The Pro section's first line: what the Pro models do here, or that none is published.
+    std::string headline;
     std::optional<std::string> versionLabel;
+    // Symbol name and text; none when nothing is offered.
+    std::vector<std::pair<std::string, std::string>> facts;
+    // Empty when nothing is offered.
     std::string privacyLine;
     // The compatibility row: the caveat (informational) or the reason (a warning).
     std::optional<std::string> compatibilityText;
@@ -84,12 +93,13 @@ struct ProPagePresentation {
     std::optional<UpdateRow> update;
     std::vector<DictationLanguage> pickerChoices;
     DictationLanguage pickerSelection = DictationLanguage::english;
+    std::string languageNote;
     std::vector<LanguageRow> languages;
     bool operator==(const ProPagePresentation&) const = default;
 
-    // packBytes: what installing a language's pack would download.
-    static ProPagePresentation make(const SettingsFeature::State& state,
-                                    const std::function<std::int64_t(DictationLanguage)>& packBytes);
+    // packBytes: what installing a language's pack would download; nothing when none is published.
+    using PackBytes = std::function<std::optional<std::int64_t>(DictationLanguage)>;
+    static ProPagePresentation make(const SettingsFeature::State& state, const PackBytes& packBytes);
     // completed over total, 0 below a total of 1, clamped to 0…1.
     static double downloadFraction(std::int64_t completed, std::int64_t total);
 };
@@ -102,7 +112,7 @@ struct SettingsTabRefresh {
     enum class Kind { none, update, rebuild };
 
     static Kind decide(Tab tab, const SettingsFeature::State& shown, const SettingsFeature::State& next,
-                       const std::function<std::int64_t(DictationLanguage)>& packBytes);
+                       const ProPagePresentation::PackBytes& packBytes);
 };
 
 struct PermissionsPresentation {

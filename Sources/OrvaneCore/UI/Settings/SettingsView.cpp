@@ -73,11 +73,13 @@ private:
 
 using Values = LiveContent::Values;
 
-std::function<std::int64_t(DictationLanguage)> packBytes()
+ProPagePresentation::PackBytes packBytes()
 {
     const auto files = dependency<ProModelFilesClient>();
-    return [files](DictationLanguage language) {
-        return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
+    return [files](DictationLanguage language) -> std::optional<std::int64_t> {
+        if (!files.languageDownloadBytes)
+            return std::nullopt;
+        return files.languageDownloadBytes(language);
     };
 }
 
@@ -522,27 +524,30 @@ QWidget* SettingsView::intelligenceTab() const
         layout->addWidget(engine);
 
         auto* pro = new Section("Pro voice model");
-        pro->addRow(kit::label("Much more accurate, much faster, and still entirely on this computer.",
-                               OrvaneTheme::callout, OrvaneTheme::primary, wrapped));
+        pro->addRow(kit::label(qs(page.headline), OrvaneTheme::callout, OrvaneTheme::primary, wrapped));
         if (page.versionLabel)
             pro->addRow(caption(qs(*page.versionLabel)));
-        auto* facts = new QWidget;
-        auto* grid = new QGridLayout(facts);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(10);
-        grid->setVerticalSpacing(6);
-        int r = 0;
-        for (const auto& [symbol, fact] : ProVoiceFacts::rows()) {
-            (void)symbol;
-            grid->addWidget(new KitText("\u2022", OrvaneTheme::callout, OrvaneTheme::secondary), r, 0, Qt::AlignCenter);
-            grid->addWidget(kit::label(qs(fact), OrvaneTheme::callout, OrvaneTheme::primary, oneLine), r, 1,
-                            Qt::AlignLeft);
-            ++r;
+        if (!page.facts.empty()) {
+            auto* facts = new QWidget;
+            auto* grid = new QGridLayout(facts);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setHorizontalSpacing(10);
+            grid->setVerticalSpacing(6);
+            int r = 0;
+            for (const auto& [symbol, fact] : page.facts) {
+                (void)symbol;
+                grid->addWidget(new KitText("\u2022", OrvaneTheme::callout, OrvaneTheme::secondary), r, 0,
+                                Qt::AlignCenter);
+                grid->addWidget(kit::label(qs(fact), OrvaneTheme::callout, OrvaneTheme::primary, oneLine), r, 1,
+                                Qt::AlignLeft);
+                ++r;
+            }
+            grid->setColumnMinimumWidth(0, 18);
+            grid->setColumnStretch(1, 1);
+            pro->addRow(facts);
         }
-        grid->setColumnMinimumWidth(0, 18);
-        grid->setColumnStretch(1, 1);
-        pro->addRow(facts);
-        pro->addRow(caption(qs(page.privacyLine)));
+        if (!page.privacyLine.empty())
+            pro->addRow(caption(qs(page.privacyLine)));
         if (page.compatibilityText)
             pro->addRow(page.compatibilityIsWarning
                             ? symbolText("\u2716", qs(*page.compatibilityText), fixed(orange))
@@ -594,6 +599,7 @@ QWidget* SettingsView::intelligenceTab() const
             pro->addRow(symbolText("\u26a0", qs(page.failure), fixed(orange)));
             pro->addRow(button("Try again", [store] { store.send(SF::DownloadProModelTapped{}); }));
             break;
+        case C::none: break;
         }
         layout->addWidget(pro);
 
@@ -613,8 +619,7 @@ QWidget* SettingsView::intelligenceTab() const
             edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
         });
         language->addRow(labelled(kit::label("Dictate in", OrvaneTheme::body, OrvaneTheme::primary, wrapped), combo));
-        language->addRow(caption("One language per dictation \u2014 the recogniser cannot switch mid-sentence. Korean and "
-                                 "Chinese require Pro Dazav, downloaded here."));
+        language->addRow(caption(qs(page.languageNote)));
         using K = ProPagePresentation::LanguageRow::Kind;
         for (const auto& entry : page.languages) {
             QWidget* trailing = nullptr;
@@ -642,6 +647,9 @@ QWidget* SettingsView::intelligenceTab() const
                 break;
             }
             case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
+            case K::unavailable:
+                trailing = new KitText(qs(entry.text), OrvaneTheme::caption, OrvaneTheme::secondary);
+                break;
             case K::install:
                 trailing = button(
                     qs(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }, true);
