@@ -22,8 +22,12 @@ std::optional<MenuBarMenu::PermissionRow> captureRow(MenuBarMenu::SettingsPane p
         return MenuBarMenu::PermissionRow{pane, name + " access is off", "Open " + name + " Settings",
                                           MenuBarMenu::Remedy::openSettings};
     case Status::restricted:
+        // Nothing in the desktop's settings helps: the row under the status line says what does.
         return MenuBarMenu::PermissionRow{pane, name + " access is blocked on this computer",
-                                          "Open " + name + " Settings", MenuBarMenu::Remedy::blocked};
+                                          pane == MenuBarMenu::SettingsPane::microphone
+                                              ? "No sound server is running \u2014 start PulseAudio or PipeWire"
+                                              : "No speech model is installed \u2014 install pocketsphinx-en-us",
+                                          MenuBarMenu::Remedy::blocked};
     }
     return std::nullopt;
 }
@@ -104,7 +108,7 @@ std::vector<MenuBarMenu::Item> MenuBarMenu::items(const Inputs& inputs)
             switch (row.remedy) {
             case Remedy::request: button(row.actionTitle, Command::requestCapture); break;
             case Remedy::openSettings: button(row.actionTitle, Command::openSettingsPane)->pane = row.pane; break;
-            case Remedy::blocked: text(row.title, true); break;
+            case Remedy::blocked: text(row.actionTitle, true); break;
             }
         }
         separator();

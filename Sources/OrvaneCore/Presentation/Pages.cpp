@@ -103,8 +103,9 @@ Headline headline(const HotkeyBinding& binding)
 std::array<Figure, 3> figures(const UsageStats& stats, Date now, const Calendar& calendar, std::string_view separator)
 {
     using Span = UsageStats::Span;
+    const auto dictations = stats.totalDictations(Span::allTime, now, calendar);
     return {{{groupedInteger(stats.totalWords(Span::allTime, now, calendar), separator), "total words"},
-             {groupedInteger(stats.totalDictations(Span::allTime, now, calendar), separator), "dictations"},
+             {groupedInteger(dictations, separator), dictations == 1 ? "dictation" : "dictations"},
              {groupedInteger(stats.totalWords(Span::week, now, calendar), separator), "this week"}}};
 }
 
@@ -142,9 +143,9 @@ std::optional<PermissionStep> captureStep(PermissionAdvisory::SettingsPane pane,
     case Status::restricted:
         step.remedy = PermissionStep::Remedy::blocked;
         step.title = mic ? "No microphone can be used" : "Speech recognition is unavailable";
-        step.detail = mic ? "The sound server refuses to record. Ask whoever manages this computer, or check that "
-                            "PulseAudio or PipeWire is running."
-                          : "The speech model is missing from this installation. Reinstall Orvane Dazav.";
+        step.detail = mic ? "No sound server is running, so nothing can record. Start PulseAudio or PipeWire (the "
+                            "pulseaudio or pipewire-pulse package), then come back."
+                          : "No speech model is installed. Install the pocketsphinx-en-us package, then come back.";
         return step;
     }
     return std::nullopt;
