@@ -401,11 +401,11 @@ QWidget* OnboardingRoute::permissionRight(const Feature::State& state, Gate gate
     auto* target = new ClickTarget([this, action = actionOf(page.pictureAction, page.pane)] { send_(action); });
     auto* layout = new QVBoxLayout(target);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(13 - (P::mockup(gate) == P::Mockup::permissionDialog ? ShadowCard::shadowMargin : 0));
+    layout->setSpacing(13);
     QFont caption = kit::font({11, FontWeight::semibold});
     auto* label = kit::label(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
     layout->addWidget(label, 0, Qt::AlignHCenter);
-    auto* picture = new GateIllustration(gate, animated_);
+    auto* picture = new GateIllustration(gate, animated_, state.location);
     picture->setMinimumSize(picture->sizeHint().boundedTo(QSize(420, 1000)));
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     return target;
