@@ -70,8 +70,15 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     emptyLines->addWidget(kit::label("Nothing yet.", OrvaneTheme::body), 0, Qt::AlignHCenter);
     auto* sentence = kit::label(ScratchpadPage::emptySentence, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped);
     sentence->setAlignment(Qt::AlignHCenter);
-    sentence->setMaximumWidth(320);
-    emptyLines->addWidget(sentence, 0, Qt::AlignHCenter);
+    // A column of its own, 320 wide between stretches: an aligned item would be measured for the whole width
+    // and lose its second line.
+    sentence->setFixedWidth(320);
+    auto* centred = new QWidget;
+    auto* centredRow = row(centred, 0);
+    centredRow->addStretch();
+    centredRow->addWidget(sentence);
+    centredRow->addStretch();
+    emptyLines->addWidget(centred);
     emptyLines->addStretch();
     pane_->addWidget(empty);
 
