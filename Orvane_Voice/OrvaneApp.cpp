@@ -11,6 +11,8 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
@@ -80,6 +82,7 @@ MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterView
 int OrvaneApp::run(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kit::installStyle();
     QApplication::setApplicationName(OrvaneBrand::appName);
     QApplication::setDesktopFileName("ai.zudavezovav.orvane");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -122,8 +125,7 @@ int OrvaneApp::run(int argc, char** argv)
 
     MainWindow window;
     window.applyDefaultSize();
-    const auto isDark = [] { return false; };
-    window.setDark(isDark());
+    const auto isDark = [] { return Appearance::current() == ColorScheme::dark; };
     auto* pages = new MainWindowView(store);
     window.setPages(pages);
 
@@ -162,15 +164,6 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
-    // The settings sheet, over the main window while the root says it shows.
-    SettingsSheetPresenter settingsSheet(
-        &window,
-        store.scope<SettingsFeature>(&AppFeature::State::settings,
-                                     [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; }),
-        store.scope<HistoryFeature>(&AppFeature::State::history,
-                                    [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; }),
-        [&store](bool showing) { store.send(AppFeature::SetShowingSettings{showing}); });
-
     // The floating dictate button and the tray hint, which points at the tray icon where the
     // desktop reports one and otherwise stands at the top right with its longer sentence.
     RootFloatingPanels panels(store, [&tray] { return tray.iconFrames(); });
@@ -180,7 +173,6 @@ int OrvaneApp::run(int argc, char** argv)
     // The setup shows in the window while the root holds its state.
     OnboardingRoute* setupRoute = nullptr;
     const auto refresh = [&](const AppFeature::State& state) {
-        settingsSheet.update(state.showingSettings);
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
         if (state.onboarding && !setupRoute) {
@@ -204,6 +196,8 @@ int OrvaneApp::run(int argc, char** argv)
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());
+    // The tray icon and the overlay are tinted for the appearance: a change redraws them.
+    QObject::connect(&Appearance::shared(), &Appearance::changed, &window, [&] { refresh(store.state()); });
 
     if (!tray.isTrayAvailable()) {
         // Without a tray the window carries the menu and stays reachable.

@@ -181,7 +181,8 @@ void CaptureEngine::startSpeechRequest(const std::string& locale, std::int64_t g
         }
         const AudioInputFormat format = audio_->inputFormat();
         if (!format.isUsable()) {
-            failure = "Audio input unavailable in this process";
+            failure = "No microphone is available \u2014 plug one in, or choose another in Settings under Dictation, "
+                      "then try again.";
         } else {
             auto task = recognizer->startTask(contextual, [weak, generation](const auto& result, const auto& error) {
                 if (auto self = weak.lock()) self->handleSpeechResult(generation, result, error);

@@ -340,7 +340,8 @@ TEST_F(CaptureEngineTest, StartFailuresEndWithTheirReason)
         {"no sound server", [](auto& a, auto&) { a.setAccess(MicrophoneAccess::noSoundServer); }, micOff},
         {"recogniser unavailable", [](auto&, auto& s) { s.setAvailable(false); }, "Speech recognition is unavailable"},
         {"no recogniser for any locale", [](auto&, auto& s) { s.setLocales({}); }, "Speech recognition is unavailable"},
-        {"no microphone", [](auto& a, auto&) { a.setFormat({0, 0}); }, "Audio input unavailable in this process"},
+        {"no microphone", [](auto& a, auto&) { a.setFormat({0, 0}); },
+         "No microphone is available \u2014 plug one in, or choose another in Settings under Dictation, then try again."},
         {"audio start error", [](auto& a, auto&) { a.setStartError("device busy"); }, "Audio input failed: device busy"},
     };
     for (const auto& row : rows) {

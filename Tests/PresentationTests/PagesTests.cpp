@@ -95,7 +95,10 @@ TEST(HomePage, FiguresCountAllDaysAndThisWeekOnlyTheLastSeven)
     EXPECT_EQ(figures[2].label, "this week");
     const auto empty = HomePage::figures(UsageStats{}, today, utc);
     EXPECT_EQ(empty[0].value, "0");
+    EXPECT_EQ(empty[1].label, "dictations");
     EXPECT_EQ(empty[2].value, "0");
+    stats.days = {day(0, 12, 1)};
+    EXPECT_EQ(HomePage::figures(stats, today, utc)[1].label, "dictation");
 }
 
 TEST(HomePage, WeekBarsScaleToTheBusiestDayAndKeepStubs)

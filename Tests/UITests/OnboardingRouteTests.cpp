@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ std::vector<Page> pages()
     return {
         {"location-removable",
          [] { return setup(PermissionsSnapshot::unknown(), InstallLocation::diskImage); }},
+        {"location-temporary",
+         [] { return setup(PermissionsSnapshot::unknown(), InstallLocation::translocated); }},
         {"microphone-unchecked", [] { return setup(PermissionsSnapshot::unknown()); }},
         {"microphone-refused", [] { return setup(permissions(Status::denied, Status::undetermined, false)); }},
         {"speech-no-model", [] { return setup(permissions(Status::granted, Status::restricted, false)); }},
@@ -113,6 +117,12 @@ std::vector<Page> pages()
 }
 
 // The route on screen in its scheme, which goes back to the desktop's with the value.
+Feature::State pageNamed(std::string_view name)
+{
+    const auto all = pages();
+    return std::find_if(all.begin(), all.end(), [&](const Page& p) { return p.name == name; })->state();
+}
+
 struct Rendered {
     explicit Rendered(ColorScheme scheme) : appearance(scheme) {}
     testing::PinnedAppearance appearance;
@@ -232,7 +242,7 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
 
 TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
 {
-    auto state = pages()[6].state();
+    auto state = pageNamed("mic-check");
     auto r = showRoute(state, ColorScheme::light);
     EXPECT_EQ(r->sent, (std::vector<std::string>{"micCheckTask", "task"}));
     auto meters = testing::widgetsOf<setup::LevelMeter>(r->route.get());
@@ -261,7 +271,7 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
 
 TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
 {
-    auto state = pages()[10].state();
+    auto state = pageNamed("finished-proof");
     auto r = showRoute(state, ColorScheme::light);
     EXPECT_TRUE(testing::widgetsOf<setup::SamplePreview>(r->route.get()).empty());
     ASSERT_EQ(testing::widgetsOf<setup::ProofField>(r->route.get()).size(), 1u);

@@ -103,7 +103,7 @@ QString schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "d
 
 QImage shoot(QWidget* widget, ColorScheme scheme, QSize size)
 {
-    settingsForm::applyPalette(widget, scheme);
+    Appearance::setOverride(scheme);
     widget->resize(size);
     widget->show();
     QApplication::processEvents();
@@ -126,7 +126,7 @@ TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
             const QColor well = kit::color(settingsForm::sidebar(scheme));
             const QColor surface = kit::color(settingsForm::surface(scheme));
             EXPECT_TRUE(near(image.pixelColor(5, SettingsSheet::height - 60), well)) << describe(image.pixelColor(5, 500));
-            EXPECT_TRUE(near(image.pixelColor(SettingsSheet::width - 8, 12), surface)) << describe(image.pixelColor(850, 12));
+            EXPECT_TRUE(near(image.pixelColor(SettingsSheet::width - 30, 12), surface)) << describe(image.pixelColor(830, 12));
         }
         // The General content is longer than the sheet: show all of it once.
         SettingsView view(*settings, *history);
@@ -189,25 +189,6 @@ TEST_F(SettingsFixture, theSheetOpensOnGeneralAndSwitchesPanesByItsRows)
     EXPECT_EQ(sheet.pane(), Pane::history);
     SettingsSheet again(*settings, *history, [] {});
     EXPECT_EQ(again.pane(), Pane::general);
-}
-
-TEST_F(SettingsFixture, thePresenterShowsTheSheetWindowModallyAndClosingTellsTheRoot)
-{
-    QWidget mainWindow;
-    mainWindow.resize(1000, 700);
-    mainWindow.show();
-    std::vector<bool> told;
-    SettingsSheetPresenter presenter(&mainWindow, *settings, *history, [&](bool showing) { told.push_back(showing); });
-    presenter.update(true);
-    ASSERT_NE(presenter.dialog(), nullptr);
-    EXPECT_TRUE(presenter.dialog()->isVisible());
-    EXPECT_EQ(presenter.dialog()->windowModality(), Qt::WindowModal);
-    auto* sheet = presenter.dialog()->findChild<SettingsSheet*>();
-    ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(told, std::vector<bool>{false});
-    presenter.update(false);
-    EXPECT_EQ(presenter.dialog(), nullptr);
 }
 
 TEST_F(SettingsFixture, theProPageInEachDownloadState)

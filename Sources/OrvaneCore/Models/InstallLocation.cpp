@@ -81,6 +81,13 @@ std::string installFolder(std::string_view home, bool localBinExists)
     return localBinExists ? std::string(home) + "/.local/bin" : std::string(home);
 }
 
+std::string installFolder()
+{
+    const std::string home = homeDirectory();
+    std::error_code error;
+    return installFolder(home, !home.empty() && std::filesystem::is_directory(home + "/.local/bin", error));
+}
+
 std::string_view rawValue(InstallLocation location)
 {
     switch (location) {

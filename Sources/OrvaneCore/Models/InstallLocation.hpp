@@ -31,6 +31,8 @@ bool permissionsStick(InstallLocation location);
 std::optional<InstallAdvisory> advisory(InstallLocation location);
 // The folder the location page opens for the user to install into: ~/.local/bin when it exists, else the home.
 std::string installFolder(std::string_view homeDirectory, bool localBinExists);
+// That folder for this user, read afresh.
+std::string installFolder();
 
 std::string_view rawValue(InstallLocation location);
 

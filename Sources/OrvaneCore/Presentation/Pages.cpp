@@ -109,8 +109,9 @@ Headline headline(const HotkeyBinding& binding)
 std::array<Figure, 3> figures(const UsageStats& stats, Date now, const Calendar& calendar, std::string_view separator)
 {
     using Span = UsageStats::Span;
+    const auto dictations = stats.totalDictations(Span::allTime, now, calendar);
     return {{{groupedInteger(stats.totalWords(Span::allTime, now, calendar), separator), "total words"},
-             {groupedInteger(stats.totalDictations(Span::allTime, now, calendar), separator), "dictations"},
+             {groupedInteger(dictations, separator), dictations == 1 ? "dictation" : "dictations"},
              {groupedInteger(stats.totalWords(Span::week, now, calendar), separator), "this week"}}};
 }
 

@@ -212,6 +212,10 @@ std::vector<OverrideRow> overrideRows(const StyleRules& rules);
 
 namespace ScratchpadPage {
 
+// Under "Nothing yet." while there is no note; the page is already open, so it says what dictating does.
+inline constexpr std::string_view emptySentence =
+    "Dictate while this page is open \u2014 what you say is kept here rather than typed into another app.";
+
 // The open note, else the newest; nothing without notes.
 std::optional<ScratchpadNote> displayedNote(const Scratchpad& scratchpad, const std::optional<Uuid>& openNote);
 

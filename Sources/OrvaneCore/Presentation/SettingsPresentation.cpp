@@ -57,6 +57,18 @@ std::string SettingsSheetPane::title(Pane pane)
     return "";
 }
 
+std::string_view SettingsSheetPane::symbol(Pane pane)
+{
+    switch (pane) {
+    case Pane::general: return "slider.horizontal.3";
+    case Pane::dictation: return "mic";
+    case Pane::dictionary: return "character.book.closed";
+    case Pane::history: return "clock.arrow.circlepath";
+    case Pane::about: return "info.circle";
+    }
+    return "";
+}
+
 std::string SettingsSheetPane::heading(Pane pane) { return pane == Pane::about ? "ABOUT" : "SETTINGS"; }
 
 MicrophonePicker MicrophonePicker::make(const std::optional<std::string>& savedUID,

@@ -24,6 +24,8 @@ struct SettingsSheetPane {
     static std::string_view rawValue(Pane pane);
     static std::optional<Pane> fromRaw(std::string_view raw);
     static std::string title(Pane pane);
+    // The desktop symbol beside the title, one the kit draws.
+    static std::string_view symbol(Pane pane);
     // "SETTINGS" for every pane but About, which stands under "ABOUT".
     static std::string heading(Pane pane);
 };

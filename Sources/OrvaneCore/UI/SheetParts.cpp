@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -108,6 +109,8 @@ void SheetBackdrop::layOut()
         h = card_->layout()->totalHeightForWidth(w);
     if (h <= 0)
         h = card_->sizeHint().height();
+    // A card of a fixed height (the settings sheet) keeps it.
+    h = std::clamp(h, card_->minimumHeight(), card_->maximumHeight());
     h = std::min(h, std::max(120, height() - 24));
     card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     update();
@@ -121,6 +124,24 @@ bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
     if (watched == card_ && event->type() == QEvent::LayoutRequest)
         kit::later(this, [this] { layOut(); });
     return QWidget::eventFilter(watched, event);
+}
+
+bool SheetBackdrop::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !card_->isAncestorOf(from))
+        from = card_;
+    // Walk the window's focus chain from the focused control, keeping to the card's own controls.
+    QWidget* candidate = from;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate != card_ && card_->isAncestorOf(candidate) && candidate->isVisibleTo(card_) &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) && !candidate->focusProxy()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != from);
+    return true;
 }
 
 void SheetBackdrop::paintEvent(QPaintEvent* event)

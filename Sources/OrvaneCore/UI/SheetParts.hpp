@@ -25,8 +25,9 @@ void remeasure(QWidget* from, QWidget* root);
 
 } // namespace sheet
 
-// Covers its host window with a veil of black at veilOpacity and holds one card in the middle, with
-// the card's shadow. A click on the veil, outside the card, calls onVeilClicked when given.
+// Covers its host window with a veil of black at veilOpacity and holds one card in the middle, with the card's shadow.
+// A click on the veil, outside the card, calls onVeilClicked when given. While it shows, Tab moves
+// between the card's controls only, so the keyboard stays on the sheet as on a modal window.
 class SheetBackdrop : public QWidget {
 public:
     struct Shadow {
@@ -43,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 

@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
@@ -156,6 +157,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
         if (showing)
             kit::later(this, [this] { focusMessage(); });
     }));
+    kit::styleTextInput(message_, false);
+    kit::styleTextInput(replyTo_, true);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });
     applyScheme();
     refresh();
@@ -163,9 +166,6 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
 
 void FeedbackSheetView::applyScheme()
 {
-    const ColorScheme scheme = Appearance::current();
-    kit::styleTextInput(message_, scheme, false);
-    kit::styleTextInput(replyTo_, scheme, true);
     update();
 }
 

@@ -4,6 +4,7 @@
 
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "Platform/Keyboard/X11KeyTranslator.hpp"
 
 #include <QApplication>
@@ -46,10 +47,7 @@ void HotkeyRecorderView::refresh()
 {
     const bool recording = recorder_.isRecording();
     button_->setText(QString::fromStdString(HotkeyRecorder::label(recording, binding_())));
-    button_->setStyleSheet(recording ? QString("QPushButton { color: white; background: %1; border-radius: 6px; "
-                                               "padding: 4px 12px; }")
-                                           .arg(kit::color(OrvaneBrand::accent).name())
-                                     : QString());
+    kit::markProminent(button_, recording);
     hint_->setVisible(recording);
     const auto& rejection = recorder_.rejection();
     rejection_->setText(rejection ? QString::fromUtf8("\u26a0 ") + QString::fromStdString(*rejection) : QString());
