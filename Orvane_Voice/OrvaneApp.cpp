@@ -10,6 +10,9 @@
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
@@ -18,6 +21,7 @@
 #include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
+#include "Platform/Keyboard/Keyboard.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Runners/MLXCleanupRunner.hpp"
@@ -78,6 +82,7 @@ MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterView
 int OrvaneApp::run(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kit::installStyle();
     QApplication::setApplicationName(OrvaneBrand::appName);
     QApplication::setDesktopFileName("ai.zudavezovav.orvane");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -120,8 +125,7 @@ int OrvaneApp::run(int argc, char** argv)
 
     MainWindow window;
     window.applyDefaultSize();
-    const auto isDark = [] { return false; };
-    window.setDark(isDark());
+    const auto isDark = [] { return Appearance::current() == ColorScheme::dark; };
     auto* pages = new MainWindowView(store);
     window.setPages(pages);
 
@@ -129,7 +133,7 @@ int OrvaneApp::run(int argc, char** argv)
     openOwnSettings = ownSettingsOpener(store, &window, openMainWindow);
     feedAppActivations(app, platform.activations());
     RootSheets sheets(store, &window);
-    RecordingHUDPresenter hud(DesktopSession::hasCompositor());
+    RecordingHUDPresenter hud(floating::hasCompositor());
     TrayPresenter tray(
         [&](const MenuBarMenu::Item& item) {
             using C = MenuBarMenu::Command;
@@ -160,15 +164,6 @@ int OrvaneApp::run(int argc, char** argv)
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
 
-    // The settings sheet, over the main window while the root says it shows.
-    SettingsSheetPresenter settingsSheet(
-        &window,
-        store.scope<SettingsFeature>(&AppFeature::State::settings,
-                                     [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; }),
-        store.scope<HistoryFeature>(&AppFeature::State::history,
-                                    [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; }),
-        [&store](bool showing) { store.send(AppFeature::SetShowingSettings{showing}); });
-
     // The floating dictate button and the tray hint, which points at the tray icon where the
     // desktop reports one and otherwise stands at the top right with its longer sentence.
     RootFloatingPanels panels(store, [&tray] { return tray.iconFrames(); });
@@ -178,7 +173,6 @@ int OrvaneApp::run(int argc, char** argv)
     // The setup shows in the window while the root holds its state.
     OnboardingRoute* setupRoute = nullptr;
     const auto refresh = [&](const AppFeature::State& state) {
-        settingsSheet.update(state.showingSettings);
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(menuInputs(state, updates), isDark());
         if (state.onboarding && !setupRoute) {
@@ -194,7 +188,7 @@ int OrvaneApp::run(int argc, char** argv)
         const bool dictating = state.dictation.phase.isActive();
         if (dictating && !wasDictating && !state.dictation.startedByClick &&
             DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
-            DesktopSession::maskMenuKey();
+            platform.keyboard().tapControlKey();
         // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
         // while the app idles, away from the main thread.
         if (wasDictating && !dictating) WorkerPool::shared().submit([] { malloc_trim(0); });
@@ -202,6 +196,8 @@ int OrvaneApp::run(int argc, char** argv)
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());
+    // The tray icon and the overlay are tinted for the appearance: a change redraws them.
+    QObject::connect(&Appearance::shared(), &Appearance::changed, &window, [&] { refresh(store.state()); });
 
     if (!tray.isTrayAvailable()) {
         // Without a tray the window carries the menu and stays reachable.

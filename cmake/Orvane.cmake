@@ -1,6 +1,6 @@
-# orvane_test(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest executable registered with CTest.
+# orvane_test(NAME SOURCES... LIBS ... [LABELS ...] [TIMEOUT seconds]): one GoogleTest executable registered with CTest.
 function(orvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE ORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -13,8 +13,13 @@ function(orvane_test name)
   # gtest_discover_tests flattens a list of labels into separate properties, so the labels are set
   # by a file that CTest reads after the discovered tests.
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  # A test that runs longer than the suite's default limit names its own.
+  set(timeout "")
+  if(T_TIMEOUT)
+    set(timeout " TIMEOUT ${T_TIMEOUT}")
+  endif()
   file(WRITE "${label_file}"
-    "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\nendforeach()\n")
+    "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\"${timeout})\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
   if("concurrent" IN_LIST labels)
     orvane_register_concurrent(${name})

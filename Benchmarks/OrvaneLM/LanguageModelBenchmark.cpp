@@ -3,6 +3,7 @@
 // copy bandwidth for decoding, OpenBLAS's sgemm for prompt prefill. Run by hand in a Release build.
 
 #include "OrvaneLM/LanguageModel.hpp"
+#include "OrvaneLM/MappedFile.hpp"
 #include "OrvaneLM/ThreadPool.hpp"
 #include "OrvaneLM/WeightMatrix.hpp"
 #include "Support/ModelWriter.hpp"
@@ -237,6 +238,37 @@ void cleanup(benchmark::State& state, LanguageModel& model)
 void BM_Cleanup20Words(benchmark::State& state) { cleanup(state, *fullModel().model); }
 BENCHMARK(BM_Cleanup20Words)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
+// Tokenising a cleanup's prompt as generate does, before the model runs.
+void BM_TokenizeCleanupPrompt(benchmark::State& state)
+{
+    auto& model = *fullModel().model;
+    const std::vector<ChatMessage> messages{{"system", systemPrompt()}, {"user", userPrompt()}};
+    std::size_t tokens = 0;
+    for (auto _ : state) {
+        auto prompt = model.chatTemplate().render(messages, model.tokenizer());
+        tokens = prompt ? prompt->size() : 0;
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["tokens"] = static_cast<double>(tokens);
+}
+BENCHMARK(BM_TokenizeCleanupPrompt)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// One word of "abab…" that merges all the way up: every merge of the piece competes with many
+// equal pairs, which a scan of every pair per merge pays for quadratically.
+void BM_TokenizeOneLongWord(benchmark::State& state)
+{
+    auto tokenizer = Tokenizer::parse(orvane::lm::testing::tokenizerJson({"a b", "ab ab", "abab abab"}));
+    if (!tokenizer) {
+        state.SkipWithError(tokenizer.error().c_str());
+        return;
+    }
+    std::string word;
+    while (word.size() < static_cast<std::size_t>(state.range(0))) word += "ab";
+    for (auto _ : state) benchmark::DoNotOptimize(tokenizer->encode(word));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_TokenizeOneLongWord)->ArgName("bytes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 // The quantised matrix-vector kernel on one thread, over a matrix that stays in the caches: what a
 // core computes, apart from memory, on each path.
 void BM_QuantizedRowsOneThread(benchmark::State& state)
@@ -264,6 +296,47 @@ void BM_QuantizedRowsOneThread(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
 }
 BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("path")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The same kernel on one thread over a matrix far larger than the caches, mapped from a file as the
+// weights are: what memory costs a core on each path, apart from the other workers.
+void BM_QuantizedRowsFromMemory(benchmark::State& state)
+{
+    const auto path = argumentPath(state);
+    if (!path) return;
+    KernelPathScope scope(*path);
+    const int rows = 32768, cols = 8192, group = 64;
+    const std::size_t packedBytes = static_cast<std::size_t>(rows) * cols / 2;
+    const std::size_t scaleBytes = static_cast<std::size_t>(rows) * cols / group * 2;
+    static orvane::lm::testing::TemporaryFolder folder;
+    static const auto file = [&] {
+        std::string bytes(packedBytes + 2 * scaleBytes, '\0');
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < packedBytes; i += 4) {
+            seed = seed * 1664525u + 1013904223u;
+            std::memcpy(bytes.data() + i, &seed, 4);
+        }
+        for (std::size_t i = 0; i < 2 * scaleBytes; i += 2) {
+            const std::uint16_t value = (i < scaleBytes ? 0x3c00 : 0xbc00) + static_cast<std::uint16_t>(i % 97);
+            std::memcpy(bytes.data() + packedBytes + i, &value, 2);
+        }
+        orvane::lm::testing::writeText(folder.path() / "matrix.bin", bytes);
+        auto mapped = MappedFile::open(folder.path() / "matrix.bin");
+        if (!mapped) throw std::runtime_error(mapped.error());
+        return mapped.value();
+    }();
+    const auto* base = file->bytes().data();
+    auto matrix = WeightMatrix::quantized(rows, cols, group, reinterpret_cast<const std::uint32_t*>(base),
+                                          base + packedBytes, base + packedBytes + scaleBytes, DType::bf16);
+    std::vector<float> x(cols, 0.5f), y(rows);
+    WeightMatrix::Input input;
+    matrix.prepare(x.data(), input);
+    for (auto _ : state) {
+        matrix.multiply(input, 0, rows, y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
+}
+BENCHMARK(BM_QuantizedRowsFromMemory)->ArgName("path")->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Registered last, since the adapter then stays on the shared model.
 void BM_DecodeWithAdapter(benchmark::State& state) { decode(state, adaptedModel()); }

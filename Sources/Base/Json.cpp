@@ -162,6 +162,8 @@ public:
 
     bool start_object(std::size_t)
     {
+        if (!enter())
+            return false;
         Json* object = slotForValue();
         *object = Json::object();
         frames_.push_back(Frame{object, {}, nullptr});
@@ -197,6 +199,8 @@ public:
 
     bool start_array(std::size_t)
     {
+        if (!enter())
+            return false;
         Json* array = slotForValue();
         *array = Json::array();
         frames_.push_back(Frame{array, {}, nullptr});
@@ -219,6 +223,8 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    // The parse stopped at an array or object one level deeper than maxDepth.
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     using Members = Json::object_t::Container;
@@ -263,10 +269,52 @@ private:
         return true;
     }
 
+    bool enter()
+    {
+        tooDeep_ = frames_.size() >= maxDepth;
+        return !tooDeep_;
+    }
+
     Json& root_;
     std::vector<Frame> frames_;
     std::string error_;
+    bool tooDeep_ = false;
 };
+
+// Where the first array or object deeper than maxDepth opens, as the parser's own messages name a
+// place. The parser stops there, so everything before it is well-formed JSON and only strings
+// need skipping.
+std::string tooDeepError(std::string_view text)
+{
+    std::size_t depth = 0, line = 1, lineStart = 0;
+    bool inString = false, escaped = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '\n') {
+            ++line;
+            lineStart = at + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return "parse error at line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1)
+        + ": nesting deeper than " + std::to_string(maxDepth) + " levels";
+}
 
 } // namespace
 
@@ -282,7 +330,10 @@ std::optional<Json> parse(std::string_view text, std::string& error)
     DocumentBuilder builder(document);
     const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
     if (!parsed) {
-        error = builder.error().empty() ? std::string("syntax error") : builder.error();
+        if (builder.tooDeep())
+            error = tooDeepError(text);
+        else
+            error = builder.error().empty() ? std::string("syntax error") : builder.error();
         return std::nullopt;
     }
     return document;

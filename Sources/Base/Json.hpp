@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,7 +34,13 @@ std::optional<std::string> dumpPrettySorted(const Json& value);
 // Compact, keys sorted, '/' not escaped: a canonical form for signing and comparing.
 std::optional<std::string> dumpCanonical(const Json& value);
 
-// Nothing when the text is not one JSON value (trailing garbage included). Duplicate keys keep the last.
+// Arrays and objects nested deeper than this are refused: no file of ours comes near it, and a
+// file of millions of brackets would otherwise take gigabytes to build and overflow the stack of
+// any recursive walk over the value.
+inline constexpr std::size_t maxDepth = 512;
+
+// Nothing when the text is not one JSON value (trailing garbage included) or nests deeper than
+// maxDepth. Duplicate keys keep the last.
 std::optional<Json> parse(std::string_view text);
 // As parse, with a description of the failure (position and reason) when it fails.
 std::optional<Json> parse(std::string_view text, std::string& error);

@@ -40,7 +40,7 @@ std::string refusalText::microphoneNoSoundServer()
 std::string refusalText::microphoneRefused()
 {
     return "Microphone access is off \u2014 the sound server refused this app; run Orvane in your own desktop session, "
-           "then choose a microphone in your desktop's sound settings";
+           "not as another user";
 }
 
 std::string refusalText::speechOff()

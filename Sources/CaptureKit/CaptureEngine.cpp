@@ -181,7 +181,8 @@ void CaptureEngine::startSpeechRequest(const std::string& locale, std::int64_t g
         }
         const AudioInputFormat format = audio_->inputFormat();
         if (!format.isUsable()) {
-            failure = "Audio input unavailable in this process";
+            failure = "No microphone is available \u2014 plug one in, or choose another in Settings under Dictation, "
+                      "then try again.";
         } else {
             auto task = recognizer->startTask(contextual, [weak, generation](const auto& result, const auto& error) {
                 if (auto self = weak.lock()) self->handleSpeechResult(generation, result, error);
@@ -293,9 +294,11 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
     std::optional<ChannelProducer<CaptureEvent>> stream;
     bool sawEnergy = false;
     std::int64_t buffers = 0;
+    std::optional<double> stoppedAt;
     {
         std::lock_guard guard(lock_);
         if (generation != generation_) return;
+        if (auto deadline = finalizer_.deadline()) stoppedAt = *deadline - finalizer_.timeout();
         stream = std::move(continuation_);
         continuation_.reset();
         sawEnergy = sawAudioEnergy_.load(std::memory_order_relaxed);
@@ -305,11 +308,13 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
         if (sawEnergy) reason = "Heard you, but nothing was recognized \u2014 the speech model may still be downloading";
         else if (buffers == 0) reason = "The microphone never delivered audio to this app";
     }
-    // Counts and failure reasons only: never the recognised text.
+    // Counts, durations and failure reasons only: never the recognised text.
     static const Logger log("capture");
     const char* kind = outcome->kind == DictationOutcome::Kind::nothing ? (sawEnergy || buffers == 0 ? "failed" : "silent") : "final";
+    std::string afterStop;
+    if (stoppedAt) afterStop = ", " + std::to_string(std::lround((uptime() - *stoppedAt) * 1000)) + " ms after the stop";
     log.info(std::string("capture ") + std::to_string(generation) + " resolved " + kind + " after " +
-             std::to_string(buffers) + " buffers" + (std::string(kind) == "failed" ? ": " + reason : std::string()));
+             std::to_string(buffers) + " buffers" + afterStop + (std::string(kind) == "failed" ? ": " + reason : std::string()));
     if (stream) {
         switch (outcome->kind) {
         case DictationOutcome::Kind::finalized:
@@ -378,6 +383,7 @@ void CaptureEngine::stop(std::optional<CaptureOwner> owner)
     std::optional<double> deadline;
     std::int64_t generation = 0;
     bool nothingToWaitFor = false;
+    bool waitsForRecognizer = false;
     {
         std::lock_guard start(startLock_);
         SpeechRecognitionTask* task = nullptr;
@@ -393,14 +399,39 @@ void CaptureEngine::stop(std::optional<CaptureOwner> owner)
         // Audio stops first so the recogniser receives everything up to the stop.
         audio_->stop();
         tapTask_ = nullptr;
-        if (task) task->endAudio();
+        if (task && deadline && !nothingToWaitFor) {
+            // The grace period counts from the moment the recogniser has taken in all the audio, not
+            // from the stop: on a busy machine it can be seconds behind, and a deadline counted from
+            // the stop would hand out a partial text that lacks the end of the sentence.
+            waitsForRecognizer = true;
+            std::weak_ptr<CaptureEngine> weak = weak_from_this();
+            task->endAudio([weak, generation] {
+                if (auto self = weak.lock()) self->recognizerCaughtUp(generation);
+            });
+        } else if (task) {
+            task->endAudio();
+        }
     }
     scheduleEngineRelease();
-    if (nothingToWaitFor || !deadline) return;
+    if (nothingToWaitFor || !deadline || waitsForRecognizer) return;
+    scheduleDeadline(*deadline, generation);
+}
 
+void CaptureEngine::recognizerCaughtUp(std::int64_t generation)
+{
+    double due = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (generation != generation_ || finalizer_.isResolved() || !finalizer_.deadline()) return;
+        due = std::max(*finalizer_.deadline(), uptime() + finalizer_.timeout());
+    }
+    scheduleDeadline(due, generation);
+}
+
+void CaptureEngine::scheduleDeadline(double due, std::int64_t generation)
+{
     std::weak_ptr<CaptureEngine> weak = weak_from_this();
     auto clock = clock_;
-    const double due = *deadline;
     WorkerPool::shared().submit([weak, clock, due, generation] {
         auto at = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(due));
         if (!clock->sleepUntil(at, currentCancellation())) return;

@@ -91,6 +91,9 @@ private:
     void tearDown(bool finishStream, std::optional<std::int64_t> onlyGeneration = std::nullopt);
     static void dispose(Leftovers leftovers);
     void scheduleEngineRelease();
+    // The recogniser has decoded every sample up to the stop: the grace period starts now.
+    void recognizerCaughtUp(std::int64_t generation);
+    void scheduleDeadline(double due, std::int64_t generation);
     void tap(const float* samples, std::size_t frames, double sampleRate);
     static TranscriptCandidates candidates(const SpeechResult& result);
 

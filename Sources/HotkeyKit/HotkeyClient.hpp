@@ -15,7 +15,8 @@ namespace orvane {
 // The global hotkey as the rest of the app reaches it. Every operation may be called from any
 // thread; start and stop block until done, so callers run them from an effect.
 struct HotkeyClient {
-    std::function<bool()> isTrusted;            // the desktop lets us listen to keys and post them
+    std::function<bool()> isTrusted;            // the desktop lets us listen to keys and post them (live: and
+                                                // its accessibility bus answers, for typing into apps)
     std::function<HotkeyTapState()> tapState;
     std::function<bool()> canPostEvents;        // synthetic key events are accepted
     std::function<bool()> requestTrust;         // turns accessibility on where it is off; the trust now

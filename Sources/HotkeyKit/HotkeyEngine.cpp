@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyEngine.hpp"
 
+#include "Platform/Log/Logger.hpp"
+
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 
 #include <pthread.h>
@@ -84,13 +86,17 @@ void HotkeyEngine::start(const HotkeyMachine::Configuration& configuration)
     std::lock_guard whole(lifecycle_);
     stopWhole(configuration);
     auto tap = keyboard_->installTap([this](const KeyboardEvent& event) { onTapEvent(event); });
+    static const Logger log("hotkey");
     if (!tap) {
+        // Without a tap no key is ever heard: say so where a user or a bug report will look.
+        log.error("the desktop refused the key tap; the dictation key will not be heard");
         if (trace_.isOn())
             trace_.write(std::string("tapCreate REFUSED (trusted=") + (keyboard_->isTrusted() ? "true" : "false") + ") — no tap installed");
         return;
     }
     if (trace_.isOn())
         trace_.write("tapCreate ok, binding=" + configuration.binding.displayName() + " trusted=" + (keyboard_->isTrusted() ? "true" : "false"));
+    log.info("key tap installed for " + configuration.binding.displayName());
     std::lock_guard lock(lock_);
     tap_ = std::move(tap);
 }

@@ -14,6 +14,7 @@ struct HotkeyKeyCode {
     HotkeyKeyCode() = delete;
 
     static constexpr std::uint16_t space = 49;
+    static constexpr std::uint16_t leftOption = 58;
     static constexpr std::uint16_t rightOption = 61;
     static constexpr std::uint16_t fn = 63;
     static constexpr std::uint16_t rightShift = 60;

@@ -79,8 +79,10 @@ std::optional<std::string> InsertionEngine::focusedWindowText(std::int32_t proce
 
 bool InsertionEngine::bringToFront(const std::optional<TargetApp>& target)
 {
+    // No window had the focus when the dictation began: a paste now would land in whatever came
+    // forward since, or nowhere, so the text only goes to the clipboard.
     if (!target)
-        return true;
+        return false;
     auto& workspace = *layers_.workspace;
     if (workspace.frontmostProcessID() == target->processID)
         return true;
@@ -171,7 +173,7 @@ bool InsertionEngine::waitForPasteboard(const std::string& text)
 
 bool InsertionEngine::postPaste()
 {
-    // Events go to whatever has the focus: the target once it is in front, else the app in front.
+    // Events go to whatever has the focus: by now the target, in front.
     auto front = layers_.workspace->frontmostApp();
     bool terminal = front && AppIdentity::isTerminalEmulator(*front);
     return layers_.input->post(terminal ? KeyChord::terminalPaste : KeyChord::paste);

@@ -53,20 +53,30 @@ Result<ChatTemplate> ChatTemplate::make(std::string_view text, const Tokenizer& 
     return result;
 }
 
-Result<std::vector<int>> ChatTemplate::render(const std::vector<ChatMessage>& messages, const Tokenizer& tokenizer) const
+Result<std::vector<int>> ChatTemplate::render(const std::vector<ChatMessage>& messages, const Tokenizer& tokenizer,
+                                              const CancelCheck& cancelled) const
 {
     std::vector<int> ids;
-    auto append = [&](const std::vector<int>& more) { ids.insert(ids.end(), more.begin(), more.end()); };
+    bool stopped = false;
+    auto append = [&](const std::string& text) {
+        auto more = stopped ? std::nullopt : tokenizer.encode(text, false, cancelled);
+        if (!more) {
+            stopped = true;
+            return;
+        }
+        ids.insert(ids.end(), more->begin(), more->end());
+    };
     for (const auto& message : messages) {
         if (message.role != "system" && message.role != "user" && message.role != "assistant")
             return Error{"The chat role \"" + message.role + "\" is not supported."};
         ids.push_back(start_);
-        append(tokenizer.encode(message.role + "\n" + message.content));
+        append(message.role + "\n" + message.content);
         ids.push_back(end_);
-        append(tokenizer.encode("\n"));
+        append("\n");
     }
     ids.push_back(start_);
-    append(tokenizer.encode("assistant\n"));
+    append("assistant\n");
+    if (stopped) return Error{"Cancelled."};
     return ids;
 }
 

@@ -26,8 +26,9 @@ public:
     static Result<ChatTemplate> make(std::string_view templateText, const Tokenizer& tokenizer);
 
     // The prompt's token ids, ending in the opened assistant turn. Message contents are encoded as
-    // plain text, so markers inside them stay text.
-    Result<std::vector<int>> render(const std::vector<ChatMessage>& messages, const Tokenizer& tokenizer) const;
+    // plain text, so markers inside them stay text. Fails as "Cancelled." once cancelled says so.
+    Result<std::vector<int>> render(const std::vector<ChatMessage>& messages, const Tokenizer& tokenizer,
+                                    const CancelCheck& cancelled = {}) const;
 
     int endOfTurn() const { return end_; }
 

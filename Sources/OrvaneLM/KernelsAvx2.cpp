@@ -64,12 +64,6 @@ ORVANE_AVX2 inline void quantizedRowBlock(const std::uint8_t* packed, const void
         biasTotal[i] = 0.0f;
     }
     for (int g = 0; g < groups; ++g) {
-        // The hardware prefetcher stops at page boundaries, and the mapped weights lie in small
-        // pages; fetching the next block of rows ahead keeps the loads from waiting on memory.
-        if (g % 2 == 0)
-            for (int i = 0; i < R; ++i)
-                _mm_prefetch(reinterpret_cast<const char*>(packed + rowBytes * (R + i) + static_cast<std::size_t>(g * groupSize / 2)),
-                             _MM_HINT_T0);
         __m256 acc[R][2];
         for (int i = 0; i < R; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
         for (int block = g * groupSize; block < (g + 1) * groupSize; block += 32) {

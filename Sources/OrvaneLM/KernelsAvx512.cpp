@@ -60,12 +60,6 @@ ORVANE_AVX512 inline void quantizedRowBlock512(const std::uint8_t* packed, const
         }
         for (int lane = 0; lane < count; ++lane) {
             const int g = first + lane;
-            // The hardware prefetcher stops at page boundaries, and the mapped weights lie in small
-            // pages; fetching the next block of rows ahead keeps the loads from waiting on memory.
-            if (g * groupSize % 128 == 0)
-                for (int i = 0; i < R; ++i)
-                        _mm_prefetch(reinterpret_cast<const char*>(packed + rowBytes * (R + i) + static_cast<std::size_t>(g * groupSize / 2)),
-                                 _MM_HINT_T0);
             __m512 acc[R][2];
             for (int i = 0; i < R; ++i) acc[i][0] = acc[i][1] = _mm512_setzero_ps();
             for (int block = g * groupSize; block < (g + 1) * groupSize; block += 32) {

@@ -98,7 +98,10 @@ Status LanguageModel::applyAdapterFile(const std::filesystem::path& file)
 Result<Generation> LanguageModel::generate(const std::vector<ChatMessage>& messages, const GenerationParameters& parameters,
                                            const CancelCheck& cancelled)
 {
-    auto prompt = template_.render(messages, tokenizer_);
+    // Asked before anything else too: a caller abandoned while it waited for the model has no
+    // prompt worth tokenising.
+    if (cancelled && cancelled()) return Error{"Cancelled."};
+    auto prompt = template_.render(messages, tokenizer_, cancelled);
     if (!prompt) return Error{prompt.error()};
     if (prompt->empty()) return Error{"The prompt is empty."};
     std::lock_guard lock(mutex_);

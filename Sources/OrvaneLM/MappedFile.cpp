@@ -1,5 +1,7 @@
 #include "OrvaneLM/MappedFile.hpp"
 
+#include "Base/FileDescriptor.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,25 +13,28 @@ namespace orvane::lm {
 
 Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::filesystem::path& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{"Cannot open " + path.string() + ": " + std::strerror(errno)};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Error{path.string() + " is not a regular file."};
+    // Opened without blocking and only as a regular file: a FIFO in a model folder must fail the
+    // load, not hang it waiting for a writer.
+    auto opened = openRegularFile(path, O_RDONLY);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        if (failure->code == EINVAL || failure->code == EISDIR) return Error{path.string() + " is not a regular file."};
+        return Error{"Cannot open " + path.string() + ": " + failure->message};
     }
+    const auto& fd = std::get<FileDescriptor>(opened);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Error{"Cannot open " + path.string() + ": " + std::strerror(errno)};
     auto size = static_cast<std::size_t>(info.st_size);
     const std::byte* data = nullptr;
     if (size > 0) {
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED) {
-            int error = errno;
-            ::close(fd);
-            return Error{"Cannot map " + path.string() + ": " + std::strerror(error)};
-        }
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+        if (mapped == MAP_FAILED) return Error{"Cannot map " + path.string() + ": " + std::strerror(errno)};
+        // Every decoded token reads the weights whole: ask for huge pages, which spare a pass over
+        // a gigabyte most of its address translations, and have the file read in at once rather
+        // than fault by fault during the first cleanup. Advice only; a kernel may ignore it.
+        ::madvise(mapped, size, MADV_HUGEPAGE);
+        ::madvise(mapped, size, MADV_WILLNEED);
         data = static_cast<const std::byte*>(mapped);
     }
-    ::close(fd);
     return std::shared_ptr<const MappedFile>(new MappedFile(data, size));
 }
 

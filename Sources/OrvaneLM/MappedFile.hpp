@@ -1,7 +1,8 @@
 #pragma once
 
-// A read-only memory map of a whole file. Weights stay in the page cache and are paged in on use,
-// so a model costs no copy and the kernel can drop clean pages under pressure.
+// A read-only memory map of a whole file. Weights stay in the page cache, read ahead when the file
+// is opened and held in huge pages where the kernel gives them, so a model costs no copy and the
+// kernel can drop clean pages under pressure.
 
 #include "OrvaneLM/Result.hpp"
 

@@ -20,8 +20,6 @@
 
 namespace orvane::lm {
 
-using CancelCheck = std::function<bool()>;
-
 class Qwen2Model {
 public:
     static Result<std::unique_ptr<Qwen2Model>> load(const ModelConfig& config, std::vector<SafeTensors> files);

@@ -3,6 +3,7 @@
 // A value or the text of what went wrong. Errors inside the engine are values, never exceptions,
 // so a malformed model folder reaches the caller as a message.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,5 +35,8 @@ private:
 
 // An operation that answers nothing on success.
 using Status = std::optional<Error>;
+
+// Asked between the steps of long work (tokenising, running the model); true stops it.
+using CancelCheck = std::function<bool()>;
 
 } // namespace orvane::lm

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <queue>
 
 namespace orvane::lm {
 namespace {
@@ -207,7 +207,14 @@ bool Tokenizer::isSpecial(int id) const
 
 std::vector<int> Tokenizer::encode(std::string_view text, bool allowAddedTokens) const
 {
+    return *encode(text, allowAddedTokens, {});
+}
+
+std::optional<std::vector<int>> Tokenizer::encode(std::string_view text, bool allowAddedTokens,
+                                                  const CancelCheck& cancelled) const
+{
     std::vector<int> out;
+    Steps steps(cancelled);
     std::string valid = text::validUtf8(text);
     std::string_view rest = valid;
     while (allowAddedTokens && !rest.empty()) {
@@ -222,59 +229,99 @@ std::vector<int> Tokenizer::encode(std::string_view text, bool allowAddedTokens)
             }
         }
         if (!found) break;
-        encodeOrdinary(rest.substr(0, best), out);
+        if (!encodeOrdinary(rest.substr(0, best), out, steps)) return std::nullopt;
         out.push_back(found->id);
         rest.remove_prefix(best + found->content.size());
     }
-    encodeOrdinary(rest, out);
+    if (!encodeOrdinary(rest, out, steps)) return std::nullopt;
     return out;
 }
 
-void Tokenizer::encodeOrdinary(std::string_view text, std::vector<int>& out) const
+bool Tokenizer::encodeOrdinary(std::string_view text, std::vector<int>& out, Steps& steps) const
 {
-    if (text.empty()) return;
+    if (text.empty()) return true;
     std::string normal = nfc_ ? text::normalizedNFC(text) : std::string(text);
     if (addPrefixSpace_ && normal.front() != ' ') normal.insert(normal.begin(), ' ');
-    if (!split_) {
-        encodePiece(normal, out);
-        return;
-    }
+    if (!split_) return encodePiece(normal, out, steps);
     std::u16string utf16 = text::toUtf16(normal);
     std::size_t last = 0;
     for (const auto& match : split_->matches(std::u16string_view(utf16))) {
-        if (match.range.location > last) encodePiece(substring(utf16, {last, match.range.location - last}), out);
-        if (match.range.length > 0) encodePiece(substring(utf16, match.range), out);
+        if (match.range.location > last && !encodePiece(substring(utf16, {last, match.range.location - last}), out, steps))
+            return false;
+        if (match.range.length > 0 && !encodePiece(substring(utf16, match.range), out, steps)) return false;
         last = match.range.end();
     }
-    if (last < utf16.size()) encodePiece(substring(utf16, {last, utf16.size() - last}), out);
+    return last >= utf16.size() || encodePiece(substring(utf16, {last, utf16.size() - last}), out, steps);
 }
 
-void Tokenizer::encodePiece(std::string_view piece, std::vector<int>& out) const
+// Merges the best-ranked neighbouring pair, leftmost first, until no pair has a rank. The symbols
+// form a linked list over the piece's byte-level text and the candidate pairs wait in a queue by
+// rank and position, so each merge costs a logarithm instead of a pass over the piece. A queued
+// pair is stale once either side has merged since, which their lengths tell: a symbol only grows.
+bool Tokenizer::encodePiece(std::string_view piece, std::vector<int>& out, Steps& steps) const
 {
+    if (steps.take()) return false;
+    if (piece.empty()) return true;
     const auto& map = byteMap();
-    std::vector<std::string> symbols;
+    struct Symbol {
+        std::size_t start;   // in text
+        std::size_t length;  // 0 once merged into the symbol on its left
+        int previous;
+        int next;
+    };
+    std::string text;
+    text.reserve(piece.size() * 2);
+    std::vector<Symbol> symbols;
     symbols.reserve(piece.size());
-    for (char c : piece) symbols.push_back(map.encoded[static_cast<unsigned char>(c)]);
+    for (char c : piece) {
+        const auto& symbol = map.encoded[static_cast<unsigned char>(c)];
+        const int at = static_cast<int>(symbols.size());
+        symbols.push_back({text.size(), symbol.size(), at - 1, at + 1});
+        text += symbol;
+    }
+    symbols.back().next = -1;
 
-    // Merge the best-ranked neighbouring pair, leftmost first, until no pair has a rank.
-    while (symbols.size() > 1) {
-        int bestRank = std::numeric_limits<int>::max();
-        std::size_t bestAt = 0;
-        std::string key;
-        for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
-            key.assign(symbols[i]).append(" ").append(symbols[i + 1]);
-            auto it = mergeRanks_.find(key);
-            if (it != mergeRanks_.end() && it->second < bestRank) {
-                bestRank = it->second;
-                bestAt = i;
-            }
-        }
-        if (bestRank == std::numeric_limits<int>::max()) break;
-        symbols[bestAt] += symbols[bestAt + 1];
-        symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(bestAt) + 1);
+    struct Pair {
+        int rank;
+        int left;  // symbols keep the index of their first byte, so a smaller index lies further left
+        int right;
+        std::size_t rightLength;
+    };
+    auto after = [](const Pair& a, const Pair& b) { return a.rank != b.rank ? a.rank > b.rank : a.left > b.left; };
+    std::priority_queue<Pair, std::vector<Pair>, decltype(after)> queue(after);
+    std::string key;
+    auto consider = [&](int left, int right) {
+        if (left < 0 || right < 0) return;
+        const Symbol& l = symbols[static_cast<std::size_t>(left)];
+        const Symbol& r = symbols[static_cast<std::size_t>(right)];
+        key.assign(text, l.start, l.length).append(" ").append(text, r.start, r.length);
+        if (auto it = mergeRanks_.find(key); it != mergeRanks_.end()) queue.push({it->second, left, right, r.length});
+    };
+    for (int i = 0; i + 1 < static_cast<int>(symbols.size()); ++i) {
+        if (steps.take()) return false;
+        consider(i, i + 1);
+    }
+    while (!queue.empty()) {
+        if (steps.take()) return false;
+        const Pair top = queue.top();
+        queue.pop();
+        Symbol& left = symbols[static_cast<std::size_t>(top.left)];
+        Symbol& right = symbols[static_cast<std::size_t>(top.right)];
+        if (left.length == 0 || right.length != top.rightLength || left.next != top.right) continue;
+        left.length += right.length;
+        right.length = 0;
+        left.next = right.next;
+        if (right.next >= 0) symbols[static_cast<std::size_t>(right.next)].previous = top.left;
+        consider(left.previous, top.left);
+        consider(top.left, left.next);
     }
     // Every symbol is in the vocabulary: single bytes and merge results were checked at load.
-    for (const auto& symbol : symbols) out.push_back(vocabulary_.at(symbol));
+    for (int i = 0; i >= 0; i = symbols[static_cast<std::size_t>(i)].next) {
+        const Symbol& symbol = symbols[static_cast<std::size_t>(i)];
+        key.assign(text, symbol.start, symbol.length);
+        out.push_back(vocabulary_.at(key));
+    }
+    return true;
 }
 
 std::string Tokenizer::decode(const std::vector<int>& ids) const

@@ -27,6 +27,11 @@ public:
     // Added tokens in the text become their ids only when allowed; dictated text never may, so it
     // cannot open or close a chat turn.
     std::vector<int> encode(std::string_view text, bool allowAddedTokens = false) const;
+    // The same, or nothing once cancelled answers true. It is asked every few thousand steps of the
+    // work (a piece of the split, a pair looked up, a merge), so a long text never runs on unasked
+    // while a short one is not slowed by asking.
+    std::optional<std::vector<int>> encode(std::string_view text, bool allowAddedTokens,
+                                           const CancelCheck& cancelled) const;
     // Special added tokens are left out; bytes that do not form UTF-8 become U+FFFD.
     std::string decode(const std::vector<int>& ids) const;
 
@@ -40,8 +45,24 @@ private:
         std::string content;
         bool special = false;
     };
-    void encodePiece(std::string_view piece, std::vector<int>& out) const;
-    void encodeOrdinary(std::string_view text, std::vector<int>& out) const;
+    // Counts the steps of one encoding and asks the cancel check every so many.
+    class Steps {
+    public:
+        explicit Steps(const CancelCheck& cancelled) : cancelled_(cancelled) {}
+        // Whether to stop now.
+        bool take()
+        {
+            constexpr unsigned perCheck = 4096;
+            return ++count_ % perCheck == 0 && cancelled_ && cancelled_();
+        }
+
+    private:
+        const CancelCheck& cancelled_;
+        unsigned count_ = 0;
+    };
+    // Both answer false when cancelled.
+    bool encodePiece(std::string_view piece, std::vector<int>& out, Steps& steps) const;
+    bool encodeOrdinary(std::string_view text, std::vector<int>& out, Steps& steps) const;
 
     std::unordered_map<std::string, int> vocabulary_;
     std::vector<std::string> tokens_;                 // by id; empty where no token

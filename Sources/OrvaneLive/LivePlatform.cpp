@@ -10,6 +10,7 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/PasteboardClient.hpp"
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
+#include "OrvaneLive/AccessibilityTrust.hpp"
 #include "Platform/Accessibility/AtspiAccessibility.hpp"
 #include "Platform/Audio/AudioInput.hpp"
 #include "Platform/Keyboard/X11Keyboard.hpp"
@@ -53,8 +54,9 @@ struct LivePlatform::Layers {
     std::shared_ptr<X11Workspace> workspace = std::make_shared<X11Workspace>();
     std::shared_ptr<X11SyntheticInput> syntheticInput = std::make_shared<X11SyntheticInput>();
     std::shared_ptr<X11Pasteboard> pasteboard = std::make_shared<X11Pasteboard>();
+    std::shared_ptr<X11Keyboard> keyboard = std::make_shared<X11Keyboard>();
     std::shared_ptr<HotkeyEngine> hotkey = std::make_shared<HotkeyEngine>(HotkeyEngine::Environment{
-        .keyboard = std::make_shared<X11Keyboard>(),
+        .keyboard = keyboard,
         .clock = clock,
         .tracePath = HotkeyTrace::processPath(),
     });
@@ -76,6 +78,7 @@ LivePlatform::~LivePlatform()
     release(l.insertion, "the insertion engine");
     release(l.capture, "the capture engine");
     release(l.hotkey, "the hotkey engine");
+    release(l.keyboard, "the keyboard");
     release(l.pasteboard, "the pasteboard");
     release(l.syntheticInput, "the synthetic input");
     release(l.workspace, "the workspace");
@@ -84,18 +87,15 @@ LivePlatform::~LivePlatform()
 
 AppActivationClient::Source& LivePlatform::activations() const { return *layers_->activations; }
 
+Keyboard& LivePlatform::keyboard() const { return *layers_->keyboard; }
+
 void LivePlatform::install(DependencyValues& values, std::function<void()> openOwnSettings) const
 {
     const auto& l = *layers_;
     values.set<CaptureClient>(CaptureClient::live(l.capture));
 
-    auto hotkey = HotkeyClient::of(l.hotkey);
     // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.
-    hotkey.requestTrust = [engine = l.hotkey, accessibility = l.accessibility] {
-        accessibility->requestEnabled();
-        return engine->isTrusted();
-    };
-    values.set<HotkeyClient>(std::move(hotkey));
+    values.set<HotkeyClient>(withAccessibilityBus(HotkeyClient::of(l.hotkey), l.accessibility));
 
     values.set<InsertionClient>(InsertionClient::of(l.insertion));
     values.set<SecureInputClient>(SecureInputClient::live(l.accessibility, l.workspace));

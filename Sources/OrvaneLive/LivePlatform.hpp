@@ -21,6 +21,8 @@
 
 namespace orvane {
 
+class Keyboard;
+
 class LivePlatform {
 public:
     LivePlatform();
@@ -36,6 +38,8 @@ public:
 
     // Where the GUI toolkit reports that the app became active; every activation stream hears it.
     AppActivationClient::Source& activations() const;
+    // The desktop's keyboard, for the shell's own synthetic keys (the Alt key's Control tap).
+    Keyboard& keyboard() const;
 
     struct Layers;
 

@@ -6,19 +6,19 @@
 
 #include "Base/Text.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace orvane {
 
 namespace {
 
-// The digests come with each published release's listing. Until a release is published here, every
-// file fails its integrity check, so nothing unverified is ever installed.
-constexpr std::string_view unpublished = "0000000000000000000000000000000000000000000000000000000000000000";
+// The digests come with each published release's listing; none is published for this build.
+ProModelFile file(std::string name, std::int64_t bytes) { return ProModelFile{std::move(name), bytes, {}}; }
 
-ProModelFile file(std::string name, std::int64_t bytes, std::string_view sha256 = unpublished)
+bool allPublished(const std::vector<ProModelFile>& files)
 {
-    return ProModelFile{std::move(name), bytes, std::string(sha256)};
+    return std::all_of(files.begin(), files.end(), [](const ProModelFile& file) { return file.isPublished(); });
 }
 
 std::vector<ProModelFile> adapterFiles()
@@ -82,6 +82,8 @@ std::int64_t ProModelCatalog::totalBytes() const
         total += file.bytes;
     return total;
 }
+
+bool ProModelCatalog::isPublished() const { return allPublished(files); }
 
 std::string ProModelCatalog::url(const ProModelFile& file) const
 {
@@ -179,6 +181,12 @@ const std::vector<ProModelFile>& ProCleanupModel::legacyFiles()
 ProModelCatalog ProCleanupModel::legacyCatalog(const std::string& baseURL)
 {
     return ProModelCatalog{std::string(legacyVersion), baseURL, legacyFiles()};
+}
+
+bool ProCleanupRelease::publishes(const std::string& adapterID) const
+{
+    const auto adapter = adapters.find(adapterID);
+    return adapter != adapters.end() && allPublished(adapter->second.files) && allPublished(baseFiles);
 }
 
 ProCleanupRelease ProCleanupRelease::builtIn()

@@ -2,6 +2,8 @@
 
 // What a downloadable Pro model is made of: a release version, the model host's base address and
 // the files with their sizes and SHA-256 digests. Every catalog is built in; no list is fetched.
+// A file's digest comes with its published release; this build carries none, so none of its
+// built-in catalogs is published and nothing offers to download them.
 
 #include "Store/Dependencies.hpp"
 
@@ -21,10 +23,11 @@ struct ProModelFile {
     std::string name;
     // Feeds totals and progress, and caps the download; the digest alone accepts a file.
     std::int64_t bytes = 0;
-    // 64 lower-case hexadecimal characters.
+    // 64 lower-case hexadecimal characters; empty while no release of the file is published.
     std::string sha256;
 
     bool operator==(const ProModelFile&) const = default;
+    bool isPublished() const { return !sha256.empty(); }
 
     // A name that stays inside the folder it is joined to: relative, no empty, "." or ".."
     // parts and no backslashes, since catalog and manifest names end up as paths.
@@ -43,6 +46,8 @@ struct ProModelCatalog {
     bool operator==(const ProModelCatalog&) const = default;
 
     std::int64_t totalBytes() const;
+    // Every file has its digest, so the catalog can be downloaded and checked.
+    bool isPublished() const;
     // baseURL, then the version, then the file's name, separated by "/".
     std::string url(const ProModelFile& file) const;
 };
@@ -80,12 +85,15 @@ struct ProCleanupModel {
     static ProModelCatalog legacyCatalog(const std::string& baseURL);
 };
 
-// The published cleanup release that language packs install from: the default model host, the
-// base model's files and the adapters. A dependency so tests can publish small files of their own.
+// The cleanup release that language packs install from: the default model host, the base model's
+// files and the adapters. A dependency so tests can publish small files of their own.
 struct ProCleanupRelease {
     std::string baseURL;
     std::vector<ProModelFile> baseFiles;
     std::map<std::string, ProCleanupModel::Adapter> adapters;
+
+    // Whether the adapter and the base model under it can be downloaded and checked.
+    bool publishes(const std::string& adapterID) const;
 
     static ProCleanupRelease builtIn();
 };

@@ -48,6 +48,11 @@ ProModelError ProModelError::unsafeName(const std::string& name)
     return {"The model lists a file outside its folder (" + name + "), so nothing was installed."};
 }
 
+ProModelError ProModelError::unpublished(const std::string& name)
+{
+    return {"No digest is published for " + name + ", so it could not be checked and nothing was downloaded."};
+}
+
 double ProModelProgress::fraction(std::int64_t completedBytes, std::int64_t totalBytes)
 {
     if (totalBytes <= 0)

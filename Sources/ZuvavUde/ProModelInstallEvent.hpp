@@ -101,6 +101,7 @@ struct ProModelError {
     static ProModelError integrity(const std::string& name);
     static ProModelError tooLarge(const std::string& name);
     static ProModelError unsafeName(const std::string& name);
+    static ProModelError unpublished(const std::string& name);
 };
 
 struct ProModelProgress {

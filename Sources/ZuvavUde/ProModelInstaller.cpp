@@ -160,6 +160,11 @@ private:
         // Read under the lock: an install that held it before may just have put this version in.
         if (unlessCurrent_ && ProModelInstaller::installedVersion(destination_) == catalog_.version)
             return Outcome::installed(catalog_.version);
+        // A file without a digest could never pass its check, so nothing is fetched at all.
+        for (const auto& file : catalog_.files) {
+            if (!file.isPublished())
+                return Outcome::failed(ProModelError::unpublished(file.name).message);
+        }
 
         staging_ = ProModelInstaller::stagingFolder(destination_);
         std::error_code ignored;

@@ -132,6 +132,9 @@ std::optional<std::string> decodeBase64(std::string_view text)
                 return std::nullopt;
         }
         const unsigned triple = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
+        // The bits below the last whole byte must be zero, so every byte string has one text.
+        if ((padding == 1 && (triple & 0xff) != 0) || (padding == 2 && (triple & 0xffff) != 0))
+            return std::nullopt;
         out.push_back(static_cast<char>((triple >> 16) & 0xff));
         if (padding < 2)
             out.push_back(static_cast<char>((triple >> 8) & 0xff));

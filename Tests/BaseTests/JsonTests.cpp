@@ -143,6 +143,47 @@ TEST(JsonParse, RefusesANulByteAnywhere)
     }
 }
 
+std::string repeated(std::string_view piece, std::size_t count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(JsonParse, RefusesNestingDeeperThanTheLimitAndSaysWhere)
+{
+    const std::size_t limit = json::maxDepth;
+    const std::string tooDeep = "nesting deeper than 512 levels";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;  // empty: the text parses
+    };
+    const Case cases[] = {
+        {"arrays at the limit", repeated("[", limit) + repeated("]", limit), ""},
+        {"objects and arrays at the limit", repeated(R"({"a":[)", limit / 2) + repeated("]}", limit / 2), ""},
+        {"brackets inside strings count for nothing",
+         "[" + repeated(R"("[{\"[",)", 2 * limit) + R"("\\"])", ""},
+        {"one array past the limit", repeated("[", limit + 1) + repeated("]", limit + 1),
+         "parse error at line 1, column 513: " + tooDeep},
+        {"the column counts keys with brackets and escaped quotes",
+         repeated(R"({"[\"{":)", limit + 1) + "1" + repeated("}", limit + 1),
+         "parse error at line 1, column " + std::to_string(limit * 8 + 1) + ": " + tooDeep},
+        {"on a later line", "{\n\"a\":\n" + repeated("[", limit) + "]", "parse error at line 3, column 512: " + tooDeep},
+        // A settings file of a million brackets once took gigabytes to build before failing.
+        {"a million brackets never closed", repeated("[", 1'000'000), "parse error at line 1, column 513: " + tooDeep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto value = json::parse(c.text, error);
+        EXPECT_EQ(value.has_value(), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 // Large objects are built with an index of their own; small ones search their few keys.
 TEST(JsonParse, ObjectsOfAnySizeKeepKeyOrderAndTheFirstPlaceOfARepeatedKey)
 {

@@ -24,7 +24,7 @@ TEST(CaptureAuthorization, RefusalDecision)
     const std::string noServer = "Microphone access is off \u2014 start the sound server (PulseAudio or PipeWire), then "
                                  "choose a microphone in your desktop's sound settings";
     const std::string refused = "Microphone access is off \u2014 the sound server refused this app; run Orvane in your "
-                                "own desktop session, then choose a microphone in your desktop's sound settings";
+                                "own desktop session, not as another user";
     const std::string speechOff =
         "Speech recognition is off \u2014 install the speech model package pocketsphinx-en-us, then try again";
     const std::string unrecorded = "The sound server gave no answer for the microphone. Make sure it is running "

@@ -267,6 +267,37 @@ TEST_F(CaptureEngineTest, AnOlderCapturesDeadlineNeverResolvesTheNewerOne)
                                        CaptureEvent::ended()}));
 }
 
+// A busy machine leaves the recogniser seconds behind the microphone: the grace period starts once
+// it has taken in everything up to the stop, so the end of the sentence is never cut off.
+TEST_F(CaptureEngineTest, ARecogniserBehindTheMicrophoneKeepsTheWholeSentence)
+{
+    speech->setBehind(true);
+    auto stream = start();
+    speech->send(0, partialResult("the weather"));
+    engine->stop();
+    advance(5);   // far past the grace period counted from the stop
+    speech->send(0, partialResult("the weather today is sunny"));
+    ASSERT_TRUE(speech->takeAudio(0));
+    advance(0.69);
+    advance(0.01);
+    EXPECT_EQ(collect(stream), (Events{CaptureEvent::partial("the weather"),
+                                       CaptureEvent::partial("the weather today is sunny"),
+                                       CaptureEvent::final("the weather today is sunny"), CaptureEvent::ended()}));
+}
+
+TEST_F(CaptureEngineTest, AFinalResultOfASlowRecogniserWins)
+{
+    speech->setBehind(true);
+    auto stream = start();
+    speech->send(0, partialResult("rerun the"));
+    engine->stop();
+    advance(10);
+    speech->send(0, finalResult("rerun the linter on the utils folder"));
+    Events events = collect(stream);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], CaptureEvent::final("rerun the linter on the utils folder"));
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<float> levels;
@@ -309,7 +340,8 @@ TEST_F(CaptureEngineTest, StartFailuresEndWithTheirReason)
         {"no sound server", [](auto& a, auto&) { a.setAccess(MicrophoneAccess::noSoundServer); }, micOff},
         {"recogniser unavailable", [](auto&, auto& s) { s.setAvailable(false); }, "Speech recognition is unavailable"},
         {"no recogniser for any locale", [](auto&, auto& s) { s.setLocales({}); }, "Speech recognition is unavailable"},
-        {"no microphone", [](auto& a, auto&) { a.setFormat({0, 0}); }, "Audio input unavailable in this process"},
+        {"no microphone", [](auto& a, auto&) { a.setFormat({0, 0}); },
+         "No microphone is available \u2014 plug one in, or choose another in Settings under Dictation, then try again."},
         {"audio start error", [](auto& a, auto&) { a.setStartError("device busy"); }, "Audio input failed: device busy"},
     };
     for (const auto& row : rows) {

@@ -149,6 +149,7 @@ struct RootFakes {
     std::atomic<int> uploadCalls{0};
     LockIsolated<std::vector<std::string>> openedURLs;
     LockIsolated<std::vector<FeedbackSubmission>> feedbackSent;
+    bool feedbackHasAddress = true;
     LockIsolated<std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>> crashSent;
     Date now = Date(1'000'000);
 
@@ -243,13 +244,15 @@ struct RootFakes {
                 uploadGate->next(CancellationToken());
             return uploadAnswer;
         }});
-        d.set<FeedbackUploader>({.send = [this](const FeedbackSubmission& form) {
-            const bool first = uploadCalls++ == 0;
-            feedbackSent.withValue([&](auto& all) { all.push_back(form); });
-            if (first && uploadGate)
-                uploadGate->next(CancellationToken());
-            return uploadAnswer;
-        }});
+        d.set<FeedbackUploader>({.send =
+                                     [this](const FeedbackSubmission& form) {
+                                         const bool first = uploadCalls++ == 0;
+                                         feedbackSent.withValue([&](auto& all) { all.push_back(form); });
+                                         if (first && uploadGate)
+                                             uploadGate->next(CancellationToken());
+                                         return uploadAnswer;
+                                     },
+                                 .hasAddress = [this] { return feedbackHasAddress; }});
         d.set<WorkspaceClient>({.openURL = [this](const std::string& url) {
             openedURLs.withValue([&](auto& all) { all.push_back(url); });
             return mailOpens;

@@ -274,17 +274,20 @@ TEST_F(EngineTest, UntrustedOnlyCopies)
     }
 }
 
-TEST_F(EngineTest, WithoutTargetPastesIntoWhateverIsInFront)
+// Nothing had the focus when the dictation began: whatever is in front by now is not where it was
+// meant to go, so nothing is sent anywhere and the user is told the text is on the clipboard.
+TEST_F(EngineTest, WithoutTargetTheTextOnlyGoesToTheClipboard)
 {
-    EXPECT_EQ(insert(std::nullopt), InsertionOutcome::inserted(R::pasteSwap));
-    EXPECT_TRUE(ax->replacements.empty());
-    EXPECT_TRUE(workspace->activations.empty());
-    EXPECT_EQ(input->chords, std::vector<KeyChord>{KeyChord::paste});
-
-    // No target and nothing pastes: the menu needs a target, so the chain ends at the clipboard.
-    input->failing = true;
-    EXPECT_EQ(insert(std::nullopt), InsertionOutcome::copiedOnly());
-    EXPECT_TRUE(ax->presses.empty());
+    for (std::optional<std::int32_t> front : {std::optional(editorPID), std::optional<std::int32_t>()}) {
+        SCOPED_TRACE(front ? "an app came forward since" : "nothing in front");
+        Desk t;
+        t.workspace->frontmost = front;
+        EXPECT_EQ(t.insert(std::nullopt), InsertionOutcome::copiedOnly());
+        EXPECT_TRUE(t.input->chords.empty());
+        EXPECT_TRUE(t.ax->replacements.empty());
+        EXPECT_TRUE(t.ax->presses.empty());
+        EXPECT_TRUE(t.workspace->activations.empty());
+    }
 }
 
 TEST_F(EngineTest, TerminalsGetTheTerminalChord)

@@ -80,8 +80,8 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
     const Case cases[] = {
         {"mic not checked: the button alone", Gate::microphone, Status::undetermined, Status::granted,
          "Allow Microphone", A::requestCapture, false},
-        {"mic refused: settings button and why", Gate::microphone, Status::denied, Status::granted,
-         "Open Microphone Settings", A::openSettingsPane, true},
+        {"mic refused: the why alone, no settings can let it in", Gate::microphone, Status::denied, Status::granted,
+         std::nullopt, A::requestCapture, true},
         {"no sound server: the why alone", Gate::microphone, Status::restricted, Status::granted, std::nullopt,
          A::requestCapture, true},
         {"speech page while the mic is missing shows the mic's step", Gate::speech, Status::undetermined,
@@ -94,15 +94,17 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
         const auto page = P::permissionPage(state(Feature::Mode::replaying(c.gate), s), c.gate);
         EXPECT_EQ(page.doneTitle, std::nullopt) << c.name;
         EXPECT_EQ(page.buttonTitle, c.button) << c.name;
-        if (c.button) EXPECT_EQ(page.buttonAction, c.action) << c.name;
+        if (c.button) {
+            EXPECT_EQ(page.buttonAction, c.action) << c.name;
+        }
         EXPECT_EQ(page.note.has_value(), c.hasNote) << c.name;
         EXPECT_EQ(page.pictureAction, A::requestCapture) << c.name;
         EXPECT_EQ(page.caption, "WHAT ORVANE WILL CHECK");
     }
+    // No settings page lets a refusing sound server in, so the page names none.
     PermissionsSnapshot refused = allGranted();
     refused.capture.microphone = Status::denied;
-    EXPECT_EQ(P::permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane,
-              PermissionAdvisory::SettingsPane::microphone);
+    EXPECT_EQ(P::permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane, std::nullopt);
 
     const auto trusted = P::permissionPage(state(Feature::Mode::replaying(Gate::accessibility)), Gate::accessibility);
     EXPECT_EQ(trusted.doneTitle, "Orvane can type for you");
@@ -118,12 +120,22 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
 TEST(OnboardingPresenter, IllustrationsAndTheDragScene)
 {
     EXPECT_EQ(P::mockup(Gate::location), P::Mockup::dragToApplications);
-    EXPECT_EQ(P::mockup(Gate::speech), P::Mockup::permissionDialog);
-    EXPECT_EQ(P::mockup(Gate::accessibility), P::Mockup::accessibilityToggle);
+    for (auto gate : {Gate::microphone, Gate::speech, Gate::accessibility}) {
+        // No consent dialog: the picture lists what is checked, and only Accessibility switches something on.
+        EXPECT_EQ(P::mockup(gate), P::Mockup::checklist);
+        const auto list = P::checklist(gate);
+        ASSERT_EQ(list.rows.size(), 2u);
+        EXPECT_EQ(list.rows[1].isSwitch, gate == Gate::accessibility);
+    }
+    EXPECT_EQ(P::checklist(Gate::microphone).rows[0].title, "Sound server");
+    EXPECT_NE(P::checklist(Gate::speech).rows[0].detail.find("pocketsphinx-en-us"), std::string::npos);
     for (auto gate : {Gate::micCheck, Gate::shortcutCheck, Gate::proveIt}) EXPECT_EQ(P::mockup(gate), P::Mockup::none);
-    EXPECT_EQ(P::permissionDialog(Gate::microphone).symbol, "mic.fill");
-    EXPECT_EQ(P::permissionDialog(Gate::speech).symbol, "waveform");
-    EXPECT_TRUE(P::permissionDialog(Gate::speech).message.ends_with("speech recogniser."));
+    // The items tick one after the other and all are ticked at the end.
+    const std::pair<double, std::size_t> ticks[] = {{0, 0}, {0.49, 0}, {0.5, 1}, {0.99, 1}, {1, 2}, {-1, 0}};
+    for (const auto& [p, done] : ticks) EXPECT_EQ(P::checklistDone(p, 2), done) << p;
+    // The location picture names where this copy runs from.
+    EXPECT_EQ(P::dragSource(InstallLocation::translocated), "Temporary folder");
+    EXPECT_EQ(P::dragSource(InstallLocation::diskImage), "Removable drive");
 
     struct Case {
         double p;

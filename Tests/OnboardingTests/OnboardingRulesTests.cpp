@@ -5,10 +5,12 @@
 #include "OrvaneCore/Models/OnboardingGate.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Presentation/MenuBarHintPresenter.hpp"
+#include "Platform/Files/FakeMountTable.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvane {
@@ -31,33 +33,60 @@ const PermissionsSnapshot granted = snapshot(Status::granted, Status::granted, t
 
 // ---- install location ----------------------------------------------------------------------------
 
-TEST(InstallLocation, ClassifiesPathsTheLinuxWay)
+// A small machine: a fixed disk at / and under /mnt, a USB stick under /media, a RAM /dev/shm and
+// /run/user, an AppImage's own mount in /tmp, and a second fixed disk holding the user's ~/tmp.
+FakeMountTable machine()
+{
+    return FakeMountTable({
+        {"/", "ext4", false},
+        {"/dev/shm", "tmpfs", false},
+        {"/run/user/1000", "tmpfs", false},
+        {"/mnt/data", "ext4", false},
+        {"/media/someone/STICK", "vfat", true},
+        {"/run/media/someone/CARD", "exfat", true},
+        {"/tmp/.mount_OrvaneX", "fuse.OrvaneX", false},
+        {"/home/someone/tmp", "xfs", false},
+    });
+}
+
+TEST(InstallLocation, ClassifiesByWhatTheSystemSaysOfThePlace)
 {
     struct Case {
         const char* path;
-        const char* temp;
         InstallLocation expected;
     };
     const Case cases[] = {
-        {"/usr/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/usr/local/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/opt/orvane/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/home/someone/.local/bin/orvane-dazav", "", InstallLocation::applications},
-        {"/usr", "", InstallLocation::elsewhere},                     // the prefix itself, no separator after it
-        {"/usrlocal/bin/orvane-dazav", "", InstallLocation::elsewhere}, // a look-alike folder
-        {"/media/someone/STICK/orvane-dazav", "", InstallLocation::diskImage},
-        {"/run/media/someone/STICK/orvane-dazav", "", InstallLocation::diskImage},
-        {"/mnt/usb/orvane-dazav", "", InstallLocation::diskImage},
-        {"/tmp/.mount_OrvaneX/usr/bin/orvane-dazav", "", InstallLocation::translocated}, // temporary wins over prefix
-        {"/var/tmp/build/orvane-dazav", "", InstallLocation::translocated},
-        {"/home/someone/scratch/x/orvane-dazav", "/home/someone/scratch", InstallLocation::translocated},
-        {"/home/someone/src/orvane/build/Orvane_Voice/orvane-dazav", "", InstallLocation::elsewhere},
-        {"/home/someone/Downloads/orvane-dazav", "", InstallLocation::elsewhere},
-        {"/home/other/.local/bin/orvane-dazav", "", InstallLocation::elsewhere}, // someone else's ~/.local
+        {"/usr/bin/orvane-dazav", InstallLocation::applications},
+        {"/usr/local/bin/orvane-dazav", InstallLocation::applications},
+        {"/opt/orvane/bin/orvane-dazav", InstallLocation::applications},
+        {"/home/someone/.local/bin/orvane-dazav", InstallLocation::applications},
+        {"/usr", InstallLocation::elsewhere},                     // the prefix itself, no separator after it
+        {"/usrlocal/bin/orvane-dazav", InstallLocation::elsewhere}, // a look-alike folder
+        {"/media/someone/STICK/orvane-dazav", InstallLocation::diskImage},
+        {"/run/media/someone/CARD/orvane-dazav", InstallLocation::diskImage},
+        // A fixed disk mounted under /mnt or /media is no removable drive.
+        {"/mnt/data/bin/orvane-dazav", InstallLocation::elsewhere},
+        {"/mnt/usb/orvane-dazav", InstallLocation::elsewhere},
+        {"/tmp/.mount_OrvaneX/usr/bin/orvane-dazav", InstallLocation::translocated}, // emptied wins over prefix
+        {"/tmp/build/orvane-dazav", InstallLocation::translocated},
+        {"/dev/shm/orvane-dazav", InstallLocation::translocated},
+        {"/run/user/1000/orvane-dazav", InstallLocation::translocated},
+        // Temporary by name but kept across restarts.
+        {"/var/tmp/build/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/someone/tmp/x/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/someone/src/orvane/build/Orvane_Voice/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/someone/Downloads/orvane-dazav", InstallLocation::elsewhere},
+        {"/home/other/.local/bin/orvane-dazav", InstallLocation::elsewhere}, // someone else's ~/.local
     };
+    auto mounts = machine();
     for (const auto& c : cases)
-        EXPECT_EQ(installLocation(c.path, "/home/someone", c.temp), c.expected) << c.path;
-    EXPECT_EQ(installLocation("/home/someone/.local/bin/x", "", ""), InstallLocation::elsewhere);
+        EXPECT_EQ(installLocation(c.path, "/home/someone", mounts), c.expected) << c.path;
+    EXPECT_EQ(installLocation("/home/someone/.local/bin/x", "", mounts), InstallLocation::elsewhere);
+    // Without a readable mount table only what the path itself says counts.
+    FakeMountTable unreadable;
+    EXPECT_EQ(installLocation("/tmp/x/orvane-dazav", "/home/someone", unreadable), InstallLocation::translocated);
+    EXPECT_EQ(installLocation("/media/someone/STICK/orvane-dazav", "/home/someone", unreadable),
+              InstallLocation::elsewhere);
 }
 
 TEST(InstallLocation, OnlyLastingPlacesPassAndOnlyTheOthersAdvise)
@@ -209,16 +238,17 @@ TEST(PermissionAdvisory, StepsForEachSnapshot)
         {"all granted", granted, {}},
         {"mic denied, speech undetermined, untrusted",
          snapshot(Status::denied, Status::undetermined, false),
-         {{Pane::microphone, "Microphone access is off", "Open Microphone Settings", Remedy::openSettings},
-          accessibility}},
+         {{Pane::microphone, "Microphone access is off", "", Remedy::blocked}, accessibility}},
         {"no sound server",
          snapshot(Status::restricted, Status::granted, true),
-         {{Pane::microphone, "Microphone access is blocked on this computer", "Open Microphone Settings",
-           Remedy::blocked}}},
+         {{Pane::microphone, "Microphone access is blocked on this computer", "", Remedy::blocked}}},
         {"no speech model",
          snapshot(Status::granted, Status::restricted, true),
-         {{Pane::speechRecognition, "Speech Recognition access is blocked on this computer",
-           "Open Speech Recognition Settings", Remedy::blocked}}},
+         {{Pane::speechRecognition, "Speech Recognition access is blocked on this computer", "", Remedy::blocked}}},
+        // Only a missing model turns recognition off here: a refusal reads as that, with no dead button.
+        {"speech refused",
+         snapshot(Status::granted, Status::denied, true),
+         {{Pane::speechRecognition, "Speech Recognition access is blocked on this computer", "", Remedy::blocked}}},
         {"speech not checked yet",
          snapshot(Status::granted, Status::undetermined, true),
          {{Pane::speechRecognition, "Speech Recognition access hasn\u2019t been asked for yet", "Allow Speech Recognition",
@@ -247,9 +277,11 @@ TEST(PermissionAdvisory, DetailsGiveTheLinuxRemedy)
     auto detailOf = [](PermissionsSnapshot s) { return PermissionAdvisory::steps(s).front().detail; };
     const std::vector<std::pair<PermissionsSnapshot, std::string>> cases{
         {snapshot(Status::restricted, Status::granted, true), "start PulseAudio or PipeWire"},
-        {snapshot(Status::denied, Status::granted, true), "desktop\u2019s sound settings"},
+        {snapshot(Status::denied, Status::granted, true), "run Orvane in your own desktop session, not as another user"},
         {snapshot(Status::granted, Status::restricted, true), "install the pocketsphinx-en-us package"},
+        {snapshot(Status::granted, Status::denied, true), "install the pocketsphinx-en-us package"},
         {snapshot(Status::granted, Status::granted, false), "choose an X11 session"},
+        {snapshot(Status::granted, Status::granted, false), "accessibility bus (at-spi2-core)"},
     };
     for (const auto& [s, remedy] : cases) {
         const auto detail = detailOf(s);
@@ -259,6 +291,19 @@ TEST(PermissionAdvisory, DetailsGiveTheLinuxRemedy)
     }
     EXPECT_EQ(detailOf(snapshot(Status::denied, Status::granted, true)).rfind("Orvane can\u2019t hear you until", 0),
               0u);
+    // The step and the refusal a dictation meets in the same state give one remedy.
+    for (const auto& [mic, speech, remedy] :
+         {std::tuple{Status::denied, Status::granted, "run Orvane in your own desktop session, not as another user"},
+          std::tuple{Status::restricted, Status::granted, "start"},
+          std::tuple{Status::granted, Status::denied, "install"}}) {
+        const auto refusal = captureRefusal({mic, speech});
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(remedy), std::string::npos) << *refusal;
+        EXPECT_NE(detailOf(snapshot(mic, speech, true)).find(remedy), std::string::npos);
+    }
+    // No sound settings let a refusing server in.
+    EXPECT_EQ(captureRefusal({Status::denied, Status::granted})->find("sound settings"), std::string::npos);
+    EXPECT_EQ(detailOf(snapshot(Status::denied, Status::granted, true)).find("sound settings"), std::string::npos);
 }
 
 TEST(PermissionAdvisory, PanesParseOnlyFromTheirRawValues)

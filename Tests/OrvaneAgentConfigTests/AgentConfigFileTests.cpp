@@ -85,6 +85,19 @@ TEST_F(AgentConfigFileTest, UndecodableFilesAreMalformed)
     }
 }
 
+TEST_F(AgentConfigFileTest, AFileNestedTooDeepIsMalformedAndSaysWhere)
+{
+    const std::size_t depth = 100'000;
+    write(location, R"({"version":1,"dictionary":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    const auto loaded = AgentConfigFile::load(location);
+    ASSERT_TRUE(std::holds_alternative<AgentConfigFile::LoadError>(loaded));
+    const auto& error = std::get<AgentConfigFile::LoadError>(loaded);
+    EXPECT_EQ(error.kind, AgentConfigFile::LoadError::Kind::malformed);
+    // The object is the first level, so the 512th bracket opens the 513th.
+    EXPECT_EQ(error.description(),
+              "the config is not valid JSON: parse error at line 1, column 538: nesting deeper than 512 levels");
+}
+
 TEST_F(AgentConfigFileTest, AFolderAtTheLocationIsUnreadable)
 {
     fs::create_directories(location);

@@ -321,6 +321,9 @@ std::vector<CliCase> cliCases()
     };
 
     // A file that is not a valid configuration stops every command that reads it, and no edit overwrites it.
+    // Deep nesting too: a file of millions of brackets once made the command abort out of memory.
+    const std::size_t depth = 2'000'000;
+    const std::string nestedTooDeep = R"({"version":1,"rules":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
     const std::vector<std::vector<std::string>> readers{
         {"show"}, {"dict", "list"}, {"rule", "list"}, {"style", "show"}, {"dict", "add", "x"}, {"dict", "remove", "x"},
         {"rule", "set", "snippet", "a", "b"}, {"rule", "remove", "a"}, {"style", "set", "x"}, {"style", "clear"}};
@@ -330,6 +333,7 @@ std::vector<CliCase> cliCases()
             name += "_" + word;
         cases.push_back({name, {malformed}, args, "", malformedMessage(malformed), 1, {}});
         cases.push_back({name + "_NotJson", {"{\"version\":1,"}, args, "", malformedMessage("{\"version\":1,"), 1, {}});
+        cases.push_back({name + "_NestedTooDeep", {nestedTooDeep}, args, "", malformedMessage(nestedTooDeep), 1, {}});
     }
     return cases;
 }

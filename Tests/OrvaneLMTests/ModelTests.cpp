@@ -353,6 +353,27 @@ TEST(LanguageModel, ACancelledGenerationEndsWithAnError)
     EXPECT_LE(checks, 7);
 }
 
+// A cleanup abandoned at its budget holds the model until it returns: a long dictation must not be
+// tokenised whole first.
+TEST(LanguageModel, ACancelledGenerationStopsWhileTokenisingALongText)
+{
+    TemporaryFolder folder;
+    writeTinyModel(folder.path(), TinyModelSpec{});
+    auto model = loadOrFail(folder.path());
+    ASSERT_TRUE(model);
+    std::string dictation;
+    for (int i = 0; i < 100'000; ++i) dictation += "so um ";
+    int checks = 0;
+    auto generation = model->generate({{"system", "s"}, {"user", dictation}}, {.maxTokens = 5}, [&] { return ++checks >= 2; });
+    ASSERT_FALSE(generation);
+    EXPECT_EQ(generation.error(), "Cancelled.");
+    EXPECT_EQ(checks, 2);
+
+    checks = 0;
+    EXPECT_FALSE(model->generate({{"system", "s"}, {"user", "u"}}, {.maxTokens = 5}, [&] { return ++checks >= 1; }));
+    EXPECT_EQ(checks, 1) << "a caller cancelled before it starts is let go at once";
+}
+
 // Damage done to a good folder, and the words the refusal must contain.
 struct Damage {
     const char* what;

@@ -1,11 +1,13 @@
 #include "OrvaneLM/SafeTensors.hpp"
 
 #include "Support/ModelWriter.hpp"
+#include "../BaseTests/PlantedFifo.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace orvane::lm {
 namespace {
@@ -110,6 +112,23 @@ TEST(SafeTensors, OpensAWrittenFileAndFailsOnATruncatedCopy)
     ASSERT_FALSE(truncated);
     EXPECT_NE(truncated.error().find("past the end"), std::string::npos) << truncated.error();
     EXPECT_FALSE(SafeTensors::open(folder.path() / "missing.safetensors"));
+}
+
+TEST(SafeTensors, AFifoOrAFolderInPlaceOfTheWeightsFailsAtOnce)
+{
+    testing::TemporaryFolder folder;
+    orvane::testing::PlantedFifo fifo(folder.path() / "model.safetensors");
+    ASSERT_TRUE(fifo.planted());
+    std::optional<Result<SafeTensors>> opened;
+    EXPECT_TRUE(fifo.returnsOnItsOwn([&] { opened.emplace(SafeTensors::open(fifo.path())); }));
+    ASSERT_TRUE(opened);
+    ASSERT_FALSE(*opened);
+    EXPECT_NE(opened->error().find("is not a regular file"), std::string::npos) << opened->error();
+
+    std::filesystem::create_directory(folder.path() / "adapters.safetensors");
+    auto folderOpened = SafeTensors::open(folder.path() / "adapters.safetensors");
+    ASSERT_FALSE(folderOpened);
+    EXPECT_NE(folderOpened.error().find("is not a regular file"), std::string::npos) << folderOpened.error();
 }
 
 } // namespace

@@ -9,12 +9,16 @@ namespace {
 
 using testing::percentDecoded;
 
-TEST(OrvaneBrand, VersionTextShowsADashForWhatIsMissing)
+TEST(OrvaneBrand, VersionTextLeavesOutABuildNumberTheBuildHasNot)
 {
     EXPECT_EQ(OrvaneBrand::versionText("1.4", "212"), "Version 1.4 (212)");
-    EXPECT_EQ(OrvaneBrand::versionText(std::nullopt, std::nullopt), "Version — (—)");
-    EXPECT_EQ(OrvaneBrand::versionText("1.4", std::nullopt), "Version 1.4 (—)");
-    EXPECT_TRUE(OrvaneBrand::versionText().starts_with("Version 0."));
+    EXPECT_EQ(OrvaneBrand::versionText("1.4", std::nullopt), "Version 1.4");
+    EXPECT_EQ(OrvaneBrand::versionText(std::nullopt, "212"), "Version — (212)");
+    EXPECT_EQ(OrvaneBrand::versionText(std::nullopt, std::nullopt), "Version —");
+    // A build configured without a number shows no empty parenthesis in the settings, the about pane or the mail.
+    if (!OrvaneBrand::buildNumber()) {
+        EXPECT_EQ(OrvaneBrand::versionText(), "Version " + *OrvaneBrand::shortVersion());
+    }
 }
 
 TEST(OrvaneBrand, MachineModelFromTheFirmwareName)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
@@ -68,7 +70,8 @@ TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)
                                   M::Remedy::openSettings};
     const M::PermissionRow speechBlocked{M::SettingsPane::speechRecognition,
                                          "Speech Recognition access is blocked on this computer",
-                                         "Open Speech Recognition Settings", M::Remedy::blocked};
+                                         "No speech model is installed \u2014 install pocketsphinx-en-us",
+                                         M::Remedy::blocked};
     const M::PermissionRow micAsk{M::SettingsPane::microphone, "Microphone access hasn’t been asked for yet",
                                   "Allow Microphone", M::Remedy::request};
     const M::PermissionRow axOff{M::SettingsPane::accessibility, "Accessibility access is off",
@@ -90,7 +93,9 @@ TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)
         const auto items = M::items(in);
         EXPECT_EQ(items[1].kind, Item::Kind::text);
         EXPECT_TRUE(items[1].dimmed);
-        EXPECT_EQ(items[1].title, speechBlocked.title);
+        // The status line names the step; the dimmed row under it says what to do, not the same again.
+        EXPECT_EQ(items[0].title, speechBlocked.title);
+        EXPECT_EQ(items[1].title, speechBlocked.actionTitle);
         EXPECT_FALSE(itemTitled(items, "Start Dictation").enabled);
     }
     {
@@ -125,7 +130,9 @@ TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
     };
     const Case cases[] = {
         {S::granted, S::granted, true, {}, {}},
-        {S::denied, S::granted, true, {"Microphone access is off"}, {M::Remedy::openSettings}},
+        // A refusal and a missing model have no page in the desktop's settings: no button for either.
+        {S::denied, S::granted, true, {"Microphone access is off"}, {M::Remedy::blocked}},
+        {S::granted, S::denied, true, {"Speech Recognition access is blocked on this computer"}, {M::Remedy::blocked}},
         // Only one capture step: the microphone comes first.
         {S::undetermined, S::restricted, true, {"Microphone access hasn’t been asked for yet"}, {M::Remedy::request}},
         {S::granted, S::restricted, false,
@@ -143,8 +150,16 @@ TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(remedies, c.remedies);
     }
+    // A blocked step's row says what to do, so the degraded menu never shows one sentence twice.
+    for (const auto& [mic, speech] : {std::pair{S::restricted, S::granted}, std::pair{S::granted, S::restricted}}) {
+        const M::Inputs in{.status = M::Status::degraded, .permissionRows = M::permissionRows({mic, speech}, false)};
+        auto shown = titles(M::items(in));
+        std::erase(shown, "---");
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end()) << shown.front();
+    }
     EXPECT_EQ(M::permissionRows({S::undetermined, S::granted}, true)[0].actionTitle, "Allow Microphone");
-    EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "Open Speech Recognition Settings");
+    EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "");
 }
 
 TEST(MenuBarMenu, ListsTheFiveNewestDictations)

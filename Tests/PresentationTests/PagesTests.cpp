@@ -1,8 +1,8 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 
-#include "HotkeyKit/HotkeyKeyCode.hpp"
-
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace orvane {
 namespace {
@@ -54,23 +54,32 @@ TEST(Pages, GroupedIntegers)
     EXPECT_EQ(groupedInteger(1234567, "."), "1.234.567");
 }
 
-TEST(HomePage, HeadlineFollowsTheActivationAndKeyLabelJoinsGlyphsAndName)
+TEST(HomePage, HeadlineFollowsTheActivation)
 {
-    const HotkeyBinding hold = HotkeyBinding::rightOptionHold;
-    const HotkeyBinding toggle = HotkeyBinding::optionSpaceToggle;
-    const auto held = HomePage::headline(hold);
+    const auto held = HomePage::headline(HotkeyBinding::rightOptionHold);
     EXPECT_EQ(held.lead, "Hold");
     EXPECT_EQ(held.tail, "and talk.");
     EXPECT_EQ(held.firstStep, "Hold the key");
-    EXPECT_EQ(held.keyLabel, HotkeyKeyCode::displayName(hold.keyCode)); // no modifiers: the key alone
-    const auto pressed = HomePage::headline(toggle);
+    const auto pressed = HomePage::headline(HotkeyBinding::optionSpaceToggle);
     EXPECT_EQ(pressed.lead, "Press");
     EXPECT_EQ(pressed.tail, "then talk.");
     EXPECT_EQ(pressed.firstStep, "Press the key");
-    EXPECT_EQ(pressed.keyLabel, toggle.modifiers.displayString() + HotkeyKeyCode::displayName(toggle.keyCode));
-    const HotkeyBinding chord{49, HotkeyModifiers::command | HotkeyModifiers::option, HotkeyActivation::hold};
-    EXPECT_EQ(HomePage::keyLabel(chord), chord.modifiers.displayString() + HotkeyKeyCode::displayName(49));
-    EXPECT_FALSE(chord.modifiers.displayString().empty());
+}
+
+// The chip names the modifiers and the key apart, as the hotkey itself is named everywhere else.
+TEST(HomePage, KeyLabelIsTheBindingsOwnName)
+{
+    using M = HotkeyModifiers;
+    const std::vector<std::pair<HotkeyBinding, std::string>> cases{
+        {HotkeyBinding::rightOptionHold, "right Alt"},
+        {HotkeyBinding::optionSpaceToggle, "Alt+Space"},
+        {HotkeyBinding{49, M::command | M::option, HotkeyActivation::hold}, "Alt+Super+Space"},
+        {HotkeyBinding{2, M::command | M::option, HotkeyActivation::hold}, "Alt+Super+key 2"},
+    };
+    for (const auto& [binding, label] : cases) {
+        EXPECT_EQ(HomePage::keyLabel(binding), label);
+        EXPECT_EQ(HomePage::headline(binding).keyLabel, label);
+    }
 }
 
 TEST(HomePage, FiguresCountAllDaysAndThisWeekOnlyTheLastSeven)
@@ -86,7 +95,10 @@ TEST(HomePage, FiguresCountAllDaysAndThisWeekOnlyTheLastSeven)
     EXPECT_EQ(figures[2].label, "this week");
     const auto empty = HomePage::figures(UsageStats{}, today, utc);
     EXPECT_EQ(empty[0].value, "0");
+    EXPECT_EQ(empty[1].label, "dictations");
     EXPECT_EQ(empty[2].value, "0");
+    stats.days = {day(0, 12, 1)};
+    EXPECT_EQ(HomePage::figures(stats, today, utc)[1].label, "dictation");
 }
 
 TEST(HomePage, WeekBarsScaleToTheBusiestDayAndKeepStubs)
@@ -128,9 +140,10 @@ TEST(HomePage, PermissionStepShowsTheFirstMissingOne)
     const std::vector<Case> cases{
         {S::granted, S::granted, true, std::nullopt},
         {S::undetermined, S::denied, false, std::pair{P::microphone, R::request}},
-        {S::denied, S::granted, true, std::pair{P::microphone, R::openSettings}},
+        {S::denied, S::granted, true, std::pair{P::microphone, R::blocked}},
         {S::restricted, S::granted, true, std::pair{P::microphone, R::blocked}},
         {S::granted, S::undetermined, false, std::pair{P::speechRecognition, R::request}},
+        {S::granted, S::denied, true, std::pair{P::speechRecognition, R::blocked}},
         {S::granted, S::granted, false, std::pair{P::accessibility, R::openSettings}},
     };
     for (const auto& c : cases) {
@@ -146,6 +159,10 @@ TEST(HomePage, PermissionStepShowsTheFirstMissingOne)
         EXPECT_EQ(step->remedy, c.expected->second);
         EXPECT_FALSE(step->title.empty());
         EXPECT_EQ(step->actionTitle.empty(), step->remedy == R::blocked);
+        // The page says what the menu, the settings and the setup say.
+        const auto advised = PermissionAdvisory::steps(snapshot).front();
+        EXPECT_EQ(std::tie(step->title, step->detail, step->actionTitle),
+                  std::tie(advised.title, advised.detail, advised.actionTitle));
     }
 }
 
@@ -221,6 +238,29 @@ TEST(InsightsPage, EmptyAndOutOfSpanStatistics)
     UsageStats single;
     single.days = {day(0, 1)};
     EXPECT_DOUBLE_EQ(InsightsPage::content(single, UsageStats::Span::week, today, utc).bars.back().height, 130);
+}
+
+// The bar's day in the abbreviated date style of the locale, read in the calendar's own zone.
+TEST(InsightsPage, BarHelpNamesTheDayAbbreviatedAndTheWords)
+{
+    const Date lateOnTheFifteenthInAuckland = Date::fromUnixSeconds(1797330900); // 2026-12-15 10:15 UTC
+    const Calendar auckland = Calendar::inTimeZone("Pacific/Auckland").value();
+    struct Case {
+        const char* locale;
+        const Calendar& calendar;
+        std::int64_t words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en_US", utc, 12, "Dec 15, 2026: 12 words"},
+        {"en_GB", utc, 1, "15 Dec 2026: 1 words"},
+        {"de_DE", utc, 1234, "15.12.2026: 1234 words"},
+        {"en_US", auckland, 0, "Dec 15, 2026: 0 words"},
+    };
+    for (const auto& c : cases) {
+        const ChartBar bar{c.calendar.startOfDay(lateOnTheFifteenthInAuckland), c.words, 0, c.words != 0};
+        EXPECT_EQ(InsightsPage::barHelp(bar, c.calendar, c.locale), c.expected) << c.locale;
+    }
 }
 
 TEST(InsightsPage, TopFiveAppsWithTiesByName)

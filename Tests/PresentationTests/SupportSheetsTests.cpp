@@ -1,5 +1,6 @@
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 
 #include "../CaseNames.hpp"
 
@@ -165,6 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"sent with line breaks only", Send::sent, "m", " \n ", Middle::thankYou, {"Close"}, false, false, std::nullopt},
                       SheetCase{"sent without an address", Send::sent, "m", "", Middle::thankYou, {"Close"}, false, false, std::nullopt}),
     testing::CaseName());
+
+TEST(FeedbackSheetContent, WithoutAnAddressItSaysWhereToWriteAndOffersNoSend)
+{
+    using Control = FeedbackSheetContent::Control;
+    for (const Send send : {Send::idle, Send::failed}) {
+        AppFeature::State state = AppFeature::initialState();
+        state.feedbackHasAddress = false;
+        state.feedback = {FeedbackSubmission::Kind::problem, "Add Vim keys", ""};
+        state.feedbackSend = send;
+        const auto content = FeedbackSheetContent::content(state);
+        EXPECT_EQ(content.middle, Middle::noAddress);
+        EXPECT_FALSE(content.failed);
+        ASSERT_EQ(content.buttons.size(), 2u);
+        EXPECT_EQ(content.buttons[0].control, Control::close);
+        EXPECT_EQ(content.buttons[0].action, FeedbackSheetContent::closed());
+        EXPECT_EQ(content.buttons[1].control, Control::email);
+        EXPECT_EQ(content.buttons[1].title, "Write an email");
+        EXPECT_FALSE(content.buttons[1].action) << "the view opens the mail itself";
+    }
+    EXPECT_NE(FeedbackSheetContent::noAddressText().find(OrvaneBrand::supportAddress), std::string::npos);
+
+    // An answer that came while the form had an address still shows.
+    AppFeature::State sent = AppFeature::initialState();
+    sent.feedbackHasAddress = false;
+    sent.feedbackSend = Send::sent;
+    EXPECT_EQ(FeedbackSheetContent::content(sent).middle, Middle::thankYou);
+}
 
 TEST(FeedbackSheetContent, KindsAreListedInOrderWithTheirTitles)
 {

@@ -115,6 +115,24 @@ TEST_F(LanguagePacks, FailuresAndTheirTexts)
     EXPECT_TRUE(release_.downloads.requests().empty());
     EXPECT_EQ(run([] { return LanguagePackInstaller::downloadBytes(L::chinese); }), release_.baseBytes());
 
+    // Listed without its digests, as this build's own release is: the same, and nothing fetched.
+    for (const bool baseUnpublished : {false, true}) {
+        auto listed = release_.release;
+        (baseUnpublished ? listed.baseFiles : listed.adapters.at("cleanup-en").files).back().sha256.clear();
+        const auto events = withDependencies(
+            [&](DependencyValues& values) {
+                release_.apply(values);
+                values.set<ProCleanupRelease>(listed);
+            },
+            [&] {
+                EXPECT_FALSE(LanguagePackInstaller::isPublished(L::english));
+                return drain(LanguagePackInstaller::install(L::english));
+            });
+        EXPECT_EQ(events, (std::vector<Event>{Event::failed("No cleanup model is published for English yet.")}));
+        EXPECT_TRUE(release_.downloads.requests().empty());
+    }
+    EXPECT_TRUE(run([] { return LanguagePackInstaller::isPublished(L::english); }));
+
     // A base at another version is fetched again; a failing adapter leaves the new base current.
     folders_.install("ProBase", "base-older");
     release_.downloads.set(url("cleanup-ko-v3", "adapters.safetensors"), {503, ""});

@@ -149,7 +149,11 @@ TEST_F(ProModels, SpeechInstallIsTheInstallersStream)
         return drain(ProModelInstaller::install(OrvaneProModelHost::speechCatalog(), ProModelClient::speechFolder()));
     });
     EXPECT_EQ(viaClient, direct);
-    EXPECT_EQ(viaClient, (std::vector<Event>{Event::failed("metadata.json: server returned 404.")}));
+    // This build publishes no speech model: refused before anything is fetched.
+    EXPECT_EQ(viaClient, (std::vector<Event>{Event::failed(
+                             "No digest is published for metadata.json, so it could not be checked and nothing was "
+                             "downloaded.")}));
+    EXPECT_TRUE(release_.downloads.requests().empty());
 }
 
 TEST_F(ProModels, RemoveLeavesNothingARunnerWouldLoad)

@@ -72,9 +72,9 @@ TEST(ProVoicePlanner, RoomBoundariesWithBothComponentsRunnable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ProVoicePlanner::plan(true, c.memory, c.disk, both), c.plan);
+        EXPECT_EQ(ProVoicePlanner::plan(true, c.memory, c.disk, both, both), c.plan);
     }
-    EXPECT_TRUE(ProVoicePlanner::plan(true, 16 * gib, ample, both).isComplete());
+    EXPECT_TRUE(ProVoicePlanner::plan(true, 16 * gib, ample, both, both).isComplete());
 }
 
 TEST(ProVoicePlanner, OnLinuxSpeechIsNeverPlanned)
@@ -99,19 +99,70 @@ TEST(ProVoicePlanner, OnLinuxSpeechIsNeverPlanned)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto plan = ProVoicePlanner::plan(c.capable, c.memory, c.disk);
+        const auto plan = ProVoicePlanner::plan(c.capable, c.memory, c.disk, ProVoice::runnableComponents(),
+                                                {C::speech, C::cleanup});
         EXPECT_EQ(plan, c.plan);
         EXPECT_FALSE(plan.isComplete());
     }
 }
 
+TEST(ProVoicePlanner, WithNothingPublishedNothingIsPlannedOnAnyComputer)
+{
+    const ProVoicePlan nothing{{}, {C::speech, C::cleanup}, ProVoicePlanner::nothingPublishedText, {C::cleanup}};
+    struct Case {
+        const char* what;
+        bool capable;
+        std::int64_t memory, disk;
+    };
+    const Case cases[] = {
+        {"plenty", true, 64 * gib, ample},
+        {"no room", true, 0, 0},
+        // The processor sentence would point at a fix that does not exist.
+        {"processor without AVX2 and FMA", false, 64 * gib, ample},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plan = ProVoicePlanner::plan(c.capable, c.memory, c.disk);
+        EXPECT_EQ(plan, nothing);
+        EXPECT_TRUE(plan.nothingPublished());
+    }
+    EXPECT_EQ(ProVoicePlanner::nothingPublishedText,
+              std::string("No Pro model is published for this build, so there is nothing to download. Orvane's "
+                          "built-in voice keeps working."));
+
+    // One component published, the other not: the published one is planned.
+    const std::vector<C> both{C::speech, C::cleanup};
+    EXPECT_EQ(ProVoicePlanner::plan(true, 16 * gib, ample, both, {C::cleanup}),
+              (ProVoicePlan{{C::cleanup},
+                            {C::speech},
+                            "Pro speech recognition isn't published for this build. Pro cleanup works here, and "
+                            "everything else still works.",
+                            {C::speech}}));
+    EXPECT_FALSE((ProVoicePlan{{C::cleanup}, {C::speech}, std::nullopt, {C::speech}}.nothingPublished()));
+}
+
+TEST(ProVoice, ThisBuildPublishesNoComponentAndAReleaseWithDigestsPublishesCleanup)
+{
+    EXPECT_TRUE(ProVoice::publishedComponents().empty());
+    auto release = ProCleanupRelease::builtIn();
+    const auto digest = std::string(64, 'a');
+    for (auto& file : release.baseFiles)
+        file.sha256 = digest;
+    for (auto& file : release.adapters.at("cleanup-en").files)
+        file.sha256 = digest;
+    withDependencies([&](DependencyValues& values) { values.set<ProCleanupRelease>(release); },
+                     [] { EXPECT_EQ(ProVoice::publishedComponents(), std::vector<C>{C::cleanup}); });
+}
+
 TEST(ProVoiceFacts, RowsShowWhatRunsHere)
 {
-    const auto rows = ProVoiceFacts::rows();
-    ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"character.bubble", "English only, for now"}));
-    EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"arrow.down.circle", "1.0 GB download"}));
-    EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"memorychip", "About 1 GB of RAM"}));
+    // Nothing about accuracy or speed: those are Pro speech's, which does not run here.
+    EXPECT_EQ(ProVoiceFacts::rows(), (std::vector<std::pair<std::string, std::string>>{
+                                         {"character.bubble", "English only, for now"},
+                                         {"gift", "Free in early access — yours to keep"},
+                                         {"arrow.down.circle", "1.0 GB download"},
+                                         {"memorychip", "About 1 GB of RAM"},
+                                     }));
     EXPECT_EQ(ProModelFacts::summaryText(),
               "954.1 MB download, and about 1.23 GB of memory while it's loaded. It runs entirely on this computer — "
               "nothing you say is sent anywhere.");

@@ -1,3 +1,4 @@
+#include "OrvaneCore/Clients/JsonFileStore.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
 #include "Store/TestContext.hpp"
 
@@ -116,6 +117,24 @@ TEST(StoreClients, HistoryFileMustBeAnArrayOfValidRecords)
         const auto loaded = client.load();
         EXPECT_EQ(loaded ? std::optional(loaded->size()) : std::nullopt, c.count) << c.bytes;
     }
+}
+
+// Deep nesting is refused like any other damage: the settings fall back to their defaults and the
+// file is kept beside for the user instead of being built in memory until the app dies.
+TEST(StoreClients, ASettingsFileNestedTooDeepIsKeptAsideAndReplacedByTheNextSave)
+{
+    const auto path = liveFile<SettingsPersistence>();
+    const std::size_t depth = 100'000;
+    const std::string deep = R"({"hasOnboarded":true,"hotkey":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    writeFile(path, deep);
+    const auto& client = SettingsPersistence::live();
+    EXPECT_FALSE(client.load());
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(path)), deep);
+
+    client.save(OrvaneSettings::defaults());
+    EXPECT_EQ(client.load(), OrvaneSettings::defaults());
+    EXPECT_EQ(readFile(JsonFileStore::unreadablePath(path)), deep);
+    std::filesystem::remove(JsonFileStore::unreadablePath(path));
 }
 
 TEST(StoreClients, TestValuesReportEachUnimplementedOperation)

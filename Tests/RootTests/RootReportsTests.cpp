@@ -94,34 +94,46 @@ TEST_F(CrashTest, aFailedSendKeepsTheNoticeForARetry)
     });
 }
 
-TEST_F(CrashTest, aRunningSendIsNeverDoubledAndOnlyTheNewestSendsAnswerCounts)
+// A note edited while the report uploads changes only the note: the upload keeps what it carried,
+// no second one starts, and its answer closes the notice or offers a retry with the new note.
+TEST_F(CrashTest, editingTheNoteWhileSendingLeavesTheSendAndItsAnswerAlone)
 {
-    Gate gate;
-    fakes.uploadGate = gate.consumer;
-    fakes.uploadAnswer = false;
-    start(withReport(CrashSentinel::Stage::cleanup));
-    store->send(Feature::ReportCrashTapped{}, [](State& s) {
-        s.crashSend = Send::sending;
-        s.crashDraft = 1;
-    });
-    store->send(Feature::ReportCrashTapped{});
-    store->send(Feature::CrashNoteChanged{"more detail"}, [](State& s) {
-        s.crashNote = "more detail";
-        s.crashSend = Send::idle;
-        s.crashDraft = 2;
-    });
-    // The first send still hangs at the gate; the new note goes out on a send of its own, which fails.
-    ASSERT_TRUE(eventually([&] { return fakes.crashSent.value().size() == 1; }));
-    store->send(Feature::ReportCrashTapped{}, [](State& s) {
-        s.crashSend = Send::sending;
-        s.crashDraft = 3;
-    });
-    store->receive(Feature::CrashUploadFinished{false, 3}, [](State& s) { s.crashSend = Send::failed; });
-    gate.open();
-    // The first send's answer is stale: it neither closes the notice nor hides the failure.
-    store->receive(Feature::CrashUploadFinished{false, 1});
-    EXPECT_EQ(fakes.crashSent.value().size(), 2u);
-    EXPECT_EQ(fakes.crashSent.value().back().second, std::optional<std::string>("more detail"));
+    for (const bool uploaded : {true, false}) {
+        SCOPED_TRACE(uploaded ? "the upload succeeds" : "the upload fails");
+        RootFakes f;
+        Gate gate;
+        f.uploadGate = gate.consumer;
+        State initial = withReport(CrashSentinel::Stage::cleanup);
+        initial.crashNote = "it froze";
+        TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
+        s.send(Feature::ReportCrashTapped{}, [](State& st) {
+            st.crashSend = Send::sending;
+            st.crashDraft = 1;
+        });
+        s.send(Feature::CrashNoteChanged{"it froze after a long dictation"},
+               [](State& st) { st.crashNote = "it froze after a long dictation"; });
+        s.send(Feature::ReportCrashTapped{});
+        f.uploadAnswer = uploaded;
+        gate.open();
+        s.receive(Feature::CrashUploadFinished{uploaded, 1}, [&](State& st) {
+            st.crashSend = uploaded ? Send::sent : Send::failed;
+            if (uploaded)
+                remembered(st);
+        });
+        EXPECT_EQ(f.crashSent.value(), (std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>{
+                                           {"cleanup", "it froze"}}));
+        if (uploaded) {
+            s.finish();
+            EXPECT_EQ(f.settings.lastSave()->lastSeenCrashReport, report().name);
+            continue;
+        }
+        s.send(Feature::ReportCrashTapped{}, [](State& st) {
+            st.crashSend = Send::sending;
+            st.crashDraft = 2;
+        });
+        s.receive(Feature::CrashUploadFinished{false, 2}, [](State& st) { st.crashSend = Send::failed; });
+        EXPECT_EQ(f.crashSent.value().back().second, std::optional<std::string>("it froze after a long dictation"));
+    }
 }
 
 TEST_F(CrashTest, mailingClosesTheNoticeAtOnceAndOpensALinkWithTheUntrimmedNote)
@@ -201,6 +213,27 @@ TEST(CrashMailBody, listsTheFirstTwelveFramesAndNamesNoFile)
 class FeedbackTest : public RootTest {
 protected:
     FeedbackSubmission form{FeedbackSubmission::Kind::problem, "  the key sticks\n", "ana@example.org"};
+
+    // The sheet shows the form and Send is tapped.
+    void startSending()
+    {
+        State initial = AppFeature::initialState();
+        initial.showingFeedback = true;
+        initial.feedback = form;
+        start(initial);
+        store->send(Feature::SendFeedbackTapped{}, [](State& s) {
+            s.feedbackSend = Send::sending;
+            s.feedbackDraft = 1;
+        });
+    }
+    // The same, with the upload held until the gate opens.
+    Gate sendHeld()
+    {
+        Gate gate;
+        fakes.uploadGate = gate.consumer;
+        startSending();
+        return gate;
+    }
 };
 
 TEST_F(FeedbackTest, aBlankMessageIsNeverSent)
@@ -237,14 +270,7 @@ TEST_F(FeedbackTest, aSentFormShowsSentUntilTheSheetShowsAgain)
 TEST_F(FeedbackTest, afterAFailureAnEditReturnsToIdleAndATapRetries)
 {
     fakes.uploadAnswer = false;
-    State initial = AppFeature::initialState();
-    initial.showingFeedback = true;
-    initial.feedback = form;
-    start(initial);
-    store->send(Feature::SendFeedbackTapped{}, [](State& s) {
-        s.feedbackSend = Send::sending;
-        s.feedbackDraft = 1;
-    });
+    startSending();
     store->receive(Feature::FeedbackUploadFinished{false, 1}, [](State& s) { s.feedbackSend = Send::failed; });
     auto edited = form;
     edited.kind = FeedbackSubmission::Kind::suggestion;
@@ -260,18 +286,44 @@ TEST_F(FeedbackTest, afterAFailureAnEditReturnsToIdleAndATapRetries)
     });
 }
 
-TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndOnlyTheNewestSendsAnswerCounts)
+// An edit made while the feedback uploads changes the form, not the send: the state stays sending,
+// a second Send starts nothing, and the first upload's answer still lands.
+TEST_F(FeedbackTest, editingWhileSendingKeepsTheOneUploadAndItsAnswer)
 {
-    Gate gate;
-    fakes.uploadGate = gate.consumer;
-    State initial = AppFeature::initialState();
-    initial.showingFeedback = true;
-    initial.feedback = form;
-    start(initial);
-    store->send(Feature::SendFeedbackTapped{}, [](State& s) {
-        s.feedbackSend = Send::sending;
+    Gate gate = sendHeld();
+    auto edited = form;
+    edited.message += " and then it repeats";
+    store->send(Feature::FeedbackChanged{edited}, [&](State& s) { s.feedback = edited; });
+    store->send(Feature::SendFeedbackTapped{});
+    gate.open();
+    store->receive(Feature::FeedbackUploadFinished{true, 1}, [](State& s) { s.feedbackSend = Send::sent; });
+    store->finish();
+    EXPECT_EQ(fakes.feedbackSent.value(), std::vector<FeedbackSubmission>{form});
+}
+
+TEST_F(FeedbackTest, whetherThereIsAFeedbackAddressIsReadEachTimeTheFormOpens)
+{
+    fakes.feedbackHasAddress = false;
+    start();
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) {
+        s.showingFeedback = true;
+        s.feedbackHasAddress = false;
+    });
+    store->send(Feature::SetShowingFeedback{false}, [](State& s) {
+        s.showingFeedback = false;
         s.feedbackDraft = 1;
     });
+    // An address configured while the app runs counts from the next opening.
+    fakes.feedbackHasAddress = true;
+    store->send(Feature::SetShowingFeedback{true}, [](State& s) {
+        s.showingFeedback = true;
+        s.feedbackHasAddress = true;
+    });
+}
+
+TEST_F(FeedbackTest, closingTheSheetDuringASendDropsItsAnswerAndOnlyTheNewestSendsAnswerCounts)
+{
+    Gate gate = sendHeld();
     store->send(Feature::SendFeedbackTapped{});
     store->send(Feature::SetShowingFeedback{false}, [](State& s) {
         s.showingFeedback = false;

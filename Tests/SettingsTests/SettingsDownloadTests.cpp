@@ -283,5 +283,28 @@ TEST(ProModelRefresh, recomputesTheComputerButLeavesABusyDownloadAlone)
     }
 }
 
+TEST(ProModelRefresh, withNothingPublishedNothingIsOfferedUnlessItIsAlreadyInstalled)
+{
+    SettingsFakes fakes;
+    fakes.published = false;
+    TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    store.exhaustivity(Exhaustivity::off);
+    store.send(SettingsFeature::RefreshProModel{});
+    EXPECT_TRUE(store.state().proVoicePlan.nothingPublished());
+    EXPECT_EQ(store.state().proModel, ProModelInstallState{ProModelInstallState::Absent{}});
+    store.send(SettingsFeature::DownloadProModelTapped{});
+    EXPECT_EQ(store.state().proModel, ProModelInstallState{ProModelInstallState::Absent{}});
+    EXPECT_TRUE(fakes.log().empty()) << "no download may start";
+
+    // A model put in place by hand needs no download: it is planned and shown as installed.
+    fakes.installed = {ProComponent::cleanup};
+    fakes.installedVersions = {{ProComponent::cleanup, ProVoice::currentVersion(ProComponent::cleanup)}};
+    TestStore<Feature> installed(State{}, [&](DependencyValues& d) { fakes.install(d); });
+    installed.exhaustivity(Exhaustivity::off);
+    installed.send(SettingsFeature::RefreshProModel{});
+    EXPECT_EQ(installed.state().proVoicePlan.components, std::vector{ProComponent::cleanup});
+    EXPECT_TRUE(installed.state().proModel.isInstalled());
+}
+
 } // namespace
 } // namespace orvane::testing

@@ -69,6 +69,8 @@ struct SettingsFakes {
     HotkeyTapState tap = HotkeyTapState::active;
     std::vector<AudioInputDevice> devices;
     std::vector<CaptureLocale> locales;
+    // Whether the cleanup release carries its digests; this build's own does not.
+    bool published = true;
     // Run inside the client call, on the effect's thread.
     std::function<void()> whileInstalling;
     std::function<void()> whilePrewarming;
@@ -122,6 +124,13 @@ struct SettingsFakes {
             .hardware = [self] { return self.hardware; },
         });
         d.set<CloudCleanupClient>(CloudCleanupClient::unconfigured());
+        auto release = ProCleanupRelease::builtIn();
+        if (published) {
+            for (auto* files : {&release.baseFiles, &release.adapters.at("cleanup-en").files})
+                for (auto& file : *files)
+                    file.sha256 = std::string(64, 'a');
+        }
+        d.set<ProCleanupRelease>(release);
         d.set<ProSpeechClient>({.prewarm = [self] {
             self.record("prewarm");
             if (self.whilePrewarming)

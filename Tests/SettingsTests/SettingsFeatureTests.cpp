@@ -36,6 +36,9 @@ TEST(SettingsFeature, addingAWordTrimsItAndAddsOnlyNewWords)
         {"already there", {"kubectl"}, "kubectl", {"kubectl"}, false},
         {"other capitals are another word", {"kubectl"}, "Kubectl", {"kubectl", "Kubectl"}, true},
         {"only blanks", {"kubectl"}, "   ", {"kubectl"}, false},
+        // The same word in another Unicode spelling: precomposed é against e and a combining accent.
+        {"composed and decomposed are one word", {"caf\u00e9"}, "cafe\u0301", {"caf\u00e9"}, false},
+        {"decomposed and composed are one word", {"cafe\u0301"}, "caf\u00e9", {"cafe\u0301"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

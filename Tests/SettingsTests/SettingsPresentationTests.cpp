@@ -109,6 +109,8 @@ TEST(ProPage, progressEngineAndUpdateRow)
 TEST(ProPage, languageRowsAndPicker)
 {
     State state;
+    // A recogniser that hears all three languages.
+    state.captureLocales = {{"en-US", true}, {"ko-KR", true}, {"zh-CN", true}};
     state.settings.sttLocaleIdentifier = "ko-KR";
     state.installedCleanupArtifacts = {"cleanup-zh"};
     state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 0, 0, "No cleanup model is published for 한국어 yet."};
@@ -126,6 +128,69 @@ TEST(ProPage, languageRowsAndPicker)
     EXPECT_EQ(page.languages[1].fraction, 0);
     EXPECT_EQ(page.languages[2].kind, Kind::install);
     EXPECT_EQ(page.languages[2].text, "Install (420 MB)");
+    EXPECT_EQ(page.languageNote, "One language per dictation — the recogniser cannot switch mid-sentence. Korean and "
+                                 "Chinese require Pro Dazav, downloaded here.");
+
+    // A pack that is not published is never offered for download.
+    page = ProPagePresentation::make(state, [](DictationLanguage) { return std::optional<std::int64_t>(); });
+    EXPECT_EQ(page.languages[2].kind, Kind::unavailable);
+    EXPECT_EQ(page.languages[2].text, "Not published for this build");
+    EXPECT_EQ(page.languageNote, "One language per dictation — the recogniser cannot switch mid-sentence. Korean and "
+                                 "Chinese require Pro Dazav, and no pack of theirs is published for this build.");
+}
+
+TEST(ProPage, languagesNoRecogniserHereHearsAreNeitherOfferedNorChosen)
+{
+    // As on Linux: the built-in recogniser hears US English only, whatever packs lie on disk.
+    State state;
+    state.captureLocales = {{"en-US", true}};
+    state.installedCleanupArtifacts = {"cleanup-zh"};
+    for (const auto& locales : {state.captureLocales, std::vector<CaptureLocale>{}}) {
+        state.captureLocales = locales;
+        const auto page = ProPagePresentation::make(state, packBytes);
+        EXPECT_EQ(page.pickerChoices, std::vector{DictationLanguage::english});
+        EXPECT_EQ(page.languages[0].kind, Kind::installed);
+        for (const auto& row : {page.languages[1], page.languages[2]}) {
+            EXPECT_EQ(row.kind, Kind::unavailable) << row.name;
+            EXPECT_EQ(row.text, "Not available here");
+        }
+        EXPECT_EQ(page.languageNote, "One language per dictation — the recogniser cannot switch mid-sentence. The "
+                                     "recogniser on this computer hears English only, so no pack is offered for Korean "
+                                     "or Chinese.");
+    }
+}
+
+TEST(ProPage, withNothingPublishedItSaysSoAndOffersNoDownload)
+{
+    State state;
+    state.proVoicePlan = {{}, {ProComponent::speech, ProComponent::cleanup}, ProVoicePlanner::nothingPublishedText,
+                          {ProComponent::cleanup}};
+    state.proModelCompatibility = {ProModelCompatibility::SupportedWithCaveat{"This computer has 7.5 GB of memory."}};
+    state.installedMergedCleanupVersion = "v4-mlx-4bit"; // an older model, which nothing here can update
+    for (const auto& proModel : {ProModelInstallState{}, ProModelInstallState{ProModelInstallState::Failed{"Gone."}}}) {
+        state.proModel = proModel;
+        const auto page = ProPagePresentation::make(state, packBytes);
+        EXPECT_EQ(page.headline, ProVoicePlanner::nothingPublishedText);
+        EXPECT_EQ(page.controls, Controls::none);
+        EXPECT_TRUE(page.facts.empty());
+        EXPECT_TRUE(page.privacyLine.empty());
+        EXPECT_FALSE(page.versionLabel);
+        EXPECT_FALSE(page.compatibilityText);
+        EXPECT_FALSE(page.downloadNote);
+    }
+
+    // Published: what the Pro models do here, with nothing claimed for Pro speech.
+    state.proVoicePlan = {{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
+    state.proModel = {};
+    const auto page = ProPagePresentation::make(state, packBytes);
+    EXPECT_EQ(page.controls, Controls::download);
+    EXPECT_FALSE(page.facts.empty());
+    std::vector<std::string> texts{page.headline, page.privacyLine};
+    for (const auto& fact : page.facts)
+        texts.push_back(fact.second);
+    for (const auto& text : texts)
+        for (const char* claim : {"accurate", "faster", "fewer mistakes"})
+            EXPECT_EQ(text.find(claim), std::string::npos) << text;
 }
 
 TEST(PrivacyTexts, sayTextLeavesWhenRemoteCleanupIsConfiguredAndOn)
@@ -171,11 +236,19 @@ TEST(Permissions, rowsStepsAndTheAccessibilityNote)
     EXPECT_TRUE(captureOnly.showsAccessibilityNote);
     EXPECT_TRUE(captureOnly.rows[0].granted && captureOnly.rows[1].granted && !captureOnly.rows[2].granted);
 
-    auto restricted = PermissionsPresentation::make(PermissionsSnapshot{{Status::granted, Status::restricted}, true});
-    ASSERT_EQ(restricted.actionNeeded.size(), 1u);
-    EXPECT_EQ(restricted.actionNeeded[0].step.pane, PermissionAdvisory::SettingsPane::speechRecognition);
-    EXPECT_EQ(restricted.actionNeeded[0].step.actionTitle, "Open Speech Recognition Settings");
-    EXPECT_FALSE(restricted.actionNeeded[0].requestsCapture);
+    EXPECT_TRUE(fresh.actionNeeded[0].hasButton && fresh.actionNeeded[1].hasButton);
+
+    // Nothing in the desktop's settings installs the model or lets a refusing sound server in, and our own
+    // settings are where the step already shows: no button that would seem dead.
+    for (const auto capture : {CaptureAuthorization{Status::granted, Status::restricted},
+                               CaptureAuthorization{Status::granted, Status::denied},
+                               CaptureAuthorization{Status::denied, Status::granted},
+                               CaptureAuthorization{Status::restricted, Status::granted}}) {
+        const auto blocked = PermissionsPresentation::make(PermissionsSnapshot{capture, true});
+        ASSERT_EQ(blocked.actionNeeded.size(), 1u);
+        EXPECT_FALSE(blocked.actionNeeded[0].hasButton) << blocked.actionNeeded[0].step;
+        EXPECT_FALSE(blocked.actionNeeded[0].requestsCapture);
+    }
 }
 
 TEST(LearnedWords, chipsMoreLineAndClear)
@@ -259,6 +332,32 @@ TEST(HotkeyRecorder, recordsChecksAndCancels)
          std::nullopt, true, true},
         {"caps lock gives nothing", {{Event::Kind::modifierDown, 57, {}}, {Event::Kind::modifierUp, 57, {}}},
          {Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        // A modifier is lone only when nothing else was held or pressed between its press and release.
+        {"a modifier released while another is held is no lone key",
+         {{Event::Kind::modifierDown, 59, {}}, {Event::Kind::modifierDown, 58, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 58, ctrlAlt}},
+         {Outcome::consumed, Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        {"two modifiers let go in either order give no lone key",
+         {{Event::Kind::modifierDown, 59, {}}, {Event::Kind::modifierDown, 58, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 59, ctrlAlt}, {Event::Kind::modifierUp, 58, HotkeyModifiers::option}},
+         {Outcome::consumed, Outcome::consumed, Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        {"a modifier held from before recording spoils the lone key",
+         {{Event::Kind::modifierDown, 61, HotkeyModifiers::control}, {Event::Kind::modifierUp, 61, ctrlAlt}},
+         {Outcome::consumed, Outcome::consumed}, std::nullopt, true, false},
+        {"a key pressed between spoils the lone key",
+         {{Event::Kind::modifierDown, 62, {}}, {Event::Kind::keyDown, 0, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 62, HotkeyModifiers::control}},
+         {Outcome::consumed, Outcome::refused, Outcome::consumed}, std::nullopt, true, true},
+        {"the toolkit counting the key's own flag still makes it lone",
+         {{Event::Kind::modifierDown, 62, HotkeyModifiers::control}, {Event::Kind::modifierUp, 62, HotkeyModifiers::control}},
+         {Outcome::consumed, Outcome::accepted}, HotkeyBinding{62, {}, HotkeyActivation::toggle}, false, false},
+        {"after a spoiled try, a clean press and release is taken",
+         {{Event::Kind::modifierDown, 59, {}}, {Event::Kind::modifierDown, 58, HotkeyModifiers::control},
+          {Event::Kind::modifierUp, 58, ctrlAlt}, {Event::Kind::modifierUp, 59, HotkeyModifiers::control},
+          {Event::Kind::modifierDown, 62, {}}, {Event::Kind::modifierUp, 62, HotkeyModifiers::control}},
+         {Outcome::consumed, Outcome::consumed, Outcome::consumed, Outcome::consumed, Outcome::consumed,
+          Outcome::accepted},
+         HotkeyBinding{62, {}, HotkeyActivation::toggle}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -131,6 +134,70 @@ TEST_F(AgentInstallTest, ALinkAtTheSkillPlaceIsReplacedWithoutTouchingItsTarget)
     ASSERT_EQ(AgentInstall::installSkill(places).kind, Kind::installed);
     EXPECT_EQ(readText(root.path() / "notes.md"), "user's notes\n");
     EXPECT_FALSE(fs::is_symlink(AgentInstall::skillURL(home)));
+}
+
+TEST_F(AgentInstallTest, ACommandInstalledIntoTheHomesOwnBinIsAlreadyInPlace)
+{
+    // cmake --install with the prefix ~/.local puts the program itself where the link would go.
+    fs::create_directories(link().parent_path());
+    writeText(link(), "#!/bin/sh\n");
+    places.cliSource = link();
+    EXPECT_EQ(AgentInstall::installCLI(places), AgentInstall::Outcome::installed(link().string()));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link())));
+    EXPECT_EQ(readText(link()), "#!/bin/sh\n");
+    EXPECT_TRUE(AgentInstall::isCLIInstalled(places));
+}
+
+TEST(AgentInstallPlaces, TheCommandAndSkillAreFoundWhereTheInstallAndTheBuildPutThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::string executable;
+        std::optional<std::string> command;
+        std::optional<std::string> skill;
+    };
+    const Case cases[] = {
+        {"installed into a prefix",
+         {"bin/orvane-dazav", "bin/orvane", "share/orvane/SKILL.md"},
+         "bin/orvane-dazav",
+         "bin/orvane",
+         "share/orvane/SKILL.md"},
+        {"a build tree",
+         {"Orvane_Voice/orvane-dazav", "Sources/orvane-cli/orvane", "share/orvane/SKILL.md"},
+         "Orvane_Voice/orvane-dazav",
+         "Sources/orvane-cli/orvane",
+         "share/orvane/SKILL.md"},
+        {"a build tree whose command is not built yet",
+         {"Orvane_Voice/orvane-dazav", "share/orvane/SKILL.md"},
+         "Orvane_Voice/orvane-dazav",
+         std::nullopt,
+         "share/orvane/SKILL.md"},
+        {"the app alone", {"opt/orvane-dazav"}, "opt/orvane-dazav", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder root{"orvane-places"};
+        for (const auto& file : c.files) {
+            fs::create_directories((root.path() / file).parent_path());
+            writeText(root.path() / file, file);
+        }
+        const auto places = AgentInstall::Places::forExecutable(root.path() / c.executable, root.path() / "home");
+        EXPECT_EQ(places.home, root.path() / "home");
+        const auto expected = [&](const std::optional<std::string>& file) -> std::optional<fs::path> {
+            return file ? std::optional(root.path() / *file) : std::nullopt;
+        };
+        EXPECT_EQ(places.cliSource, expected(c.command));
+        EXPECT_EQ(places.skillSource, expected(c.skill));
+    }
+}
+
+TEST(AgentInstallPlaces, ThisBuildsCommandAndSkillAreFoundFromItsApp)
+{
+    const fs::path build = ORVANE_BUILD_DIR;
+    const auto places = AgentInstall::Places::forExecutable(build / "Orvane_Voice" / "orvane-dazav", std::nullopt);
+    EXPECT_EQ(places.cliSource, build / "Sources" / "orvane-cli" / "orvane");
+    EXPECT_EQ(places.skillSource, build / "share" / "orvane" / "SKILL.md");
 }
 
 TEST(AgentInstallPath, APieceEndingInTheUsersLocalBinCounts)

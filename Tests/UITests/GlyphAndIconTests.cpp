@@ -68,8 +68,8 @@ TEST(MainWindow, TakesItsBaseColourAndDefaultSize)
 {
     testing::offscreenApp();
     for (bool dark : {false, true}) {
+        testing::PinnedAppearance pinned(dark ? ColorScheme::dark : ColorScheme::light);
         MainWindow window;
-        window.setDark(dark);
         window.applyDefaultSize();
         const QImage shot = window.grab().toImage();
         testing::saveArtefact(shot, dark ? "main-window-dark" : "main-window-light");

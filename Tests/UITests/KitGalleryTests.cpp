@@ -343,6 +343,40 @@ TEST_F(KitViews, KeyChipKeepsItsProportions)
     EXPECT_TRUE(small.isLit());
 }
 
+// A plain text keeps inside its contents margins, as the scratchpad's hint and the rule pages' empty line are
+// padded, and a wrapped one centred in a fixed column keeps every line.
+TEST_F(KitViews, TextKeepsInsideItsMarginsAndAFixedColumnKeepsEveryLine)
+{
+    KitText hint("Dictate here and it stays.", OrvaneTheme::callout, OrvaneTheme::primary);
+    hint.setContentsMargins(18, 0, 18, 0);
+    const QSize bare = KitText("Dictate here and it stays.", OrvaneTheme::callout, OrvaneTheme::primary).sizeHint();
+    EXPECT_EQ(hint.sizeHint(), bare + QSize(36, 0));
+    hint.resize(hint.sizeHint());
+    const QImage shot = testing::render(&hint);
+    const QColor behind = shot.pixelColor(0, 0);
+    EXPECT_EQ(testing::strongestContrast(shot, QRect(0, 0, 18, shot.height()), behind), 1) << "ink in the margin";
+    EXPECT_GE(testing::strongestContrast(shot, QRect(18, 0, 40, shot.height()), behind), 4.5);
+
+    auto* sentence = new KitText(
+        "Dictate while this page is open \u2014 what you say is kept here rather than typed into another app.",
+        OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped);
+    sentence->setAlignment(Qt::AlignHCenter);
+    sentence->setFixedWidth(320);
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* centred = new QWidget;
+    auto* row = new QHBoxLayout(centred);
+    row->addStretch();
+    row->addWidget(sentence);
+    row->addStretch();
+    layout->addWidget(centred);
+    column.resize(700, column.heightForWidth(700) > 0 ? column.heightForWidth(700) : column.sizeHint().height());
+    column.show();
+    testing::render(&column);
+    const int line = QFontMetrics(kit::font(OrvaneTheme::callout)).height();
+    EXPECT_GE(sentence->height(), 2 * line);
+}
+
 TEST(AppearanceValue, PortalValueOneIsDarkEverythingElseLight)
 {
     EXPECT_EQ(Appearance::fromPortalValue(1), ColorScheme::dark);

@@ -1,6 +1,8 @@
 #include "Offscreen.hpp"
 
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -9,24 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace orvane::testing {
 
 void offscreenApp()
 {
-    if (qApp)
+    if (qApp) {
+        kit::installStyle();
         return;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "UITests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv); // kept for the whole test run
+    // The views are drawn as the app draws them: in the kit's style, palette and type.
+    kit::installStyle();
 }
 
 QImage render(QWidget* widget)
 {
     widget->ensurePolished();
+    // Rows built again since the last turn of the event loop are laid out before the picture is taken.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (widget->layout())
         widget->layout()->activate();
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
@@ -62,6 +72,24 @@ bool near(QColor a, QColor b, int tolerance)
 std::string describe(QColor c)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()).toStdString();
+}
+
+double strongestContrast(const QImage& image, const QRect& area, QColor background)
+{
+    const Rgba base{background.redF(), background.greenF(), background.blueF(), 1};
+    double strongest = 1;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            strongest = std::max(strongest, ControlLooks::contrast({c.redF(), c.greenF(), c.blueF(), 1}, base));
+        }
+    return strongest;
+}
+
+QRect areaIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
 }
 
 QColor over(const Rgba& top, QColor under)

@@ -33,7 +33,8 @@ std::vector<W*> widgetsOf(QWidget* root)
     return found;
 }
 
-// One application for the whole test program, on the offscreen platform unless another suite made it first.
+// One application for the whole test program, on the offscreen platform unless another suite made it first,
+// in the kit's style as the app is.
 void offscreenApp();
 // Lays out and renders a widget at its size, device pixel ratio 1.
 QImage render(QWidget* widget);
@@ -49,5 +50,10 @@ bool near(QColor a, QColor b, int tolerance = 3);
 std::string describe(QColor c);
 // The colour `over` at its opacity laid on the opaque `under`.
 QColor over(const Rgba& over, QColor under);
+// The strongest contrast ratio any pixel inside `area` has against `background`: text drawn there reads when
+// it is 4.5 or more, and 1 means nothing is drawn there at all.
+double strongestContrast(const QImage& image, const QRect& area, QColor background);
+// Where a widget lies in the coordinates of an ancestor it was rendered with.
+QRect areaIn(const QWidget* widget, const QWidget* ancestor);
 
 } // namespace orvane::testing

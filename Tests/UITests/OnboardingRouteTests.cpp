@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ std::vector<Page> pages()
     return {
         {"location-removable",
          [] { return setup(PermissionsSnapshot::unknown(), InstallLocation::diskImage); }},
+        {"location-temporary",
+         [] { return setup(PermissionsSnapshot::unknown(), InstallLocation::translocated); }},
         {"microphone-unchecked", [] { return setup(PermissionsSnapshot::unknown()); }},
         {"microphone-refused", [] { return setup(permissions(Status::denied, Status::undetermined, false)); }},
         {"speech-no-model", [] { return setup(permissions(Status::granted, Status::restricted, false)); }},
@@ -113,6 +117,12 @@ std::vector<Page> pages()
 }
 
 // The route on screen in its scheme, which goes back to the desktop's with the value.
+Feature::State pageNamed(std::string_view name)
+{
+    const auto all = pages();
+    return std::find_if(all.begin(), all.end(), [&](const Page& p) { return p.name == name; })->state();
+}
+
 struct Rendered {
     explicit Rendered(ColorScheme scheme) : appearance(scheme) {}
     testing::PinnedAppearance appearance;
@@ -208,8 +218,6 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
     const Case cases[] = {
         {"removable", setup(granted, InstallLocation::diskImage), "Open Install Folder", "revealApplicationsTapped"},
         {"unchecked", setup(PermissionsSnapshot::unknown()), "Allow Microphone", "requestCaptureTapped"},
-        {"refused", setup(permissions(Status::denied, Status::granted, true)), "Open Microphone Settings",
-         "openSettingsPaneTapped(microphone)"},
         {"accessibility", setup(permissions(Status::granted, Status::granted, false)), "Allow Accessibility",
          "requestAccessibilityTapped"},
     };
@@ -225,14 +233,16 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
         const std::string picture = c.action.starts_with("openSettings") ? "requestCaptureTapped" : c.action;
         EXPECT_EQ(r->sent[2], picture) << c.name;
     }
-    // A blocked permission has no button: only its reason.
-    auto blocked = showRoute(setup(permissions(Status::restricted, Status::granted, true)), ColorScheme::light);
-    EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
+    // A blocked or refused microphone has no button: only its reason.
+    for (const auto status : {Status::restricted, Status::denied}) {
+        auto blocked = showRoute(setup(permissions(status, Status::granted, true)), ColorScheme::light);
+        EXPECT_EQ(buttonTitled(blocked->route.get(), "Open Microphone Settings"), nullptr);
+    }
 }
 
 TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
 {
-    auto state = pages()[6].state();
+    auto state = pageNamed("mic-check");
     auto r = showRoute(state, ColorScheme::light);
     EXPECT_EQ(r->sent, (std::vector<std::string>{"micCheckTask", "task"}));
     auto meters = testing::widgetsOf<setup::LevelMeter>(r->route.get());
@@ -261,7 +271,7 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
 
 TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
 {
-    auto state = pages()[10].state();
+    auto state = pageNamed("finished-proof");
     auto r = showRoute(state, ColorScheme::light);
     EXPECT_TRUE(testing::widgetsOf<setup::SamplePreview>(r->route.get()).empty());
     ASSERT_EQ(testing::widgetsOf<setup::ProofField>(r->route.get()).size(), 1u);

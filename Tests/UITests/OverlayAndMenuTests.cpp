@@ -1,5 +1,7 @@
 #include "Offscreen.hpp"
 
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+
 #include <gtest/gtest.h>
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
@@ -153,6 +155,34 @@ TEST(TrayMenu, ShowsThePresenterItems)
             }
         }
         EXPECT_EQ(chosen, (std::vector{MenuBarMenu::Command::copyRecord, MenuBarMenu::Command::quit}));
+    }
+}
+
+TEST(TrayMenu, FollowsTheSchemeAndABlockedStepSaysWhatToDo)
+{
+    testing::offscreenApp();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        testing::PinnedAppearance pinned(scheme);
+        MenuBarMenu::Inputs inputs{.status = MenuBarMenu::Status::degraded, .accessibilityTrusted = true};
+        inputs.permissionRows = MenuBarMenu::permissionRows(
+            {CaptureAuthorization::Status::restricted, CaptureAuthorization::Status::granted}, true);
+        TrayMenu menu;
+        menu.setItems(MenuBarMenu::items(inputs));
+        menu.adjustSize();
+        const QImage image = menu.grab().toImage();
+        testing::saveArtefact(image, scheme == ColorScheme::dark ? "tray-menu-blocked-dark" : "tray-menu-blocked-light");
+        const QColor surface = kit::color(OrvaneTheme::cardFill(scheme));
+        EXPECT_TRUE(testing::near(image.pixelColor(image.width() - 6, image.height() / 2), surface, 4))
+            << testing::describe(image.pixelColor(image.width() - 6, image.height() / 2));
+        // Every enabled item reads on the menu.
+        for (QAction* action : menu.actions())
+            if (action->isEnabled() && !action->isSeparator())
+                EXPECT_GE(testing::strongestContrast(image, menu.actionGeometry(action), surface), 4.5)
+                    << action->text().toStdString();
+        const auto actions = menu.actions();
+        ASSERT_GE(actions.size(), 2);
+        EXPECT_EQ(actions[0]->text(), "Microphone access is blocked on this computer");
+        EXPECT_TRUE(actions[1]->text().startsWith("No sound server is running"));
     }
 }
 

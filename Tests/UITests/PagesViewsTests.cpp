@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
@@ -153,6 +154,43 @@ TEST_F(PagesView, EveryPageDrawsInLightAndDarkAndIsSaved)
     }
 }
 
+// A page on screen when the appearance changes is drawn in the new scheme at once, without being opened again.
+TEST_F(PagesView, EveryPageFollowsALiveSwitchBothWays)
+{
+    for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+        const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+        const QString direction = first == ColorScheme::dark ? "dark-to-light" : "light-to-dark";
+        Appearance::setOverride(first);
+        auto store = makeStore(lived());
+        MainWindowView view(*store);
+        view.resize(1180, 800);
+        view.show();
+        for (const auto& entry : MainWindowPages::sections()) {
+            std::optional<IssueRecorder> settingsIssues;
+            if (entry.section == Section::voice || entry.section == Section::dictionary)
+                settingsIssues.emplace();
+            Appearance::setOverride(first);
+            view.setSection(entry.section);
+            settle();
+            for (const ColorScheme scheme : {second, first}) {
+                Appearance::setOverride(scheme);
+                settle();
+                const QImage shot = testing::render(&view);
+                if (scheme == second)
+                    testing::saveArtefact(shot, QString("page-%1-%2").arg(pages::qs(entry.rawValue), direction));
+                const QColor card = kit::color(OrvaneTheme::cardFill(scheme));
+                EXPECT_TRUE(testing::near(shot.pixelColor(4, shot.height() - 4), testing::windowBase(scheme))) << entry.rawValue;
+                EXPECT_TRUE(testing::near(shot.pixelColor(shot.width() - 40, shot.height() - 40), card, 6)) << entry.rawValue;
+                // The page's title and the sidebar's rows read on what they are drawn on.
+                const QRect title = testing::areaIn(view.page(), &view).adjusted(0, 0, 0, -view.page()->height() + 120);
+                EXPECT_GE(testing::strongestContrast(shot, title, card), 4.5) << entry.rawValue;
+                const QRect row = testing::areaIn(view.sidebarButton(Section::agent), &view);
+                EXPECT_GE(testing::strongestContrast(shot, row, testing::windowBase(scheme)), 3) << entry.rawValue;
+            }
+        }
+    }
+}
+
 TEST_F(PagesView, SidebarSelectsOnePageAndTheScratchpadCountsAsFocusedWhileShown)
 {
     auto store = makeStore(lived());
@@ -172,6 +210,109 @@ TEST_F(PagesView, SidebarSelectsOnePageAndTheScratchpadCountsAsFocusedWhileShown
     QTest::mouseClick(view.settingsButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(store->state().showingSettings);
+}
+
+TEST_F(PagesView, TheHomePageAdvisesMovingACopyThatRunsFromATemporaryOrRemovablePlace)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        for (const auto location : {InstallLocation::translocated, InstallLocation::diskImage,
+                                    InstallLocation::applications, InstallLocation::elsewhere}) {
+            auto store = makeStore(lived());
+            MainWindowView view(*store);
+            view.setInstallLocationSource([location] { return location; });
+            view.resize(1180, 800);
+            view.show();
+            settle();
+            view.refreshNow();
+            QWidget* card = view.page()->findChild<QWidget*>(QStringLiteral("installAdvice"));
+            const auto advice = advisory(location);
+            ASSERT_EQ(card != nullptr, advice.has_value()) << rawValue(location);
+            if (!advice)
+                continue;
+            bool titled = false;
+            for (KitText* text : testing::widgetsOf<KitText>(card))
+                titled = titled || text->text() == pages::qs(advice->title);
+            EXPECT_TRUE(titled) << rawValue(location);
+            if (location == InstallLocation::translocated) {
+                const QImage shot = testing::render(&view);
+                testing::saveArtefact(shot, QString("page-home-temporary-copy-%1").arg(scheme == ColorScheme::dark ? "dark" : "light"));
+                // Above the permission card, which this state also shows.
+                QWidget* permission = nullptr;
+                for (auto* button : view.page()->findChildren<QAbstractButton*>())
+                    if (button->text() == "Walk me through setup")
+                        permission = button;
+                ASSERT_NE(permission, nullptr);
+                EXPECT_LT(testing::areaIn(card, &view).bottom(), testing::areaIn(permission, &view).top());
+            }
+        }
+    }
+}
+
+TEST_F(PagesView, AClickSelectsARowWithoutRingingItAndOnlyKeyboardFocusShowsARing)
+{
+    Appearance::setOverride(ColorScheme::light);
+    auto store = makeStore(lived());
+    MainWindowView view(*store);
+    view.resize(1100, 760);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QTest::mouseClick(view.sidebarButton(Section::insights), Qt::LeftButton);
+    settle();
+    // The home page moves the window elsewhere (as its links do) while the clicked row keeps the focus.
+    view.setSection(Section::agent);
+    settle();
+    const auto ringAt = [&](const QImage& shot, Section section) {
+        const QRect row = testing::areaIn(view.sidebarButton(section), &view);
+        for (int x = row.left(); x <= row.left() + 3; ++x)
+            // The ring is antialiased onto the sidebar: near the accent, far from the sidebar's own colour.
+            if (testing::near(shot.pixelColor(x, row.center().y()), kit::color(OrvaneBrand::accent), 90))
+                return true;
+        return false;
+    };
+    const auto filled = [&](const QImage& shot, Section section) {
+        const QRect row = testing::areaIn(view.sidebarButton(section), &view);
+        return testing::near(shot.pixelColor(row.left() + 30, row.top() + 3), kit::color(OrvaneTheme::cardFill(ColorScheme::light)), 4);
+    };
+    QImage shot = testing::render(&view);
+    testing::saveArtefact(shot, "sidebar-after-click");
+    for (const auto& entry : MainWindowPages::sections()) {
+        EXPECT_FALSE(ringAt(shot, entry.section)) << entry.rawValue;
+        EXPECT_EQ(filled(shot, entry.section), entry.section == Section::agent) << entry.rawValue;
+    }
+    // Moving with the keyboard rings the row that takes the focus.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+    settle();
+    shot = testing::render(&view);
+    testing::saveArtefact(shot, "sidebar-after-tab");
+    bool ringed = false;
+    for (const auto& entry : MainWindowPages::sections())
+        ringed = ringed || (view.sidebarButton(entry.section)->hasFocus() && ringAt(shot, entry.section));
+    EXPECT_TRUE(ringed);
+}
+
+TEST_F(PagesView, WithoutATrayTheWindowSaysWhereItsMenuWent)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        auto store = makeStore(lived());
+        MainWindow window;
+        auto* view = new MainWindowView(*store);
+        window.setPages(view);
+        window.resize(1100, 760);
+        EXPECT_FALSE(window.noticeBar()->isVisibleTo(&window));
+        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window.");
+        window.show();
+        settle();
+        const QImage shot = testing::render(&window);
+        testing::saveArtefact(shot, QString("main-window-no-tray-%1").arg(scheme == ColorScheme::dark ? "dark" : "light"));
+        ASSERT_TRUE(window.noticeBar()->isVisible());
+        const QRect bar = testing::areaIn(window.noticeBar(), &window);
+        EXPECT_LE(bar.bottom(), testing::areaIn(view, &window).top());
+        EXPECT_GE(testing::strongestContrast(shot, bar.adjusted(40, 14, -20, -4), kit::color(OrvaneTheme::insetFill(scheme))), 4.5);
+        window.setNotice(QString());
+        EXPECT_FALSE(window.noticeBar()->isVisibleTo(&window));
+    }
 }
 
 TEST_F(PagesView, FirstUseRoutesOnceTheShellShows)
@@ -229,7 +370,7 @@ TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
             add = button;
     ASSERT_NE(add, nullptr);
     add->click();
-    auto* composer = window.findChild<QDialog*>("ruleComposer");
+    auto* composer = window.findChild<QWidget*>("ruleComposer");
     ASSERT_NE(composer, nullptr);
     auto* trigger = composer->findChild<QLineEdit*>();
     auto* replacement = composer->findChild<QPlainTextEdit*>();
@@ -242,8 +383,14 @@ TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
     QTest::keyClicks(replacement, "Best,");
     QTest::keyClick(replacement, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(replacement, "Ana");
-    const QImage shot = composer->grab().toImage();
+    // A sheet over the window, on its dimmed veil, not a window of its own.
+    EXPECT_FALSE(composer->isWindow());
+    const QImage shot = testing::render(&window);
     testing::saveArtefact(shot, scheme == ColorScheme::dark ? "composer-dark" : "composer-light");
+    const QRect card = testing::areaIn(composer, &window);
+    EXPECT_NEAR(card.center().x(), window.width() / 2, 1);
+    EXPECT_LT(shot.pixelColor(4, 4).lightness(), testing::windowBase(scheme).lightness());
+    EXPECT_TRUE(testing::near(shot.pixelColor(card.left() + 10, card.center().y()), kit::color(OrvaneTheme::cardFill(scheme)), 4));
     QTest::keyClick(replacement, Qt::Key_Return);
     settle();
     const auto rules = store->state().textRules.rulesOfKind(TextRule::Kind::snippet);

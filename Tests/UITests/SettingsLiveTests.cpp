@@ -37,6 +37,8 @@ SF::State downloadingState()
     state.proModel = downloading(412'000'000);
     state.proVoiceTotalBytes = 1'100'000'000;
     state.proVoicePlan = {{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
+    // A recogniser that hears Korean, so its pack's progress shows.
+    state.captureLocales = {{"en-US", true}, {"ko-KR", true}};
     state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 130'000'000, 420'000'000, std::nullopt};
     state.learnedTermsSample = {"kubectl", "pnpm"};
     state.learnedTermsCount = 2;

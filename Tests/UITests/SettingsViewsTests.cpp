@@ -9,6 +9,7 @@
 #include "Store/MainQueue.hpp"
 #include "Store/TestContext.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -45,9 +46,8 @@ SettingsFeature::State realisticSettings()
     state.proModelCompatibility = {ProModelCompatibility::SupportedWithCaveat{
         "This computer has 12 GB of memory. The Pro model will run, but it holds about 1.2 GB while active — you may "
         "notice pressure with many apps open."}};
-    state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 130'000'000, 420'000'000, std::nullopt};
-    state.languageInstalls[DictationLanguage::chinese] = {DictationLanguage::chinese, 0, 0,
-                                                         "No cleanup model is published for 中文 yet."};
+    // The built-in recogniser hears US English only, so no other language's pack is offered.
+    state.captureLocales = {{"en-US", true}};
     return state;
 }
 
@@ -103,7 +103,7 @@ QString schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "d
 
 QImage shoot(QWidget* widget, ColorScheme scheme, QSize size)
 {
-    settingsForm::applyPalette(widget, scheme);
+    Appearance::setOverride(scheme);
     widget->resize(size);
     widget->show();
     QApplication::processEvents();
@@ -126,7 +126,7 @@ TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
             const QColor well = kit::color(settingsForm::sidebar(scheme));
             const QColor surface = kit::color(settingsForm::surface(scheme));
             EXPECT_TRUE(near(image.pixelColor(5, SettingsSheet::height - 60), well)) << describe(image.pixelColor(5, 500));
-            EXPECT_TRUE(near(image.pixelColor(SettingsSheet::width - 8, 12), surface)) << describe(image.pixelColor(850, 12));
+            EXPECT_TRUE(near(image.pixelColor(SettingsSheet::width - 30, 12), surface)) << describe(image.pixelColor(830, 12));
         }
         // The General content is longer than the sheet: show all of it once.
         SettingsView view(*settings, *history);
@@ -141,6 +141,44 @@ TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
     }
 }
 
+// A step that nothing on the desktop can fix shows its reason without a button; the others keep theirs.
+TEST_F(SettingsFixture, actionNeededOffersButtonsOnlyForRemediesThatDoSomething)
+{
+    struct Case {
+        const char* name;
+        CaptureAuthorization capture;
+        std::vector<std::string> stepButtons;
+    };
+    const Case cases[] = {
+        {"permissions-speech-missing", {Status::granted, Status::restricted}, {}},
+        {"permissions-mic-refused", {Status::denied, Status::granted}, {}},
+        {"permissions-unchecked", {Status::undetermined, Status::undetermined}, {"Allow Microphone"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = realisticSettings();
+        state.permissions = PermissionsSnapshot{c.capture, true};
+        Store<SettingsFeature> store(state, queue);
+        SettingsView view(store, *history);
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            Appearance::setOverride(scheme);
+            QWidget frame;
+            auto* layout = new QVBoxLayout(&frame);
+            layout->setContentsMargins(24, 24, 24, 24);
+            layout->addWidget(view.generalTab());
+            const QImage image = shoot(&frame, scheme, {600, frame.sizeHint().height() + 40});
+            testing::saveArtefact(image, QString("settings-%1-%2.png").arg(c.name).arg(schemeName(scheme)));
+            std::vector<std::string> stepButtons;
+            for (auto* button : frame.findChildren<QAbstractButton*>()) {
+                const auto title = button->text().toStdString();
+                if (title.starts_with("Allow") || title.starts_with("Open"))
+                    stepButtons.push_back(title);
+            }
+            EXPECT_EQ(stepButtons, c.stepButtons);
+        }
+    }
+}
+
 TEST_F(SettingsFixture, theSheetOpensOnGeneralAndSwitchesPanesByItsRows)
 {
     SettingsSheet sheet(*settings, *history, [] {});
@@ -151,25 +189,6 @@ TEST_F(SettingsFixture, theSheetOpensOnGeneralAndSwitchesPanesByItsRows)
     EXPECT_EQ(sheet.pane(), Pane::history);
     SettingsSheet again(*settings, *history, [] {});
     EXPECT_EQ(again.pane(), Pane::general);
-}
-
-TEST_F(SettingsFixture, thePresenterShowsTheSheetWindowModallyAndClosingTellsTheRoot)
-{
-    QWidget mainWindow;
-    mainWindow.resize(1000, 700);
-    mainWindow.show();
-    std::vector<bool> told;
-    SettingsSheetPresenter presenter(&mainWindow, *settings, *history, [&](bool showing) { told.push_back(showing); });
-    presenter.update(true);
-    ASSERT_NE(presenter.dialog(), nullptr);
-    EXPECT_TRUE(presenter.dialog()->isVisible());
-    EXPECT_EQ(presenter.dialog()->windowModality(), Qt::WindowModal);
-    auto* sheet = presenter.dialog()->findChild<SettingsSheet*>();
-    ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(told, std::vector<bool>{false});
-    presenter.update(false);
-    EXPECT_EQ(presenter.dialog(), nullptr);
 }
 
 TEST_F(SettingsFixture, theProPageInEachDownloadState)
@@ -189,6 +208,10 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
         // Nothing this computer can take: the reason shows under a disabled button.
         {"nothing-planned", {}, {{}, {ProComponent::speech, ProComponent::cleanup}, "This computer has 6 GB of memory; the Pro cleanup model needs more room."},
          false},
+        // This build: no Pro model is published, so the page says so and offers no button.
+        {"nothing-published", {},
+         {{}, {ProComponent::speech, ProComponent::cleanup}, ProVoicePlanner::nothingPublishedText, {ProComponent::cleanup}},
+         std::nullopt},
     };
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         Appearance::setOverride(scheme);

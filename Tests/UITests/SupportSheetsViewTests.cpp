@@ -1,5 +1,5 @@
-// The crash notice and the feedback sheet on a real root store, drawn offscreen in light and dark:
-// what each state shows, what each control sends, and screenshots to look at.
+// The crash notice, the feedback sheet and the settings sheet on a real root store, drawn offscreen in light
+// and dark: what each state shows, what each control sends, and screenshots to look at.
 
 #include "../Eventually.hpp"
 #include "Offscreen.hpp"
@@ -14,17 +14,22 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/RootSheets.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
+#include "CaptureKit/CaptureClient.hpp"
+#include "HotkeyKit/HotkeyClient.hpp"
 #include "Store/MainQueue.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 
 namespace orvane::testing {
@@ -87,7 +92,11 @@ protected:
                     return answer.get();
                 }});
                 d.set<FeedbackUploader>(
-                    {.send = [answer = uploads_.feedbackAnswer](const FeedbackSubmission&) { return answer.get(); }});
+                    {.send = [answer = uploads_.feedbackAnswer](const FeedbackSubmission&) { return answer.get(); },
+                     .hasAddress = [] { return true; }});
+                // What the settings sheet asks for when it opens: quiet, fixed answers.
+                d.set<CaptureClient>(CaptureClient::inert());
+                d.set<HotkeyClient>(HotkeyClient::inert());
             },
             [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue_); });
         return *store_;
@@ -298,6 +307,28 @@ TEST_F(SupportSheets, FeedbackSheetShowsFormFailureAndThanks)
     }
 }
 
+TEST_F(SupportSheets, FeedbackWithoutAnAddressSaysWhereToWriteInsteadOfAForm)
+{
+    auto state = AppFeature::initialState();
+    state.showingFeedback = true;
+    state.feedbackHasAddress = false;
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(860, 640);
+    RootSheets sheets(store, &host);
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        shoot(host, scheme, "feedback-no-address");
+        auto& sheet = sheets.feedbackSheet();
+        EXPECT_TRUE(sheet.noAddress()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.form()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.thankYou()->isVisibleTo(&sheet));
+        EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Close", "Write an email"}));
+    }
+    button(sheets.feedbackSheet().buttons(), "Close")->click();
+    settle();
+    EXPECT_FALSE(store.state().showingFeedback);
+}
+
 TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)
 {
     auto state = AppFeature::initialState();
@@ -360,6 +391,35 @@ TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
     EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Cancel", "Send"}));
 }
 
+// Each veil is black at its own fixed strength in both appearances: the crash notice's a little
+// deeper than the feedback sheet's.
+TEST_F(SupportSheets, EachVeilDimsTheWindowByItsOwnAmountInLightAndDark)
+{
+    struct Case {
+        const char* name;
+        bool crash;
+        double opacity;
+    };
+    for (const Case c : {Case{"feedback-veil", false, 0.28}, Case{"crash-veil", true, 0.32}}) {
+        SCOPED_TRACE(c.name);
+        auto state = AppFeature::initialState();
+        state.showingFeedback = !c.crash;
+        if (c.crash)
+            state.crashReport = report();
+        auto& store = makeStore(state);
+        QWidget host;
+        host.resize(860, 760);
+        RootSheets sheets(store, &host, [](const std::string&) {});
+        for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QColor base = windowBase(scheme);
+            const QColor veil = shoot(host, scheme, c.name).pixelColor(4, 4);
+            const auto dimmed = [&](int channel) { return static_cast<int>(std::lround(channel * (1 - c.opacity))); };
+            EXPECT_TRUE(near(veil, QColor(dimmed(base.red()), dimmed(base.green()), dimmed(base.blue())), 2))
+                << describe(veil) << " over " << describe(base);
+        }
+    }
+}
+
 TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)
 {
     auto state = AppFeature::initialState();
@@ -382,6 +442,110 @@ TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)
     settle();
     EXPECT_TRUE(store.state().crashReport);
     EXPECT_TRUE(store.state().showingFeedback);
+}
+
+TEST_F(SupportSheets, SettingsSheetLiesOverTheWindowOnItsVeilAndClosesFromIt)
+{
+    auto state = AppFeature::initialState();
+    state.showingSettings = true;
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(1100, 760);
+    RootSheets sheets(store, &host);
+    host.show();
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QImage image = shoot(host, scheme, "settings-sheet-over-window");
+        ASSERT_NE(sheets.settingsSheet(), nullptr);
+        // No window of its own: the sheet is a card in the middle of the window, on the dimmed veil.
+        SettingsSheet* sheet = sheets.settingsSheet();
+        EXPECT_FALSE(sheet->isWindow());
+        const QRect card = areaIn(sheet, &host);
+        EXPECT_EQ(card.size(), QSize(SettingsSheet::width, SettingsSheet::height));
+        EXPECT_NEAR(card.center().x(), host.width() / 2, 1);
+        EXPECT_NEAR(card.center().y(), host.height() / 2, 1);
+        EXPECT_LT(image.pixelColor(4, 4).lightness(), windowBase(scheme).lightness()) << describe(image.pixelColor(4, 4));
+        EXPECT_TRUE(near(image.pixelColor(card.left() + 20, card.bottom() - 60), kit::color(OrvaneTheme::insetFill(scheme)), 4));
+        EXPECT_TRUE(near(image.pixelColor(card.right() - 30, card.top() + 14), kit::color(OrvaneTheme::cardFill(scheme)), 4));
+        // Its corners are rounded: the very corner is veil, not sheet.
+        EXPECT_FALSE(near(image.pixelColor(card.left() + 1, card.top() + 1), kit::color(OrvaneTheme::insetFill(scheme)), 10));
+    }
+
+    // Escape closes it, and it opens again on General wherever it was left.
+    sheets.settingsSheet()->select(SettingsSheetPane::Pane::history);
+    QTest::keyClick(sheets.settingsSheet(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([&] { return sheets.settingsSheet() == nullptr; }));
+    EXPECT_FALSE(store.state().showingSettings);
+    store.send(AppFeature::SetShowingSettings{true});
+    ASSERT_TRUE(settle([&] { return sheets.settingsSheet() != nullptr; }));
+    EXPECT_EQ(sheets.settingsSheet()->pane(), SettingsSheetPane::Pane::general);
+    // A click on the veil closes it too.
+    QTest::mouseClick(sheets.settingsBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(settle([&] { return sheets.settingsSheet() == nullptr; }));
+    EXPECT_FALSE(store.state().showingSettings);
+}
+
+TEST_F(SupportSheets, SettingsSheetLiesBetweenTheFeedbackSheetAndTheCrashNotice)
+{
+    auto state = AppFeature::initialState();
+    state.showingFeedback = true;
+    state.showingSettings = true;
+    state.crashReport = report();
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(1100, 760);
+    RootSheets sheets(store, &host, [](const std::string&) {});
+    auto* page = new QWidget(&host);
+    page->setGeometry(host.rect());
+    page->show();
+    settle();
+    const auto children = host.children();
+    ASSERT_NE(sheets.settingsBackdrop(), nullptr);
+    EXPECT_GT(children.indexOf(sheets.settingsBackdrop()), children.indexOf(sheets.feedbackBackdrop()));
+    EXPECT_GT(children.indexOf(sheets.crashBackdrop()), children.indexOf(sheets.settingsBackdrop()));
+    EXPECT_GT(children.indexOf(sheets.feedbackBackdrop()), children.indexOf(page));
+}
+
+// Switching the appearance while the sheet is open redraws all of it at once: surface, sidebar, headings and
+// the labels of its switches, in both directions.
+TEST_F(SupportSheets, AnOpenSettingsSheetFollowsALiveSwitchBothWays)
+{
+    auto state = AppFeature::initialState();
+    state.showingSettings = true;
+    auto& store = makeStore(state);
+    for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+        const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+        Appearance::setOverride(first);
+        QWidget host;
+        host.resize(1100, 760);
+        RootSheets sheets(store, &host);
+        host.show();
+        settle();
+        ASSERT_NE(sheets.settingsSheet(), nullptr);
+        SettingsSheet* sheet = sheets.settingsSheet();
+        for (const ColorScheme scheme : {first, second}) {
+            const QString name = QString("settings-sheet-%1-to-%2")
+                                     .arg(first == ColorScheme::dark ? "dark" : "light", second == ColorScheme::dark ? "dark" : "light");
+            const QImage image = shoot(host, scheme, scheme == first ? name + "-before" : name);
+            const QRect card = areaIn(sheet, &host);
+            const QColor surface = kit::color(OrvaneTheme::cardFill(scheme));
+            EXPECT_TRUE(near(image.pixelColor(card.right() - 30, card.top() + 14), surface, 4));
+            EXPECT_TRUE(near(image.pixelColor(card.left() + 20, card.bottom() - 60), kit::color(OrvaneTheme::insetFill(scheme)), 4));
+            const auto boxes = sheet->findChildren<QCheckBox*>();
+            ASSERT_FALSE(boxes.empty());
+            for (QCheckBox* box : boxes) {
+                if (!box->isVisibleTo(sheet) || box->text().isEmpty() || areaIn(box, &host).bottom() > card.bottom())
+                    continue;
+                const QRect label = areaIn(box, &host).adjusted(24, 0, 0, 0);
+                const QColor behind = image.pixelColor(label.right() - 1, label.top() + 1);
+                EXPECT_GE(strongestContrast(image, label, behind), 4.5) << box->text().toStdString();
+            }
+            for (KitText* heading : widgetsOf<KitText>(sheet))
+                if (heading->text() == "Sound") {
+                    const QRect area = areaIn(heading, &host);
+                    EXPECT_GE(strongestContrast(image, area, image.pixelColor(area.right(), area.top())), 3);
+                }
+        }
+    }
 }
 
 } // namespace

@@ -37,6 +37,31 @@ TEST(ProModelCatalog, BuiltInListsAddUpToThePublishedSizes)
             EXPECT_TRUE(ProModelFile::isSafeName(file.name)) << file.name;
 }
 
+TEST(ProModelCatalog, ACatalogIsPublishedOnlyWithADigestForEveryFile)
+{
+    const ProModelFile checked{"a", 1, std::string(64, 'a')}, unchecked{"b", 2, ""};
+    EXPECT_TRUE((ProModelCatalog{"v", "https://h", {checked}}.isPublished()));
+    EXPECT_TRUE((ProModelCatalog{"v", "https://h", {}}.isPublished()));
+    EXPECT_FALSE((ProModelCatalog{"v", "https://h", {checked, unchecked}}.isPublished()));
+
+    const ProCleanupModel::Adapter english{"cleanup-en-v5", "en", std::string(ProCleanupModel::baseID), {checked}};
+    const ProCleanupModel::Adapter korean{"cleanup-ko-v3", "ko", std::string(ProCleanupModel::baseID), {unchecked}};
+    const ProCleanupRelease release{"https://h", {checked}, {{"cleanup-en", english}, {"cleanup-ko", korean}}};
+    EXPECT_TRUE(release.publishes("cleanup-en"));
+    EXPECT_FALSE(release.publishes("cleanup-ko"));
+    EXPECT_FALSE(release.publishes("cleanup-zh"));
+    auto withoutBase = release;
+    withoutBase.baseFiles.push_back(unchecked);
+    EXPECT_FALSE(withoutBase.publishes("cleanup-en"));
+
+    // This build carries no release's digests, so none of its models is offered.
+    const auto builtIn = ProCleanupRelease::builtIn();
+    for (const auto& [id, adapter] : builtIn.adapters)
+        EXPECT_FALSE(builtIn.publishes(id)) << id;
+    EXPECT_FALSE((ProModelCatalog{"v", "https://h", ProSpeechModel::files()}.isPublished()));
+    EXPECT_FALSE(ProCleanupModel::legacyCatalog("https://h").isPublished());
+}
+
 TEST(ProModelCatalog, FileAddressIsBaseThenVersionThenName)
 {
     const ProModelCatalog catalog{"parakeet-unified-en-0.6b-coreml-int8", "https://models.example/", {}};

@@ -211,6 +211,8 @@ TEST_F(ProModelInstallerOverHttps, FailuresKeepTheOldInstall)
     oversizeChunked.files[0].bytes = 10;
     auto unsafe = release.catalog(url("/files"));
     unsafe.files[1].name = "../../outside.bin";
+    auto unpublished = release.catalog(url("/files"));
+    unpublished.files[1].sha256.clear();
 
     struct Case {
         const char* what;
@@ -229,6 +231,10 @@ TEST_F(ProModelInstallerOverHttps, FailuresKeepTheOldInstall)
          {Event::failed("big.bin is larger than expected, so its download was stopped.")}},
         {"name outside the folder", unsafe,
          {Event::failed("The model lists a file outside its folder (../../outside.bin), so nothing was installed.")}},
+        // Refused before the first file is fetched: it could never pass its check.
+        {"a file without a published digest", unpublished,
+         {Event::failed("No digest is published for second.bin, so it could not be checked and nothing was "
+                        "downloaded.")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

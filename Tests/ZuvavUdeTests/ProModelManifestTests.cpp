@@ -201,7 +201,11 @@ TEST(Base64, StrictStandardAlphabet)
 {
     EXPECT_EQ(decodeBase64("aGk="), "hi");
     EXPECT_EQ(decodeBase64(""), "");
-    for (const char* bad : {"aGk", "aG=k", "a-k=", "aGk= ", "=aGk"})
+    // The bits that padding leaves over must be zero, so that each byte string has one text: "aaG="
+    // would read as "aaE=" does, "aR==" as "aQ==".
+    EXPECT_EQ(decodeBase64("aaE="), "i\xa1");
+    EXPECT_EQ(decodeBase64("aQ=="), "i");
+    for (const char* bad : {"aGk", "aG=k", "a-k=", "aGk= ", "=aGk", "aaG=", "aGl=", "aR==", "a/==", "aGk=aQ=="})
         EXPECT_EQ(decodeBase64(bad), std::nullopt) << bad;
     for (const std::string& bytes : {std::string(""), std::string("a"), std::string("ab"), std::string("abc"),
                                     std::string("\xff\x00\x10", 3)})

@@ -76,14 +76,14 @@ std::string FeedbackUploader::versionText(const std::optional<std::string>& shor
 
 FeedbackUploader FeedbackUploader::live(SupportUploadConfiguration configuration, HttpClient http)
 {
-    return {.send = [configuration = std::move(configuration), http = std::move(http)](
-                        const FeedbackSubmission& submission) {
-        if (!submission.isSendable())
-            return false;
-        const Json object = body(submission, versionText(OrvaneBrand::shortVersion(), OrvaneBrand::buildNumber()),
-                                 OrvaneBrand::systemLine());
-        return postSupportJson(configuration, path, object, timeout, http);
-    }};
+    return {.send = [configuration, http = std::move(http)](const FeedbackSubmission& submission) {
+                if (!submission.isSendable())
+                    return false;
+                const Json object = body(submission, versionText(OrvaneBrand::shortVersion(), OrvaneBrand::buildNumber()),
+                                         OrvaneBrand::systemLine());
+                return postSupportJson(configuration, path, object, timeout, http);
+            },
+            .hasAddress = [configuration] { return configuration.endpoint(path).has_value(); }};
 }
 
 FeedbackUploader FeedbackUploader::live()
@@ -93,7 +93,7 @@ FeedbackUploader FeedbackUploader::live()
 
 FeedbackUploader FeedbackUploader::inert()
 {
-    return {.send = [](const FeedbackSubmission&) { return true; }};
+    return {.send = [](const FeedbackSubmission&) { return true; }, .hasAddress = [] { return true; }};
 }
 
 } // namespace orvane

@@ -52,6 +52,8 @@ struct FeedbackUploader {
 
     // False without a request when the message is blank; else true on a 2xx answer. Blocks.
     std::function<bool(const FeedbackSubmission&)> send = unimplemented<bool>("FeedbackUploader.send", false);
+    // Whether there is a feedback address to send to at all; without one every send would fail.
+    std::function<bool()> hasAddress = unimplemented<bool>("FeedbackUploader.hasAddress", false);
 
     // "kind", the trimmed "message", "version", "os_version", and "reply_to" only when given.
     static Json body(const FeedbackSubmission& submission, std::string_view version, std::string_view osVersion);
@@ -62,7 +64,7 @@ struct FeedbackUploader {
     static FeedbackUploader live(SupportUploadConfiguration configuration, HttpClient http);
     // The product folder's configuration over libcurl.
     static FeedbackUploader live();
-    // Answers true at once and sends nothing.
+    // Has an address, answers true at once and sends nothing.
     static FeedbackUploader inert();
 };
 

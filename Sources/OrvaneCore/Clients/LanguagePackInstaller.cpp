@@ -40,7 +40,8 @@ void installBase(const Producer& events, std::int64_t total)
 bool installPack(DictationLanguage language, const Producer& events)
 {
     const auto adapter = LanguagePackInstaller::catalog(language);
-    if (!adapter) {
+    // A pack whose files have no digests could never pass its check: nothing is fetched for it.
+    if (!adapter || !LanguagePackInstaller::isPublished(language)) {
         events.yield(ProModelInstallEvent::failed("No cleanup model is published for "
                                                   + std::string(displayName(language)) + " yet."));
         return false;
@@ -95,6 +96,11 @@ std::optional<ProModelCatalog> LanguagePackInstaller::catalog(DictationLanguage 
     if (found == release.adapters.end())
         return std::nullopt;
     return ProModelCatalog{found->second.version, release.baseURL, found->second.files};
+}
+
+bool LanguagePackInstaller::isPublished(DictationLanguage language)
+{
+    return dependency<ProCleanupRelease>().publishes(adapterID(language));
 }
 
 bool LanguagePackInstaller::isBaseCurrent()

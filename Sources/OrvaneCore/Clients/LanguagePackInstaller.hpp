@@ -28,6 +28,8 @@ struct LanguagePackInstaller {
 
     static ProModelCatalog baseCatalog();
     static std::optional<ProModelCatalog> catalog(DictationLanguage language);
+    // The language's adapter and the base model are in the release with every digest.
+    static bool isPublished(DictationLanguage language);
     static bool isBaseCurrent();
     static ChannelConsumer<ProModelInstallEvent> install(DictationLanguage language);
     static std::int64_t downloadBytes(DictationLanguage language);

@@ -217,14 +217,7 @@ Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& actio
             },
             [&](const SkipTapped&) { return delegate(Finished{std::nullopt}); },
             [&](const RevealApplicationsTapped&) {
-                return E::run([](Send<Action>) {
-                    const char* home = std::getenv("HOME");
-                    const std::string homePath = home ? home : "";
-                    std::error_code error;
-                    const bool localBin =
-                        !homePath.empty() && std::filesystem::is_directory(homePath + "/.local/bin", error);
-                    dependency<WorkspaceClient>().openURL(fileUrl(installFolder(homePath, localBin)));
-                });
+                return E::run([](Send<Action>) { dependency<WorkspaceClient>().openURL(fileUrl(installFolder())); });
             },
             [&](const Proved& proved) {
                 state.proved = proved.text;

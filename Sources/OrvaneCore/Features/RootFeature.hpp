@@ -47,6 +47,8 @@ struct AppFeature {
         bool showingFeedback = false;
         FeedbackSubmission feedback;
         CrashSendState feedbackSend = CrashSendState::idle;
+        // Whether the feedback form has an address to send to; read each time the form opens.
+        bool feedbackHasAddress = true;
         std::optional<OnboardingFeature::FirstUse> pendingFirstUse;
         InsertionMemory insertionMemory;
         LearnedTerms learnedTerms;

@@ -366,12 +366,8 @@ E reduceMore(State& state, const Action& action)
             // Crash notice.
             [&](const AppFeature::CrashNoticeDismissed&) { return dismissCrashNotice(state); },
             [&](const AppFeature::CrashNoteChanged& changed) {
+                // Only the note: a running send keeps the note it carried, and its answer still counts.
                 state.crashNote = changed.note;
-                // A running send answers for the note it carried, not this one.
-                if (state.crashSend == CrashSendState::sending) {
-                    state.crashSend = CrashSendState::idle;
-                    ++state.crashDraft;
-                }
                 return E::none();
             },
             [&](const AppFeature::ReportCrashTapped&) { return reportCrash(state); },
@@ -384,13 +380,17 @@ E reduceMore(State& state, const Action& action)
             // Feedback.
             [&](const AppFeature::SetShowingFeedback& set) {
                 state.showingFeedback = set.showing;
+                if (set.showing)
+                    state.feedbackHasAddress = dependency<FeedbackUploader>().hasAddress();
                 if (!set.showing || state.feedbackSend == CrashSendState::sent)
                     resetFeedback(state);
                 return E::none();
             },
             [&](const AppFeature::FeedbackChanged& changed) {
                 state.feedback = changed.feedback;
-                if (state.feedbackSend == CrashSendState::failed || state.feedbackSend == CrashSendState::sending) {
+                // An edit clears a failure; one made while sending leaves the upload, which carries
+                // the form as it was sent, and its answer alone.
+                if (state.feedbackSend == CrashSendState::failed) {
                     state.feedbackSend = CrashSendState::idle;
                     ++state.feedbackDraft;
                 }

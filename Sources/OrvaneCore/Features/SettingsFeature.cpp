@@ -150,9 +150,16 @@ void refreshProModel(State& state)
         facts.isAppleSilicon, facts.physicalMemoryBytes, facts.freeDiskBytes, ProModelFacts::cleanupDownloadBytes(),
         ProModelFacts::residentBytes, ProModelRequirements::minimumMemoryBytes,
         ProModelRequirements::comfortableMemoryBytes, "computer");
-    state.proVoicePlan = ProVoicePlanner::plan(facts.isAppleSilicon, facts.physicalMemoryBytes, facts.freeDiskBytes);
-    state.proVoiceInstallation = ProVoiceInstallationReader::read(
-        state.proVoicePlan.components, dependency<ProModelClient>().installedComponentVersions());
+    const auto client = dependency<ProModelClient>();
+    // A component already installed needs no download, published or not.
+    auto available = ProVoice::publishedComponents();
+    for (auto component : client.installedComponents())
+        if (std::find(available.begin(), available.end(), component) == available.end())
+            available.push_back(component);
+    state.proVoicePlan = ProVoicePlanner::plan(facts.isAppleSilicon, facts.physicalMemoryBytes, facts.freeDiskBytes,
+                                               ProVoice::runnableComponents(), available);
+    state.proVoiceInstallation =
+        ProVoiceInstallationReader::read(state.proVoicePlan.components, client.installedComponentVersions());
     // With the setting on as well, dictated text leaves the computer.
     state.remoteCleanupConfigured = dependency<CloudCleanupClient>().isConfigured();
     if (state.isProModelBusy())
@@ -255,7 +262,10 @@ E addDictionaryTerm(State& state)
     const auto term = text::trimmed(state.newDictionaryTerm);
     state.newDictionaryTerm.clear();
     auto& dictionary = state.settings.voice.customDictionary;
-    if (term.empty() || std::find(dictionary.begin(), dictionary.end(), term) != dictionary.end())
+    // Compared in NFC: "café" typed precomposed or with a combining accent is one word, which would
+    // otherwise show twice, looking the same.
+    const auto same = [&](const std::string& entry) { return text::equalNFC(entry, term); };
+    if (term.empty() || std::any_of(dictionary.begin(), dictionary.end(), same))
         return E::none();
     dictionary.push_back(term);
     return reportSettings(state);
@@ -267,7 +277,12 @@ ProModelFilesClient ProModelFilesClient::live()
 {
     return {
         .installLanguage = [](DictationLanguage language) { return LanguagePackInstaller::install(language); },
-        .languageDownloadBytes = [](DictationLanguage language) { return LanguagePackInstaller::downloadBytes(language); },
+        .languageDownloadBytes =
+            [](DictationLanguage language) -> std::optional<std::int64_t> {
+            if (!LanguagePackInstaller::isPublished(language))
+                return std::nullopt;
+            return LanguagePackInstaller::downloadBytes(language);
+        },
         .installedAdapters = [] { return CleanupArtifactStore::installedAdaptersIncludingLegacy(); },
         .installedVersions = [] { return CleanupArtifactStore::installedVersions(); },
         .hardware = [] { return ProModelHardware::current(); },
@@ -280,7 +295,7 @@ ProModelFilesClient ProModelFilesClient::unimplemented()
         .installLanguage = orvane::unimplemented<ChannelConsumer<ProModelInstallEvent>>(
             "ProModelFilesClient.installLanguage"),
         .languageDownloadBytes =
-            orvane::unimplemented<std::int64_t>("ProModelFilesClient.languageDownloadBytes"),
+            orvane::unimplemented<std::optional<std::int64_t>>("ProModelFilesClient.languageDownloadBytes"),
         .installedAdapters = orvane::unimplemented<std::set<std::string>>("ProModelFilesClient.installedAdapters"),
         .installedVersions =
             orvane::unimplemented<CleanupArtifactStore::InstalledVersions>("ProModelFilesClient.installedVersions"),
@@ -314,6 +329,15 @@ DictationLanguage SettingsFeature::State::dictationLanguage() const
 std::vector<DictationLanguage> SettingsFeature::State::availableLanguages() const
 {
     return orvane::availableLanguages(installedCleanupArtifacts);
+}
+
+bool SettingsFeature::State::recognises(DictationLanguage language) const
+{
+    if (language == DictationLanguage::english)
+        return true;
+    return std::any_of(captureLocales.begin(), captureLocales.end(), [language](const CaptureLocale& locale) {
+        return orvane::dictationLanguage(locale.identifier) == language;
+    });
 }
 
 bool SettingsFeature::State::isProModelBusy() const

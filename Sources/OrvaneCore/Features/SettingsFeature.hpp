@@ -36,7 +36,8 @@ namespace orvane {
 // Whether remote cleanup is configured is CloudCleanupClient's to say.
 struct ProModelFilesClient {
     std::function<ChannelConsumer<ProModelInstallEvent>(DictationLanguage)> installLanguage;
-    std::function<std::int64_t(DictationLanguage)> languageDownloadBytes;
+    // What installing the language's pack would download; nothing when no pack is published for it.
+    std::function<std::optional<std::int64_t>(DictationLanguage)> languageDownloadBytes;
     // Pack ids installed on a current base, with "cleanup-en" when the older single-folder model is in.
     std::function<std::set<std::string>()> installedAdapters;
     std::function<CleanupArtifactStore::InstalledVersions()> installedVersions;
@@ -91,6 +92,10 @@ struct SettingsFeature {
         std::optional<std::string> proVoiceVersionLabel() const;
         DictationLanguage dictationLanguage() const;
         std::vector<DictationLanguage> availableLanguages() const;
+        // Whether a recogniser here hears the language: English always (the built-in model), any
+        // other only when a capture locale of it is offered. Pro speech, which would hear more,
+        // does not run on Linux, so a pack for a language no recogniser hears could clean nothing.
+        bool recognises(DictationLanguage language) const;
         // Remote cleanup is configured and switched on: dictated text is sent to its endpoint.
         bool sendsTextForCleanup() const { return settings.voice.cloudCleanup && remoteCleanupConfigured; }
         bool isProModelBusy() const;

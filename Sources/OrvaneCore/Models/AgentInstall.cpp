@@ -3,6 +3,7 @@
 #include "Base/ProductFolder.hpp"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <system_error>
 
 namespace orvane {
@@ -13,19 +14,15 @@ namespace {
 
 constexpr std::string_view noHomeMessage = "Orvane could not find your home folder.";
 
-std::optional<fs::path> existing(const fs::path& path)
+// The first of the candidates that is a regular file, as an absolute path without ".." in it.
+std::optional<fs::path> firstExisting(std::initializer_list<fs::path> candidates)
 {
-    std::error_code error;
-    if (fs::is_regular_file(path, error)) return path;
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error))
+            return fs::absolute(candidate, error).lexically_normal();
+    }
     return std::nullopt;
-}
-
-std::optional<fs::path> executableFolder()
-{
-    std::error_code error;
-    auto executable = fs::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    return executable.parent_path();
 }
 
 // A link we made points at a program named "orvane"; the program may have moved since.
@@ -40,15 +37,22 @@ bool isOurLink(const fs::path& link)
 
 AgentInstall::Places AgentInstall::Places::current()
 {
-    Places places;
-    places.home = homeFolder(FolderEnvironment::current());
-    if (auto folder = executableFolder()) {
-        places.cliSource = existing(*folder / "orvane");
-        // Beside the executable in a build folder, under share/ once installed.
-        places.skillSource = existing(*folder / "SKILL.md");
-        if (!places.skillSource) places.skillSource = existing(*folder / ".." / "share" / "orvane" / "SKILL.md");
-    }
-    return places;
+    std::error_code error;
+    const auto executable = fs::read_symlink("/proc/self/exe", error);
+    const auto home = homeFolder(FolderEnvironment::current());
+    if (error)
+        return Places{home, std::nullopt, std::nullopt};
+    return forExecutable(executable, home);
+}
+
+AgentInstall::Places AgentInstall::Places::forExecutable(const fs::path& executable, std::optional<fs::path> home)
+{
+    const fs::path folder = executable.parent_path();
+    return Places{
+        std::move(home),
+        firstExisting({folder / "orvane", folder / ".." / "Sources" / "orvane-cli" / "orvane"}),
+        firstExisting({folder / "SKILL.md", folder / ".." / "share" / "orvane" / "SKILL.md"}),
+    };
 }
 
 fs::path AgentInstall::cliLinkURL(const fs::path& home) { return home / ".local" / "bin" / "orvane"; }
@@ -60,6 +64,10 @@ AgentInstall::Outcome AgentInstall::installCLI(const Places& places)
     if (!places.cliSource) return Outcome::failed(std::string(missingCommandMessage));
     if (!places.home) return Outcome::failed(std::string(noHomeMessage));
     const auto link = cliLinkURL(*places.home);
+    // Installed with the prefix ~/.local, the command already is where the link would go.
+    std::error_code notThere;
+    if (fs::equivalent(*places.cliSource, link, notThere))
+        return Outcome::installed(link.string());
     std::error_code error;
     fs::create_directories(link.parent_path(), error);
     if (error) return Outcome::failed(error.message());

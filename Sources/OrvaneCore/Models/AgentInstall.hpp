@@ -1,7 +1,7 @@
 #pragma once
 
 // Puts the `orvane` command and the coding-agent skill file into the user's home: a symbolic link
-// ~/.local/bin/orvane to the command installed beside the app, and a copy of SKILL.md at
+// ~/.local/bin/orvane to the command that came with the app, and a copy of SKILL.md at
 // ~/.claude/skills/orvane/SKILL.md. Every answer is computed afresh; nothing throws.
 
 #include <filesystem>
@@ -25,10 +25,14 @@ struct AgentInstall {
     // Where the installer reads and writes; current() is the running app's.
     struct Places {
         std::optional<std::filesystem::path> home;
-        std::optional<std::filesystem::path> cliSource;    // "orvane" beside the app's executable, when it exists
-        std::optional<std::filesystem::path> skillSource;  // the app's SKILL.md resource, when it exists
+        std::optional<std::filesystem::path> cliSource;    // the command that came with the app, when it exists
+        std::optional<std::filesystem::path> skillSource;  // the app's SKILL.md, when it exists
 
         static Places current();
+        // Installed, the command lies beside the app in <prefix>/bin and the skill in
+        // <prefix>/share/orvane; in a build tree, the command is built to Sources/orvane-cli/ and the
+        // skill copied to share/orvane/, both beside the app's Orvane_Voice/ folder.
+        static Places forExecutable(const std::filesystem::path& executable, std::optional<std::filesystem::path> home);
     };
 
     static constexpr std::string_view pathExportLine = "export PATH=\"$HOME/.local/bin:$PATH\"";

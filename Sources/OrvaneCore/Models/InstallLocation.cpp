@@ -1,5 +1,7 @@
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
+#include "Platform/Files/SystemMountTable.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -23,13 +25,13 @@ std::string homeDirectory()
 
 } // namespace
 
-InstallLocation installLocation(std::string_view path, std::string_view homeDirectory, std::string_view tempDirectory)
+InstallLocation installLocation(std::string_view path, std::string_view homeDirectory, MountTable& mounts)
 {
-    for (std::string_view temporary : {std::string_view("/tmp"), std::string_view("/var/tmp"),
-                                       std::string_view("/dev/shm"), tempDirectory})
-        if (under(path, temporary)) return InstallLocation::translocated;
-    for (std::string_view removable : {"/media", "/run/media", "/mnt"})
-        if (under(path, removable)) return InstallLocation::diskImage;
+    // /tmp is the folder the system may empty at every start (Debian does); /var/tmp is kept across
+    // restarts, and so is a $TMPDIR on a disk. What lies in memory is gone at a restart wherever it is.
+    const auto mount = mounts.mountOf(path);
+    if (under(path, "/tmp") || (mount && mount->inMemory())) return InstallLocation::translocated;
+    if (mount && mount->removable) return InstallLocation::diskImage;
     for (std::string_view prefix : {"/usr", "/opt"})
         if (under(path, prefix)) return InstallLocation::applications;
     if (!homeDirectory.empty() && under(path, std::string(homeDirectory) + "/.local"))
@@ -42,8 +44,8 @@ InstallLocation currentInstallLocation()
     std::error_code error;
     const auto executable = std::filesystem::canonical("/proc/self/exe", error);
     if (error) return InstallLocation::elsewhere;
-    const char* temp = std::getenv("TMPDIR");
-    return installLocation(executable.string(), homeDirectory(), temp ? temp : "");
+    SystemMountTable mounts;
+    return installLocation(executable.string(), homeDirectory(), mounts);
 }
 
 bool permissionsStick(InstallLocation location)
@@ -77,6 +79,13 @@ std::string installFolder(std::string_view home, bool localBinExists)
 {
     if (home.empty()) return "/";
     return localBinExists ? std::string(home) + "/.local/bin" : std::string(home);
+}
+
+std::string installFolder()
+{
+    const std::string home = homeDirectory();
+    std::error_code error;
+    return installFolder(home, !home.empty() && std::filesystem::is_directory(home + "/.local/bin", error));
 }
 
 std::string_view rawValue(InstallLocation location)

@@ -49,12 +49,12 @@ std::string checkEnding(Pane pane)
     return " until you allow it. Allowing checks that the speech model is installed.";
 }
 
-std::string refusedEnding(Pane pane)
+// A sound server refuses an app that runs as another user or outside the session, which nothing in
+// the desktop's settings changes. The capture refusal gives the same remedy.
+std::string refusedEnding()
 {
-    if (pane == Pane::microphone)
-        return " until you turn it back on. The sound server refused this app, so this one has to be changed in your "
-               "desktop\u2019s sound settings.";
-    return " until you turn it back on. This one has to be changed in your desktop\u2019s settings.";
+    return " until the sound server lets it in. It refused this app \u2014 run Orvane in your own desktop session, "
+           "not as another user.";
 }
 
 } // namespace
@@ -63,17 +63,19 @@ PermissionAdvisory::Step PermissionAdvisory::Step::capture(SettingsPane pane, St
                                                            std::string_view permissionName, std::string_view headline)
 {
     const std::string name(permissionName);
-    const std::string settingsTitle = "Open " + name + " Settings";
+    // Nothing here turns recognition off but a missing model, so a refusal reads as that.
+    if (pane == Pane::speechRecognition && status == Status::denied)
+        status = Status::restricted;
+    // A refused or blocked step offers no button: no settings page of the desktop fixes it.
     switch (status) {
     case Status::undetermined:
         return {pane, name + " access hasn\u2019t been asked for yet", std::string(headline) + checkEnding(pane),
                 "Allow " + name, Remedy::request};
     case Status::denied:
-        return {pane, name + " access is off", std::string(headline) + refusedEnding(pane), settingsTitle,
-                Remedy::openSettings};
+        return {pane, name + " access is off", std::string(headline) + refusedEnding(), "", Remedy::blocked};
     case Status::restricted:
-        return {pane, name + " access is blocked on this computer", std::string(headline) + blockedEnding(pane),
-                settingsTitle, Remedy::blocked};
+        return {pane, name + " access is blocked on this computer", std::string(headline) + blockedEnding(pane), "",
+                Remedy::blocked};
     case Status::granted: break;
     }
     return {pane, name + " access is on", "", "", Remedy::openSettings};
@@ -91,9 +93,9 @@ std::vector<PermissionAdvisory::Step> PermissionAdvisory::steps(const Permission
     if (!snapshot.accessibilityTrusted)
         steps.push_back({Pane::accessibility, "Accessibility access is off",
                          "The global hotkey and auto-typing need it: an X11 session with the input and test "
-                         "extensions, and the desktop\u2019s accessibility bus. On Wayland, log out and choose an X11 "
-                         "session. Dictation still works from the menu meanwhile \u2014 it just copies the text for "
-                         "you to paste.",
+                         "extensions, and the desktop\u2019s accessibility bus (at-spi2-core), which Orvane looks for "
+                         "when it starts. On Wayland, log out and choose an X11 session. Dictation still works from "
+                         "the menu meanwhile \u2014 it just copies the text for you to paste.",
                          "Open Accessibility Settings", Remedy::openSettings});
     return steps;
 }

@@ -18,8 +18,8 @@ struct HotkeyClient;
 
 struct PermissionsSnapshot {
     CaptureAuthorization capture;
-    // An X display with the input and test extensions, a key tap that has not failed, and synthetic key
-    // events accepted.
+    // An X display with the input and test extensions, the desktop's accessibility bus (for typing into
+    // apps), a key tap that has not failed, and synthetic key events accepted.
     bool accessibilityTrusted = false;
 
     // Nothing asked yet and accessibility not trusted: the state before the first reading.
@@ -49,7 +49,7 @@ struct PermissionAdvisory {
     enum class Remedy {
         request,      // not checked yet: the button checks it
         openSettings, // only the desktop's settings can change it
-        blocked,      // something outside the desktop's settings must change (a package, the session)
+        blocked,      // something outside the desktop's settings must change (a package, the session); no button
     };
 
     struct Step {

@@ -34,6 +34,17 @@ bool contains(const std::vector<ProComponent>& list, ProComponent component)
     return std::find(list.begin(), list.end(), component) != list.end();
 }
 
+// The components that pass the test, in their own order.
+std::vector<ProComponent> componentsWhere(bool (*test)(ProComponent))
+{
+    std::vector<ProComponent> kept;
+    for (auto component : ProVoice::components()) {
+        if (test(component))
+            kept.push_back(component);
+    }
+    return kept;
+}
+
 } // namespace
 
 std::string_view rawValue(ProComponent component)
@@ -100,6 +111,13 @@ std::int64_t ProVoice::downloadBytes(ProComponent component)
 
 bool ProVoice::runsHere(ProComponent component) { return component == ProComponent::cleanup; }
 
+bool ProVoice::isPublished(ProComponent component)
+{
+    if (component == ProComponent::speech)
+        return OrvaneProModelHost::speechCatalog().isPublished();
+    return dependency<ProCleanupRelease>().publishes("cleanup-en");
+}
+
 const std::string& OrvaneProModelHost::baseURL()
 {
     static const std::string url = ProModelHost::defaultBaseURL();
@@ -127,15 +145,9 @@ const std::vector<ProComponent>& ProVoice::components()
     return components;
 }
 
-std::vector<ProComponent> ProVoice::runnableComponents()
-{
-    std::vector<ProComponent> runnable;
-    for (auto component : components()) {
-        if (runsHere(component))
-            runnable.push_back(component);
-    }
-    return runnable;
-}
+std::vector<ProComponent> ProVoice::runnableComponents() { return componentsWhere(runsHere); }
+
+std::vector<ProComponent> ProVoice::publishedComponents() { return componentsWhere(isPublished); }
 
 std::int64_t ProVoice::downloadBytes(const std::vector<ProComponent>& list)
 {
@@ -146,8 +158,18 @@ std::int64_t ProVoice::downloadBytes(const std::vector<ProComponent>& list)
 }
 
 ProVoicePlan ProVoicePlanner::plan(bool isAppleSilicon, std::int64_t memoryBytes, std::int64_t freeDiskBytes,
-                                   const std::vector<ProComponent>& runnable)
+                                   const std::vector<ProComponent>& runnable, const std::vector<ProComponent>& available)
 {
+    std::vector<ProComponent> offered;
+    std::vector<ProComponent> unpublished;
+    for (auto component : ProVoice::components()) {
+        if (contains(runnable, component))
+            (contains(available, component) ? offered : unpublished).push_back(component);
+    }
+    // Said first: it holds on every computer, and no other sentence would be a way to Pro Dazav.
+    if (offered.empty() && !unpublished.empty())
+        return {{}, ProVoice::components(), nothingPublishedText, unpublished};
+
     if (!isAppleSilicon)
         return {{},
                 ProVoice::components(),
@@ -155,14 +177,16 @@ ProVoicePlan ProVoicePlanner::plan(bool isAppleSilicon, std::int64_t memoryBytes
                 "voice keeps working here."};
 
     ProVoicePlan plan;
+    plan.unpublished = unpublished;
     std::vector<ProComponent> noRoom;
     std::vector<ProComponent> cannotRun;
     std::int64_t memory = memoryBytes - reservedMemoryBytes;
     std::int64_t disk = freeDiskBytes - reservedDiskBytes;
     for (auto component : ProVoice::components()) {
-        if (!contains(runnable, component)) {
+        if (!contains(offered, component)) {
             plan.omitted.push_back(component);
-            cannotRun.push_back(component);
+            if (!contains(unpublished, component))
+                cannotRun.push_back(component);
             continue;
         }
         const std::int64_t needsMemory = ProVoice::residentBytes(component);
@@ -186,6 +210,9 @@ ProVoicePlan ProVoicePlanner::plan(bool isAppleSilicon, std::int64_t memoryBytes
     else if (!cannotRun.empty())
         plan.explanation = joinedTitles(cannotRun) + " isn't available on Linux: its model is made for Apple's Core "
             + "ML. " + joinedTitles(plan.components) + " works here, and everything else still works.";
+    else if (!unpublished.empty())
+        plan.explanation = joinedTitles(unpublished) + " isn't published for this build. "
+            + joinedTitles(plan.components) + " works here, and everything else still works.";
     return plan;
 }
 
@@ -193,8 +220,6 @@ std::vector<std::pair<std::string, std::string>> ProVoiceFacts::rows()
 {
     return {
         {"character.bubble", "English only, for now"},
-        {"checkmark.seal", accuracyText()},
-        {"bolt", speedText()},
         {"gift", "Free in early access — yours to keep"},
         {"arrow.down.circle", downloadText()},
         {"memorychip", memoryText()},

@@ -35,13 +35,25 @@ struct OrvaneProModelHost {
 };
 
 struct ProVoicePlan {
+    ProVoicePlan() = default;
+    ProVoicePlan(std::vector<ProComponent> components, std::vector<ProComponent> omitted,
+                 std::optional<std::string> explanation, std::vector<ProComponent> unpublished = {})
+        : components(std::move(components)), omitted(std::move(omitted)), explanation(std::move(explanation)),
+          unpublished(std::move(unpublished))
+    {
+    }
+
     std::vector<ProComponent> components;
     std::vector<ProComponent> omitted;
     std::optional<std::string> explanation;
+    // Left out because no download of them is published for this build.
+    std::vector<ProComponent> unpublished;
 
     bool operator==(const ProVoicePlan&) const = default;
     bool hasComponents() const { return !components.empty(); }
     bool isComplete() const { return !components.empty() && omitted.empty(); }
+    // Nothing that runs here can be downloaded, whatever the computer.
+    bool nothingPublished() const { return components.empty() && !unpublished.empty(); }
 };
 
 // The fixed facts of each component.
@@ -68,6 +80,10 @@ struct ProVoice {
     static const std::vector<ProComponent>& components();
     // The components whose models run on this system, in the same order.
     static std::vector<ProComponent> runnableComponents();
+    // Whether the component's download is published: its files carry their digests (for cleanup,
+    // the base model and the English adapter of the cleanup release).
+    static bool isPublished(ProComponent component);
+    static std::vector<ProComponent> publishedComponents();
     static std::int64_t downloadBytes(const std::vector<ProComponent>& components);
 };
 
@@ -77,17 +93,23 @@ struct ProVoicePlanner {
     static constexpr std::int64_t reservedMemoryBytes = 6'000'000'000;
     static constexpr std::int64_t reservedDiskBytes = 2'000'000'000;
 
-    // Components outside runnable are left out whatever the room.
+    static constexpr const char* nothingPublishedText =
+        "No Pro model is published for this build, so there is nothing to download. Orvane's built-in voice keeps "
+        "working.";
+
+    // Components outside runnable, or runnable but not published (available: published, or already
+    // installed), are left out whatever the room; with none left, nothing else is looked at.
     static ProVoicePlan plan(bool isAppleSilicon, std::int64_t memoryBytes, std::int64_t freeDiskBytes,
-                             const std::vector<ProComponent>& runnable = ProVoice::runnableComponents());
+                             const std::vector<ProComponent>& runnable = ProVoice::runnableComponents(),
+                             const std::vector<ProComponent>& available = ProVoice::publishedComponents());
 };
 
 struct ProVoiceFacts {
     ProVoiceFacts() = delete;
 
+    // What holds for the Pro models that run here; the accuracy and speed rows describe Pro speech,
+    // which does not run on Linux, so they are not among them.
     static std::vector<std::pair<std::string, std::string>> rows();
-    static std::string accuracyText() { return "About 3× fewer mistakes"; }
-    static std::string speedText() { return "About 2× faster"; }
     // Over the components that run here.
     static std::string downloadText();
     static std::string memoryText();

@@ -60,6 +60,8 @@ struct CrashNoticeContent {
     static constexpr double shadowRadius = 30;
     static constexpr double shadowOffsetDown = 10;
     static constexpr double shadowOpacity = 0.18;
+    // The black veil over the window, the same in light and dark, a little deeper than the feedback sheet's.
+    static constexpr double veilOpacity = 0.32;
     static constexpr int noteMinLines = 2;
     static constexpr int noteMaxLines = 4;
 

@@ -1,6 +1,14 @@
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 
+#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+
 namespace orvane {
+
+std::string FeedbackSheetContent::noAddressText()
+{
+    return std::string("Orvane can't send a message from here, so there is no form to fill in. Write to ")
+        + OrvaneBrand::supportAddress + " instead — suggestions, problems and praise all reach us there.";
+}
 
 std::string_view FeedbackSheetContent::title(FeedbackSubmission::Kind kind) { return orvane::title(kind); }
 
@@ -18,6 +26,14 @@ FeedbackSheetContent FeedbackSheetContent::content(const AppFeature::State& stat
     content.placeholderShown = feedback.message.empty();
     content.replyTo = feedback.replyTo;
     content.failed = state.feedbackSend == Send::failed;
+    // Told before anything is typed: a send could only fail.
+    if (!state.feedbackHasAddress && state.feedbackSend != Send::sent) {
+        content.middle = Middle::noAddress;
+        content.failed = false;
+        content.buttons.push_back({Control::close, "Close", false, true, closed()});
+        content.buttons.push_back({Control::email, "Write an email", true, true, std::nullopt});
+        return content;
+    }
     if (state.feedbackSend == Send::sent) {
         content.middle = Middle::thankYou;
         // The same test as the upload's, so the line never promises a reply to an address not sent.

@@ -13,15 +13,17 @@
 namespace orvane {
 
 struct FeedbackSheetContent {
-    enum class Middle { form, thankYou };
-    enum class Control { cancel, send, close };
+    // noAddress: this build has nowhere to send feedback, so the form gives way to where to write.
+    enum class Middle { form, thankYou, noAddress };
+    // email opens the support mail in the user's mail app.
+    enum class Control { cancel, send, close, email };
 
     struct Button {
         Control control = Control::cancel;
         std::string title;
         bool solid = false;
         bool enabled = true;
-        AppFeature::Action action;
+        std::optional<AppFeature::Action> action; // nothing for "Write an email", which the view opens
         bool operator==(const Button&) const = default;
     };
 
@@ -48,6 +50,8 @@ struct FeedbackSheetContent {
         "version and your Linux version (distribution and kernel), and nothing else. Never anything you've "
         "dictated.";
     static constexpr const char* thankYouText = "Thank you — it arrived.";
+    static constexpr const char* noAddressTitle = "This build has no feedback address.";
+
     static constexpr const char* failureText = "Couldn't send — your message is still here. Try again?";
 
     // Sheet measurements, in points.
@@ -55,6 +59,11 @@ struct FeedbackSheetContent {
     static constexpr double cornerRadius = 14;
     static constexpr double editorHeight = 130;
     static constexpr double editorRadius = 8;
+    // The black veil over the window, the same in light and dark.
+    static constexpr double veilOpacity = 0.28;
+
+    // Where to write instead, with the brand's support address.
+    static std::string noAddressText();
 
     static std::string_view title(FeedbackSubmission::Kind kind);
     // A message that is more than white space and line breaks.

@@ -1,6 +1,7 @@
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Presentation/OrvaneGlyph.hpp"
 
 #include <algorithm>
@@ -9,23 +10,24 @@ namespace orvane {
 
 namespace {
 
-std::optional<MenuBarMenu::PermissionRow> captureRow(MenuBarMenu::SettingsPane pane, const std::string& name,
-                                                      CaptureAuthorization::Status status)
+MenuBarMenu::SettingsPane menuPane(PermissionAdvisory::SettingsPane pane)
 {
-    using Status = CaptureAuthorization::Status;
-    switch (status) {
-    case Status::granted: return std::nullopt;
-    case Status::undetermined:
-        return MenuBarMenu::PermissionRow{pane, name + " access hasn\u2019t been asked for yet", "Allow " + name,
-                                          MenuBarMenu::Remedy::request};
-    case Status::denied:
-        return MenuBarMenu::PermissionRow{pane, name + " access is off", "Open " + name + " Settings",
-                                          MenuBarMenu::Remedy::openSettings};
-    case Status::restricted:
-        return MenuBarMenu::PermissionRow{pane, name + " access is blocked on this computer",
-                                          "Open " + name + " Settings", MenuBarMenu::Remedy::blocked};
+    switch (pane) {
+    case PermissionAdvisory::SettingsPane::accessibility: return MenuBarMenu::SettingsPane::accessibility;
+    case PermissionAdvisory::SettingsPane::microphone: return MenuBarMenu::SettingsPane::microphone;
+    case PermissionAdvisory::SettingsPane::speechRecognition: return MenuBarMenu::SettingsPane::speechRecognition;
     }
-    return std::nullopt;
+    return MenuBarMenu::SettingsPane::accessibility;
+}
+
+MenuBarMenu::Remedy menuRemedy(PermissionAdvisory::Remedy remedy)
+{
+    switch (remedy) {
+    case PermissionAdvisory::Remedy::request: return MenuBarMenu::Remedy::request;
+    case PermissionAdvisory::Remedy::openSettings: return MenuBarMenu::Remedy::openSettings;
+    case PermissionAdvisory::Remedy::blocked: return MenuBarMenu::Remedy::blocked;
+    }
+    return MenuBarMenu::Remedy::blocked;
 }
 
 } // namespace
@@ -33,15 +35,20 @@ std::optional<MenuBarMenu::PermissionRow> captureRow(MenuBarMenu::SettingsPane p
 std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const CaptureAuthorization& capture,
                                                                     bool accessibilityTrusted)
 {
+    // The advisory's own steps, so the menu offers the remedy every other place offers.
+    PermissionsSnapshot snapshot;
+    snapshot.capture = capture;
+    snapshot.accessibilityTrusted = accessibilityTrusted;
     std::vector<PermissionRow> rows;
-    if (auto mic = captureRow(SettingsPane::microphone, "Microphone", capture.microphone)) {
-        rows.push_back(*mic);
-    } else if (auto speech = captureRow(SettingsPane::speechRecognition, "Speech Recognition", capture.speech)) {
-        rows.push_back(*speech);
-    }
-    if (!accessibilityTrusted) {
-        rows.push_back({SettingsPane::accessibility, "Accessibility access is off", "Open Accessibility Settings",
-                        Remedy::openSettings});
+    for (const auto& step : PermissionAdvisory::steps(snapshot)) {
+        PermissionRow row{menuPane(step.pane), step.title, step.actionTitle, menuRemedy(step.remedy)};
+        // A blocked step has no button; its dimmed row says what to do, since the status line already
+        // carries its title.
+        if (row.remedy == Remedy::blocked)
+            row.actionTitle = row.pane == SettingsPane::microphone
+                                  ? "No sound server is running \u2014 start PulseAudio or PipeWire"
+                                  : "No speech model is installed \u2014 install pocketsphinx-en-us";
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -104,7 +111,7 @@ std::vector<MenuBarMenu::Item> MenuBarMenu::items(const Inputs& inputs)
             switch (row.remedy) {
             case Remedy::request: button(row.actionTitle, Command::requestCapture); break;
             case Remedy::openSettings: button(row.actionTitle, Command::openSettingsPane)->pane = row.pane; break;
-            case Remedy::blocked: text(row.title, true); break;
+            case Remedy::blocked: text(row.actionTitle, true); break;
             }
         }
         separator();

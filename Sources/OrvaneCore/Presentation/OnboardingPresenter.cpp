@@ -126,8 +126,8 @@ Mockup mockup(Gate gate)
     switch (gate) {
     case Gate::location: return Mockup::dragToApplications;
     case Gate::microphone:
-    case Gate::speech: return Mockup::permissionDialog;
-    case Gate::accessibility: return Mockup::accessibilityToggle;
+    case Gate::speech:
+    case Gate::accessibility: return Mockup::checklist;
     case Gate::micCheck:
     case Gate::shortcutCheck:
     case Gate::proveIt: break;
@@ -135,11 +135,50 @@ Mockup mockup(Gate gate)
     return Mockup::none;
 }
 
-DialogLook permissionDialog(Gate gate)
+Checklist checklist(Gate gate)
 {
-    const std::string start = "\u201cOrvane Dazav\u201d would like to access the ";
-    if (gate == Gate::microphone) return {"mic.fill", start + "microphone."};
-    return {"waveform", start + "speech recogniser."};
+    switch (gate) {
+    case Gate::microphone:
+        return {"Sound",
+                {{"waveform", "Sound server", "PulseAudio or PipeWire answers", false},
+                 {"mic", "Microphone", "An input it can record from", false}},
+                std::nullopt};
+    case Gate::speech:
+        return {"Speech recognition",
+                {{"character.bubble", "Speech model", "US English, the pocketsphinx-en-us package", false},
+                 {"lock.fill", "On this computer", "Nothing you say is sent anywhere", false}},
+                std::nullopt};
+    case Gate::accessibility:
+        return {"Accessibility",
+                {{"keyboard", "Keys and typing", "The X session's input and test extensions", false},
+                 {"textformat", "Accessibility bus", "Finds the field you type into", true}},
+                "only in an X11 session, not Wayland"};
+    case Gate::location:
+    case Gate::micCheck:
+    case Gate::shortcutCheck:
+    case Gate::proveIt: break;
+    }
+    return {};
+}
+
+std::size_t checklistDone(double p, std::size_t rows)
+{
+    if (!(p > 0)) return 0;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < rows; ++i)
+        if (p >= double(i + 1) / double(rows)) done = i + 1;
+    return done;
+}
+
+std::string_view dragSource(InstallLocation location)
+{
+    switch (location) {
+    case InstallLocation::translocated: return "Temporary folder";
+    case InstallLocation::diskImage: return "Removable drive";
+    case InstallLocation::applications:
+    case InstallLocation::elsewhere: break;
+    }
+    return "Where it runs now";
 }
 
 DragScene dragScene(double p)
@@ -147,7 +186,6 @@ DragScene dragScene(double p)
     return {p <= 0.5 ? 1.0 : 0.25, p > 0.02 && p < 0.98, p * dragMiddleWidth - dragMiddleWidth / 2, p > 0.9};
 }
 
-std::vector<ToggleRow> toggleRows() { return {{"Keys and typing (X11)", true}, {"Orvane Dazav", false}}; }
 
 int litBars(float level)
 {

@@ -75,14 +75,27 @@ PermissionPage permissionPage(const OnboardingFeature::State& state, OnboardingG
 
 // ---- gate illustrations --------------------------------------------------------------------
 
-enum class Mockup { none, dragToApplications, permissionDialog, accessibilityToggle };
+// No desktop asks the user in a dialog for these: the permission pages picture what Orvane checks, or
+// switches on, instead.
+enum class Mockup { none, dragToApplications, checklist };
 Mockup mockup(OnboardingGate gate);
 
-struct DialogLook {
-    std::string symbol; // "mic.fill" or "waveform"
-    std::string message;
+struct ChecklistRow {
+    std::string symbol;
+    std::string title;
+    std::string detail;
+    bool isSwitch = false; // switched on, rather than found
+    bool operator==(const ChecklistRow&) const = default;
 };
-DialogLook permissionDialog(OnboardingGate gate);
+struct Checklist {
+    std::string title;
+    std::vector<ChecklistRow> rows;
+    std::optional<std::string> footer;
+    bool operator==(const Checklist&) const = default;
+};
+Checklist checklist(OnboardingGate gate);
+// How many rows are ticked at the picture's moment p, 0…1: one after the other, all of them at 1.
+std::size_t checklistDone(double p, std::size_t rows);
 
 // The drag scene at progress p, 0…1.
 struct DragScene {
@@ -95,14 +108,8 @@ struct DragScene {
 inline constexpr double dragMiddleWidth = 116;
 DragScene dragScene(double p);
 
-struct ToggleRow {
-    std::string name;
-    bool dimmed;
-};
-inline constexpr const char* toggleTitle = "Accessibility";
-std::vector<ToggleRow> toggleRows();
-inline constexpr const char* toggleFooter = "only in an X11 session, not Wayland";
-inline constexpr const char* dragSource = "Removable drive";
+// Where the copy runs from, under the picture's source tile.
+std::string_view dragSource(InstallLocation location);
 inline constexpr const char* dragTarget = "~/.local/bin";
 
 // ---- checks --------------------------------------------------------------------------------

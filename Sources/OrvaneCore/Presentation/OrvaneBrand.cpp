@@ -38,7 +38,8 @@ std::optional<std::string> readFile(const char* path)
 
 std::string versionText(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build)
 {
-    return "Version " + shortVersion.value_or("—") + " (" + build.value_or("—") + ")";
+    // A build without a number of its own says so by leaving it out, not with an empty parenthesis.
+    return "Version " + shortVersion.value_or("—") + (build ? " (" + *build + ")" : "");
 }
 
 std::optional<std::string> shortVersion() { return nonEmpty(ORVANE_VERSION); }

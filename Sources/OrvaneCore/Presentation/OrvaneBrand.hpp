@@ -16,7 +16,8 @@ inline constexpr const char* websiteURL = "https://zudavezovav.ai";
 // Where crash reports and support mails go by hand.
 inline constexpr const char* supportAddress = "support@zudavezovav.ai";
 
-// "Version 1.4 (212)"; a part that is missing shows as an em dash.
+// "Version 1.4 (212)"; a missing version shows as an em dash, a missing build number is left out
+// ("Version 1.4").
 std::string versionText(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build);
 // The version text of this build.
 std::string versionText();

@@ -1,10 +1,15 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 
 #include "Base/Text.hpp"
-#include "HotkeyKit/HotkeyKeyCode.hpp"
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orvane {
 
@@ -90,7 +95,8 @@ namespace HomePage {
 
 std::string keyLabel(const HotkeyBinding& binding)
 {
-    return binding.modifiers.displayString() + HotkeyKeyCode::displayName(binding.keyCode);
+    // Named modifiers need the separator that glyphs did without ("Alt+Space", not "AltSpace").
+    return binding.displayName();
 }
 
 Headline headline(const HotkeyBinding& binding)
@@ -103,8 +109,9 @@ Headline headline(const HotkeyBinding& binding)
 std::array<Figure, 3> figures(const UsageStats& stats, Date now, const Calendar& calendar, std::string_view separator)
 {
     using Span = UsageStats::Span;
+    const auto dictations = stats.totalDictations(Span::allTime, now, calendar);
     return {{{groupedInteger(stats.totalWords(Span::allTime, now, calendar), separator), "total words"},
-             {groupedInteger(stats.totalDictations(Span::allTime, now, calendar), separator), "dictations"},
+             {groupedInteger(dictations, separator), dictations == 1 ? "dictation" : "dictations"},
              {groupedInteger(stats.totalWords(Span::week, now, calendar), separator), "this week"}}};
 }
 
@@ -113,57 +120,17 @@ std::vector<ChartBar> weekBars(const UsageStats& stats, Date now, const Calendar
     return chartBars(stats.daysIn(UsageStats::Span::week, now, calendar), weekChartHeight);
 }
 
-namespace {
-
-using Status = CaptureAuthorization::Status;
-
-std::optional<PermissionStep> captureStep(PermissionAdvisory::SettingsPane pane, Status status)
-{
-    const bool mic = pane == PermissionAdvisory::SettingsPane::microphone;
-    PermissionStep step;
-    step.pane = pane;
-    switch (status) {
-    case Status::granted: return std::nullopt;
-    case Status::undetermined:
-        step.remedy = PermissionStep::Remedy::request;
-        step.title = mic ? "Let Orvane Dazav use the microphone" : "Let Orvane Dazav recognise speech";
-        step.detail = mic ? "It records only while you hold or tap the key, and nothing leaves this computer."
-                          : "Speech is recognised on this computer; nothing is sent anywhere.";
-        step.actionTitle = "Allow";
-        return step;
-    case Status::denied:
-        step.remedy = PermissionStep::Remedy::openSettings;
-        step.title = mic ? "The microphone is turned off for Orvane Dazav" : "Speech recognition is turned off";
-        step.detail = mic ? "Unmute the input device in your sound settings, or choose another microphone, then "
-                            "come back."
-                          : "Turn speech recognition back on in Orvane Dazav's settings, then come back.";
-        step.actionTitle = mic ? "Open Sound Settings" : "Open Settings";
-        return step;
-    case Status::restricted:
-        step.remedy = PermissionStep::Remedy::blocked;
-        step.title = mic ? "No microphone can be used" : "Speech recognition is unavailable";
-        step.detail = mic ? "The sound server refuses to record. Ask whoever manages this computer, or check that "
-                            "PulseAudio or PipeWire is running."
-                          : "The speech model is missing from this installation. Reinstall Orvane Dazav.";
-        return step;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<PermissionStep> permissionStep(const PermissionsSnapshot& permissions)
 {
-    if (auto step = captureStep(PermissionAdvisory::SettingsPane::microphone, permissions.capture.microphone))
-        return step;
-    if (auto step = captureStep(PermissionAdvisory::SettingsPane::speechRecognition, permissions.capture.speech))
-        return step;
-    if (permissions.accessibilityTrusted)
+    // The advisory's first step, so the page offers the remedy the menu, the settings and the setup offer.
+    const auto steps = PermissionAdvisory::steps(permissions);
+    if (steps.empty())
         return std::nullopt;
-    return PermissionStep{PermissionAdvisory::SettingsPane::accessibility, "Orvane Dazav can't type for you yet",
-                          "It needs the desktop's accessibility support and permission to send keystrokes. Turn on "
-                          "assistive technologies in your desktop's accessibility settings.",
-                          "Open Accessibility Settings", PermissionStep::Remedy::openSettings};
+    const auto& step = steps.front();
+    const auto remedy = step.remedy == PermissionAdvisory::Remedy::request        ? PermissionStep::Remedy::request
+                        : step.remedy == PermissionAdvisory::Remedy::openSettings ? PermissionStep::Remedy::openSettings
+                                                                                  : PermissionStep::Remedy::blocked;
+    return PermissionStep{step.pane, step.title, step.detail, step.actionTitle, remedy};
 }
 
 std::vector<DictationRecord> recentRecords(const std::vector<DictationRecord>& newestFirst)
@@ -216,6 +183,21 @@ std::string durationText(double seconds)
 }
 
 double barSpacing(std::size_t bars) { return bars < 61 ? 4 : 1; }
+
+std::string barHelp(const ChartBar& bar, const Calendar& calendar, std::string_view locale)
+{
+    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, where));
+    std::string day;
+    if (format) {
+        // The bar's day is a midnight in the calendar's zone; read in another zone it could fall on the day before.
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
+        icu::UnicodeString out;
+        format->format(bar.date.unixSeconds() * 1000.0, out);
+        out.toUTF8String(day);
+    }
+    return day + ": " + std::to_string(bar.words) + " words";
+}
 
 Content content(const UsageStats& stats, UsageStats::Span span, Date now, const Calendar& calendar,
                 std::string_view separator)

@@ -70,7 +70,7 @@ inline constexpr std::size_t recentLimit = 4;
 
 struct Headline {
     std::string lead;      // "Hold" / "Press"
-    std::string keyLabel;  // the modifiers' glyphs, then the key's name
+    std::string keyLabel;  // the binding's display name: "Alt+Space", "right Alt"
     std::string tail;      // "and talk." / "then talk."
     std::string firstStep; // "Hold the key" / "Press the key"
 };
@@ -120,6 +120,9 @@ std::string_view tabTitle(Tab tab);
 // "1h 5m", "25m", "4m 10s", "0s": hours and minutes from an hour up, else minutes and seconds; zeros left out.
 std::string durationText(double seconds);
 double barSpacing(std::size_t bars);
+// A bar's help text: its day in the locale's abbreviated date style, then the words ("Dec 15, 2026: 12
+// words" in en_US). An empty locale is the user's.
+std::string barHelp(const ChartBar& bar, const Calendar& calendar, std::string_view locale = {});
 
 struct Figure {
     std::string value;
@@ -208,6 +211,10 @@ std::vector<OverrideRow> overrideRows(const StyleRules& rules);
 // ---- Scratchpad ------------------------------------------------------------------------------------------
 
 namespace ScratchpadPage {
+
+// Under "Nothing yet." while there is no note; the page is already open, so it says what dictating does.
+inline constexpr std::string_view emptySentence =
+    "Dictate while this page is open \u2014 what you say is kept here rather than typed into another app.";
 
 // The open note, else the newest; nothing without notes.
 std::optional<ScratchpadNote> displayedNote(const Scratchpad& scratchpad, const std::optional<Uuid>& openNote);

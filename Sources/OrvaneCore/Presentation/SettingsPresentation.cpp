@@ -10,6 +10,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -52,6 +53,18 @@ std::string SettingsSheetPane::title(Pane pane)
     case Pane::dictionary: return "Dictionary";
     case Pane::history: return "History";
     case Pane::about: return "About";
+    }
+    return "";
+}
+
+std::string_view SettingsSheetPane::symbol(Pane pane)
+{
+    switch (pane) {
+    case Pane::general: return "slider.horizontal.3";
+    case Pane::dictation: return "mic";
+    case Pane::dictionary: return "character.book.closed";
+    case Pane::history: return "clock.arrow.circlepath";
+    case Pane::about: return "info.circle";
     }
     return "";
 }
@@ -107,8 +120,7 @@ double ProPagePresentation::downloadFraction(std::int64_t completed, std::int64_
     return fraction > 1 ? 1 : fraction;
 }
 
-ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& state,
-                                              const std::function<std::int64_t(DictationLanguage)>& packBytes)
+ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& state, const PackBytes& packBytes)
 {
     ProPagePresentation page;
     page.proVoiceOn = state.settings.voice.proVoiceModel;
@@ -119,10 +131,19 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
                        "The built-in cleanup is tidying your dictations: spacing, numbers and your dictionary words. "
                        "Good with writing; it does not rephrase."};
     page.versionLabel = state.proVoiceVersionLabel();
-    page.privacyLine = state.sendsTextForCleanup()
-        ? "The Pro models run on this computer. Remote cleanup is on, so text they do not clean is sent to the "
-          "endpoint you configured."
-        : "Nothing you say is sent anywhere \u2014 the models run on this computer.";
+    // Nothing to download: the page says so and offers no control that could only fail.
+    const bool offered = !state.proVoicePlan.nothingPublished();
+    if (offered) {
+        page.headline = "Cleanup that keeps code exactly as you said it, and still entirely on this computer.";
+        page.facts = ProVoiceFacts::rows();
+        page.privacyLine = state.sendsTextForCleanup()
+            ? "The Pro models run on this computer. Remote cleanup is on, so text they do not clean is sent to the "
+              "endpoint you configured."
+            : "Nothing you say is sent anywhere \u2014 the models run on this computer.";
+    } else {
+        page.headline = state.proVoicePlan.explanation.value_or(ProVoicePlanner::nothingPublishedText);
+        page.versionLabel.reset();
+    }
 
     std::visit(overloaded{
                    [&](const ProModelCompatibility::SupportedWithCaveat& caveat) { page.compatibilityText = caveat.text; },
@@ -171,14 +192,36 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
                    },
                },
                state.proModel.value);
+    if (!offered) {
+        page.compatibilityText.reset();
+        page.compatibilityIsWarning = false;
+        page.downloadNote.reset();
+        page.controls = Controls::none;
+    }
 
-    page.pickerChoices = state.availableLanguages();
+    for (auto language : state.availableLanguages())
+        if (state.recognises(language))
+            page.pickerChoices.push_back(language);
     page.pickerSelection = state.dictationLanguage();
+    const auto offersPack = [&](DictationLanguage language) {
+        return state.recognises(language) && packBytes(language).has_value();
+    };
+    page.languageNote = "One language per dictation \u2014 the recogniser cannot switch mid-sentence. ";
+    if (!state.recognises(DictationLanguage::korean) && !state.recognises(DictationLanguage::chinese))
+        page.languageNote += "The recogniser on this computer hears English only, so no pack is offered for Korean or "
+                             "Chinese.";
+    else if (offersPack(DictationLanguage::korean) || offersPack(DictationLanguage::chinese))
+        page.languageNote += "Korean and Chinese require Pro Dazav, downloaded here.";
+    else
+        page.languageNote += "Korean and Chinese require Pro Dazav, and no pack of theirs is published for this build.";
     for (auto language : allDictationLanguages) {
         LanguageRow row;
         row.language = language;
         row.name = std::string(displayName(language));
-        if (auto found = state.languageInstalls.find(language); found != state.languageInstalls.end()) {
+        if (!state.recognises(language)) {
+            row.kind = LanguageRow::Kind::unavailable;
+            row.text = "Not available here";
+        } else if (auto found = state.languageInstalls.find(language); found != state.languageInstalls.end()) {
             if (found->second.failure) {
                 row.kind = LanguageRow::Kind::failed;
                 row.text = *found->second.failure;
@@ -189,9 +232,12 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
         } else if (std::find(page.pickerChoices.begin(), page.pickerChoices.end(), language) != page.pickerChoices.end()) {
             row.kind = LanguageRow::Kind::installed;
             row.text = "Installed";
-        } else {
+        } else if (const auto bytes = packBytes(language)) {
             row.kind = LanguageRow::Kind::install;
-            row.text = "Install (" + ByteCountText::file(packBytes(language)) + ")";
+            row.text = "Install (" + ByteCountText::file(*bytes) + ")";
+        } else {
+            row.kind = LanguageRow::Kind::unavailable;
+            row.text = "Not published for this build";
         }
         page.languages.push_back(std::move(row));
     }
@@ -226,7 +272,7 @@ SettingsTabRefresh::Kind compare(const Structure& shown, const Structure& next, 
 
 SettingsTabRefresh::Kind SettingsTabRefresh::decide(Tab tab, const SettingsFeature::State& shown,
                                                     const SettingsFeature::State& next,
-                                                    const std::function<std::int64_t(DictationLanguage)>& packBytes)
+                                                    const ProPagePresentation::PackBytes& packBytes)
 {
     switch (tab) {
     case Tab::general: {
@@ -272,7 +318,8 @@ PermissionsPresentation PermissionsPresentation::make(const std::optional<Permis
     if (permissions) {
         for (auto& step : PermissionAdvisory::steps(*permissions)) {
             const bool request = step.remedy == PermissionAdvisory::Remedy::request;
-            result.actionNeeded.push_back({std::move(step), request});
+            const bool button = step.remedy != PermissionAdvisory::Remedy::blocked;
+            result.actionNeeded.push_back({std::move(step), request, button});
         }
         result.showsAccessibilityNote = permissions->onlyAccessibilityMissing();
     }
@@ -367,6 +414,7 @@ void HotkeyRecorder::start()
         return;
     recording_ = true;
     loneModifier_.reset();
+    held_.clear();
 }
 
 void HotkeyRecorder::stop()
@@ -374,6 +422,7 @@ void HotkeyRecorder::stop()
     recording_ = false;
     rejection_.reset();
     loneModifier_.reset();
+    held_.clear();
 }
 
 void HotkeyRecorder::toggle()
@@ -393,19 +442,33 @@ HotkeyRecorder::Outcome HotkeyRecorder::handle(const KeyEvent& event, HotkeyBind
         return Outcome::cancelled;
     }
     std::optional<HotkeyBinding> candidate;
+    const auto bit = HotkeyKeyCode::modifier(event.keyCode);
+    // Another modifier is involved when one went down since recording started, or when the event
+    // reports one held that is not this key's own kind (one held from before recording started).
+    const auto othersHeld = [&] {
+        const bool pressedHere = std::any_of(held_.begin(), held_.end(), [&](auto code) { return code != event.keyCode; });
+        return pressedHere || (bit && (event.modifiers.rawValue & ~bit->rawValue) != 0);
+    };
     switch (event.kind) {
     case KeyEvent::Kind::modifierDown:
-        // Caps Lock and keys that are no modifier give nothing.
-        loneModifier_ = HotkeyKeyCode::modifier(event.keyCode) ? std::optional(event.keyCode) : std::nullopt;
-        return Outcome::consumed;
-    case KeyEvent::Kind::modifierUp:
-        if (loneModifier_ != event.keyCode) {
+        // Caps Lock and keys that are no modifier give nothing; a second modifier spoils the first.
+        if (!bit) {
             loneModifier_.reset();
             return Outcome::consumed;
         }
+        loneModifier_ = othersHeld() ? std::nullopt : std::optional(event.keyCode);
+        if (std::find(held_.begin(), held_.end(), event.keyCode) == held_.end())
+            held_.push_back(event.keyCode);
+        return Outcome::consumed;
+    case KeyEvent::Kind::modifierUp: {
+        const bool lone = bit && loneModifier_ == event.keyCode && !othersHeld();
+        std::erase(held_, event.keyCode);
         loneModifier_.reset();
+        if (!lone)
+            return Outcome::consumed;
         candidate = HotkeyBinding{event.keyCode, HotkeyModifiers::none, binding.activation};
         break;
+    }
     case KeyEvent::Kind::keyDown:
         loneModifier_.reset();
         candidate = HotkeyBinding{event.keyCode, event.modifiers, binding.activation};

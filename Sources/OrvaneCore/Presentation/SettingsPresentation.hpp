@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -23,6 +24,8 @@ struct SettingsSheetPane {
     static std::string_view rawValue(Pane pane);
     static std::optional<Pane> fromRaw(std::string_view raw);
     static std::string title(Pane pane);
+    // The desktop symbol beside the title, one the kit draws.
+    static std::string_view symbol(Pane pane);
     // "SETTINGS" for every pane but About, which stands under "ABOUT".
     static std::string heading(Pane pane);
 };
@@ -50,14 +53,17 @@ struct ProPagePresentation {
         std::string detail;
         bool operator==(const EngineStatus&) const = default;
     };
-    enum class Controls { download, downloading, verifying, preparing, installed, failed };
+    // none: nothing can be downloaded for this build, so no control is offered.
+    enum class Controls { download, downloading, verifying, preparing, installed, failed, none };
     struct UpdateRow {
         std::string label;
         std::string accessibilityLabel;
         bool operator==(const UpdateRow&) const = default;
     };
     struct LanguageRow {
-        enum class Kind { failed, progress, installed, install };
+        // unavailable: the pack is not offered, since no recogniser here hears the language or no
+        // pack of it is published.
+        enum class Kind { failed, progress, installed, install, unavailable };
         DictationLanguage language = DictationLanguage::english;
         std::string name;
         Kind kind = Kind::install;
@@ -67,7 +73,12 @@ struct ProPagePresentation {
     };
 
     EngineStatus engine;
+    // The Pro section's first line: what the Pro models do here, or that none is published.
+    std::string headline;
     std::optional<std::string> versionLabel;
+    // Symbol name and text; none when nothing is offered.
+    std::vector<std::pair<std::string, std::string>> facts;
+    // Empty when nothing is offered.
     std::string privacyLine;
     // The compatibility row: the caveat (informational) or the reason (a warning).
     std::optional<std::string> compatibilityText;
@@ -84,12 +95,13 @@ struct ProPagePresentation {
     std::optional<UpdateRow> update;
     std::vector<DictationLanguage> pickerChoices;
     DictationLanguage pickerSelection = DictationLanguage::english;
+    std::string languageNote;
     std::vector<LanguageRow> languages;
     bool operator==(const ProPagePresentation&) const = default;
 
-    // packBytes: what installing a language's pack would download.
-    static ProPagePresentation make(const SettingsFeature::State& state,
-                                    const std::function<std::int64_t(DictationLanguage)>& packBytes);
+    // packBytes: what installing a language's pack would download; nothing when none is published.
+    using PackBytes = std::function<std::optional<std::int64_t>(DictationLanguage)>;
+    static ProPagePresentation make(const SettingsFeature::State& state, const PackBytes& packBytes);
     // completed over total, 0 below a total of 1, clamped to 0…1.
     static double downloadFraction(std::int64_t completed, std::int64_t total);
 };
@@ -102,7 +114,7 @@ struct SettingsTabRefresh {
     enum class Kind { none, update, rebuild };
 
     static Kind decide(Tab tab, const SettingsFeature::State& shown, const SettingsFeature::State& next,
-                       const std::function<std::int64_t(DictationLanguage)>& packBytes);
+                       const ProPagePresentation::PackBytes& packBytes);
 };
 
 struct PermissionsPresentation {
@@ -116,6 +128,8 @@ struct PermissionsPresentation {
         PermissionAdvisory::Step step;
         // The step asks for capture again; otherwise its button opens the desktop's settings.
         bool requestsCapture = false;
+        // A blocked step has no button: no settings page, the app's own included, can fix it.
+        bool hasButton = true;
     };
     std::vector<Step> actionNeeded;
     std::vector<Row> rows;
@@ -163,14 +177,17 @@ struct ShortcutCardPresentation {
 
 // The hotkey recorder's decisions: it listens only while recording, turns each key event into a
 // candidate and checks it with the binding policy. A lone modifier key becomes the candidate when
-// it is released with no other key pressed meanwhile, so combinations can still be pressed.
+// it is released after being pressed with nothing else held and nothing else pressed meanwhile, so
+// combinations can still be pressed.
 class HotkeyRecorder {
 public:
     struct KeyEvent {
         enum class Kind { keyDown, modifierDown, modifierUp };
         Kind kind = Kind::keyDown;
         std::uint16_t keyCode = 0;
-        HotkeyModifiers modifiers; // held with a key-down
+        // Held with a key-down; with a modifier's press or release, the modifiers the toolkit
+        // reports held, which may or may not count that key's own.
+        HotkeyModifiers modifiers;
     };
     enum class Outcome { passedOn, consumed, cancelled, accepted, refused };
 
@@ -189,6 +206,8 @@ private:
     bool recording_ = false;
     std::optional<std::string> rejection_;
     std::optional<std::uint16_t> loneModifier_;
+    // Modifier keys pressed since recording started and not yet released.
+    std::vector<std::uint16_t> held_;
 };
 
 } // namespace orvane

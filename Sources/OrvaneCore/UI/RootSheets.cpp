@@ -5,46 +5,86 @@
 #include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace orvane {
 
 RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<void(const std::string&)> revealFile)
-    : store_(store)
+    : store_(store), host_(host)
 {
     // Made bottom to top: the feedback sheet first, the crash notice over it.
     feedbackSheet_ = new FeedbackSheetView(store_);
-    feedbackBackdrop_ = new SheetBackdrop(host, feedbackSheet_, {}, [this] {
+    feedbackBackdrop_ = new SheetBackdrop(host, feedbackSheet_, FeedbackSheetContent::veilOpacity, {}, [this] {
         store_.send(FeedbackSheetContent::closed());
     });
     crashNotice_ = new CrashNoticeView(store_, std::move(revealFile));
-    crashBackdrop_ = new SheetBackdrop(host, crashNotice_,
+    crashBackdrop_ = new SheetBackdrop(host, crashNotice_, CrashNoticeContent::veilOpacity,
                                        {CrashNoticeContent::shadowRadius, CrashNoticeContent::shadowOffsetDown,
                                         CrashNoticeContent::shadowOpacity});
+    devicePoll_.setInterval(2000);
+    QObject::connect(&devicePoll_, &QTimer::timeout, &guard_,
+                     [this] { store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}}); });
     const auto later = [this](const auto&) { kit::later(&guard_, [this] { update(); }); };
     host->installEventFilter(&stayOnTop_);
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::showingSettings, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
     update();
 }
 
+RootSheets::~RootSheets() { delete settingsBackdrop_; }
+
 void RootSheets::update()
 {
     const auto& state = store_.state();
     feedbackBackdrop_->setVisible(state.showingFeedback);
+    showSettings(state.showingSettings);
     crashBackdrop_->setVisible(CrashNoticeContent::isShown(state));
     feedbackBackdrop_->layOut();
     crashBackdrop_->layOut();
     raiseInOrder();
 }
 
+SettingsSheet* RootSheets::settingsSheet() const
+{
+    return settingsBackdrop_ ? static_cast<SettingsSheet*>(settingsBackdrop_->card()) : nullptr;
+}
+
+void RootSheets::showSettings(bool showing)
+{
+    if (showing == (settingsBackdrop_ != nullptr))
+        return;
+    if (!showing) {
+        devicePoll_.stop();
+        auto* backdrop = std::exchange(settingsBackdrop_, nullptr);
+        backdrop->hide();
+        backdrop->deleteLater();
+        return;
+    }
+    const auto close = [this] { store_.send(AppFeature::SetShowingSettings{false}); };
+    auto* sheet = new SettingsSheet(settingsStore(store_), historyStore(store_), close);
+    settingsBackdrop_ = new SheetBackdrop(host_, sheet, {SettingsSheet::shadowRadius, SettingsSheet::shadowOffsetDown,
+                                                         SettingsSheet::shadowOpacity}, close);
+    settingsBackdrop_->show();
+    sheet->setFocus();
+    store_.send(AppFeature::Settings{SettingsFeature::RefreshPermissions{}});
+    store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}});
+    devicePoll_.start();
+}
+
 void RootSheets::raiseInOrder()
 {
     feedbackBackdrop_->raise();
+    if (settingsBackdrop_)
+        settingsBackdrop_->raise();
     crashBackdrop_->raise();
 }
 

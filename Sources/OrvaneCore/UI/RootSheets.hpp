@@ -1,14 +1,17 @@
 #pragma once
 
-// The crash notice and the feedback sheet over a window, on the root store: each shows on a dimmed
-// veil while its root field says so, the crash notice above the feedback sheet, and each closes
-// only through a root action. A click on the feedback sheet's veil closes it; the crash notice's
-// veil takes clicks without acting, so the notice is answered by its own buttons.
+// The feedback sheet, the settings sheet and the crash notice over a window, on the root store: each
+// shows on a dimmed veil while its root field says so, in that order from bottom to top, and each
+// closes only through a root action. A click on the veil of either sheet closes it; the crash
+// notice's veil takes clicks without acting, so the notice is answered by its own buttons. The
+// settings sheet is made afresh each time it opens, so it opens on General, and while it shows the
+// microphones are read again every two seconds, so its picker follows plugging.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
 #include "Store/Store.hpp"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -20,11 +23,13 @@ namespace orvane {
 
 class CrashNoticeView;
 class FeedbackSheetView;
+class SettingsSheet;
 class SheetBackdrop;
 
 class RootSheets {
 public:
     RootSheets(Store<AppFeature>& store, QWidget* host, std::function<void(const std::string&)> revealFile = {});
+    ~RootSheets();
     RootSheets(const RootSheets&) = delete;
     RootSheets& operator=(const RootSheets&) = delete;
 
@@ -32,6 +37,9 @@ public:
     FeedbackSheetView& feedbackSheet() const { return *feedbackSheet_; }
     SheetBackdrop* crashBackdrop() const { return crashBackdrop_; }
     SheetBackdrop* feedbackBackdrop() const { return feedbackBackdrop_; }
+    // Nothing while the settings sheet is closed.
+    SheetBackdrop* settingsBackdrop() const { return settingsBackdrop_; }
+    SettingsSheet* settingsSheet() const;
 
     // Shows or hides each backdrop for the store's current state.
     void update();
@@ -47,14 +55,18 @@ private:
         RootSheets& sheets_;
     };
     void raiseInOrder();
+    void showSettings(bool showing);
 
     Store<AppFeature>& store_;
+    QWidget* host_;
     QObject guard_;
     StayOnTop stayOnTop_{*this};
     CrashNoticeView* crashNotice_;
     FeedbackSheetView* feedbackSheet_;
     SheetBackdrop* crashBackdrop_;
     SheetBackdrop* feedbackBackdrop_;
+    SheetBackdrop* settingsBackdrop_ = nullptr;
+    QTimer devicePoll_;
     std::vector<Subscription> subscriptions_;
 };
 

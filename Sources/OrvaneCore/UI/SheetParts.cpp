@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -87,8 +88,9 @@ void remeasure(QWidget* from, QWidget* root)
 
 } // namespace sheet
 
-SheetBackdrop::SheetBackdrop(QWidget* host, QWidget* card, Shadow shadow, std::function<void()> onVeilClicked)
-    : QWidget(host), card_(card), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked))
+SheetBackdrop::SheetBackdrop(QWidget* host, QWidget* card, double veilOpacity, Shadow shadow,
+                             std::function<void()> onVeilClicked)
+    : QWidget(host), card_(card), veilOpacity_(veilOpacity), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked))
 {
     card_->setParent(this);
     host->installEventFilter(this);
@@ -107,6 +109,8 @@ void SheetBackdrop::layOut()
         h = card_->layout()->totalHeightForWidth(w);
     if (h <= 0)
         h = card_->sizeHint().height();
+    // A card of a fixed height (the settings sheet) keeps it.
+    h = std::clamp(h, card_->minimumHeight(), card_->maximumHeight());
     h = std::min(h, std::max(120, height() - 24));
     card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     update();
@@ -122,12 +126,29 @@ bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool SheetBackdrop::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !card_->isAncestorOf(from))
+        from = card_;
+    // Walk the window's focus chain from the focused control, keeping to the card's own controls.
+    QWidget* candidate = from;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate != card_ && card_->isAncestorOf(candidate) && candidate->isVisibleTo(card_) &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) && !candidate->focusProxy()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != from);
+    return true;
+}
+
 void SheetBackdrop::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = Appearance::current();
-    painter.fillRect(rect(), kit::color(OrvaneTheme::black.withAlpha(scheme == ColorScheme::dark ? 0.5 : 0.28)));
+    painter.fillRect(rect(), kit::color(OrvaneTheme::black.withAlpha(veilOpacity_)));
     // The card is opaque: a repaint inside it (a spinner, a caret) needs no new blur of its shadow.
     const double r = OrvaneTheme::cardRadius;
     if (QRectF(card_->geometry()).adjusted(r, r, -r, -r).contains(QRectF(event->rect())))

@@ -25,8 +25,9 @@ void remeasure(QWidget* from, QWidget* root);
 
 } // namespace sheet
 
-// Covers its host window with a dim veil and holds one card in the middle, with the card's shadow.
-// A click on the veil, outside the card, calls onVeilClicked when given.
+// Covers its host window with a veil of black at veilOpacity and holds one card in the middle, with the card's shadow.
+// A click on the veil, outside the card, calls onVeilClicked when given. While it shows, Tab moves
+// between the card's controls only, so the keyboard stays on the sheet as on a modal window.
 class SheetBackdrop : public QWidget {
 public:
     struct Shadow {
@@ -34,7 +35,8 @@ public:
         double offsetDown = 10;
         double opacity = 0.18;
     };
-    SheetBackdrop(QWidget* host, QWidget* card, Shadow shadow, std::function<void()> onVeilClicked = {});
+    SheetBackdrop(QWidget* host, QWidget* card, double veilOpacity, Shadow shadow,
+                  std::function<void()> onVeilClicked = {});
 
     QWidget* card() const { return card_; }
     // Centres the card at the size its content needs for its width.
@@ -42,11 +44,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
 private:
     QWidget* card_;
+    double veilOpacity_;
     Shadow shadow_;
     std::function<void()> onVeilClicked_;
 };

@@ -13,6 +13,7 @@ struct FakeKeyboard::Shared {
     int sending = 0; // sends in flight; a tap's removal waits for them, as a tap thread's join would
     int most = 0;
     int installs = 0;
+    int controlTaps = 0;
     bool refuses = false;
     bool trusted = true;
     bool canPost = true;
@@ -66,6 +67,14 @@ bool FakeKeyboard::canPostEvents()
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->canPost;
+}
+
+bool FakeKeyboard::tapControlKey()
+{
+    std::lock_guard lock(shared_->mutex);
+    if (!shared_->canPost) return false;
+    ++shared_->controlTaps;
+    return true;
 }
 
 void FakeKeyboard::setRefusesTaps(bool refuses)
@@ -149,6 +158,12 @@ int FakeKeyboard::installs() const
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->installs;
+}
+
+int FakeKeyboard::controlTaps() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->controlTaps;
 }
 
 } // namespace orvane

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<KeyboardTap> installTap(Callback callback) override;
     bool isTrusted() override;
     bool canPostEvents() override;
+    bool tapControlKey() override;
 
     void setRefusesTaps(bool refuses);
     void setTrusted(bool trusted);
@@ -36,6 +37,7 @@ public:
     int attachedTaps() const;
     int mostAttachedAtOnce() const;
     int installs() const;
+    int controlTaps() const;
 
 private:
     struct Shared;

@@ -57,6 +57,10 @@ public:
     virtual bool isTrusted() = 0;
     // The desktop accepts synthetic key events from this process.
     virtual bool canPostEvents() = 0;
+    // Presses and releases Control once. An Alt key pressed and released on its own opens the menu
+    // bar of many apps, which takes the focus from the field being dictated into; a Control tap in
+    // between makes it a chord. False when no synthetic event could be posted.
+    virtual bool tapControlKey() = 0;
 };
 
 } // namespace orvane

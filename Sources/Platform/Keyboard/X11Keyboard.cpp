@@ -7,6 +7,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 #include <pthread.h>
@@ -15,13 +16,14 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace orvane {
 namespace {
 
 std::optional<int> inputExtensionOpcode(Display* display)
 {
-    std::lock_guard lock(x11::extensionQueryMutex());
+    std::lock_guard lock(x11::extensionLock());
     x11::ErrorTrap trap(display);
     int opcode = 0, event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
@@ -35,7 +37,7 @@ std::optional<int> inputExtensionOpcode(Display* display)
 
 bool hasRecord(Display* display)
 {
-    std::lock_guard lock(x11::extensionQueryMutex());
+    std::lock_guard lock(x11::extensionLock());
     x11::ErrorTrap trap(display);
     int major = 0, minor = 0;
     return XRecordQueryVersion(display, &major, &minor) && !trap.failed();
@@ -43,7 +45,7 @@ bool hasRecord(Display* display)
 
 bool hasXTest(Display* display)
 {
-    std::lock_guard lock(x11::extensionQueryMutex());
+    std::lock_guard lock(x11::extensionLock());
     x11::ErrorTrap trap(display);
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(display, &event, &error, &major, &minor) && !trap.failed();
@@ -119,6 +121,13 @@ protected:
 
     virtual void run() = 0;
 
+    // A key event or an interruption read from the connection, delivered once the lock is let go.
+    struct Received {
+        unsigned xKeyCode;
+        bool press;
+        bool interruption;
+    };
+
     Keyboard::Callback callback_;
     X11KeyTranslator translator_;
 
@@ -155,6 +164,7 @@ private:
 
     bool select()
     {
+        std::lock_guard lock(x11::extensionLock());
         Display* dpy = display_->display();
         x11::ErrorTrap trap(dpy);
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -172,11 +182,24 @@ private:
     void run() override
     {
         Display* dpy = display_->display();
+        std::vector<Received> received;
         while (true) {
-            while (!display_->lost() && XPending(dpy) > 0) {
-                XEvent event;
-                XNextEvent(dpy, &event);
-                handle(event);
+            received.clear();
+            {
+                // The input extension's event conversion reads its display list: under the lock,
+                // and nothing is delivered until it is let go.
+                std::lock_guard lock(x11::extensionLock());
+                while (!display_->lost() && XPending(dpy) > 0) {
+                    XEvent event;
+                    XNextEvent(dpy, &event);
+                    read(event, received);
+                }
+            }
+            for (const Received& r : received) {
+                if (r.interruption)
+                    interrupted();
+                else
+                    deliver(r.xKeyCode, r.press);
             }
             if (display_->lost()) {
                 interrupted();
@@ -187,7 +210,7 @@ private:
         }
     }
 
-    void handle(XEvent& event)
+    void read(XEvent& event, std::vector<Received>& received)
     {
         if (event.type != GenericEvent || event.xcookie.extension != opcode_)
             return;
@@ -198,13 +221,13 @@ private:
         case XI_RawKeyPress:
         case XI_RawKeyRelease: {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            deliver(static_cast<unsigned>(raw->detail), event.xcookie.evtype == XI_RawKeyPress);
+            received.push_back({static_cast<unsigned>(raw->detail), event.xcookie.evtype == XI_RawKeyPress, false});
             break;
         }
         case XI_HierarchyChanged: {
             const auto* change = static_cast<const XIHierarchyEvent*>(event.xcookie.data);
             if (change->flags & (XISlaveRemoved | XIDeviceDisabled))
-                interrupted();
+                received.push_back({0, false, true});
             break;
         }
         default:
@@ -238,6 +261,7 @@ public:
         // Neither request has a reply, so a server that went away meanwhile costs one failed flush
         // rather than a sync that would never return.
         if (context_ && !data_->lost()) {
+            std::lock_guard lock(x11::extensionLock());
             XRecordDisableContext(control_->display(), context_);
             XRecordFreeContext(control_->display(), context_);
             XFlush(control_->display());
@@ -255,6 +279,7 @@ private:
 
     bool enable()
     {
+        std::lock_guard lock(x11::extensionLock());
         struct RangeFree {
             void operator()(XRecordRange* range) const { XFree(range); }
         };
@@ -291,14 +316,20 @@ private:
             return;
         int type = data->data[0] & 0x7F;
         if (type == KeyPress || type == KeyRelease)
-            reinterpret_cast<RecordTap*>(self)->deliver(data->data[1], type == KeyPress);
+            reinterpret_cast<RecordTap*>(self)->received_.push_back({data->data[1], type == KeyPress, false});
     }
 
     void run() override
     {
         Display* dpy = data_->display();
         while (true) {
-            XRecordProcessReplies(dpy);
+            {
+                std::lock_guard lock(x11::extensionLock());
+                XRecordProcessReplies(dpy);
+            }
+            for (const Received& r : received_)
+                deliver(r.xKeyCode, r.press);
+            received_.clear();
             if (data_->lost()) {
                 interrupted();
                 return;
@@ -311,6 +342,7 @@ private:
     std::unique_ptr<x11::Connection> control_;
     std::unique_ptr<x11::Connection> data_;
     XRecordContext context_ = 0;
+    std::vector<Received> received_;   // filled by intercepted() on the tap's thread
 };
 
 } // namespace
@@ -330,21 +362,61 @@ std::unique_ptr<KeyboardTap> X11Keyboard::installTap(Callback callback)
     return RecordTap::install(options_.displayName, std::move(callback));
 }
 
+X11Keyboard::X11Keyboard() = default;
+
+X11Keyboard::X11Keyboard(Options options) : options_(std::move(options)) {}
+
+X11Keyboard::~X11Keyboard() = default;
+
+X11Keyboard::Probe* X11Keyboard::probe()
+{
+    if (probe_ && probe_->connection->lost())
+        probe_.reset();
+    if (!probe_) {
+        auto connection = x11::Connection::open(options_.displayName);
+        if (!connection)
+            return nullptr;
+        Display* display = connection->display();
+        auto fresh = std::make_unique<Probe>();
+        fresh->listens = options_.listener == Listener::record           ? hasRecord(display)
+                       : options_.listener == Listener::inputExtension ? inputExtensionOpcode(display).has_value()
+                                                                       : inputExtensionOpcode(display) || hasRecord(display);
+        fresh->hasXTest = hasXTest(display);
+        fresh->connection = std::move(connection);
+        probe_ = std::move(fresh);
+    }
+    return probe_.get();
+}
+
 bool X11Keyboard::isTrusted()
 {
-    auto display = x11::Connection::open(options_.displayName);
-    if (!display)
-        return false;
-    bool listens = options_.listener == Listener::record ? hasRecord(display->display())
-                 : options_.listener == Listener::inputExtension ? inputExtensionOpcode(display->display()).has_value()
-                 : inputExtensionOpcode(display->display()) || hasRecord(display->display());
-    return listens && hasXTest(display->display());
+    std::lock_guard lock(mutex_);
+    const Probe* p = probe();
+    return p && p->listens && p->hasXTest;
 }
 
 bool X11Keyboard::canPostEvents()
 {
-    auto display = x11::Connection::open(options_.displayName);
-    return display && hasXTest(display->display());
+    std::lock_guard lock(mutex_);
+    const Probe* p = probe();
+    return p && p->hasXTest;
+}
+
+bool X11Keyboard::tapControlKey()
+{
+    std::lock_guard lock(mutex_);
+    const Probe* p = probe();
+    if (!p || !p->hasXTest)
+        return false;
+    Display* display = p->connection->display();
+    std::lock_guard extensions(x11::extensionLock());
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    if (control == 0)
+        return false;
+    const bool posted = XTestFakeKeyEvent(display, control, True, CurrentTime) &&
+                        XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XFlush(display);
+    return posted;
 }
 
 } // namespace orvane

@@ -16,10 +16,19 @@ public:
         std::lock_guard lock(engine_->mutex_);
         engine_->tasks_[index_].samples += count;
     }
-    void endAudio() override
+    void endAudio(std::function<void()> audioTaken) override
     {
-        std::lock_guard lock(engine_->mutex_);
-        engine_->tasks_[index_].ended = true;
+        {
+            std::lock_guard lock(engine_->mutex_);
+            auto& task = engine_->tasks_[index_];
+            task.ended = true;
+            if (!audioTaken) return;
+            if (engine_->behind_) {
+                task.audioTaken = std::move(audioTaken);
+                return;
+            }
+        }
+        audioTaken();
     }
     void cancel() override
     {
@@ -92,6 +101,25 @@ void FakeSpeechEngine::setAccess(SpeechAccess access)
     access_ = access;
 }
 
+void FakeSpeechEngine::setBehind(bool behind)
+{
+    std::lock_guard lock(mutex_);
+    behind_ = behind;
+}
+
+bool FakeSpeechEngine::takeAudio(std::size_t index)
+{
+    std::function<void()> taken;
+    {
+        std::lock_guard lock(mutex_);
+        taken = std::move(tasks_.at(index).audioTaken);
+        tasks_.at(index).audioTaken = nullptr;
+    }
+    if (!taken) return false;
+    taken();
+    return true;
+}
+
 bool FakeSpeechEngine::available() const
 {
     std::lock_guard lock(mutex_);
@@ -128,7 +156,7 @@ void FakeSpeechEngine::send(std::size_t index, const std::optional<SpeechResult>
 std::size_t FakeSpeechEngine::addTask(std::vector<std::string> contextualStrings, SpeechResultHandler handler)
 {
     std::lock_guard lock(mutex_);
-    tasks_.push_back({std::move(contextualStrings), std::move(handler), 0, false, false});
+    tasks_.push_back({std::move(contextualStrings), std::move(handler), 0, false, false, {}});
     return tasks_.size() - 1;
 }
 

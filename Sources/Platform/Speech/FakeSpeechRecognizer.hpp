@@ -18,6 +18,7 @@ struct FakeSpeechTaskRecord {
     std::size_t samples = 0;
     bool ended = false;
     bool cancelled = false;
+    std::function<void()> audioTaken;   // held while the engine is behind (see setBehind)
 };
 
 class FakeSpeechEngine : public SpeechEngine, public std::enable_shared_from_this<FakeSpeechEngine> {
@@ -30,6 +31,11 @@ public:
     void setLocales(std::vector<CaptureLocale> locales);
     void setAvailable(bool available);
     void setAccess(SpeechAccess access);
+    // A recogniser that is behind the microphone: the end of audio is taken only when the test says
+    // so (takeAudio). Otherwise every task takes its audio at once.
+    void setBehind(bool behind);
+    // The task has decoded everything appended before its end of audio; false when nothing waited.
+    bool takeAudio(std::size_t index);
 
     // Tasks in the order they were started.
     std::size_t taskCount() const;
@@ -48,6 +54,7 @@ private:
     std::vector<CaptureLocale> locales_{{"en-US", true}};
     bool available_ = true;
     SpeechAccess access_ = SpeechAccess::granted;
+    bool behind_ = false;
     std::vector<FakeSpeechTaskRecord> tasks_;
     friend class FakeSpeechTask;
 };

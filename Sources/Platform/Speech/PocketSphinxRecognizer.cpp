@@ -132,6 +132,7 @@ struct PocketSphinxEngine::Decoder {
     std::string searchName;             // the decoder's one language-model search
     std::optional<std::string> appliedContext;   // none before the first utterance
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
+    std::set<std::string> addedWords;              // words put into the dictionary for a context
     PocketSphinxOptions options;
 
     ~Decoder()
@@ -264,7 +265,10 @@ struct PocketSphinxEngine::Decoder {
         std::vector<WeightedSentence> sentences;
         for (const auto& [phrase, tokens] : phrases) {
             // A term's spelling belongs to the term: the parts of "API_KEY" stay plain words.
-            if (tokens.size() == 1 && tokens[0].second == phrase && tokens[0].first != phrase) spelling.emplace(tokens[0]);
+            if (tokens.size() == 1 && tokens[0].second == phrase && tokens[0].first != phrase &&
+                !(onlyInitialCapital(tokens[0].first, tokens[0].second) && installedWord(tokens[0].first))) {
+                spelling.emplace(tokens[0]);
+            }
             WeightedSentence sentence;
             for (const auto& [lower, original] : tokens) {
                 if (lower.size() > maxWordLength) {
@@ -332,6 +336,25 @@ struct PocketSphinxEngine::Decoder {
         return ngram_model_set_init(config, models, names, weights, count + 1);
     }
 
+    // A capital initial on a word the installed dictionary knows says nothing of the word: on screen
+    // it is as often a sentence's first word ("The") as a name, and as a spelling it would capitalise
+    // that word all through the dictation. Such a term still biases what is heard.
+    static bool onlyInitialCapital(const std::string& lower, const std::string& original)
+    {
+        return !original.empty() && std::isupper(static_cast<unsigned char>(original[0])) &&
+               original.compare(1, std::string::npos, lower, 1, std::string::npos) == 0;
+    }
+
+    // In the installed dictionary, not added for an earlier context.
+    bool installedWord(const std::string& lower)
+    {
+        if (addedWords.count(lower)) return false;
+        char* phones = ps_lookup_word(ps, lower.c_str());
+        if (!phones) return false;
+        ckd_free(phones);
+        return true;
+    }
+
     // Adds the word's missing dictionary entries to `entries`; false when it has no pronunciation.
     bool pronounce(const std::string& lower, const std::string& original,
                    std::vector<std::pair<std::string, std::string>>& entries)
@@ -342,6 +365,7 @@ struct PocketSphinxEngine::Decoder {
             return true;
         }
         auto prons = LetterToSound::pronunciations(original);
+        if (!prons.empty()) addedWords.insert(lower);
         for (std::size_t i = 0; i < prons.size(); ++i) {
             entries.emplace_back(i == 0 ? lower : lower + "(" + std::to_string(i + 1) + ")", prons[i]);
         }
@@ -423,6 +447,9 @@ struct TaskState {
     std::mutex wakeMutex;
     std::condition_variable wake;
     std::mutex handlerMutex;    // held while the handler runs, so cancel() can wait for it
+    std::mutex takenMutex;              // guards the two below
+    std::function<void()> audioTaken;   // run once the ring is drained after the end of audio
+    bool drained = false;               // every sample up to the end of audio is decoded
 
     void run();
     void deliver(const std::optional<SpeechResult>& result, const std::optional<std::string>& error)
@@ -479,6 +506,21 @@ void TaskState::run()
         std::unique_lock lock(wakeMutex);
         wake.wait_for(lock, std::chrono::milliseconds(10));
     }
+    // Every sample is in: the text so far covers the whole dictation, so a final result that comes
+    // too late still leaves all of it behind.
+    int32 score = 0;
+    if (std::string text = d.mappedText(ps_get_hyp(d.ps, &score)); text != lastPartial && !text.empty()) {
+        SpeechResult partial;
+        partial.text = text;
+        deliver(partial, std::nullopt);
+    }
+    std::function<void()> taken;
+    {
+        std::lock_guard lock(takenMutex);
+        drained = true;
+        taken = std::move(audioTaken);
+    }
+    if (taken && !cancelled.load()) taken();
     ps_end_utt(d.ps);
     if (cancelled.load()) return;
     deliver(d.finalResult(), std::nullopt);
@@ -500,8 +542,17 @@ public:
         s.ring.push(samples, count, [](float v) { return static_cast<int16>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); });
     }
 
-    void endAudio() override
+    void endAudio(std::function<void()> audioTaken) override
     {
+        if (audioTaken) {
+            std::unique_lock lock(state_->takenMutex);
+            if (state_->drained) {
+                lock.unlock();
+                audioTaken();
+            } else {
+                state_->audioTaken = std::move(audioTaken);
+            }
+        }
         state_->ended.store(true, std::memory_order_release);
         state_->wake.notify_all();
     }

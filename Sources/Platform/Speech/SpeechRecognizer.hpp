@@ -36,8 +36,11 @@ public:
     virtual ~SpeechRecognitionTask() = default;
     // Audio-thread safe: copies into memory prepared when the task was made; never blocks.
     virtual void append(const float* samples16k, std::size_t count) = 0;
-    // No more audio: the final result follows.
-    virtual void endAudio() = 0;
+    // No more audio: the final result follows. `audioTaken`, when given, runs once on the recogniser's
+    // thread as soon as every sample appended before this call has been decoded, before the final
+    // result is made; a busy machine can leave the recogniser seconds behind the microphone. A later
+    // call without a callback keeps the earlier one.
+    virtual void endAudio(std::function<void()> audioTaken = {}) = 0;
     // Stops recognition; the handler is not called again once this returns (unless it is called
     // from inside the handler, where the current call simply finishes).
     virtual void cancel() = 0;

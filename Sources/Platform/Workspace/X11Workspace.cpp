@@ -238,7 +238,7 @@ x11::Connection* X11SyntheticInput::connection()
         connection_ = x11::Connection::open();
     if (connection_ && !checked_) {
         int event = 0, error = 0, major = 0, minor = 0;
-        std::lock_guard lock(x11::extensionQueryMutex());
+        std::lock_guard extensions(x11::extensionLock());
         hasXTest_ = XTestQueryExtension(connection_->display(), &event, &error, &major, &minor);
         checked_ = true;
     }
@@ -255,6 +255,7 @@ namespace {
 
 bool pressAll(Display* display, const std::vector<KeyCode>& keys)
 {
+    std::lock_guard extensions(x11::extensionLock());
     for (KeyCode key : keys)
         if (!XTestFakeKeyEvent(display, key, True, CurrentTime))
             return false;

@@ -47,15 +47,16 @@ void prepareXlib()
 
 } // namespace
 
-std::mutex& extensionQueryMutex()
+std::recursive_mutex& extensionLock()
 {
-    static std::mutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
 std::unique_ptr<Connection> Connection::open(const std::optional<std::string>& name)
 {
     prepareXlib();
+    std::lock_guard lock(extensionLock());
     Display* display = XOpenDisplay(name ? name->c_str() : nullptr);
     if (!display)
         return nullptr;
@@ -73,6 +74,8 @@ Connection::~Connection()
 {
     // A lost connection is left open: Xlib may still hold its lock, and closing it would hang.
     if (!lost_) {
+        // Closing runs every extension's close hook, which edits that extension's display list.
+        std::lock_guard lock(extensionLock());
         XCloseDisplay(display_);
         return;
     }

@@ -14,11 +14,13 @@
 
 namespace orvane::x11 {
 
-// Held around every query of an extension's version (XInput, XTest, Record): the extension libraries
-// make their per-process extension records on first use without a lock of their own, so two threads
-// asking at once (the hotkey tap starting on a worker while the main thread probes the permissions)
-// could crash inside libXext.
-std::mutex& extensionQueryMutex();
+// Held around opening and closing every connection and around every call into the extension
+// libraries (XInput, XTest, Record), reading their events included. Those libraries keep one list of
+// displays per extension for the whole process, make it on first use and read its cache without a
+// lock of their own: a connection closed on one thread frees the entry that another thread, probing
+// the permissions or reading key events on its own connection, is reading. Recursive, so a holder
+// may open a connection. Never held while calling out of the layer.
+std::recursive_mutex& extensionLock();
 
 // Owns one Display. Not thread-safe: the owner serialises its use.
 class Connection {

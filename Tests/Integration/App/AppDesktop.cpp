@@ -2,6 +2,8 @@
 
 #include "SynthesizedSpeech.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -281,6 +284,114 @@ bool windowShown(const std::string& name)
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return shown;
+}
+
+std::string activeWindowName()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    auto* previous = XSetErrorHandler(ignoreErrors);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32 && count == 1) active = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    const std::string name = active == None ? std::string() : windowName(display, active);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return name;
+}
+
+bool holdsSteadily(const std::function<bool()>& condition, const std::function<void()>& restore,
+                   std::chrono::milliseconds deadline)
+{
+    std::optional<std::chrono::steady_clock::time_point> since;
+    return eventually([&] {
+        if (condition()) {
+            if (!since) since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - *since >= 500ms;
+        }
+        since.reset();
+        if (restore) restore();
+        return false;
+    }, deadline);
+}
+
+bool dictate(const std::vector<std::int16_t>& samples, const std::string& overlay)
+{
+    PipeMicrophone microphone;
+    const bool listening = holdDictationKey([&] { return windowShown(overlay); });
+    const bool spokeAll = listening && microphone.speak(samples);
+    pressRightAlt(false);
+    return spokeAll;
+}
+
+bool hasWords(const std::string& text, const std::vector<std::string>& words)
+{
+    std::vector<std::string> pieces;
+    std::istringstream stream(text);
+    for (std::string piece; stream >> piece;) {
+        if (piece.back() == '.') piece.pop_back();
+        for (auto& c : piece) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        pieces.push_back(piece);
+    }
+    return std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+        return std::find(pieces.begin(), pieces.end(), word) != pieces.end();
+    });
+}
+
+std::unique_ptr<TerminalTarget> TerminalTarget::open(const fs::path& folder)
+{
+    std::unique_ptr<TerminalTarget> target(new TerminalTarget);
+    target->file_ = folder / ("xterm-received-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+    const std::string command = "stty raw -echo; exec cat > '" + target->file_.string() + "'";
+    target->xterm_ = ChildProcess::start({"xterm", "-xrm",
+                                          "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
+                                          "-e", "sh", "-c", command});
+    if (!target->xterm_ || !eventually([&] { return fs::exists(target->file_); }, 20s)) return nullptr;
+    return target;
+}
+
+bool TerminalTarget::bringForward()
+{
+    const std::string pid = std::to_string(xterm_->pid());
+    return holdsSteadily([&] { return outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n"; },
+                         [&] { outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); },
+                         30s);
+}
+
+std::string TerminalTarget::received() const
+{
+    std::ifstream file(file_, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+BusyProcessors::BusyProcessors()
+{
+    const unsigned count = 2 * std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) {
+        threads_.emplace_back([this] {
+            volatile std::uint64_t sink = 0;
+            while (!stop_.load(std::memory_order_relaxed))
+                for (int k = 0; k < 100000; ++k) sink = sink + static_cast<std::uint64_t>(k);
+        });
+    }
+}
+
+BusyProcessors::~BusyProcessors()
+{
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
 }
 
 } // namespace orvane::testing

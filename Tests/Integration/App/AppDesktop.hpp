@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -81,5 +83,49 @@ bool microphoneInUse();
 bool windowShown(const std::string& name);
 // What a program printed by the time it ended, at most a few seconds.
 std::string outputOf(const std::vector<std::string>& args);
+
+// The name of the window in front; empty when no window has the focus.
+std::string activeWindowName();
+// The condition has held for half a second without a break, within the deadline. Windows just shown
+// or just left can still take the focus back once: `restore` runs whenever the condition does not
+// hold, to bring it about again.
+bool holdsSteadily(const std::function<bool()>& condition, const std::function<void()>& restore,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(15));
+// Holds the dictation key until the overlay shows, speaks the samples at the pace of speech and lets
+// go; false when no overlay came or the microphone did not take them all.
+bool dictate(const std::vector<std::int16_t>& samples, const std::string& overlay = "Orvane Dazav Overlay");
+// Every one of the words is a word of the text, whatever its case, with or without a full stop.
+bool hasWords(const std::string& text, const std::vector<std::string>& words);
+
+// An xterm that writes whatever it receives to a file, as the terminal a user dictates into. It pastes
+// the clipboard on the terminal chord (Ctrl+Shift+V), as a user's xterm configured for it does.
+class TerminalTarget {
+public:
+    static std::unique_ptr<TerminalTarget> open(const std::filesystem::path& folder);
+    // Brings it in front and waits until it has kept the focus for a while: the app's window, just
+    // launched, can take the focus back once.
+    bool bringForward();
+    std::string received() const;
+    pid_t pid() const { return xterm_->pid(); }
+
+private:
+    TerminalTarget() = default;
+    std::unique_ptr<ChildProcess> xterm_;
+    std::filesystem::path file_;
+};
+
+// Keeps every processor busy while it exists, as a build running beside the app does: two spinning
+// threads per processor, at the test's own priority.
+class BusyProcessors {
+public:
+    BusyProcessors();
+    ~BusyProcessors();
+    BusyProcessors(const BusyProcessors&) = delete;
+    BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 } // namespace orvane::testing

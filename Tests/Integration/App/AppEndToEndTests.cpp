@@ -112,36 +112,15 @@ protected:
         return words.is_array() ? words.size() : 0;
     }
 
-    static std::string activeWindow()
-    {
-        return testing::outputOf({"xdotool", "getactivewindow", "getwindowname"});
-    }
+    static std::string activeWindow() { return testing::activeWindowName(); }
 
     // Shows a window of the test app and brings it in front, as a click on it would.
-    // Just after its launch the app's window can take the focus back once (its own activation request
-    // arrives after the window manager focused it when it mapped): a target must keep the focus a while,
-    // and is brought up again whenever it lost it.
-    static bool keepsTheFocus(const std::function<bool()>& inFront, const std::function<void()>& bringForward)
-    {
-        using Clock = std::chrono::steady_clock;
-        std::optional<Clock::time_point> inFrontSince;
-        return eventually([&] {
-            if (inFront()) {
-                if (!inFrontSince) inFrontSince = Clock::now();
-                return Clock::now() - *inFrontSince >= 500ms;
-            }
-            inFrontSince.reset();
-            if (bringForward) bringForward();
-            return false;
-        });
-    }
-
     static void bringUp(const std::string& window, const std::string& title)
     {
         target_->send("show " + window);
-        ASSERT_TRUE(keepsTheFocus([&] { return activeWindow() == title + "\n"; }, [&] {
+        ASSERT_TRUE(testing::holdsSteadily([&] { return activeWindow() == title; }, [&] {
             testing::outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate"});
-        })) << window << " is not in front";
+        }, std::chrono::seconds(30))) << window << " is not in front";
     }
 
     // Holds the dictation key while the sentence is spoken, and lets go once all of it was heard.
@@ -175,19 +154,11 @@ TEST_F(AppEndToEnd, HoldingTheKeyPutsTheSentenceIntoTheFocusedField)
 
 TEST_F(AppEndToEnd, TheTerminalGetsItByItsPasteChord)
 {
-    const fs::path received = home_->path() / "xterm-received.txt";
-    auto command = "stty raw -echo; exec cat > '" + received.string() + "'";
-    auto xterm = ChildProcess::start({"xterm", "-xrm",
-                                      "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
-                                      "-e", "sh", "-c", command});
-    ASSERT_TRUE(xterm);
-    const std::string pid = std::to_string(xterm->pid());
-    ASSERT_TRUE(keepsTheFocus([&] {
-        return fs::exists(received) && testing::outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n";
-    }, [&] { testing::outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); }))
-        << "xterm did not come up in front";
+    auto terminal = testing::TerminalTarget::open(home_->path());
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front";
     ASSERT_NO_FATAL_FAILURE(dictate());
-    EXPECT_TRUE(eventually([&] { return heardTheSentence(readFile(received)); }, 30s)) << readFile(received);
+    EXPECT_TRUE(eventually([&] { return heardTheSentence(terminal->received()); }, 30s)) << terminal->received();
     EXPECT_TRUE(eventually([] { return heardTheSentence(home_->history()); }, 10s)) << home_->history();
 }
 

@@ -1,8 +1,11 @@
 // The appearance follows the freedesktop portal's colour scheme: read at start, followed on change, and
-// light when the portal has no answer.
+// light when the portal has no answer; the kit's style puts the application's palette on each change.
 
 #include "../../Eventually.hpp"
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -95,6 +98,9 @@ TEST(AppearancePortal, ReadsTheSchemeAndFollowsItsChanges)
     } stop{thread};
 
     EXPECT_EQ(Appearance::current(), ColorScheme::dark);
+    kit::installStyle();
+    const auto windowColour = [](ColorScheme scheme) { return kit::color(ControlLooks::palette(scheme).window); };
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(ColorScheme::dark));
 
     Canvas canvas;
     canvas.resize(40, 40);
@@ -104,9 +110,11 @@ TEST(AppearancePortal, ReadsTheSchemeAndFollowsItsChanges)
     portal.change(2);
     ASSERT_TRUE(eventually([] { return Appearance::current() == ColorScheme::light; }));
     EXPECT_TRUE(eventually([&] { return canvas.paints > before; }));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(ColorScheme::light));
 
     portal.change(1);
     ASSERT_TRUE(eventually([] { return Appearance::current() == ColorScheme::dark; }));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(ColorScheme::dark));
     // A pinned scheme wins until it is lifted.
     Appearance::setOverride(ColorScheme::light);
     EXPECT_EQ(Appearance::current(), ColorScheme::light);

@@ -170,7 +170,9 @@ TEST(PulseCapture, NoMicrophoneFailsWithTheInputText)
     auto engine = liveEngine();
     EXPECT_TRUE(engine->inputDevices().empty());
     auto stream = engine->start("en-US", std::nullopt, {});
-    EXPECT_EQ(collect(stream), (Events{CaptureEvent::failed("Audio input unavailable in this process"), CaptureEvent::ended()}));
+    EXPECT_EQ(collect(stream), (Events{CaptureEvent::failed("No microphone is available \u2014 plug one in, or choose "
+                                                            "another in Settings under Dictation, then try again."),
+                                       CaptureEvent::ended()}));
 }
 
 TEST(PulseCapture, NoSoundServerFailsWithTheMicrophoneText)

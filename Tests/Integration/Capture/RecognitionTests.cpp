@@ -145,5 +145,33 @@ TEST(Recognition, ATermWithDigitsIsHeardAsSaid)
     EXPECT_TRUE(containsWord(transcript.final->text, "S3")) << transcript.final->text;
 }
 
+// A capital initial on a word the recogniser knows is as often a sentence's first word as a name:
+// "The" read off the screen must not capitalise every "the" of the dictation.
+TEST(Recognition, ACapitalisedCommonWordDoesNotCapitaliseTheDictation)
+{
+    auto speech = testing::synthesizeSpeech("the weather today is sunny and we will go for a walk in the park");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxEngine engine;
+    auto recognizer = engine.recognizer("en-US");
+    ASSERT_TRUE(recognizer);
+    const Transcript transcript = recognise(*recognizer, testing::toFloat(*speech), {"The", "Walk", "Kubernetes"});
+    ASSERT_TRUE(transcript.final);
+    const std::string& text = transcript.final->text;
+    EXPECT_TRUE(containsWord(text, "the")) << text;
+    for (const auto& word : text::splitOnWhitespace(text)) {
+        EXPECT_NE(word, "The") << text;
+        EXPECT_NE(word, "Walk") << text;
+    }
+    for (const auto& partial : transcript.partials)
+        EXPECT_EQ(partial.find("The"), std::string::npos) << partial;
+
+    // A word the recogniser learned for the first context is still no word of its own dictionary.
+    auto invented = testing::synthesizeSpeech("please deploy the kubernetes cluster to staging");
+    ASSERT_TRUE(invented);
+    const Transcript later = recognise(*recognizer, testing::toFloat(*invented), {"Kubernetes", "deploy", "cluster"});
+    ASSERT_TRUE(later.final);
+    EXPECT_NE(later.final->text.find("Kubernetes"), std::string::npos) << later.final->text;
+}
+
 } // namespace
 } // namespace orvane

@@ -51,6 +51,7 @@ public:
     }
     bool isTrusted() override { return inner_.isTrusted(); }
     bool canPostEvents() override { return inner_.canPostEvents(); }
+    bool tapControlKey() override { return inner_.tapControlKey(); }
 
     // Waits for the next event the engine has handled.
     std::optional<KeyboardEvent> nextSeen()

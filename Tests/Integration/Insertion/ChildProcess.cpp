@@ -10,7 +10,7 @@ extern char** environ;
 
 namespace orvane::testing {
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv)
+std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv, bool withErrors)
 {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
@@ -23,6 +23,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
+    if (withErrors)
+        posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDERR_FILENO);
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -42,11 +44,24 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
 
 ChildProcess::~ChildProcess()
 {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    if (!reaped_) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
     input_.close();
     reader_.join();
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (reaped_)
+        return std::nullopt;
+    int status = 0;
+    if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout))
+        return std::nullopt;
+    reaped_ = true;
+    return status;
 }
 
 void ChildProcess::send(const std::string& line)

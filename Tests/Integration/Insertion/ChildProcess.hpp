@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -20,11 +21,14 @@ namespace orvane::testing {
 
 class ChildProcess {
 public:
-    // Nothing when the program cannot be started.
-    static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv);
+    // Nothing when the program cannot be started. With `withErrors`, what it writes to standard error
+    // joins its output lines.
+    static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, bool withErrors = false);
     ~ChildProcess();
 
     pid_t pid() const { return pid_; }
+    // Waits for the program to end by itself and reaps it: its wait status, nothing if it still runs.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     void send(const std::string& line);
     // The number of lines so far; waits can start from such a mark.
     std::size_t mark() const;
@@ -39,6 +43,7 @@ private:
     void readOutput();
 
     pid_t pid_ = -1;
+    bool reaped_ = false;
     FileDescriptor input_;
     FileDescriptor output_;
     std::thread reader_;

@@ -1,8 +1,10 @@
 // A small app for the insertion tests: a main window with an Edit menu and a text field, a
-// sign-in window with a password field, and a window of many labels. It reads commands on
-// standard input ("show main", "show login", "show long", "quit") and reports on standard output
-// "ready", "active <window>" when a window becomes active, and "field:<text>" when the text field
-// changes. The password field is reported only as "password-length:<n>", never its text.
+// sign-in window with a password field, a window of many labels, and a notes window whose heading
+// starts a sentence with "The" above a text field. It reads commands on standard input ("show main",
+// "show login", "show long", "show notes", "quit") and reports on standard output "ready",
+// "active <window>" when a window becomes active, "field:<text>" when the main text field changes
+// and "note:<text>" when the notes field does. The password field is reported only as
+// "password-length:<n>", never its text.
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +97,16 @@ int main(int argc, char** argv)
         longLayout->addWidget(new QLabel(QString("row-%1").arg(i, 3, 10, QChar('0'))));
     new ActivationReporter(&longWindow, "long");
 
+    QWidget notes;
+    notes.setWindowTitle("Notes");
+    auto* notesLayout = new QVBoxLayout(&notes);
+    notesLayout->addWidget(new QLabel("The plan for the weekend"));
+    auto* note = new QLineEdit;
+    note->setAccessibleName("Note");
+    notesLayout->addWidget(note);
+    QObject::connect(note, &QLineEdit::textChanged, [](const QString& text) { report("note:" + text); });
+    new ActivationReporter(&notes, "notes");
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256];
@@ -110,6 +122,8 @@ int main(int argc, char** argv)
                 bringUp(&login, password);
             else if (command == "show long")
                 bringUp(&longWindow, &longWindow);
+            else if (command == "show notes")
+                bringUp(&notes, note);
             else if (command == "quit")
                 app.quit();
         }

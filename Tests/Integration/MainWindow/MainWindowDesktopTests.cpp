@@ -4,6 +4,7 @@
 #include "AppDesktop.hpp"
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
@@ -69,6 +70,7 @@ protected:
         static char name[] = "MainWindowDesktopTests";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
+        kit::installStyle();
     }
 
     static void TearDownTestSuite()
@@ -143,9 +145,9 @@ TEST_F(MainWindowDesktop, OpensFromTheTrayMenuVisitsEveryPageAndSavesASnippet)
         return first != nullptr;
     }));
     input.click(centre(first));
-    QDialog* composer = nullptr;
+    QWidget* composer = nullptr;
     ASSERT_TRUE(until([&] {
-        composer = window.findChild<QDialog*>("ruleComposer");
+        composer = window.findChild<QWidget*>("ruleComposer");
         return composer && composer->isVisible() && composer->findChild<QLineEdit*>()->hasFocus();
     })) << "the composer never took the keyboard";
     input.type("sig");

@@ -187,7 +187,9 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     ASSERT_TRUE(eventually([] { return !microphoneInUse(); })) << "the microphone check still records";
     pressRightAlt(true);
     ASSERT_TRUE(eventually([&] { return store->state().dictation.phase.isActive(); })) << "no dictation began";
-    ASSERT_TRUE(eventually([] { return microphoneInUse(); })) << "the dictation's capture never connected";
+    // Before its capture starts, the dictation reads this window's text over the accessibility bus, and
+    // this thread answers those calls only between its looks: on a loaded machine that takes many seconds.
+    ASSERT_TRUE(eventually([] { return microphoneInUse(); }, 90s)) << "the dictation's capture never connected";
     // The key goes up once the recogniser has heard the sentence's last word.
     speaker.play(*sentence);
     ASSERT_TRUE(eventually([&] { return speaker.done(); }, 30s));

@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
@@ -154,6 +155,8 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
     subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashNote, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::crashSend, later));
+    kit::styleTextInput(note_, true);
+    kit::styleTextInput(reportText_, false);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });
     applyScheme();
     refresh();
@@ -161,9 +164,6 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
 
 void CrashNoticeView::applyScheme()
 {
-    const ColorScheme scheme = Appearance::current();
-    kit::styleTextInput(note_, scheme, true);
-    kit::styleTextInput(reportText_, scheme, false);
     update();
 }
 
@@ -175,7 +175,7 @@ void CrashNoticeView::fitNote()
     for (QTextBlock block = note_->document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout()->lineCount());
     lines = std::clamp(lines, CrashNoticeContent::noteMinLines, CrashNoticeContent::noteMaxLines);
-    const int frame = 2 * (4 + 1) + 2 * static_cast<int>(note_->document()->documentMargin());
+    const int frame = 2 * note_->frameWidth() + 2 * static_cast<int>(note_->document()->documentMargin());
     const int height = static_cast<int>(std::ceil(metrics.lineSpacing() * lines)) + frame;
     if (height == note_->height() && note_->minimumHeight() == height)
         return;

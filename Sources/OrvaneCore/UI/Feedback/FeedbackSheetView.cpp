@@ -6,15 +6,18 @@
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -129,6 +132,16 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     thanks->addWidget(replyLine_, 0, Qt::AlignHCenter);
     outer->addWidget(thankYou_);
 
+    noAddress_ = new QWidget(this);
+    auto* noAddress = new QVBoxLayout(noAddress_);
+    noAddress->setContentsMargins(20, 20, 20, 20);
+    noAddress->setSpacing(6);
+    noAddress->addWidget(new KitText(FeedbackSheetContent::noAddressTitle, OrvaneTheme::callout, OrvaneTheme::primary,
+                                     KitText::Mode::wrapped, noAddress_));
+    noAddress->addWidget(new KitText(QString::fromStdString(FeedbackSheetContent::noAddressText()), OrvaneTheme::caption,
+                                     OrvaneTheme::secondary, KitText::Mode::wrapped, noAddress_));
+    outer->addWidget(noAddress_);
+
     outer->addWidget(new Divider(Qt::Horizontal, {}, this));
     footer_ = new QHBoxLayout;
     footer_->setContentsMargins(20, 14, 20, 14);
@@ -139,10 +152,13 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedbackSend, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::feedbackHasAddress, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, [this](const bool& showing) {
         if (showing)
             kit::later(this, [this] { focusMessage(); });
     }));
+    kit::styleTextInput(message_, false);
+    kit::styleTextInput(replyTo_, true);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });
     applyScheme();
     refresh();
@@ -150,9 +166,6 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
 
 void FeedbackSheetView::applyScheme()
 {
-    const ColorScheme scheme = Appearance::current();
-    kit::styleTextInput(message_, scheme, false);
-    kit::styleTextInput(replyTo_, scheme, true);
     update();
 }
 
@@ -176,9 +189,9 @@ void FeedbackSheetView::paintEvent(QPaintEvent*)
 void FeedbackSheetView::refresh()
 {
     const FeedbackSheetContent content = FeedbackSheetContent::content(store_.state());
-    const bool form = content.middle == FeedbackSheetContent::Middle::form;
-    form_->setVisible(form);
-    thankYou_->setVisible(!form);
+    form_->setVisible(content.middle == FeedbackSheetContent::Middle::form);
+    thankYou_->setVisible(content.middle == FeedbackSheetContent::Middle::thankYou);
+    noAddress_->setVisible(content.middle == FeedbackSheetContent::Middle::noAddress);
     picker_->setSelected(static_cast<int>(content.kind));
     if (message_->toPlainText().toStdString() != content.message) {
         const QSignalBlocker quiet(message_);
@@ -193,7 +206,7 @@ void FeedbackSheetView::refresh()
 
     // Typing changes the draft, not the footer: rebuild it only when its buttons or failure line change.
     if (shownFooter_ == std::pair{content.buttons, content.failed}) {
-        for (QWidget* part : {form_, thankYou_, static_cast<QWidget*>(replyLine_), failure_})
+        for (QWidget* part : {form_, thankYou_, noAddress_, static_cast<QWidget*>(replyLine_), failure_})
             sheet::remeasure(part, this);
         return;
     }
@@ -212,11 +225,15 @@ void FeedbackSheetView::refresh()
         QAbstractButton* widget = button.solid ? static_cast<QAbstractButton*>(new SolidButton(title))
                                                : new TextButton(TextButton::Style::plain, title);
         widget->setEnabled(button.enabled);
-        QObject::connect(widget, &QAbstractButton::clicked, this, [this, action = button.action] { store_.send(action); });
+        if (button.action)
+            QObject::connect(widget, &QAbstractButton::clicked, this, [this, action = *button.action] { store_.send(action); });
+        else
+            QObject::connect(widget, &QAbstractButton::clicked, this,
+                             [] { QDesktopServices::openUrl(QUrl(QString::fromStdString(OrvaneBrand::supportMailURL()))); });
         footer_->addWidget(widget, 0, Qt::AlignVCenter);
         buttons_.push_back(widget);
     }
-    for (QWidget* part : {form_, thankYou_, static_cast<QWidget*>(replyLine_), failure_})
+    for (QWidget* part : {form_, thankYou_, noAddress_, static_cast<QWidget*>(replyLine_), failure_})
         sheet::remeasure(part, this);
 }
 

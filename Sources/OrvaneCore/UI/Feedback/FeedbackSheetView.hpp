@@ -1,8 +1,9 @@
 #pragma once
 
 // The feedback form over the main window: kind, message and an optional reply address, then one
-// press to send. It reads the root's draft and send state and sends root actions; every edit
-// carries the whole draft, and the controls keep no text of their own.
+// press to send; without a feedback address, where to write instead. It reads the root's draft and
+// send state and sends root actions; every edit carries the whole draft, and the controls keep no
+// text of their own.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
@@ -40,6 +41,7 @@ public:
     QLineEdit* replyToField() const { return replyTo_; }
     QWidget* form() const { return form_; }
     QWidget* thankYou() const { return thankYou_; }
+    QWidget* noAddress() const { return noAddress_; }
     KitText* replyLine() const { return replyLine_; }
     QWidget* failureLine() const { return failure_; }
     QAbstractButton* closeSymbol() const { return close_; }
@@ -57,6 +59,7 @@ private:
     QLineEdit* replyTo_;
     QWidget* form_;
     QWidget* thankYou_;
+    QWidget* noAddress_;
     KitText* replyLine_;
     QWidget* failure_;
     QAbstractButton* close_;

@@ -1,5 +1,6 @@
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 
@@ -15,15 +16,6 @@ namespace {
 
 constexpr FontSpec buttonFont{13, FontWeight::medium};
 constexpr FontSpec segmentFont{12, FontWeight::medium};
-
-QString rgba(const Rgba& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(std::lround(c.red * 255))
-        .arg(std::lround(c.green * 255))
-        .arg(std::lround(c.blue * 255))
-        .arg(std::lround(c.alpha * 255));
-}
 
 } // namespace
 
@@ -59,16 +51,17 @@ void TextButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::current();
-    const double dim = isDown() ? 0.7 : 1;
+    const double dim = isDown() && style_ != Style::bordered ? 0.7 : 1;
     Rgba label = OrvaneTheme::primary(scheme);
     switch (style_) {
-    case Style::bordered:
-        kit::fillContinuousRect(painter, rect(), OrvaneTheme::buttonRadius,
-                                kit::color(isDown() ? mix(OrvaneTheme::insetFill(scheme), OrvaneTheme::primary(scheme), 0.08)
-                                                    : OrvaneTheme::insetFill(scheme)),
-                                kit::color(OrvaneTheme::cardStroke(scheme).withAlpha(OrvaneTheme::cardStroke(scheme).alpha * 1.6)),
-                                OrvaneTheme::hairline);
+    case Style::bordered: {
+        // The same button as the desktop's own push buttons in the kit's style.
+        const auto look = ControlLooks::button(ControlLooks::ButtonRole::standard, isEnabled(), isDown(), underMouse(), scheme);
+        kit::fillContinuousRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ControlLooks::buttonRadius,
+                                kit::color(look.fill), kit::color(look.border), OrvaneTheme::hairline);
+        label = look.label;
         break;
+    }
     case Style::link: label = OrvaneBrand::accent; break;
     case Style::plain: label = OrvaneTheme::secondary(scheme); break;
     }
@@ -76,7 +69,7 @@ void TextButton::paintEvent(QPaintEvent*)
         label = OrvaneTheme::secondary(scheme).withAlpha(OrvaneTheme::secondary(scheme).alpha * 0.6);
     painter.setPen(kit::color(label.withAlpha(label.alpha * dim)));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(kit::color(OrvaneBrand::accent.withAlpha(0.5)), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(kit::continuousRect(QRectF(rect()).adjusted(1, 1, -1, -1), OrvaneTheme::buttonRadius - 1));
@@ -186,36 +179,5 @@ void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
         }
     }
 }
-
-namespace kit {
-
-void styleTextInput(QWidget* input, ColorScheme scheme, bool bordered)
-{
-    const Rgba text = OrvaneTheme::primary(scheme);
-    const Rgba placeholder = OrvaneTheme::secondary(scheme);
-    const Rgba base = scheme == ColorScheme::dark ? Rgba{0.106, 0.125, 0.188, 1} : OrvaneTheme::white;
-    const Rgba border = scheme == ColorScheme::dark ? OrvaneTheme::white.withAlpha(0.16) : OrvaneTheme::black.withAlpha(0.16);
-    QPalette palette = input->palette();
-    palette.setColor(QPalette::Text, color(text));
-    palette.setColor(QPalette::PlaceholderText, color(placeholder));
-    palette.setColor(QPalette::Base, bordered ? color(base) : Qt::transparent);
-    palette.setColor(QPalette::Highlight, color(OrvaneBrand::accent.withAlpha(0.35)));
-    palette.setColor(QPalette::HighlightedText, color(text));
-    input->setPalette(palette);
-    const QString type = input->metaObject()->className();
-    // A thin rounded scroll bar, as the desktop's overlay bars look, instead of the style's stepped one.
-    const QString bars = QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; } "
-                                        "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; } "
-                                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
-                                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                             .arg(rgba(placeholder.withAlpha(0.35)));
-    input->setStyleSheet(bars + " " + (bordered ? QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 6px; "
-                                                   "padding: 4px 6px; }")
-                                        .arg(type, rgba(base), rgba(text), rgba(border))
-                                  : QStringLiteral("%1 { background: transparent; color: %2; border: none; }")
-                                        .arg(type, rgba(text))));
-}
-
-} // namespace kit
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 
 // The small controls of the app's own sheets and notices: text buttons in three styles, a progress
-// spinner, a segmented picker, and the look of text fields for the appearance.
+// spinner and a segmented picker.
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 
@@ -76,11 +76,5 @@ private:
     Style style_;
     int selected_ = 0;
 };
-
-namespace kit {
-// Colours and frame of a line edit or plain-text editor for the scheme: rounded and bordered, or
-// borderless on a fill of the caller's own.
-void styleTextInput(QWidget* input, ColorScheme scheme, bool bordered);
-} // namespace kit
 
 } // namespace orvane

@@ -39,13 +39,23 @@ void KitText::setFont(const FontSpec& font)
     update();
 }
 
+void KitText::setAlignment(Qt::Alignment horizontal)
+{
+    horizontal_ = horizontal & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 QSize KitText::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const QSizeF one(std::ceil(metrics.horizontalAdvance(text_)), std::ceil(metrics.height()));
+    const QMargins m = contentsMargins();
+    // The advance is what the layout needs; a pixel more keeps the last glyph's overhang inside.
+    const QSizeF one(std::ceil(metrics.horizontalAdvance(text_)) + 1, std::ceil(metrics.height()));
     if (mode_ != Mode::wrapped)
-        return one.toSize();
-    return QSize(static_cast<int>(std::min(one.width(), 560.0)), heightForWidth(static_cast<int>(std::min(one.width(), 560.0))));
+        return one.toSize().grownBy(m);
+    // As wide as the text on one line, up to a measure and the widget's own limit, and as high as that needs.
+    const int width = std::min(static_cast<int>(std::min(one.width(), 560.0)) + m.left() + m.right(), maximumWidth());
+    return {width, heightForWidth(width)};
 }
 
 QSize KitText::minimumSizeHint() const
@@ -54,17 +64,18 @@ QSize KitText::minimumSizeHint() const
     if (mode_ == Mode::oneLine)
         return sizeHint();
     const int w = static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 2));
-    return {w, static_cast<int>(std::ceil(metrics.height()))};
+    return QSize(w, static_cast<int>(std::ceil(metrics.height()))).grownBy(contentsMargins());
 }
 
 int KitText::heightForWidth(int width) const
 {
     const QFontMetricsF metrics(font());
+    const QMargins m = contentsMargins();
     if (mode_ != Mode::wrapped)
-        return static_cast<int>(std::ceil(metrics.height()));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 100000),
+        return static_cast<int>(std::ceil(metrics.height())) + m.top() + m.bottom();
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, width - m.left() - m.right()), 100000),
                                                Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_);
-    return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
+    return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height()))) + m.top() + m.bottom();
 }
 
 void KitText::paintEvent(QPaintEvent*)
@@ -73,15 +84,15 @@ void KitText::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(kit::color(color_(Appearance::current())));
-    const QRectF area = rect();
+    const QRectF area = contentsRect();
     switch (mode_) {
-    case Mode::oneLine: painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_); break;
+    case Mode::oneLine: painter.drawText(area, horizontal_ | Qt::AlignVCenter | Qt::TextSingleLine, text_); break;
     case Mode::elided: {
         const QString shown = QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, area.width());
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        painter.drawText(area, horizontal_ | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         break;
     }
-    case Mode::wrapped: painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_); break;
+    case Mode::wrapped: painter.drawText(area, horizontal_ | Qt::AlignTop | Qt::TextWordWrap, text_); break;
     }
 }
 

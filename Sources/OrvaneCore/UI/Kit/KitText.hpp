@@ -10,7 +10,8 @@
 namespace orvane {
 
 // A run of plain text in a theme font and a colour picked from the scheme at every paint. It never reads
-// markup, so outside text (app names, dictated text) shows exactly as it is.
+// markup, so outside text (app names, dictated text) shows exactly as it is. The text keeps inside the
+// widget's contents margins.
 class KitText : public QWidget {
 public:
     enum class Mode { oneLine, elided, wrapped };
@@ -21,6 +22,8 @@ public:
     void setText(const QString& text);
     const QString& text() const { return text_; }
     void setFont(const FontSpec& font);
+    // Leading unless set; wrapped lines are aligned the same way.
+    void setAlignment(Qt::Alignment horizontal);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +38,7 @@ private:
     FontSpec spec_;
     ColorRole color_;
     Mode mode_;
+    Qt::Alignment horizontal_ = Qt::AlignLeft;
 };
 
 namespace kit {

@@ -3,6 +3,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 
@@ -204,9 +205,8 @@ SectionPage::SectionPage(Header header, std::optional<SectionHero::Content> hero
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
     host_->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    kit::seeThrough(this);
 
     auto* column = new QVBoxLayout(column_);
     const int pad = static_cast<int>(SectionPageMetrics::padding);

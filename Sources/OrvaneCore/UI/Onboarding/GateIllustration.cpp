@@ -5,12 +5,14 @@
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::setup {
@@ -19,8 +21,6 @@ namespace P = OnboardingPresenter;
 using Mockup = P::Mockup;
 
 namespace {
-
-constexpr int margin = 30; // room for the dialog's shadow
 
 ColorScheme scheme() { return Appearance::current(); }
 QColor accent(double alpha = 1) { return kit::color(OrvaneBrand::accent.withAlpha(alpha)); }
@@ -60,26 +60,30 @@ void paintSwitch(QPainter& p, const QRectF& r, bool on)
 
 } // namespace
 
-GateIllustration::GateIllustration(OnboardingGate gate, bool animated, QWidget* parent)
-    : QWidget(parent), gate_(gate)
+constexpr double titleBarHeight = 36;
+constexpr double rowHeight = 52;
+constexpr double footerHeight = 32;
+
+GateIllustration::GateIllustration(OnboardingGate gate, bool animated, InstallLocation location, QWidget* parent)
+    : QWidget(parent), gate_(gate), location_(location)
 {
     setAccessibleName(QString());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const auto kind = P::mockup(gate);
-    // Without motion: the drag and the switch show their finished state, the dialog rests.
-    phase_ = kind == Mockup::permissionDialog ? 0 : 1;
+    // Without motion the drag shows its end; a list shows what it will check, nothing ticked yet, since the
+    // picture cannot know the answer.
+    phase_ = kind == Mockup::checklist ? 0 : 1;
     if (!animated || kind == Mockup::none) return;
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
     animation_.setLoopCount(-1);
-    animation_.setEasingCurve(QEasingCurve::InOutSine);
-    const bool reverses = kind != Mockup::dragToApplications;
-    animation_.setDuration(kind == Mockup::dragToApplications ? 1900 : kind == Mockup::permissionDialog ? 900 : 700);
-    QObject::connect(&animation_, &QVariantAnimation::valueChanged, this, [this, reverses, kind](const QVariant& v) {
-        double t = v.toDouble();
-        if (kind == Mockup::dragToApplications) t = std::clamp((t * 1.9 - 0.4) / 1.5, 0.0, 1.0); // after 0.4 s
-        if (reverses && animation_.currentLoop() % 2 == 1) t = 1 - t;
-        setPhase(t);
+    animation_.setEasingCurve(kind == Mockup::dragToApplications ? QEasingCurve::InOutSine : QEasingCurve::Linear);
+    animation_.setDuration(kind == Mockup::dragToApplications ? 1900 : 3000);
+    QObject::connect(&animation_, &QVariantAnimation::valueChanged, this, [this, kind](const QVariant& v) {
+        const double t = v.toDouble();
+        // The drag waits 0.4 s before it moves; the list ticks its items in the first two thirds and holds.
+        setPhase(kind == Mockup::dragToApplications ? std::clamp((t * 1.9 - 0.4) / 1.5, 0.0, 1.0)
+                                                    : std::min(1.0, t * 1.5));
     });
     animation_.start();
 }
@@ -95,8 +99,11 @@ QSize GateIllustration::sizeHint() const
     switch (P::mockup(gate_)) {
     case Mockup::none: return {0, 0};
     case Mockup::dragToApplications: return {420, 22 + 46 + 9 + 16 + 22};
-    case Mockup::permissionDialog: return {300 + 2 * margin, 190 + 2 * margin};
-    case Mockup::accessibilityToggle: return {420, 36 + 37 + 1 + 37 + 34};
+    case Mockup::checklist: {
+        const auto list = P::checklist(gate_);
+        const double rows = static_cast<double>(list.rows.size());
+        return {420, static_cast<int>(titleBarHeight + rows * rowHeight + (rows - 1) + (list.footer ? footerHeight : 0))};
+    }
     }
     return {0, 0};
 }
@@ -104,10 +111,6 @@ QSize GateIllustration::sizeHint() const
 QRectF GateIllustration::cardRect() const
 {
     const QSize hint = sizeHint();
-    if (P::mockup(gate_) == Mockup::permissionDialog) {
-        const double w = std::min<double>(300, width() - 2 * margin);
-        return QRectF((width() - w) / 2, (height() - (hint.height() - 2 * margin)) / 2.0, w, hint.height() - 2 * margin);
-    }
     const double w = std::min<double>(420, width());
     return QRectF((width() - w) / 2, (height() - hint.height()) / 2.0, w, hint.height());
 }
@@ -120,15 +123,13 @@ void GateIllustration::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
     const auto shape = kit::continuousRect(card, OrvaneTheme::cardRadius);
-    if (kind == Mockup::permissionDialog) kit::paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.14f), 20, 0, 8);
     kit::fillContinuousRect(p, card, OrvaneTheme::cardRadius, kit::color(OrvaneTheme::cardFill(scheme())),
                             kit::color(OrvaneTheme::cardStroke(scheme())), OrvaneTheme::hairline);
     p.save();
     p.setClipPath(shape);
     switch (kind) {
     case Mockup::dragToApplications: paintDrag(p, card); break;
-    case Mockup::permissionDialog: paintDialog(p, card); break;
-    case Mockup::accessibilityToggle: paintToggle(p, card); break;
+    case Mockup::checklist: paintChecklist(p, card); break;
     case Mockup::none: break;
     }
     p.restore();
@@ -146,7 +147,8 @@ void GateIllustration::paintDrag(QPainter& p, const QRectF& card)
     const QRectF labelRow(0, inner.top() + 46 + 9, 0, 16);
 
     paintTile(p, source, 1, scene.sourceOpacity);
-    text(p, QRectF(source.x() - side / 2, labelRow.top(), side, 16), P::dragSource, OrvaneTheme::caption, tertiary());
+    text(p, QRectF(source.x() - side / 2, labelRow.top(), side, 16), kit::qs(P::dragSource(location_)),
+         OrvaneTheme::caption, tertiary());
     kit::paintSymbol(p, "arrow.right", middle, 13, tertiary());
     if (scene.copyVisible) paintTile(p, QPointF(middle.x() + scene.copyOffset, tileY), 0.86);
 
@@ -161,63 +163,44 @@ void GateIllustration::paintDrag(QPainter& p, const QRectF& card)
     text(p, QRectF(target.x() - side / 2, labelRow.top(), side, 16), P::dragTarget, OrvaneTheme::caption, tertiary());
 }
 
-void GateIllustration::paintDialog(QPainter& p, const QRectF& card)
+void GateIllustration::paintChecklist(QPainter& p, const QRectF& card)
 {
-    const auto look = P::permissionDialog(gate_);
-    const QRectF inner = card.adjusted(26, 26, -26, -26);
-    kit::paintSymbol(p, look.symbol, QPointF(inner.center().x(), inner.top() + 13), 26, accent());
-    const QRectF message(inner.left(), inner.top() + 26 + 15, inner.width(), 54);
-    text(p, message, QString::fromStdString(look.message), {13, FontWeight::medium}, primary(),
-         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
-
-    const FontSpec buttonFont{12, FontWeight::medium};
-    QFontMetricsF metrics(kit::font(buttonFont));
-    const QSizeF deny(metrics.horizontalAdvance("Don't Allow") + 34, metrics.height() + 14);
-    const QSizeF ok(metrics.horizontalAdvance("OK") + 34, metrics.height() + 14);
-    const double rowWidth = deny.width() + 9 + ok.width();
-    const double y = inner.bottom() - deny.height();
-    const QRectF denyRect(inner.center().x() - rowWidth / 2, y, deny.width(), deny.height());
-    p.fillPath(kit::continuousRect(denyRect, 7), secondary(0.16));
-    text(p, denyRect, "Don't Allow", buttonFont, secondary());
-
-    QRectF okRect(denyRect.right() + 9, y, ok.width(), ok.height());
-    const double scale = 1 + 0.06 * phase_;
-    p.save();
-    p.translate(okRect.center());
-    p.scale(scale, scale);
-    p.translate(-okRect.center());
-    const auto okShape = kit::continuousRect(okRect, 7);
-    if (phase_ > 0) kit::paintShadow(p, okShape, accent(0.45 * phase_), 9);
-    p.fillPath(okShape, accent());
-    text(p, okRect, "OK", buttonFont, Qt::white);
-    p.restore();
-}
-
-void GateIllustration::paintToggle(QPainter& p, const QRectF& card)
-{
-    const QRectF titleBar(card.left(), card.top(), card.width(), 36);
+    const auto list = P::checklist(gate_);
+    const std::size_t done = P::checklistDone(phase_, list.rows.size());
+    const QRectF titleBar(card.left(), card.top(), card.width(), titleBarHeight);
     p.fillRect(titleBar, kit::color(P::well(scheme())));
-    text(p, titleBar.adjusted(15, 0, -15, 0), P::toggleTitle, {12, FontWeight::medium}, primary(),
+    text(p, titleBar.adjusted(15, 0, -15, 0), kit::qs(list.title), {12, FontWeight::medium}, primary(),
          Qt::AlignVCenter | Qt::AlignLeft);
     double y = titleBar.bottom();
-    const auto rows = P::toggleRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < list.rows.size(); ++i) {
         if (i > 0) {
-            p.fillRect(QRectF(card.left(), y, card.width(), 1), secondary(0.18));
+            p.fillRect(QRectF(card.left() + 15, y, card.width() - 30, 1), secondary(0.18));
             y += 1;
         }
-        const QRectF row(card.left() + 15, y, card.width() - 30, 37);
-        const auto& r = rows[i];
-        p.fillPath(kit::continuousRect(QRectF(row.left(), row.center().y() - 8.5, 17, 17), 5),
-                   r.dimmed ? secondary(0.25) : accent(0.7));
-        text(p, row.adjusted(17 + 10, 0, 0, 0), QString::fromStdString(r.name), OrvaneTheme::footnote,
-             r.dimmed ? secondary() : primary(), Qt::AlignVCenter | Qt::AlignLeft);
-        const bool on = r.dimmed ? true : phase_ >= 0.5;
-        paintSwitch(p, QRectF(row.right() - 30, row.center().y() - 9, 30, 18), on);
-        y += 37;
+        const auto& r = list.rows[i];
+        const bool ticked = i < done;
+        const QRectF row(card.left() + 15, y, card.width() - 30, rowHeight);
+        const QRectF tile(row.left(), row.center().y() - 13, 26, 26);
+        p.fillPath(kit::continuousRect(tile, 7), accent(0.14));
+        kit::paintSymbol(p, r.symbol, tile.center(), 14, accent(), kit::SymbolWeight::light);
+        const QRectF words = row.adjusted(26 + 11, 0, -48, 0);
+        text(p, QRectF(words.left(), row.center().y() - 17, words.width(), 17), kit::qs(r.title),
+             {12, FontWeight::medium}, primary(), Qt::AlignBottom | Qt::AlignLeft);
+        text(p, QRectF(words.left(), row.center().y() + 1, words.width(), 16), kit::qs(r.detail), OrvaneTheme::caption,
+             secondary(), Qt::AlignTop | Qt::AlignLeft);
+        const QPointF status(row.right() - 12, row.center().y());
+        if (r.isSwitch) {
+            paintSwitch(p, QRectF(row.right() - 30, row.center().y() - 9, 30, 18), ticked);
+        } else if (ticked) {
+            kit::paintSymbol(p, "checkmark.circle.fill", status, 17, kit::color(successGreen));
+        } else {
+            kit::paintSymbol(p, "circle.dashed", status, 17, secondary(), kit::SymbolWeight::light);
+        }
+        y += rowHeight;
     }
-    text(p, QRectF(card.left() + 15, y, card.width() - 30, 34), P::toggleFooter, {10}, tertiary(),
-         Qt::AlignVCenter | Qt::AlignLeft);
+    if (list.footer)
+        text(p, QRectF(card.left() + 15, y, card.width() - 30, footerHeight), kit::qs(*list.footer), {10}, tertiary(),
+             Qt::AlignVCenter | Qt::AlignLeft);
 }
 
 } // namespace orvane::setup

@@ -1,9 +1,10 @@
 #pragma once
 
-// The picture under a permission page: the app moved into its install folder, the check Orvane makes, or
-// the accessibility switch turning on. Pictures only: they take no input and are hidden from assistive
-// technologies.
+// The picture under a permission page: the app moved into its install folder, or what Orvane checks and
+// switches on for a permission, each item ticked in turn. Pictures only: they take no input and are
+// hidden from assistive technologies.
 
+#include "OrvaneCore/Models/InstallLocation.hpp"
 #include "OrvaneCore/Models/OnboardingGate.hpp"
 
 #include <QVariantAnimation>
@@ -13,9 +14,11 @@ namespace orvane::setup {
 
 class GateIllustration : public QWidget {
 public:
-    GateIllustration(OnboardingGate gate, bool animated, QWidget* parent = nullptr);
+    // The location picture names where this copy runs from.
+    GateIllustration(OnboardingGate gate, bool animated, InstallLocation location = InstallLocation::elsewhere,
+                     QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    // The moment of the motion, 0…1; without motion the finished (or resting) picture.
+    // The moment of the motion, 0…1; without motion the drag's end, or a list with nothing ticked.
     double phase() const { return phase_; }
     void setPhase(double phase);
 
@@ -24,11 +27,11 @@ protected:
 
 private:
     void paintDrag(QPainter& p, const QRectF& card);
-    void paintDialog(QPainter& p, const QRectF& card);
-    void paintToggle(QPainter& p, const QRectF& card);
+    void paintChecklist(QPainter& p, const QRectF& card);
     QRectF cardRect() const;
 
     OnboardingGate gate_;
+    InstallLocation location_;
     double phase_;
     QVariantAnimation animation_;
 };

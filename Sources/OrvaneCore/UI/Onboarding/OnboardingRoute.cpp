@@ -9,6 +9,7 @@
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
@@ -234,8 +235,7 @@ OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
     scroll->setWidget(page);
     // The page lies on the column's panel colour, not on the scroll area's own.
     page->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->setStyleSheet("QScrollArea { background: transparent; }");
+    kit::seeThrough(scroll);
     leftLayout->addWidget(scroll, 1);
 
     auto* footer = new QWidget;
@@ -401,11 +401,11 @@ QWidget* OnboardingRoute::permissionRight(const Feature::State& state, Gate gate
     auto* target = new ClickTarget([this, action = actionOf(page.pictureAction, page.pane)] { send_(action); });
     auto* layout = new QVBoxLayout(target);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(13 - (P::mockup(gate) == P::Mockup::permissionDialog ? ShadowCard::shadowMargin : 0));
+    layout->setSpacing(13);
     QFont caption = kit::font({11, FontWeight::semibold});
     auto* label = kit::label(page.caption, {11, FontWeight::semibold}, P::tertiary, KitText::Mode::oneLine);
     layout->addWidget(label, 0, Qt::AlignHCenter);
-    auto* picture = new GateIllustration(gate, animated_);
+    auto* picture = new GateIllustration(gate, animated_, state.location);
     picture->setMinimumSize(picture->sizeHint().boundedTo(QSize(420, 1000)));
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     return target;
@@ -419,14 +419,7 @@ QWidget* OnboardingRoute::micCheck(const Feature::State& state)
     QWidget* picker = nullptr;
     if (!check.options.empty()) {
         auto* combo = new QComboBox;
-        combo->setMaximumWidth(200);
-        // Plain colours of the scheme, so the picker reads on the card in light and dark.
-        const auto sc = scheme();
-        combo->setStyleSheet(QString("QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
-                                     " padding: 3px 8px; } QComboBox QAbstractItemView { color: %1; background: %2; }")
-                                 .arg(kit::color(OrvaneTheme::primary(sc)).name(QColor::HexArgb),
-                                      kit::color(OrvaneTheme::cardFill(sc)).name(),
-                                      kit::color(OrvaneTheme::cardStroke(sc).withAlpha(0.2)).name(QColor::HexArgb)));
+        combo->setMaximumWidth(220);
         for (const auto& option : check.options) combo->addItem(QString::fromStdString(option.title));
         combo->setCurrentIndex(check.selected ? int(*check.selected) : -1);
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, check](int index) {

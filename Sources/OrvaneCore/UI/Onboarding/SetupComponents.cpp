@@ -4,6 +4,7 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 
@@ -246,8 +247,7 @@ ProofField::ProofField(QWidget* parent) : QWidget(parent)
     editor_->setReadOnly(true);
     editor_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     editor_->setFont(kit::font(OrvaneTheme::body));
-    editor_->viewport()->setAutoFillBackground(false);
-    editor_->setStyleSheet("QPlainTextEdit { background: transparent; }");
+    kit::styleTextInput(editor_, false);
     editor_->installEventFilter(this);
     layout->addWidget(editor_);
 }
@@ -277,9 +277,6 @@ void ProofField::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     p.fillPath(kit::continuousRect(r, 10), secondary(0.08));
-    QPalette palette = editor_->palette();
-    palette.setColor(QPalette::Text, kit::color(OrvaneTheme::primary(scheme())));
-    editor_->setPalette(palette);
     if (editor_->hasFocus()) {
         p.setPen(QPen(accent(), 2));
         p.drawPath(kit::continuousRect(r.adjusted(1, 1, -1, -1), 9));

@@ -3,6 +3,7 @@
 #include "OrvaneCore/Presentation/LiveMotion.hpp"
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -90,10 +91,8 @@ void RecordingOverlayPanel::updateTimer()
 
 QFont RecordingOverlayPanel::textFont() const
 {
-    QFont font = this->font();
-    font.setPixelSize(static_cast<int>(O::fontSize));
-    font.setWeight(content_ && content_->weight == O::Weight::medium ? QFont::Medium : QFont::Normal);
-    return font;
+    // The kit's type, as every other view draws its text.
+    return kit::font({O::fontSize, content_ && content_->weight == O::Weight::medium ? FontWeight::medium : FontWeight::regular});
 }
 
 const RecordingOverlayPanel::Layout& RecordingOverlayPanel::layout() const

@@ -7,15 +7,18 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -41,23 +44,49 @@ QScrollArea* scrolling(QWidget* content)
     return scroll;
 }
 
-QWidget* noticeCard(const HomePage::PermissionStep& step, Store<AppFeature>& store)
+// An orange card with a symbol, a title, its detail and a row of buttons.
+QWidget* noticeCard(std::string_view symbolName, const std::string& title, const std::string& detail, QWidget* buttons)
 {
     auto* card = new FilledBox(fixed(orange.withAlpha(0.10)), 14);
     auto* layout = row(card, 12, {18, 18, 18, 18});
-    auto* mark = kit::label("⚠", OrvaneTheme::body, fixed(orange));
-    layout->addWidget(mark, 0, Qt::AlignTop);
+    layout->addWidget(new kit::SymbolView(std::string(symbolName), 15, fixed(orange), kit::SymbolWeight::light, 20), 0,
+                      Qt::AlignTop);
     auto* body = new QWidget;
     auto* lines = column(body, 8);
-    lines->addWidget(kit::label(step.title, {15, FontWeight::semibold}));
-    lines->addWidget(kit::label(step.detail, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
+    lines->addWidget(kit::label(title, {15, FontWeight::semibold}));
+    lines->addWidget(kit::label(detail, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
+    lines->addWidget(buttons);
+    layout->addWidget(body, 1);
+    return card;
+}
+
+QWidget* installCard(const InstallAdvisory& advice)
+{
     auto* buttons = new QWidget;
     auto* buttonRow = row(buttons, 8);
+    auto* open = new SolidButton(qs(advice.actionTitle));
+    open->setAccessibleName(qs(advice.actionTitle));
+    open->setFocusPolicy(Qt::StrongFocus);
+    // Shows the folder to install into in the file manager; nothing is sent.
+    QObject::connect(open, &QAbstractButton::clicked, open,
+                     [] { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(installFolder()))); });
+    buttonRow->addWidget(open);
+    buttonRow->addStretch();
+    auto* card = noticeCard("exclamationmark.triangle.fill", advice.title, advice.detail, buttons);
+    card->setObjectName(QStringLiteral("installAdvice"));
+    return card;
+}
+
+QWidget* permissionCard(const HomePage::PermissionStep& step, Store<AppFeature>& store)
+{
+    auto* buttons = new QWidget;
+    auto* buttonRow = row(buttons, 8);
+    QWidget* card = nullptr;
     if (step.remedy != HomePage::PermissionStep::Remedy::blocked) {
         auto* act = new SolidButton(qs(step.actionTitle));
         act->setAccessibleName(qs(step.actionTitle));
         act->setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(act, &QAbstractButton::clicked, card, [&store, step] {
+        QObject::connect(act, &QAbstractButton::clicked, act, [&store, step] {
             if (step.remedy == HomePage::PermissionStep::Remedy::request)
                 store.send(AppFeature::RequestCaptureTapped{});
             else
@@ -67,11 +96,10 @@ QWidget* noticeCard(const HomePage::PermissionStep& step, Store<AppFeature>& sto
     }
     auto* walk = new QPushButton(QStringLiteral("Walk me through setup"));
     walk->setAccessibleName(walk->text());
-    QObject::connect(walk, &QPushButton::clicked, card, [&store] { store.send(AppFeature::SetUpPermissionsTapped{}); });
+    QObject::connect(walk, &QPushButton::clicked, walk, [&store] { store.send(AppFeature::SetUpPermissionsTapped{}); });
     buttonRow->addWidget(walk);
     buttonRow->addStretch();
-    lines->addWidget(buttons);
-    layout->addWidget(body, 1);
+    card = noticeCard("lock.trianglebadge.exclamationmark.fill", step.title, step.detail, buttons);
     return card;
 }
 
@@ -182,7 +210,7 @@ QWidget* sideColumn(const UsageStats& stats, const std::function<void(Section)>&
     insights->contentLayout()->setContentsMargins(0, 2, 0, 2);
     insights->contentLayout()->setSpacing(5);
     insights->contentLayout()->addWidget(kit::label("See insights", OrvaneTheme::callout, accent()));
-    insights->contentLayout()->addWidget(kit::label("→", {11, FontWeight::semibold}, accent()));
+    insights->contentLayout()->addWidget(new kit::SymbolView("arrow.right", 11, accent(), kit::SymbolWeight::regular, 14));
     insights->contentLayout()->addStretch();
     QObject::connect(insights, &QAbstractButton::clicked, side, [goTo] { goTo(Section::insights); });
     layout->addWidget(insights);
@@ -205,7 +233,7 @@ StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFea
                                        [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; });
 }
 
-QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo)
+QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo, InstallLocation location)
 {
     const auto& state = store.state();
     const auto headline = HomePage::headline(state.dictation.settings.hotkeyBinding);
@@ -225,8 +253,10 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     head->setAccessibleName(qs(headline.lead + " " + headline.keyLabel + " " + headline.tail));
     items->addWidget(head);
 
+    if (auto advice = advisory(location))
+        items->addWidget(installCard(*advice));
     if (auto step = HomePage::permissionStep(state.permissions))
-        items->addWidget(noticeCard(*step, store));
+        items->addWidget(permissionCard(*step, store));
     items->addWidget(demoCard(headline.keyLabel));
     items->addWidget(new ShortcutCard(settingsStore(store)));
     items->addWidget(stepsStrip(headline.firstStep));
@@ -236,6 +266,8 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
 
     auto* feedback = new QWidget;
     auto* feedbackRow = row(feedback, 10, {0, 4, 0, 0});
+    feedbackRow->addWidget(new kit::SymbolView("bubble.left.and.text.bubble.right", 13, secondary(),
+                                               kit::SymbolWeight::light, 16));
     feedbackRow->addWidget(
         kit::label("Something missing, or not working the way you expected?", OrvaneTheme::caption, secondary()));
     auto* send = new FlatButton(QStringLiteral("Send feedback"), 6);

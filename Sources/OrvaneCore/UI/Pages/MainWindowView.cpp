@@ -154,7 +154,6 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
         scheduleRefresh();
     }));
     connect(&Appearance::shared(), &Appearance::changed, this, [this] { scheduleRefresh(); });
-    applyScheme();
 }
 
 MainWindowView::~MainWindowView() { leave(); }
@@ -189,6 +188,8 @@ void MainWindowView::setSection(Section section)
     }
     page_ = next;
     static_cast<CardSurface*>(detail_)->contentLayout()->addWidget(page_);
+    // The pages' scroll bars keep clear of the card's rounded corners and its edge.
+    static_cast<CardSurface*>(detail_)->contentLayout()->setContentsMargins(0, 6, 3, 6);
     page_->show();
     if (wasScratchpad && section != Section::scratchpad)
         leave();
@@ -203,7 +204,8 @@ QWidget* MainWindowView::makePage(Section section)
 {
     const auto goTo = [this](Section to) { kit::later(&guard_, [this, to] { setSection(to); }); };
     switch (section) {
-    case Section::home: return new LivePage([this, goTo] { return makeHomePage(store_, goTo); });
+    case Section::home:
+        return new LivePage([this, goTo] { return makeHomePage(store_, goTo, installLocation_()); });
     case Section::insights: return makeInsightsPage(store_);
     case Section::voice:
     case Section::dictionary: return settingsSectionPage(store_, section);
@@ -227,7 +229,6 @@ void MainWindowView::scheduleRefresh()
 void MainWindowView::refreshNow()
 {
     refreshQueued_ = false;
-    applyScheme();
     routeFirstUse();
     if (auto* live = dynamic_cast<LivePage*>(page_))
         live->refresh();
@@ -244,35 +245,6 @@ void MainWindowView::routeFirstUse()
         setSection(*to);
         store_.send(AppFeature::FirstUseConsumed{});
     }
-}
-
-void MainWindowView::applyScheme()
-{
-    const ColorScheme scheme = Appearance::current();
-    if (scheme_ == scheme)
-        return;
-    scheme_ = scheme;
-    // Standard controls (fields, pickers, switches) follow the scheme through the palette.
-    const bool dark = scheme == ColorScheme::dark;
-    QPalette palette = this->palette();
-    const QColor window = kit::color(WindowChrome::background(dark));
-    const QColor base = kit::color(OrvaneTheme::cardFill(scheme));
-    const QColor inset = kit::color(OrvaneTheme::insetFill(scheme));
-    const QColor ink = kit::color(OrvaneTheme::primary(scheme));
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::Base, dark ? inset : QColor(Qt::white));
-    palette.setColor(QPalette::AlternateBase, inset);
-    palette.setColor(QPalette::Button, dark ? inset : base);
-    palette.setColor(QPalette::Text, ink);
-    palette.setColor(QPalette::WindowText, ink);
-    palette.setColor(QPalette::ButtonText, ink);
-    palette.setColor(QPalette::PlaceholderText, kit::color(OrvaneTheme::secondary(scheme)));
-    palette.setColor(QPalette::Highlight, kit::color(OrvaneBrand::accent));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, ink);
-    setPalette(palette);
-    setStyleSheet(controlStyleSheet(scheme));
 }
 
 void MainWindowView::paintEvent(QPaintEvent*)

@@ -2,17 +2,16 @@
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
@@ -114,7 +113,8 @@ void FlatButton::paintEvent(QPaintEvent*)
         kit::fillContinuousRect(painter, area, radius_, kit::color(selected_(scheme)));
     else if (hovering_ && hover_)
         kit::fillContinuousRect(painter, area, radius_, kit::color(hover_(scheme)));
-    if (hasFocus()) {
+    // The ring shows after keyboard moves only: a click selects a row without ringing it as well.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QPen pen(kit::color(OrvaneBrand::accent.withAlpha(0.8)), 1.5);
         painter.setPen(pen);
         painter.drawPath(kit::continuousRect(area.adjusted(1, 1, -1, -1), radius_));
@@ -200,38 +200,7 @@ FlatButton* symbolButton(std::string_view symbolName, const QString& name, int s
     return button;
 }
 
-QString controlStyleSheet(ColorScheme scheme)
-{
-    const auto css = [](const Rgba& c) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)")
-            .arg(qRound(c.red * 255)).arg(qRound(c.green * 255)).arg(qRound(c.blue * 255)).arg(c.alpha);
-    };
-    const bool dark = scheme == ColorScheme::dark;
-    const QString field = css(dark ? OrvaneTheme::insetFill(scheme) : OrvaneTheme::white);
-    const QString ink = css(OrvaneTheme::primary(scheme));
-    const QString edge = css(dark ? OrvaneTheme::white.withAlpha(0.16) : OrvaneTheme::black.withAlpha(0.18));
-    const QString accentColour = css(OrvaneBrand::accent);
-    return QStringLiteral(
-               "QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3;"
-               " border-radius: 5px; padding: 3px 6px; selection-background-color: %4; }"
-               "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %4; }"
-               "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
-               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 5px 12px; }"
-               "QPushButton:focus { border: 1px solid %4; }"
-               "QCheckBox, QRadioButton, QLabel { color: %2; }")
-        .arg(field, ink, edge, accentColour);
-}
-
-void clearBackground(QWidget* scrollArea)
-{
-    for (QWidget* widget : {scrollArea, static_cast<QAbstractScrollArea*>(scrollArea)->viewport()}) {
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, Qt::transparent);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        widget->setPalette(palette);
-        widget->setAutoFillBackground(false);
-    }
-}
+void clearBackground(QWidget* scrollArea) { kit::seeThrough(static_cast<QAbstractScrollArea*>(scrollArea)); }
 
 // ---- BarChart --------------------------------------------------------------------------------------------
 
@@ -283,9 +252,8 @@ bool BarChart::event(QEvent* event)
             return true;
         }
         const auto& bar = bars_[static_cast<std::size_t>(index)];
-        const QDate date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(bar.date.unixSeconds())).date();
-        QToolTip::showText(help->globalPos(), QLocale().toString(date, QLocale::ShortFormat) + ": " +
-                                                  QString::number(bar.words) + " words");
+        QToolTip::showText(help->globalPos(),
+                           QString::fromStdString(InsightsPage::barHelp(bar, Calendar::current())));
         return true;
     }
     return QWidget::event(event);

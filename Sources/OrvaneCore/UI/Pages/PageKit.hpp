@@ -87,9 +87,6 @@ QWidget* symbol(std::string_view name, int size, ColorRole tint = secondary());
 // A small flat button showing one symbol; it says what it does to screen readers and in its tooltip.
 FlatButton* symbolButton(std::string_view symbolName, const QString& name, int size = 13);
 
-// The standard controls (fields, pickers, switches) in the scheme's colours.
-QString controlStyleSheet(ColorScheme scheme);
-
 // Lets the card show through a scroll area.
 void clearBackground(QWidget* scrollArea);
 

@@ -5,6 +5,7 @@
 // each time a page is shown.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Models/InstallLocation.hpp"
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 #include "OrvaneCore/Presentation/Pages.hpp"
 #include "Store/Store.hpp"
@@ -33,7 +34,9 @@ class MainWindowView;
 StoreOf<SettingsFeature::State, SettingsFeature::Action> settingsStore(Store<AppFeature>& store);
 StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFeature>& store);
 
-QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(MainWindowPages::Section)> goTo);
+// The home page's install advice follows where this copy runs from, read when the page is drawn.
+QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(MainWindowPages::Section)> goTo,
+                      InstallLocation location);
 QWidget* makeInsightsPage(Store<AppFeature>& store);
 QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind);
 QWidget* makeStylePage(Store<AppFeature>& store);
@@ -78,6 +81,8 @@ public:
     void refreshNow();
     // The app going away: the open page is left, so typed notes are written.
     void leave();
+    // Where this copy runs from, asked at each draw of the home page (tests stand in a place).
+    void setInstallLocationSource(std::function<InstallLocation()> source) { installLocation_ = std::move(source); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -86,7 +91,6 @@ protected:
 
 private:
     void scheduleRefresh();
-    void applyScheme();
     QWidget* makePage(Section section);
     void routeFirstUse();
 
@@ -98,7 +102,7 @@ private:
     QWidget* page_ = nullptr;
     bool scratchpadShown_ = false;
     bool refreshQueued_ = false;
-    std::optional<ColorScheme> scheme_;
+    std::function<InstallLocation()> installLocation_ = currentInstallLocation;
     QObject guard_;
     std::vector<Subscription> subscriptions_;
 };

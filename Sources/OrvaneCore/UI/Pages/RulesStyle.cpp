@@ -7,12 +7,15 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
+#include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
+#include <QPainter>
+#include <QPointer>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -54,31 +57,35 @@ FlatButton* trashButton(const QString& name) { return symbolButton("trash", name
 QCheckBox* ruleSwitch(const TextRule& rule)
 {
     auto* toggle = new QCheckBox;
+    kit::makeSwitch(toggle);
     toggle->setChecked(rule.isEnabled);
     toggle->setAccessibleName(qs("Use " + rule.trigger));
     return toggle;
 }
 
-// The composer: a window-modal sheet with the two fields. Enter commits (Shift+Enter breaks a line in the
-// replacement); Escape cancels.
-class Composer final : public QDialog {
+// The composer: a sheet over the window with the two fields, on the window's dimmed veil. Enter commits
+// (Shift+Enter breaks a line in the replacement); Escape cancels.
+class Composer final : public QWidget {
 public:
-    Composer(QWidget* parent, TextRule::Kind kind, std::optional<TextRule> editing, std::function<void(std::string, std::string)> commit)
-        : QDialog(parent), commit_(std::move(commit))
+    Composer(TextRule::Kind kind, std::optional<TextRule> editing, std::function<void(std::string, std::string)> commit,
+             std::function<void()> close)
+        : commit_(std::move(commit)), close_(std::move(close))
     {
         const auto texts = RulesPage::composer(kind, editing.has_value());
-        setWindowModality(Qt::WindowModal);
-        setWindowTitle(qs(texts.title));
         setObjectName("ruleComposer");
+        setAccessibleName(qs(texts.title));
         setFixedWidth(460);
         auto* layout = column(this, 18, {26, 26, 26, 26});
         layout->addWidget(kit::label(texts.title, OrvaneTheme::sectionTitle));
         trigger_ = new QLineEdit;
         trigger_->setAccessibleName(qs(texts.triggerCaption));
+        kit::styleTextInput(trigger_, true);
         replacement_ = new QPlainTextEdit;
         replacement_->setAccessibleName(qs(texts.replacementCaption));
         replacement_->setTabChangesFocus(true);
-        replacement_->setFixedHeight(QFontMetrics(replacement_->font()).lineSpacing() * 3 + 14);
+        kit::styleTextInput(replacement_, true);
+        replacement_->setFixedHeight(QFontMetrics(replacement_->font()).lineSpacing() * 3 + 2 * replacement_->frameWidth() +
+                                     2 * static_cast<int>(replacement_->document()->documentMargin()));
         replacement_->installEventFilter(this);
         if (editing) {
             trigger_->setText(qs(editing->trigger));
@@ -98,7 +105,7 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"));
         cancel->setAccessibleName(cancel->text());
         cancel->setAutoDefault(false);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(cancel, &QPushButton::clicked, this, [this] { close_(); });
         commitButton_ = new SolidButton(qs(texts.commitTitle));
         commitButton_->setAccessibleName(qs(texts.commitTitle));
         commitButton_->setFocusPolicy(Qt::StrongFocus);
@@ -110,13 +117,28 @@ public:
         connect(trigger_, &QLineEdit::returnPressed, this, [this] { tryCommit(); });
         connect(replacement_, &QPlainTextEdit::textChanged, this, [this] { updateCommit(); });
         updateCommit();
-        trigger_->setFocus();
     }
 
     QLineEdit* trigger() const { return trigger_; }
     QPlainTextEdit* replacement() const { return replacement_; }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = Appearance::current();
+        kit::fillContinuousRect(painter, QRectF(rect()), OrvaneTheme::cardRadius, kit::color(OrvaneTheme::cardFill(scheme)),
+                                kit::color(OrvaneTheme::cardStroke(scheme)), OrvaneTheme::hairline);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == replacement_ && event->type() == QEvent::KeyPress) {
@@ -127,7 +149,7 @@ protected:
                 return true;
             }
         }
-        return QDialog::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -143,14 +165,51 @@ private:
         if (!RulesPage::canCommit(trigger, replacement))
             return;
         commit_(trigger, replacement);
-        accept();
+        close_();
     }
 
     std::function<void(std::string, std::string)> commit_;
+    std::function<void()> close_;
     QLineEdit* trigger_;
     QPlainTextEdit* replacement_;
     KitButton* commitButton_;
 };
+
+// The open composer's sheet lies over the page's whole window; this child of the page holds it, so the
+// sheet goes when the page goes.
+class ComposerHolder final : public QObject {
+public:
+    ComposerHolder(QWidget* page, SheetBackdrop* backdrop) : QObject(page), backdrop_(backdrop)
+    {
+        setObjectName(QStringLiteral("ruleComposerHolder"));
+    }
+    ~ComposerHolder() override
+    {
+        // Later: a button of the sheet may still be in its click.
+        if (backdrop_) {
+            backdrop_->hide();
+            backdrop_->deleteLater();
+        }
+    }
+
+private:
+    QPointer<SheetBackdrop> backdrop_;
+};
+
+void closeComposer(QWidget* page)
+{
+    delete page->findChild<QObject*>(QStringLiteral("ruleComposerHolder"), Qt::FindDirectChildrenOnly);
+}
+
+void showComposer(QWidget* page, Composer* composer)
+{
+    closeComposer(page);
+    auto* backdrop = new SheetBackdrop(page->window(), composer, {});
+    new ComposerHolder(page, backdrop);
+    backdrop->show();
+    backdrop->raise();
+    composer->trigger()->setFocus(Qt::OtherFocusReason);
+}
 
 // A transform card: a click anywhere on it, or Enter or Space while it has focus, edits its rule.
 class ClickCard final : public FilledBox {
@@ -207,7 +266,7 @@ QWidget* snippetRow(const TextRule& rule, const std::function<void()>& onEdit, c
     trigger->setFont({13});
     trigger->setFixedWidth(170);
     edit->contentLayout()->addWidget(trigger);
-    edit->contentLayout()->addWidget(kit::label("→", {10}, tertiary()));
+    edit->contentLayout()->addWidget(symbol("arrow.right", 10, tertiary()));
     auto* replacement = kit::label(rule.replacement, OrvaneTheme::callout, rule.isEnabled ? primary() : secondary(),
                                    KitText::Mode::wrapped);
     replacement->setMaximumHeight(36);
@@ -273,7 +332,7 @@ QWidget* createCard(const std::function<void()>& action)
     auto* lines = column(card, 10, {14, 14, 14, 14});
     auto* plus = new FilledBox(chip(), 12);
     plus->setFixedSize(24, 24);
-    row(plus, 0)->addWidget(kit::label("+", {11, FontWeight::semibold}), 0, Qt::AlignCenter);
+    row(plus, 0)->addWidget(symbol("plus", 11, primary()), 0, Qt::AlignCenter);
     lines->addWidget(plus);
     lines->addWidget(kit::label("Create your own", {14, FontWeight::medium}));
     lines->addWidget(
@@ -289,20 +348,16 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
 {
     auto* page = new LivePage([] { return new QWidget; });
     const auto open = [&store, kind, page](std::optional<TextRule> editing) {
-        auto* composer = new Composer(page->window(), kind, editing, [&store, kind, editing](std::string trigger, std::string replacement) {
-            if (editing)
-                store.send(AppFeature::UpdateTextRule{editing->id, std::move(trigger), std::move(replacement)});
-            else
-                store.send(AppFeature::AddTextRule{kind, std::move(trigger), std::move(replacement)});
-        });
-        composer->setAttribute(Qt::WA_DeleteOnClose);
-        // The sheet is a window of its own: it takes the page's colours for the scheme.
-        QPalette palette = page->palette();
-        palette.setColor(QPalette::Window, kit::color(OrvaneTheme::cardFill(Appearance::current())));
-        composer->setPalette(palette);
-        composer->setAutoFillBackground(true);
-        composer->setStyleSheet(controlStyleSheet(Appearance::current()));
-        composer->show();
+        auto* composer = new Composer(
+            kind, editing,
+            [&store, kind, editing](std::string trigger, std::string replacement) {
+                if (editing)
+                    store.send(AppFeature::UpdateTextRule{editing->id, std::move(trigger), std::move(replacement)});
+                else
+                    store.send(AppFeature::AddTextRule{kind, std::move(trigger), std::move(replacement)});
+            },
+            [page] { closeComposer(page); });
+        showComposer(page, composer);
     };
     page->setBuild([&store, kind, open] {
         const auto rules = store.state().textRules.rulesOfKind(kind);
@@ -340,7 +395,9 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             headerRow->addStretch();
             auto* reset = new FlatButton(QStringLiteral("Reset to defaults"), 6);
             reset->contentLayout()->setContentsMargins(6, 4, 6, 4);
-            reset->contentLayout()->addWidget(kit::label("↺ Reset to defaults", OrvaneTheme::callout, secondary()));
+            reset->contentLayout()->setSpacing(5);
+            reset->contentLayout()->addWidget(symbol("arrow.counterclockwise", 12, secondary()));
+            reset->contentLayout()->addWidget(kit::label("Reset to defaults", OrvaneTheme::callout, secondary()));
             QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::ResetTransformsTapped{}); });
             headerRow->addWidget(reset);
             auto* create = new SolidButton(QStringLiteral("Create New"));
@@ -363,9 +420,12 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             for (int c = 0; c < columns; ++c)
                 cells->setColumnStretch(c, 1);
             layout->addWidget(grid);
-            auto* info = kit::label(std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary(),
-                                    KitText::Mode::wrapped);
-            info->setContentsMargins(0, 4, 0, 0);
+            auto* info = new QWidget;
+            auto* infoRow = row(info, 6, {0, 4, 0, 0});
+            infoRow->addWidget(symbol("info.circle", 13, secondary()), 0, Qt::AlignTop);
+            infoRow->addWidget(kit::label(std::string(RulesPage::transformsInfo), OrvaneTheme::callout, secondary(),
+                                          KitText::Mode::wrapped),
+                               1);
             layout->addWidget(info);
         }
         layout->addStretch();

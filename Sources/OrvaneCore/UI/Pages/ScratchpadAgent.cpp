@@ -4,6 +4,7 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
@@ -67,11 +68,17 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* emptyLines = column(empty, 8);
     emptyLines->addStretch();
     emptyLines->addWidget(kit::label("Nothing yet.", OrvaneTheme::body), 0, Qt::AlignHCenter);
-    auto* sentence = kit::label("Open the Scratchpad and dictate — what you say is kept here rather than typed into "
-                                "another app.",
-                                OrvaneTheme::callout, secondary(), KitText::Mode::wrapped);
-    sentence->setMaximumWidth(320);
-    emptyLines->addWidget(sentence, 0, Qt::AlignHCenter);
+    auto* sentence = kit::label(ScratchpadPage::emptySentence, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped);
+    sentence->setAlignment(Qt::AlignHCenter);
+    // A column of its own, 320 wide between stretches: an aligned item would be measured for the whole width
+    // and lose its second line.
+    sentence->setFixedWidth(320);
+    auto* centred = new QWidget;
+    auto* centredRow = row(centred, 0);
+    centredRow->addStretch();
+    centredRow->addWidget(sentence);
+    centredRow->addStretch();
+    emptyLines->addWidget(centred);
     emptyLines->addStretch();
     pane_->addWidget(empty);
 
@@ -93,8 +100,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     editor_->setAccessibleName(QStringLiteral("Note"));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setTabChangesFocus(true);
-    editor_->viewport()->setAutoFillBackground(false);
-    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    kit::styleTextInput(editor_, false);
     editor_->setFont(kit::font(OrvaneTheme::body));
     auto* editorBox = new QWidget;
     column(editorBox, 0, {22, 0, 22, 22})->addWidget(editor_);
@@ -232,10 +238,15 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
             auto* linesColumn = column(lines, 3);
             linesColumn->addWidget(kit::label(title, {13, FontWeight::medium}));
             linesColumn->addWidget(kit::label(detail, OrvaneTheme::caption, secondary(), KitText::Mode::wrapped));
-            if (shown.status)
-                linesColumn->addWidget(kit::label((shown.failed ? "⚠ " : "✓ ") + *shown.status, OrvaneTheme::caption,
-                                                  shown.failed ? fixed({1.0, 0.584, 0.0, 1}) : accent(),
-                                                  KitText::Mode::wrapped));
+            if (shown.status) {
+                const ColorRole tint = shown.failed ? fixed({1.0, 0.584, 0.0, 1}) : accent();
+                auto* status = new QWidget;
+                auto* statusRow = row(status, 5);
+                statusRow->addWidget(symbol(shown.failed ? "exclamationmark.triangle.fill" : "checkmark", 11, tint), 0,
+                                     Qt::AlignTop);
+                statusRow->addWidget(kit::label(*shown.status, OrvaneTheme::caption, tint, KitText::Mode::wrapped), 1);
+                linesColumn->addWidget(status);
+            }
             cells->addWidget(lines, 1);
             cells->addSpacing(12);
             auto* button = new SolidButton(qs(shown.buttonTitle));

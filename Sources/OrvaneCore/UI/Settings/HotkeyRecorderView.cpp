@@ -4,6 +4,7 @@
 
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "Platform/Keyboard/X11KeyTranslator.hpp"
 
 #include <QApplication>
@@ -46,10 +47,7 @@ void HotkeyRecorderView::refresh()
 {
     const bool recording = recorder_.isRecording();
     button_->setText(QString::fromStdString(HotkeyRecorder::label(recording, binding_())));
-    button_->setStyleSheet(recording ? QString("QPushButton { color: white; background: %1; border-radius: 6px; "
-                                               "padding: 4px 12px; }")
-                                           .arg(kit::color(OrvaneBrand::accent).name())
-                                     : QString());
+    kit::markProminent(button_, recording);
     hint_->setVisible(recording);
     const auto& rejection = recorder_.rejection();
     rejection_->setText(rejection ? QString::fromUtf8("\u26a0 ") + QString::fromStdString(*rejection) : QString());
@@ -114,7 +112,7 @@ std::optional<HotkeyRecorder::KeyEvent> HotkeyRecorderView::keyEvent(const QKeyE
     using Kind = HotkeyRecorder::KeyEvent::Kind;
     const bool press = event.type() == QEvent::KeyPress;
     if (HotkeyKeyCode::modifier(*code) || *code == 57)
-        return HotkeyRecorder::KeyEvent{press ? Kind::modifierDown : Kind::modifierUp, *code, {}};
+        return HotkeyRecorder::KeyEvent{press ? Kind::modifierDown : Kind::modifierUp, *code, modifiers};
     if (!press)
         return std::nullopt;
     return HotkeyRecorder::KeyEvent{Kind::keyDown, *code, modifiers};

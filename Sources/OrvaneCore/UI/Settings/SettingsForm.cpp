@@ -7,7 +7,6 @@
 #include <QLayoutItem>
 #include <QPainter>
 #include <QPen>
-#include <QPalette>
 #include <QVBoxLayout>
 
 namespace orvane::settingsForm {
@@ -83,31 +82,6 @@ QWidget* stack(std::initializer_list<QWidget*> widgets, int spacing)
         if (widget)
             layout->addWidget(widget);
     return column;
-}
-
-void applyPalette(QWidget* widget, ColorScheme scheme)
-{
-    QPalette palette = widget->palette();
-    const QColor window = kit::color(surface(scheme));
-    const QColor text = kit::color(OrvaneTheme::primary(scheme));
-    const QColor base = kit::color(scheme == ColorScheme::dark ? Rgba{0.16, 0.18, 0.25, 1} : OrvaneTheme::white);
-    const QColor button = kit::color(scheme == ColorScheme::dark ? Rgba{0.20, 0.22, 0.30, 1} : Rgba{0.93, 0.94, 0.95, 1});
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, window);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Base, base);
-        palette.setColor(group, QPalette::AlternateBase, base);
-        palette.setColor(group, QPalette::Button, button);
-        palette.setColor(group, QPalette::Highlight, kit::color(OrvaneBrand::accent));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kit::color(OrvaneTheme::secondary(scheme)));
-    palette.setColor(QPalette::Disabled, QPalette::Text, kit::color(OrvaneTheme::secondary(scheme)));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, kit::color(OrvaneTheme::secondary(scheme)));
-    palette.setColor(QPalette::Disabled, QPalette::Button, button);
-    widget->setPalette(palette);
 }
 
 QWidget* padded(QWidget* widget, int left, int top, int right, int bottom)

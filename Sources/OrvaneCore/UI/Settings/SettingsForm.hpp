@@ -1,7 +1,7 @@
 #pragma once
 
-// The grouped form the settings contents are laid out in: sections of rows on rounded panels,
-// texts always plain, and a palette that follows the appearance for the desktop's own controls.
+// The grouped form the settings contents are laid out in: sections of rows on rounded panels, texts
+// always plain. The desktop's own controls in it take the kit's style (KitStyle.hpp).
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
@@ -45,9 +45,6 @@ KitText::ColorRole fixed(Rgba color);
 // A row with a leading column and a trailing control.
 QWidget* labelled(QWidget* leading, QWidget* trailing);
 QWidget* stack(std::initializer_list<QWidget*> widgets, int spacing = 4);
-
-// The appearance's colours for the desktop's own controls (switches, pickers, buttons).
-void applyPalette(QWidget* widget, ColorScheme scheme);
 
 // The widget inside the given margins (plain texts keep no margins of their own).
 QWidget* padded(QWidget* widget, int left, int top, int right, int bottom);

@@ -5,12 +5,15 @@
 #include "OrvaneCore/UI/Kit/Buttons.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,16 +25,17 @@ using Pane = SettingsSheetPane::Pane;
 
 namespace {
 
-QString paneSymbol(Pane pane)
+// The sheet's rounded shape in the coordinates of a widget inside it, so the sidebar's fill keeps the
+// sheet's corners.
+QPainterPath sheetShape(const QWidget* inside)
 {
-    switch (pane) {
-    case Pane::general: return "\u2630";
-    case Pane::dictation: return "\u25CE";
-    case Pane::dictionary: return "Aa";
-    case Pane::history: return "\u21BA";
-    case Pane::about: return "\u2139";
-    }
-    return "";
+    const QWidget* sheet = inside;
+    while (sheet && !dynamic_cast<const SettingsSheet*>(sheet))
+        sheet = sheet->parentWidget();
+    if (!sheet)
+        return kit::continuousRect(QRectF(inside->rect()), 0);
+    const QPoint offset = inside->mapTo(sheet, QPoint(0, 0));
+    return kit::continuousRect(QRectF(sheet->rect()).translated(-offset), SettingsSheet::cornerRadius);
 }
 
 // A sidebar row: the pane's symbol and title on a rounded fill when selected.
@@ -55,9 +59,9 @@ protected:
         if (on)
             kit::fillContinuousRect(painter, box, 8, kit::color(surface(scheme)));
         const QColor ink = kit::color(on ? OrvaneTheme::primary(scheme) : OrvaneTheme::secondary(scheme));
+        kit::paintSymbol(painter, SettingsSheetPane::symbol(pane_), QPointF(box.left() + 12 + 9, box.center().y()), 13,
+                         ink, kit::SymbolWeight::light);
         painter.setPen(ink);
-        painter.setFont(kit::font({13}));
-        painter.drawText(QRectF(box.left() + 12, box.top(), 18, box.height()), Qt::AlignCenter, paneSymbol(pane_));
         painter.setFont(kit::font({15}));
         painter.drawText(QRectF(box.left() + 40, box.top(), box.width() - 40, box.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(SettingsSheetPane::title(pane_)));
@@ -78,7 +82,10 @@ class Sidebar : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), kit::color(sidebar(Appearance::current())));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(sheetShape(this));
+        painter.fillRect(rect(), kit::color(sidebar(Appearance::current())));
     }
 };
 
@@ -121,11 +128,12 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
 
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
+    // The scroll bar keeps clear of the sheet's rounded corner.
+    columnLayout->setContentsMargins(0, 0, 6, 12);
     columnLayout->setSpacing(0);
     auto* header = new QWidget;
     auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(30, 26, 30, 8);
+    headerLayout->setContentsMargins(30, 26, 24, 8);
     title_ = new KitText("", {28, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary);
     headerLayout->addWidget(title_);
     headerLayout->addStretch(1);
@@ -144,12 +152,12 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
     contentLayout_ = new QVBoxLayout(holder);
     contentLayout_->setContentsMargins(30, 10, 30, 24);
     scroll->setWidget(holder);
+    // The sheet's surface shows behind the panes.
+    kit::seeThrough(scroll);
     columnLayout->addWidget(scroll, 1);
     row->addWidget(column, 1);
     rebuild();
@@ -192,7 +200,7 @@ void SettingsSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), kit::color(surface(Appearance::current())));
+    painter.fillPath(kit::continuousRect(QRectF(rect()), cornerRadius), kit::color(surface(Appearance::current())));
 }
 
 void SettingsSheet::keyPressEvent(QKeyEvent* event)
@@ -203,44 +211,6 @@ void SettingsSheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-SettingsSheetPresenter::SettingsSheetPresenter(QWidget* mainWindow, SettingsStore settings, HistoryStore history,
-                                               std::function<void(bool)> setShowing)
-    : mainWindow_(mainWindow), settings_(std::move(settings)), history_(std::move(history)),
-      setShowing_(std::move(setShowing))
-{
-}
-
-SettingsSheetPresenter::~SettingsSheetPresenter() { delete dialog_; }
-
-void SettingsSheetPresenter::update(bool showing)
-{
-    if (showing == (dialog_ != nullptr))
-        return;
-    if (!showing) {
-        auto* dialog = std::exchange(dialog_, nullptr);
-        dialog->hide();
-        dialog->deleteLater();
-        return;
-    }
-    dialog_ = new QDialog(mainWindow_);
-    dialog_->setWindowTitle("Settings");
-    dialog_->setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(dialog_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* sheet = new SettingsSheet(settings_, history_, [this] { setShowing_(false); });
-    applyPalette(dialog_, Appearance::current());
-    layout->addWidget(sheet);
-    // Closing the window any other way is a close, too.
-    QObject::connect(dialog_, &QDialog::rejected, dialog_, [this] { setShowing_(false); });
-    auto* poll = new QTimer(dialog_);
-    QObject::connect(poll, &QTimer::timeout, dialog_, [this] { settings_.send(SettingsFeature::LoadInputDevices{}); });
-    poll->start(2000);
-    settings_.send(SettingsFeature::RefreshPermissions{});
-    settings_.send(SettingsFeature::LoadInputDevices{});
-    dialog_->show();
-    sheet->setFocus();
 }
 
 } // namespace orvane

@@ -3,7 +3,11 @@
 #include "OrvaneCore/Presentation/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/FormControls.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 
 #include <QApplication>
@@ -73,11 +77,13 @@ private:
 
 using Values = LiveContent::Values;
 
-std::function<std::int64_t(DictationLanguage)> packBytes()
+ProPagePresentation::PackBytes packBytes()
 {
     const auto files = dependency<ProModelFilesClient>();
-    return [files](DictationLanguage language) {
-        return files.languageDownloadBytes ? files.languageDownloadBytes(language) : 0;
+    return [files](DictationLanguage language) -> std::optional<std::int64_t> {
+        if (!files.languageDownloadBytes)
+            return std::nullopt;
+        return files.languageDownloadBytes(language);
     };
 }
 
@@ -130,30 +136,58 @@ QPushButton* button(const QString& title, std::function<void()> clicked, bool pr
 {
     auto* b = new QPushButton(title);
     if (prominent)
-        b->setStyleSheet(QString("QPushButton { color: white; background: %1; border-radius: 6px; padding: 5px 14px; }"
-                                 "QPushButton:disabled { background: %2; }")
-                             .arg(kit::color(OrvaneBrand::accent).name(), kit::color(OrvaneBrand::accent.withAlpha(0.35)).name(QColor::HexArgb)));
+        kit::markProminent(b);
     QObject::connect(b, &QPushButton::clicked, b, [clicked = std::move(clicked)] { clicked(); });
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
 
-void destructive(QPushButton* b)
+// A picker that takes the room its row leaves and no more, so a long device name never squeezes the
+// label beside it.
+QComboBox* picker()
 {
-    // Only the label's role: every other colour still comes from the sheet's palette.
-    QPalette palette;
-    palette.setColor(QPalette::ButtonText, QColor(0xd9, 0x38, 0x2b));
-    b->setPalette(palette);
+    auto* combo = new QComboBox;
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(22);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo->setMaximumWidth(340);
+    return combo;
 }
 
-QWidget* symbolText(const QString& symbol, const QString& value, KitText::ColorRole color, FontSpec font = OrvaneTheme::caption)
+// A symbol the kit draws, level with the first line of the text beside it.
+kit::SymbolView* symbolOf(std::string_view name, FontSpec font, KitText::ColorRole color)
+{
+    const int line = QFontMetrics(kit::font(font)).height();
+    return new kit::SymbolView(std::string(name), font.size, std::move(color), kit::SymbolWeight::light,
+                               std::max(line, static_cast<int>(font.size) + 4));
+}
+
+QWidget* symbolText(std::string_view symbol, const QString& value, KitText::ColorRole color,
+                    FontSpec font = OrvaneTheme::caption)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(new KitText(symbol, font, color), 0, Qt::AlignTop);
-    layout->addWidget(new KitText(value, font, color, wrapped), 1);
+    layout->addWidget(symbolOf(symbol, font, color), 0, Qt::AlignTop);
+    layout->addWidget(new KitText(value, font, std::move(color), wrapped), 1);
+    return row;
+}
+
+// A link: accent text that opens an address, with a symbol before it when given one.
+QWidget* link(const QString& title, const QUrl& target, std::string_view symbol = {})
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    if (!symbol.empty())
+        layout->addWidget(symbolOf(symbol, OrvaneTheme::callout, pages::accent()), 0, Qt::AlignVCenter);
+    auto* text = new TextButton(TextButton::Style::link, title);
+    text->setPadding(0, 3);
+    QObject::connect(text, &QAbstractButton::clicked, text, [target] { QDesktopServices::openUrl(target); });
+    layout->addWidget(text, 0, Qt::AlignVCenter);
+    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return row;
 }
 
@@ -257,11 +291,9 @@ void identity(QVBoxLayout* layout)
     section->addRow(row);
     const QUrl site(OrvaneBrand::websiteURL);
     const QString host = site.host().isEmpty() ? QString("zudavezovav.ai") : site.host();
-    section->addRow(labelled(kit::label("Website", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
-                             button(host, [site] { QDesktopServices::openUrl(site); })));
+    section->addRow(labelled(kit::label("Website", OrvaneTheme::body, OrvaneTheme::primary, wrapped), link(host, site)));
     section->addRow(labelled(kit::label("Support", OrvaneTheme::body, OrvaneTheme::primary, wrapped),
-                             button(OrvaneBrand::supportAddress,
-                                    [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); })));
+                             link(OrvaneBrand::supportAddress, QUrl(qs(OrvaneBrand::supportMailURL())))));
     layout->addWidget(section);
 }
 
@@ -273,22 +305,26 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
         for (const auto& entry : presentation.actionNeeded) {
             const auto step = entry.step;
             const bool request = entry.requestsCapture;
-            section->addRow(stack({symbolText("\u26a0", qs(step.title), fixed(orange), OrvaneTheme::callout),
-                                   caption(qs(step.detail)), button(qs(step.actionTitle), [store, step, request] {
+            // A blocked step shows no button (stack leaves out the missing one).
+            section->addRow(stack({symbolText("exclamationmark.triangle.fill", qs(step.title), fixed(orange),
+                                              OrvaneTheme::callout),
+                                   caption(qs(step.detail)),
+                                   entry.hasButton ? button(qs(step.actionTitle), [store, step, request] {
                                        if (request)
                                            store.send(SF::RequestCaptureTapped{});
                                        else
                                            store.send(SF::OpenSettingsPaneTapped{step.pane});
-                                   })}));
+                                   })
+                                                   : nullptr}));
         }
-        section->addRow(button(QString("\u2709 Still stuck? Email ") + OrvaneBrand::supportAddress,
-                               [] { QDesktopServices::openUrl(QUrl(qs(OrvaneBrand::supportMailURL()))); }));
+        section->addRow(link(QString("Still stuck? Email ") + OrvaneBrand::supportAddress,
+                             QUrl(qs(OrvaneBrand::supportMailURL())), "envelope"));
         layout->addWidget(section);
     }
     auto* section = new Section("Permissions");
     for (const auto& row : presentation.rows) {
-        auto* icon = new KitText(row.granted ? "\u2714" : "\u25cc", OrvaneTheme::body,
-                                 row.granted ? fixed(green) : KitText::ColorRole(OrvaneTheme::secondary));
+        auto* icon = symbolOf(row.granted ? "checkmark.circle.fill" : "circle.dashed", OrvaneTheme::body,
+                              row.granted ? fixed(green) : KitText::ColorRole(OrvaneTheme::secondary));
         auto* line = new QWidget;
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
@@ -375,7 +411,7 @@ QWidget* SettingsView::dictationTab() const
 
         auto* mic = new Section("Microphone");
         const auto picker = MicrophonePicker::make(state.settings.micDeviceUID, state.inputDevices);
-        auto* combo = new QComboBox;
+        auto* combo = orvane::picker();
         for (const auto& row : picker.rows)
             combo->addItem(qs(row.label));
         const auto select = [combo, rows = picker.rows](const std::optional<std::string>& selection) {
@@ -391,7 +427,6 @@ QWidget* SettingsView::dictationTab() const
             const auto& now = store.state();
             select(MicrophonePicker::make(now.settings.micDeviceUID, now.inputDevices).selection);
         });
-        combo->setMinimumWidth(260);
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [store, rows = picker.rows](int index) {
             const auto uid = rows[static_cast<std::size_t>(index)].uid;
             edit(store, [uid](OrvaneSettings& r) { r.micDeviceUID = uid; });
@@ -442,7 +477,7 @@ QWidget* SettingsView::dictionaryTab() const
         learned->addRow(caption(qs(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));
         if (words.showsClear) {
             auto* clearButton = button("Clear learned terms", [store] { store.send(SF::ClearLearnedTermsTapped{}); });
-            destructive(clearButton);
+            kit::markDestructive(clearButton);
             learned->addRow(clearButton);
         }
         layout->addWidget(learned);
@@ -468,14 +503,14 @@ QWidget* SettingsView::historyTab() const
                 auto* body = kit::label(qs(record.text), OrvaneTheme::callout, OrvaneTheme::primary, wrapped);
                 body->setMaximumHeight(QFontMetrics(kit::font(OrvaneTheme::callout)).lineSpacing() * 3 + 2);
                 h->addWidget(stack({body, caption(qs(HistoryPresentation::metaLine(record)))}, 2), 1);
-                auto* copy = button("\u2750", [history, id = record.id] { history.send(HistoryFeature::CopyTapped{id}); });
-                copy->setFlat(true);
-                copy->setToolTip("Copy this dictation");
+                auto* copy = pages::symbolButton("doc.on.doc", QStringLiteral("Copy this dictation"), 14);
+                QObject::connect(copy, &QAbstractButton::clicked, copy,
+                                 [history, id = record.id] { history.send(HistoryFeature::CopyTapped{id}); });
                 h->addWidget(copy, 0, Qt::AlignTop);
                 section->addRow(row);
             }
             auto* clearButton = button("Clear history", [history] { history.send(HistoryFeature::ClearTapped{}); });
-            destructive(clearButton);
+            kit::markDestructive(clearButton);
             section->addRow(clearButton);
         }
         layout->addWidget(section);
@@ -510,7 +545,7 @@ QWidget* SettingsView::intelligenceTab() const
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
         h->setSpacing(10);
-        h->addWidget(new KitText(page.engine.pro ? "\u2726" : "\u2699", {15}, fixed(OrvaneBrand::accent)), 0, Qt::AlignTop);
+        h->addWidget(symbolOf(page.engine.pro ? "sparkles" : "gearshape", {15}, fixed(OrvaneBrand::accent)), 0, Qt::AlignTop);
         h->addWidget(stack({kit::label(qs(page.engine.title), {13, FontWeight::medium}, OrvaneTheme::primary, oneLine),
                             caption(qs(page.engine.detail))},
                            2),
@@ -519,31 +554,33 @@ QWidget* SettingsView::intelligenceTab() const
         layout->addWidget(engine);
 
         auto* pro = new Section("Pro voice model");
-        pro->addRow(kit::label("Much more accurate, much faster, and still entirely on this computer.",
-                               OrvaneTheme::callout, OrvaneTheme::primary, wrapped));
+        pro->addRow(kit::label(qs(page.headline), OrvaneTheme::callout, OrvaneTheme::primary, wrapped));
         if (page.versionLabel)
             pro->addRow(caption(qs(*page.versionLabel)));
-        auto* facts = new QWidget;
-        auto* grid = new QGridLayout(facts);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(10);
-        grid->setVerticalSpacing(6);
-        int r = 0;
-        for (const auto& [symbol, fact] : ProVoiceFacts::rows()) {
-            (void)symbol;
-            grid->addWidget(new KitText("\u2022", OrvaneTheme::callout, OrvaneTheme::secondary), r, 0, Qt::AlignCenter);
-            grid->addWidget(kit::label(qs(fact), OrvaneTheme::callout, OrvaneTheme::primary, oneLine), r, 1,
-                            Qt::AlignLeft);
-            ++r;
+        if (!page.facts.empty()) {
+            auto* facts = new QWidget;
+            auto* grid = new QGridLayout(facts);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setHorizontalSpacing(10);
+            grid->setVerticalSpacing(6);
+            int r = 0;
+            for (const auto& [symbol, fact] : page.facts) {
+                grid->addWidget(symbolOf(symbol, OrvaneTheme::callout, OrvaneTheme::secondary), r, 0,
+                                Qt::AlignCenter);
+                grid->addWidget(kit::label(qs(fact), OrvaneTheme::callout, OrvaneTheme::primary, oneLine), r, 1,
+                                Qt::AlignLeft);
+                ++r;
+            }
+            grid->setColumnMinimumWidth(0, 18);
+            grid->setColumnStretch(1, 1);
+            pro->addRow(facts);
         }
-        grid->setColumnMinimumWidth(0, 18);
-        grid->setColumnStretch(1, 1);
-        pro->addRow(facts);
-        pro->addRow(caption(qs(page.privacyLine)));
+        if (!page.privacyLine.empty())
+            pro->addRow(caption(qs(page.privacyLine)));
         if (page.compatibilityText)
             pro->addRow(page.compatibilityIsWarning
-                            ? symbolText("\u2716", qs(*page.compatibilityText), fixed(orange))
-                            : symbolText("\u2139", qs(*page.compatibilityText), OrvaneTheme::secondary));
+                            ? symbolText("xmark.octagon.fill", qs(*page.compatibilityText), fixed(orange))
+                            : symbolText("info.circle", qs(*page.compatibilityText), OrvaneTheme::secondary));
         switch (page.controls) {
         case C::download: {
             auto* download = button("Download Pro model", [store] { store.send(SF::DownloadProModelTapped{}); }, true);
@@ -581,21 +618,22 @@ QWidget* SettingsView::intelligenceTab() const
             pro->addRow(caption("Off falls back to the built-in engine. The models stay on disk, so turning it back on "
                                 "is instant."));
             if (page.update) {
-                auto* update = labelled(caption(QString("\u2b07 ") + qs(page.update->label)),
+                auto* update = labelled(symbolText("arrow.down.circle", qs(page.update->label), OrvaneTheme::secondary),
                                         button("Update", [store] { store.send(SF::DownloadProModelTapped{}); }));
                 update->setAccessibleName(qs(page.update->accessibilityLabel));
                 pro->addRow(update);
             }
             break;
         case C::failed:
-            pro->addRow(symbolText("\u26a0", qs(page.failure), fixed(orange)));
+            pro->addRow(symbolText("exclamationmark.triangle.fill", qs(page.failure), fixed(orange)));
             pro->addRow(button("Try again", [store] { store.send(SF::DownloadProModelTapped{}); }));
             break;
+        case C::none: break;
         }
         layout->addWidget(pro);
 
         auto* language = new Section("Language");
-        auto* combo = new QComboBox;
+        auto* combo = picker();
         for (const auto choice : page.pickerChoices)
             combo->addItem(qs(std::string(displayName(choice))));
         const auto select = [combo, choices = page.pickerChoices](DictationLanguage selection) {
@@ -610,8 +648,7 @@ QWidget* SettingsView::intelligenceTab() const
             edit(store, [locale](OrvaneSettings& s) { s.sttLocaleIdentifier = locale; });
         });
         language->addRow(labelled(kit::label("Dictate in", OrvaneTheme::body, OrvaneTheme::primary, wrapped), combo));
-        language->addRow(caption("One language per dictation \u2014 the recogniser cannot switch mid-sentence. Korean and "
-                                 "Chinese require Pro Dazav, downloaded here."));
+        language->addRow(caption(qs(page.languageNote)));
         using K = ProPagePresentation::LanguageRow::Kind;
         for (const auto& entry : page.languages) {
             QWidget* trailing = nullptr;
@@ -638,7 +675,10 @@ QWidget* SettingsView::intelligenceTab() const
                 trailing = bar;
                 break;
             }
-            case K::installed: trailing = new KitText("\u2714 Installed", OrvaneTheme::caption, fixed(green)); break;
+            case K::installed: trailing = symbolText("checkmark.circle.fill", "Installed", fixed(green)); break;
+            case K::unavailable:
+                trailing = new KitText(qs(entry.text), OrvaneTheme::caption, OrvaneTheme::secondary);
+                break;
             case K::install:
                 trailing = button(
                     qs(entry.text), [store, languageValue] { store.send(SF::InstallLanguage{languageValue}); }, true);

@@ -8,7 +8,6 @@
 #include "OrvaneCore/Presentation/SettingsPresentation.hpp"
 #include "Store/Store.hpp"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <functional>
@@ -100,6 +99,10 @@ class SettingsSheet : public QWidget {
 public:
     static constexpr int width = 860;
     static constexpr int height = 580;
+    static constexpr double cornerRadius = 18;
+    static constexpr double shadowRadius = 40;
+    static constexpr double shadowOffsetDown = 16;
+    static constexpr double shadowOpacity = 0.28;
 
     SettingsSheet(SettingsStore settings, HistoryStore history, std::function<void()> onClose,
                   QWidget* parent = nullptr);
@@ -125,23 +128,5 @@ private:
     std::vector<std::pair<SettingsSheetPane::Pane, QWidget*>> rows_;
 };
 
-// Shows the sheet window-modally over the main window while the root says settings are shown; closing
-// it tells the root. While it shows, the microphone list is read again every two seconds so the picker
-// follows plugging and unplugging.
-class SettingsSheetPresenter {
-public:
-    SettingsSheetPresenter(QWidget* mainWindow, SettingsStore settings, HistoryStore history,
-                           std::function<void(bool showing)> setShowing);
-    ~SettingsSheetPresenter();
-    void update(bool showing);
-    QDialog* dialog() const { return dialog_; }
-
-private:
-    QWidget* mainWindow_;
-    SettingsStore settings_;
-    HistoryStore history_;
-    std::function<void(bool)> setShowing_;
-    QDialog* dialog_ = nullptr;
-};
 
 } // namespace orvane

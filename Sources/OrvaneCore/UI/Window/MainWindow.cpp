@@ -5,13 +5,20 @@
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
 #include "OrvaneCore/Presentation/WindowSizing.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
+#include "OrvaneCore/UI/Kit/Appearance.hpp"
+#include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Pages/PageKit.hpp"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace orvane {
 
@@ -19,36 +26,41 @@ namespace {
 
 // Until the pages arrive the window shows the mark and the name on its own base colour.
 class EmptyHost final : public QWidget {
-public:
-    EmptyHost(const bool& dark, const QString& notice) : dark_(dark), notice_(notice) {}
-
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), toQColor(WindowChrome::background(dark_)));
+        const ColorScheme scheme = Appearance::current();
+        painter.fillRect(rect(), toQColor(WindowChrome::background(scheme == ColorScheme::dark)));
         const QRectF mark(width() / 2.0 - 36, height() / 2.0 - 60, 72, 72);
         paintGlyph(painter, mark, OrvaneGlyph::idleAmplitude, toQColor(OrvaneBrand::accent));
-        QFont font = this->font();
-        font.setPixelSize(22);
-        painter.setFont(font);
-        painter.setPen(dark_ ? QColor(255, 255, 255, 224) : QColor(0, 0, 0, 219));
+        painter.setFont(kit::font({22}));
+        painter.setPen(kit::color(OrvaneTheme::primary(scheme)));
         painter.drawText(QRectF(0, mark.bottom() + 16, width(), 32), Qt::AlignHCenter | Qt::AlignTop,
                          OrvaneBrand::appName);
-        if (!notice_.isEmpty()) {
-            font.setPixelSize(14);
-            painter.setFont(font);
-            painter.setPen(dark_ ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 140));
-            painter.drawText(QRectF(40, mark.bottom() + 60, width() - 80, 60), Qt::AlignHCenter | Qt::TextWordWrap,
-                             notice_);
-        }
     }
-
-private:
-    const bool& dark_;
-    const QString& notice_;
 };
+
+// The notice: an information symbol and the sentence, on the inset fill across the window's top.
+QWidget* makeNoticeBar(KitText*& text)
+{
+    auto* bar = new QWidget;
+    auto* outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(14, 12, 14, 0);
+    auto* box = new pages::FilledBox([](ColorScheme s) { return OrvaneTheme::insetFill(s); }, 10,
+                                     [](ColorScheme s) { return OrvaneTheme::cardStroke(s); });
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 9, 14, 9);
+    row->setSpacing(9);
+    row->addWidget(new kit::SymbolView("info.circle", 14, OrvaneTheme::secondary, kit::SymbolWeight::light, 18), 0,
+                   Qt::AlignTop);
+    text = kit::label(QString(), OrvaneTheme::callout, OrvaneTheme::primary, KitText::Mode::wrapped);
+    row->addWidget(text, 1);
+    outer->addWidget(box);
+    bar->hide();
+    return bar;
+}
 
 } // namespace
 
@@ -56,10 +68,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(identifier);
     setWindowTitle(OrvaneBrand::appName);
-    stack_ = new QStackedWidget(this);
-    setCentralWidget(stack_);
-    setPages(new EmptyHost(dark_, notice_));
-    setDark(false);
+    // The application's palette gives the window its base colour and follows the appearance.
+    setAutoFillBackground(true);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    noticeBar_ = makeNoticeBar(noticeText_);
+    column->addWidget(noticeBar_);
+    stack_ = new QStackedWidget;
+    column->addWidget(stack_, 1);
+    setCentralWidget(central);
+    setPages(new EmptyHost);
 }
 
 void MainWindow::setPages(QWidget* pages)
@@ -92,21 +112,11 @@ void MainWindow::setSetupRoute(QWidget* route)
     }
 }
 
-void MainWindow::setDark(bool dark)
-{
-    dark_ = dark;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, toQColor(WindowChrome::background(dark)));
-    setPalette(palette);
-    setAutoFillBackground(true);
-    update();
-    if (pages_) pages_->update();
-}
-
 void MainWindow::setNotice(const QString& notice)
 {
-    notice_ = notice;
-    if (pages_) pages_->update();
+    noticeText_->setText(notice);
+    noticeText_->setAccessibleName(notice);
+    noticeBar_->setVisible(!notice.isEmpty());
 }
 
 void MainWindow::applyDefaultSize()

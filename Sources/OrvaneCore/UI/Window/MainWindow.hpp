@@ -1,6 +1,7 @@
 #pragma once
 
-// The main window ("main"): the host that the app's pages fill, in the app's own base colour.
+// The main window ("main"): the host that the app's pages fill, in the app's own base colour for the
+// appearance in effect.
 
 #include <QMainWindow>
 
@@ -10,20 +11,22 @@ class QStackedWidget;
 
 namespace orvane {
 
+class KitText;
+
 class MainWindow final : public QMainWindow {
 public:
     static constexpr const char* identifier = "main";
 
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // Repaints the chrome for the appearance.
-    void setDark(bool dark);
     // The first size, from the primary screen's visible frame.
     void applyDefaultSize();
     // Told after the window has closed, when the close is complete.
     void onClosed(std::function<void()> closed) { closed_ = std::move(closed); }
-    // A line under the name, for what the user must know (such as a desktop without a tray).
+    // A line across the top of the window, above the pages or the setup, for what the user must know
+    // (such as a desktop without a tray); empty hides it.
     void setNotice(const QString& notice);
+    QWidget* noticeBar() const { return noticeBar_; }
     // The pages the window shows; the window takes the widget and drops the one before.
     void setPages(QWidget* pages);
     QWidget* pages() const { return pages_; }
@@ -38,9 +41,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool dark_ = false;
-    QString notice_;
     std::function<void()> closed_;
+    QWidget* noticeBar_ = nullptr;
+    KitText* noticeText_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* pages_ = nullptr;
     QWidget* route_ = nullptr;

@@ -1,3 +1,6 @@
+// The forward pass: one decoded token through the quantised kernels, a prompt through matrix
+// products on dequantised blocks, both over the key-value cache.
+
 #include "OrvaneLM/Qwen2Model.hpp"
 
 #include "OrvaneLM/ThreadPool.hpp"
@@ -7,82 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace orvane::lm {
 namespace {
-
-class TensorIndex {
-public:
-    explicit TensorIndex(const std::vector<SafeTensors>& files) : files_(files) {}
-
-    const TensorView* find(const std::string& name) const
-    {
-        for (const auto& file : files_)
-            if (const auto* view = file.find(name)) return view;
-        return nullptr;
-    }
-
-private:
-    const std::vector<SafeTensors>& files_;
-};
-
-bool isFloat(DType type) { return type == DType::f32 || type == DType::f16 || type == DType::bf16; }
-
-bool hasShape(const TensorView& view, std::initializer_list<std::int64_t> shape)
-{
-    return std::equal(view.shape.begin(), view.shape.end(), shape.begin(), shape.end());
-}
-
-std::string shapeText(const TensorView& view)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < view.shape.size(); ++i) text += (i ? ", " : "") + std::to_string(view.shape[i]);
-    return text + "]";
-}
-
-std::vector<float> toFloats(const TensorView& view)
-{
-    std::vector<float> out(static_cast<std::size_t>(view.elementCount()));
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = toFloat(view.data.data(), view.dtype, i);
-    return out;
-}
-
-Result<std::vector<float>> vectorNamed(const TensorIndex& index, const std::string& name, int size)
-{
-    const auto* view = index.find(name);
-    if (!view) return Error{"The weights lack " + name + "."};
-    if (!isFloat(view->dtype) || !hasShape(*view, {size}))
-        return Error{name + " has the shape " + shapeText(*view) + " or type " + dtypeName(view->dtype) + ", not [" +
-                     std::to_string(size) + "] of floats."};
-    return toFloats(*view);
-}
-
-Result<WeightMatrix> matrixNamed(const TensorIndex& index, const std::string& path, int rows, int cols, int groupSize)
-{
-    const auto* weight = index.find(path + ".weight");
-    if (!weight) return Error{"The weights lack " + path + ".weight."};
-    const auto* scales = index.find(path + ".scales");
-    const auto* biases = index.find(path + ".biases");
-    if (!scales && !biases) {
-        if (!isFloat(weight->dtype) || !hasShape(*weight, {rows, cols}))
-            return Error{path + ".weight has the shape " + shapeText(*weight) + " or type " + dtypeName(weight->dtype) +
-                         ", not [" + std::to_string(rows) + ", " + std::to_string(cols) + "] of floats."};
-        return WeightMatrix::dense(rows, cols, weight->data.data(), weight->dtype);
-    }
-    if (!scales || !biases) return Error{path + " has scales or biases but not both."};
-    if (cols % groupSize != 0) return Error{path + " has " + std::to_string(cols) + " columns, not whole groups."};
-    const int groups = cols / groupSize;
-    if (weight->dtype != DType::u32 || !hasShape(*weight, {rows, cols / 8}))
-        return Error{path + ".weight has the shape " + shapeText(*weight) + ", not the packed [" + std::to_string(rows) +
-                     ", " + std::to_string(cols / 8) + "] of U32."};
-    for (const auto* part : {scales, biases})
-        if (!isFloat(part->dtype) || part->dtype != scales->dtype || !hasShape(*part, {rows, groups}))
-            return Error{part->name + " has the shape " + shapeText(*part) + ", not [" + std::to_string(rows) + ", " +
-                         std::to_string(groups) + "] of floats like the scales."};
-    return WeightMatrix::quantized(rows, cols, groupSize, reinterpret_cast<const std::uint32_t*>(weight->data.data()),
-                                   scales->data.data(), biases->data.data(), scales->dtype);
-}
 
 void rmsNorm(const float* x, const std::vector<float>& weight, float epsilon, int n, float* out)
 {
@@ -115,143 +45,6 @@ int gemmBlockRows(int cols)
 }
 
 } // namespace
-
-Result<std::unique_ptr<Qwen2Model>> Qwen2Model::load(const ModelConfig& config, std::vector<SafeTensors> files)
-{
-    // OpenBLAS runs inside our workers, one product per worker, never with threads of its own.
-    openblas_set_num_threads(1);
-    std::unique_ptr<Qwen2Model> model(new Qwen2Model());
-    model->pool_ = &ThreadPool::shared();
-    model->config_ = config;
-    model->files_ = std::move(files);
-    TensorIndex index(model->files_);
-    const int hidden = config.hiddenSize;
-    const int kv = config.keyValueDim();
-    const int inter = config.intermediateSize;
-    const int group = config.groupSize;
-
-    auto embedding = matrixNamed(index, "model.embed_tokens", config.vocabularySize, hidden, group);
-    if (!embedding) return Error{embedding.error()};
-    model->embedding_ = embedding.value();
-    if (config.tiedEmbeddings) {
-        model->output_ = model->embedding_;
-    } else {
-        auto head = matrixNamed(index, "lm_head", config.vocabularySize, hidden, group);
-        if (!head) return Error{head.error()};
-        model->output_ = head.value();
-    }
-    auto norm = vectorNamed(index, "model.norm.weight", hidden);
-    if (!norm) return Error{norm.error()};
-    model->finalNorm_ = std::move(norm.value());
-
-    for (int i = 0; i < config.layerCount; ++i) {
-        const std::string prefix = "model.layers." + std::to_string(i) + ".";
-        Layer layer;
-        struct Spec {
-            Linear* linear;
-            const char* name;
-            int rows, cols;
-            bool bias;
-        };
-        Spec specs[] = {
-            {&layer.q, "self_attn.q_proj", hidden, hidden, true},   {&layer.k, "self_attn.k_proj", kv, hidden, true},
-            {&layer.v, "self_attn.v_proj", kv, hidden, true},       {&layer.o, "self_attn.o_proj", hidden, hidden, false},
-            {&layer.gate, "mlp.gate_proj", inter, hidden, false},   {&layer.up, "mlp.up_proj", inter, hidden, false},
-            {&layer.down, "mlp.down_proj", hidden, inter, false},
-        };
-        for (const auto& spec : specs) {
-            auto matrix = matrixNamed(index, prefix + spec.name, spec.rows, spec.cols, group);
-            if (!matrix) return Error{matrix.error()};
-            spec.linear->weight = matrix.value();
-            if (spec.bias) {
-                auto bias = vectorNamed(index, prefix + spec.name + ".bias", spec.rows);
-                if (!bias) return Error{bias.error()};
-                spec.linear->bias = std::move(bias.value());
-            }
-        }
-        auto inputNorm = vectorNamed(index, prefix + "input_layernorm.weight", hidden);
-        if (!inputNorm) return Error{inputNorm.error()};
-        auto postNorm = vectorNamed(index, prefix + "post_attention_layernorm.weight", hidden);
-        if (!postNorm) return Error{postNorm.error()};
-        layer.inputNorm = std::move(inputNorm.value());
-        layer.postNorm = std::move(postNorm.value());
-        model->layers_.push_back(std::move(layer));
-    }
-
-    const int half = config.headDim() / 2;
-    for (int i = 0; i < half; ++i)
-        model->inverseFrequencies_.push_back(
-            static_cast<float>(std::pow(static_cast<double>(config.ropeTheta), -2.0 * i / config.headDim())));
-    return model;
-}
-
-Qwen2Model::Linear* Qwen2Model::linearNamed(const std::string& path)
-{
-    static const std::string prefix = "model.layers.";
-    if (path.rfind(prefix, 0) != 0) return nullptr;
-    std::size_t at = prefix.size();
-    std::size_t dot = path.find('.', at);
-    if (dot == std::string::npos || dot == at || dot - at > 6) return nullptr;
-    int layer = 0;
-    for (std::size_t i = at; i < dot; ++i) {
-        if (path[i] < '0' || path[i] > '9') return nullptr;
-        layer = layer * 10 + (path[i] - '0');
-    }
-    if (path[at] == '0' && dot - at > 1) return nullptr;
-    if (layer >= static_cast<int>(layers_.size())) return nullptr;
-    auto& l = layers_[static_cast<std::size_t>(layer)];
-    const std::map<std::string, Linear*> names = {
-        {"self_attn.q_proj", &l.q}, {"self_attn.k_proj", &l.k}, {"self_attn.v_proj", &l.v}, {"self_attn.o_proj", &l.o},
-        {"mlp.gate_proj", &l.gate}, {"mlp.up_proj", &l.up},     {"mlp.down_proj", &l.down},
-    };
-    auto it = names.find(path.substr(dot + 1));
-    return it == names.end() ? nullptr : it->second;
-}
-
-Status Qwen2Model::applyAdapter(const SafeTensors& adapter, int rank, float scale)
-{
-    struct Pair {
-        const TensorView* a = nullptr;
-        const TensorView* b = nullptr;
-    };
-    std::map<Linear*, Pair> pairs;
-    for (const auto& [name, view] : adapter.tensors()) {
-        bool isA = name.ends_with(".lora_a");
-        bool isB = name.ends_with(".lora_b");
-        if (!isA && !isB) return Error{"The adapter's " + name + " is not a low-rank adapter weight."};
-        Linear* linear = linearNamed(name.substr(0, name.size() - 7));
-        if (!linear) return Error{"The adapter's " + name + " names no linear layer of the model."};
-        const int in = linear->weight.cols();
-        const int out = linear->weight.rows();
-        if (!isFloat(view.dtype) || !(isA ? hasShape(view, {in, rank}) : hasShape(view, {rank, out})))
-            return Error{"The adapter's " + name + " has the shape " + shapeText(view) + ", not [" +
-                         std::to_string(isA ? in : rank) + ", " + std::to_string(isA ? rank : out) + "] of floats."};
-        (isA ? pairs[linear].a : pairs[linear].b) = &view;
-    }
-    for (const auto& [linear, pair] : pairs)
-        if (!pair.a || !pair.b)
-            return Error{"The adapter has " + std::string(pair.a ? pair.a->name : pair.b->name) + " without its partner."};
-    if (pairs.empty()) return Error{"The adapter holds no weights."};
-
-    for (auto& layer : layers_)
-        for (Linear* linear : {&layer.q, &layer.k, &layer.v, &layer.o, &layer.gate, &layer.up, &layer.down}) {
-            linear->loraA.clear();
-            linear->loraB.clear();
-            linear->rank = 0;
-        }
-    for (const auto& [linear, pair] : pairs) {
-        const auto a = toFloats(*pair.a);
-        const auto inputs = static_cast<std::size_t>(linear->weight.cols());
-        const auto r = static_cast<std::size_t>(rank);
-        linear->loraA.resize(a.size());
-        for (std::size_t c = 0; c < inputs; ++c)
-            for (std::size_t j = 0; j < r; ++j) linear->loraA[j * inputs + c] = a[c * r + j];
-        linear->loraB = toFloats(*pair.b);
-        linear->rank = rank;
-        linear->loraScale = scale;
-    }
-    return std::nullopt;
-}
 
 std::size_t Qwen2Model::decodeBytes() const
 {

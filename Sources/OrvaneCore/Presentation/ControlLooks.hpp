@@ -1,0 +1,91 @@
+#pragma once
+
+// The looks of the controls the kit does not draw as its own widgets (check boxes, radio buttons,
+// switches, pickers, push buttons, fields, scroll bars, menus), for each scheme. The kit's style paints
+// from these; they are plain values so the colours can be checked without a screen.
+
+#include "OrvaneCore/Presentation/OrvaneTheme.hpp"
+
+namespace orvane::ControlLooks {
+
+// The roles the desktop's controls take their colours from.
+struct Palette {
+    Rgba window;       // the window's base colour, behind the pages
+    Rgba surface;      // cards, menus and pop-up lists
+    Rgba field;        // text fields and pickers
+    Rgba text;         // labels and typed text
+    Rgba secondaryText;
+    Rgba disabledText;
+    Rgba accent;
+    Rgba onAccent;     // text on the accent
+    Rgba selection;    // selected text's background
+    Rgba separator;
+};
+Palette palette(ColorScheme scheme);
+
+// A check box, radio button or switch: the fill of its box, circle or track, the border around it and the
+// check mark, dot or knob.
+struct Toggle {
+    Rgba fill;
+    Rgba border;
+    double borderWidth = 0;
+    Rgba mark;
+};
+Toggle checkBox(bool on, bool enabled, bool pressed, ColorScheme scheme);
+Toggle switchTrack(bool on, bool enabled, ColorScheme scheme);
+
+inline constexpr double checkBoxSide = 16;
+inline constexpr double checkBoxRadius = 4.5;
+inline constexpr double radioDot = 6;
+inline constexpr double switchWidth = 28;
+inline constexpr double switchHeight = 16;
+
+enum class ButtonRole { standard, prominent, destructive };
+struct Button {
+    Rgba fill;
+    Rgba border;
+    Rgba label;
+};
+Button button(ButtonRole role, bool enabled, bool pressed, bool hovered, ColorScheme scheme);
+inline constexpr double buttonRadius = 7;
+
+// Text fields, editors and pickers: rounded, bordered, the border in the accent while focused.
+struct Field {
+    Rgba fill;
+    Rgba border;
+    double borderWidth = 1;
+};
+Field field(bool focused, bool enabled, ColorScheme scheme);
+inline constexpr double fieldRadius = 6;
+
+// An overlay-style scroll bar: a rounded handle in a thin track, no arrow buttons.
+struct Scroller {
+    double thickness = 10;
+    double inset = 2;          // room between the handle and the track's edges
+    double minimumLength = 28;
+    Rgba handle;
+};
+Scroller scroller(bool hovered, bool pressed, ColorScheme scheme);
+
+// Where the handle lies along a track of `track` points for a range, a page step and a value.
+struct Span {
+    double start = 0;
+    double length = 0;
+    friend constexpr bool operator==(const Span&, const Span&) = default;
+};
+Span scrollerHandle(double track, double minimum, double maximum, double pageStep, double value, double minimumLength);
+
+// A menu's or pop-up list's highlighted row.
+struct MenuRow {
+    Rgba fill;
+    Rgba text;
+};
+MenuRow menuRow(bool highlighted, bool enabled, ColorScheme scheme);
+
+// The contrast ratio of text over a background (1 to 21), the text laid at its opacity on the opaque
+// background first.
+double contrast(const Rgba& text, const Rgba& background);
+// A colour at its opacity laid on an opaque one.
+Rgba composite(const Rgba& top, const Rgba& under);
+
+} // namespace orvane::ControlLooks
