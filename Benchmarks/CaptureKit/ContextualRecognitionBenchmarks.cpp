@@ -1,6 +1,7 @@
-// The delay from the end of audio to the final text with contextual lists of 0, 4 and 300 terms,
-// the lists kept from one dictation to the next or changed each time (the search is then rebuilt
-// when the dictation starts, while its audio waits). Audio arrives at real-time pace.
+// The delay from the end of audio to the final text with contextual lists of 0, 4, 30 and 300
+// terms, the lists kept from one dictation to the next or changed each time: by known words (the
+// contextual model is swapped) or by a new word (the search is rebuilt when the dictation starts,
+// while its audio waits). Audio arrives at real-time pace.
 //
 // The decoder's processor time per second of audio, with and without the domain model, beside
 // pocketsphinx's own batch decoder on the same audio (pocketsphinx_batch, from Debian's
@@ -40,13 +41,22 @@ const std::vector<float>& shortUtterance()
     return samples;
 }
 
-std::vector<std::string> contextFor(std::int64_t terms, std::size_t round)
+// `change` 1 swaps in words the recogniser knows, as text read off the screen mostly is; 2 adds
+// a word no dictionary has, which makes the search be rebuilt.
+std::vector<std::string> contextFor(std::int64_t terms, std::int64_t change, std::size_t round)
 {
     if (terms == 0) return {};
-    if (terms == 4) return {"Orvane", "Kubernetes", "staging", "deploy"};
-    auto list = testing::everyKindOfContextualTerm();
-    list.resize(static_cast<std::size_t>(terms));
-    list.push_back("roundword" + std::string(1, static_cast<char>('a' + round % 26)));
+    std::vector<std::string> list;
+    if (terms == 4) {
+        list = {"Orvane", "Kubernetes", "staging", "deploy"};
+    } else {
+        list = testing::everyKindOfContextualTerm();
+        list.resize(static_cast<std::size_t>(terms));
+    }
+    static const std::vector<std::string> known = {"river", "window", "garden", "yellow", "market", "winter", "doctor"};
+    const std::string letter(1, static_cast<char>('a' + round % 26));
+    if (change == 1) list.push_back(known[round % known.size()] + " " + known[(round / known.size() + 1) % known.size()]);
+    if (change == 2) list.push_back("roundword" + letter + std::string(1, static_cast<char>('a' + round / 26 % 26)));
     return list;
 }
 
@@ -87,17 +97,17 @@ void BM_EndOfAudioToFinal(benchmark::State& state)
         return;
     }
     const std::int64_t terms = state.range(0);
-    const bool changing = state.range(1) != 0;
+    const std::int64_t change = state.range(1);
     PocketSphinxEngine engine;
     auto recognizer = engine.recognizer("en-US");
     std::size_t round = 0;
-    if (!endOfAudioToFinal(*recognizer, samples, contextFor(terms, round))) {   // loads the model and the list
+    if (!endOfAudioToFinal(*recognizer, samples, contextFor(terms, change, round))) {   // loads the model and the list
         state.SkipWithError("the recognition failed or timed out");
         return;
     }
     for (auto _ : state) {
-        if (changing) ++round;
-        const auto elapsed = endOfAudioToFinal(*recognizer, samples, contextFor(terms, round));
+        if (change) ++round;
+        const auto elapsed = endOfAudioToFinal(*recognizer, samples, contextFor(terms, change, round));
         if (!elapsed) {
             state.SkipWithError("the recognition failed or timed out");
             break;
@@ -106,11 +116,15 @@ void BM_EndOfAudioToFinal(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EndOfAudioToFinal)
-    ->ArgNames({"terms", "changing"})
+    ->ArgNames({"terms", "change"})
     ->Args({0, 0})
     ->Args({4, 0})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Args({30, 2})
     ->Args({300, 0})
     ->Args({300, 1})
+    ->Args({300, 2})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(9)
@@ -137,7 +151,7 @@ void BM_DecoderProcessorTime(benchmark::State& state)
     options.domainModel = state.range(1) != 0;
     PocketSphinxEngine engine(options);
     auto recognizer = engine.recognizer("en-US");
-    const auto context = contextFor(state.range(0), 0);
+    const auto context = contextFor(state.range(0), 0, 0);
     testing::recogniseAll(*recognizer, samples, context);   // loads the model and the list
     const double audioSeconds = static_cast<double>(samples.size()) / 16000.0;
     for (auto _ : state) {

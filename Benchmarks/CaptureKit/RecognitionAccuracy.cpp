@@ -361,6 +361,7 @@ int main(int argc, char** argv)
         else if (arg == "--domain-weight" && hasValue) settings.options.domainWeight = std::stof(argv[++i]);
         else if (arg == "--context-weight" && hasValue) settings.options.contextWeight = std::stof(argv[++i]);
         else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
+        else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
         else voices.push_back(arg);
     }

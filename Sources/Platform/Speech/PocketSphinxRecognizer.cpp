@@ -130,6 +130,8 @@ struct PocketSphinxEngine::Decoder {
     std::vector<std::pair<std::string, std::string>> domainEntries;   // our pronunciations of its words
     bool domainWordsAdded = false;
     std::string searchName;             // the decoder's one language-model search
+    ngram_model_t* active = nullptr;    // the set the search was built over, none for the installed model alone
+    std::vector<ngram_model_t*> retired;   // contextual models swapped out of `active`, which still names their words
     std::optional<std::string> appliedContext;   // none before the first utterance
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     std::set<std::string> addedWords;              // words put into the dictionary for a context
@@ -138,6 +140,7 @@ struct PocketSphinxEngine::Decoder {
     ~Decoder()
     {
         if (ps) ps_free(ps);
+        releaseSet();
         if (domain) ngram_model_free(domain);
         if (general) ngram_model_free(general);
         if (config) cmd_ln_free_r(config);
@@ -287,12 +290,17 @@ struct PocketSphinxEngine::Decoder {
             if (!sentence.words.empty()) sentences.push_back(std::move(sentence));
         }
 
+        ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
+        // Rebuilding the search costs a few hundred milliseconds while the dictation's audio waits;
+        // when every word is one the search already holds, only the contextual model is swapped.
+        if (entries.empty() && swapContext(context, sentences)) return;
+
         // A word joins the dictionary while no language-model search exists, so that the library
         // does not add it to a loaded model too.
         ps_unset_search(ps, searchName.c_str());
+        releaseSet();
         for (const auto& [word, phones] : entries) ps_add_word(ps, word.c_str(), phones.c_str(), FALSE);
 
-        ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
         ngram_model_t* set = interpolated(context);
         if (context) ngram_model_free(context);   // the set holds its own reference
         // The search takes its own reference to its model.
@@ -300,10 +308,62 @@ struct PocketSphinxEngine::Decoder {
             if (set) spelling.clear();
             if (set) ngram_model_free(set);
             set = interpolated(nullptr);
-            if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) ps_set_lm(ps, searchName.c_str(), general);
+            if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) {
+                if (set) ngram_model_free(set);
+                set = nullptr;
+                ps_set_lm(ps, searchName.c_str(), general);
+            }
         }
-        if (set) ngram_model_free(set);
+        active = set;
         ps_set_search(ps, searchName.c_str());
+    }
+
+    void releaseSet()
+    {
+        if (active) ngram_model_free(active);
+        active = nullptr;
+        for (auto* model : retired) ngram_model_free(model);
+        retired.clear();
+    }
+
+    // Replaces the contextual model inside the search's set; false when the search must be rebuilt:
+    // no set, a word the set has never held, which the search's tree lacks, or many models retired.
+    bool swapContext(ngram_model_t* context, const std::vector<WeightedSentence>& sentences)
+    {
+        constexpr std::size_t maxRetired = 32;
+        if (!active || retired.size() >= maxRetired) return false;
+        const int32 unknown = ngram_unknown_wid(active);
+        for (const auto& sentence : sentences) {
+            for (const auto& word : sentence.words) {
+                if (ngram_wid(active, word.c_str()) == unknown) return false;
+            }
+        }
+        // The set's words are the strings of its models: a removed model lives as long as the set.
+        if (ngram_model_t* old = ngram_model_set_remove(active, contextName, TRUE)) retired.push_back(old);
+        if (context) ngram_model_set_add(active, context, contextName, 1.0f, TRUE);   // the set takes our reference
+        std::vector<const char*> names;
+        std::vector<float> weights;
+        for (const auto& [name, weight] : shares(context != nullptr)) {
+            names.push_back(name);
+            weights.push_back(weight);
+        }
+        ngram_model_set_interp(active, names.data(), weights.data());
+        return true;
+    }
+
+    static constexpr const char* generalName = "general";
+    static constexpr const char* domainName = "domain";
+    static constexpr const char* contextName = "context";
+
+    // Each present model's share of the interpolation, the installed model's first.
+    std::vector<std::pair<const char*, float>> shares(bool withContext) const
+    {
+        std::vector<std::pair<const char*, float>> out{{generalName, 1.0f}};
+        if (domain) out.emplace_back(domainName, options.domainWeight);
+        if (withContext) out.emplace_back(contextName, options.contextWeight);
+        for (std::size_t i = 1; i < out.size(); ++i) out[0].second -= out[i].second;
+        out[0].second = std::max(out[0].second, 0.01f);
+        return out;
     }
 
     // The installed model with the domain model and the contextual words' model, those present;
@@ -311,29 +371,17 @@ struct PocketSphinxEngine::Decoder {
     ngram_model_t* interpolated(ngram_model_t* context)
     {
         addDomainWords();
-        ngram_model_t* models[3];
-        char* names[3];
-        float weights[3];
-        char generalName[] = "general", domainName[] = "domain", contextName[] = "context";
-        int count = 0;
-        float rest = 1.0f;
-        if (domain) {
-            models[++count] = domain;
-            names[count] = domainName;
-            weights[count] = options.domainWeight;
-            rest -= options.domainWeight;
+        if (!domain && !context) return nullptr;
+        std::vector<ngram_model_t*> models{general};
+        if (domain) models.push_back(domain);
+        if (context) models.push_back(context);
+        std::vector<char*> names;
+        std::vector<float> weights;
+        for (const auto& [name, weight] : shares(context != nullptr)) {
+            names.push_back(const_cast<char*>(name));
+            weights.push_back(weight);
         }
-        if (context) {
-            models[++count] = context;
-            names[count] = contextName;
-            weights[count] = options.contextWeight;
-            rest -= options.contextWeight;
-        }
-        if (count == 0) return nullptr;
-        models[0] = general;
-        names[0] = generalName;
-        weights[0] = std::max(rest, 0.01f);
-        return ngram_model_set_init(config, models, names, weights, count + 1);
+        return ngram_model_set_init(config, models.data(), names.data(), weights.data(), static_cast<int32>(models.size()));
     }
 
     // A capital initial on a word the installed dictionary knows says nothing of the word: on screen

@@ -81,6 +81,35 @@ TEST(Recognition, ContextualWordsBiasTheRecogniser)
     EXPECT_FALSE(containsWord(plain.final->text, "Orvane"));
 }
 
+// Each dictation is biased by its own list: a word dropped from the list stops being heard and
+// comes back with the list that names it again, also when every word is one heard before.
+TEST(Recognition, AChangedListBiasesTheNextDictation)
+{
+    auto speech = testing::synthesizeSpeech("open the zorbinator settings and restart the zorbinator service");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxEngine engine;
+    auto recognizer = engine.recognizer("en-US");
+    ASSERT_TRUE(recognizer);
+    const auto samples = testing::toFloat(*speech);
+    const std::vector<std::string> withName = {"Zorbinator", "settings", "service"};
+    const struct {
+        std::vector<std::string> context;
+        bool hearsName;
+    } dictations[] = {
+        {withName, true},
+        {withName, true},
+        {{"settings", "service", "restart"}, false},
+        {withName, true},
+        {{}, false},
+        {withName, true},
+    };
+    for (const auto& dictation : dictations) {
+        const Transcript transcript = recognise(*recognizer, samples, dictation.context);
+        ASSERT_TRUE(transcript.final);
+        EXPECT_EQ(containsWord(transcript.final->text, "Zorbinator"), dictation.hearsName) << transcript.final->text;
+    }
+}
+
 // The parts of a multi-part term are biased as plain words; only a whole term takes its spelling.
 TEST(Recognition, ATermsSpellingStaysWithTheTerm)
 {
