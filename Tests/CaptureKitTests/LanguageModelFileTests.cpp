@@ -100,6 +100,23 @@ TEST(KneserNeyModel, AWordSeenInManyPlacesOutranksOneRepeatedInOne)
     EXPECT_GT(model.score({"run", "the"}, "tests"), model.score({"run", "the"}, "branch"));
 }
 
+// Beside a larger model, a word this one never saw stands for "<UNK>": what it predicts next is
+// then scaled down, so that its own few words do not outbid the larger model after foreign ones.
+TEST(KneserNeyModel, AWordItNeverSawIsAFaintHistory)
+{
+    EXPECT_FALSE(ArpaModel(kneserNeyModel(fixture(), 3)).words.count("<UNK>"));
+    const ArpaModel model(kneserNeyModel(fixture(), 3, -2.0));
+    ASSERT_TRUE(model.words.count("<UNK>"));
+    EXPECT_LT(model.grams.at({"<UNK>"}).first, -90);   // never a word of its own
+    for (const char* word : {"tests", "glasses", "</s>"}) {
+        EXPECT_NEAR(model.score({"<UNK>"}, word), 0.01 * model.score({}, word), 1e-9) << word;
+    }
+    const auto folder = std::filesystem::temp_directory_path() / ("orvane-lm-unk-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(writeBinaryLanguageModel(kneserNeyModel(fixture(), 3, -2.0), folder / "model.lm.bin"), std::nullopt);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(KneserNeyModel, TheRecogniserReadsIt)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("orvane-lm-" + std::to_string(::getpid()));

@@ -55,7 +55,11 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = argv[2];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (auto failure = writeBinaryLanguageModel(kneserNeyModel(sentences, 3), domainLanguageModelFile(folder))) {
+    // The recogniser adds this model's probabilities to the installed model's, and after a word
+    // this model never saw it would otherwise predict its own few hundred words at full strength:
+    // prose then turns into commands ("walk" heard as "log").
+    constexpr double unknownHistoryBackoff = -2.0;
+    if (auto failure = writeBinaryLanguageModel(kneserNeyModel(sentences, 3, unknownHistoryBackoff), domainLanguageModelFile(folder))) {
         std::fprintf(stderr, "orvane-domain-model: %s\n", failure->c_str());
         return 1;
     }

@@ -87,7 +87,7 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
     return arpa.str();
 }
 
-std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order)
+std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order, std::optional<double> unknownHistoryBackoff)
 {
     order = std::clamp(order, 1, 3);
     using Gram = std::vector<int>;
@@ -168,9 +168,13 @@ std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int o
 
     std::ostringstream arpa;
     arpa << "\\data\\\n";
-    for (int k = 1; k <= order; ++k) arpa << "ngram " << k << "=" << probability[static_cast<std::size_t>(k)].size() << "\n";
+    const bool unknownHistory = unknownHistoryBackoff && order > 1;
+    for (int k = 1; k <= order; ++k) {
+        arpa << "ngram " << k << "=" << probability[static_cast<std::size_t>(k)].size() + (k == 1 && unknownHistory ? 1 : 0) << "\n";
+    }
     for (int k = 1; k <= order; ++k) {
         arpa << "\n\\" << k << "-grams:\n";
+        if (k == 1 && unknownHistory) arpa << "-99.000000 <UNK> " << formatNumber(*unknownHistoryBackoff) << '\n';
         for (const auto& [gram, p] : probability[static_cast<std::size_t>(k)]) {
             arpa << (p > 0 ? formatNumber(std::log10(p)) : std::string("-99.000000"));
             for (int word : gram) arpa << ' ' << names[static_cast<std::size_t>(word)];
