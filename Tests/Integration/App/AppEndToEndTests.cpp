@@ -126,12 +126,7 @@ protected:
     // Holds the dictation key while the sentence is spoken, and lets go once all of it was heard.
     static void dictate()
     {
-        testing::PipeMicrophone microphone;
-        const bool listening = testing::holdDictationKey([] { return windowShown(overlay); });
-        const bool spokeAll = listening && microphone.speak(*speech_);
-        testing::pressRightAlt(false);
-        ASSERT_TRUE(listening) << "no overlay";
-        ASSERT_TRUE(spokeAll) << "the microphone did not take the sentence";
+        ASSERT_TRUE(testing::dictate(*speech_)) << "no overlay, or the microphone did not take the sentence";
     }
 
     static inline testing::PrivateHome* home_ = nullptr;
