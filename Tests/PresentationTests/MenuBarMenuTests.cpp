@@ -151,7 +151,8 @@ TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
         EXPECT_EQ(remedies, c.remedies);
     }
     // A blocked step's row says what to do, so the degraded menu never shows one sentence twice.
-    for (const auto& [mic, speech] : {std::pair{S::restricted, S::granted}, std::pair{S::granted, S::restricted}}) {
+    for (const auto& [mic, speech] : {std::pair{S::restricted, S::granted}, std::pair{S::denied, S::granted},
+                                      std::pair{S::granted, S::restricted}}) {
         const M::Inputs in{.status = M::Status::degraded, .permissionRows = M::permissionRows({mic, speech}, false)};
         auto shown = titles(M::items(in));
         std::erase(shown, "---");
@@ -160,6 +161,9 @@ TEST(MenuBarMenu, PermissionRowsComeFromTheSnapshot)
     }
     EXPECT_EQ(M::permissionRows({S::undetermined, S::granted}, true)[0].actionTitle, "Allow Microphone");
     EXPECT_EQ(M::permissionRows({S::granted, S::denied}, true)[0].actionTitle, "");
+    // A refusal is mended in the session, not by starting a sound server.
+    EXPECT_NE(M::permissionRows({S::denied, S::granted}, true)[0].remedyText.find("your own desktop session"),
+              std::string::npos);
 }
 
 TEST(MenuBarMenu, ListsTheFiveNewestDictations)

@@ -42,12 +42,14 @@ std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const Captur
     std::vector<PermissionRow> rows;
     for (const auto& step : PermissionAdvisory::steps(snapshot)) {
         PermissionRow row{menuPane(step.pane), step.title, step.actionTitle, menuRemedy(step.remedy)};
-        // A blocked step has no button; its dimmed row says what to do, since the status line already
-        // carries its title.
-        if (row.remedy == Remedy::blocked)
-            row.actionTitle = row.pane == SettingsPane::microphone
-                                  ? "No sound server is running \u2014 start PulseAudio or PipeWire"
-                                  : "No speech model is installed \u2014 install pocketsphinx-en-us";
+        if (row.remedy == Remedy::blocked) {
+            if (row.pane != SettingsPane::microphone)
+                row.remedyText = "No speech model is installed \u2014 install pocketsphinx-en-us";
+            else if (capture.microphone == CaptureAuthorization::Status::denied)
+                row.remedyText = "The sound server refused this app \u2014 run Orvane in your own desktop session";
+            else
+                row.remedyText = "No sound server is running \u2014 start PulseAudio or PipeWire";
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -111,7 +113,7 @@ std::vector<MenuBarMenu::Item> MenuBarMenu::items(const Inputs& inputs)
             switch (row.remedy) {
             case Remedy::request: button(row.actionTitle, Command::requestCapture); break;
             case Remedy::openSettings: button(row.actionTitle, Command::openSettingsPane)->pane = row.pane; break;
-            case Remedy::blocked: text(row.actionTitle, true); break;
+            case Remedy::blocked: text(row.remedyText, true); break;
             }
         }
         separator();

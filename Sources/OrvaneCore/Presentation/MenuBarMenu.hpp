@@ -28,6 +28,9 @@ struct MenuBarMenu {
         std::string title = {};
         std::string actionTitle = {};
         Remedy remedy = Remedy::request;
+        // What a blocked row shows instead of a button: what to do, since the status line already
+        // carries the title.
+        std::string remedyText = {};
         bool operator==(const PermissionRow&) const = default;
     };
 
