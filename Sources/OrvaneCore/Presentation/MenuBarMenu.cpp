@@ -8,30 +8,6 @@
 
 namespace orvane {
 
-namespace {
-
-MenuBarMenu::SettingsPane menuPane(PermissionAdvisory::SettingsPane pane)
-{
-    switch (pane) {
-    case PermissionAdvisory::SettingsPane::accessibility: return MenuBarMenu::SettingsPane::accessibility;
-    case PermissionAdvisory::SettingsPane::microphone: return MenuBarMenu::SettingsPane::microphone;
-    case PermissionAdvisory::SettingsPane::speechRecognition: return MenuBarMenu::SettingsPane::speechRecognition;
-    }
-    return MenuBarMenu::SettingsPane::accessibility;
-}
-
-MenuBarMenu::Remedy menuRemedy(PermissionAdvisory::Remedy remedy)
-{
-    switch (remedy) {
-    case PermissionAdvisory::Remedy::request: return MenuBarMenu::Remedy::request;
-    case PermissionAdvisory::Remedy::openSettings: return MenuBarMenu::Remedy::openSettings;
-    case PermissionAdvisory::Remedy::blocked: return MenuBarMenu::Remedy::blocked;
-    }
-    return MenuBarMenu::Remedy::blocked;
-}
-
-} // namespace
-
 std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const CaptureAuthorization& capture,
                                                                     bool accessibilityTrusted)
 {
@@ -41,13 +17,15 @@ std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const Captur
     snapshot.accessibilityTrusted = accessibilityTrusted;
     std::vector<PermissionRow> rows;
     for (const auto& step : PermissionAdvisory::steps(snapshot)) {
-        PermissionRow row{menuPane(step.pane), step.title, step.actionTitle, menuRemedy(step.remedy)};
-        // A blocked step has no button; its dimmed row says what to do, since the status line already
-        // carries its title.
-        if (row.remedy == Remedy::blocked)
-            row.actionTitle = row.pane == SettingsPane::microphone
-                                  ? "No sound server is running \u2014 start PulseAudio or PipeWire"
-                                  : "No speech model is installed \u2014 install pocketsphinx-en-us";
+        PermissionRow row{step.pane, step.title, step.actionTitle, step.remedy};
+        if (row.remedy == Remedy::blocked) {
+            if (row.pane != SettingsPane::microphone)
+                row.remedyText = "No speech model is installed \u2014 install pocketsphinx-en-us";
+            else if (capture.microphone == CaptureAuthorization::Status::denied)
+                row.remedyText = "The sound server refused this app \u2014 run Orvane in your own desktop session";
+            else
+                row.remedyText = "No sound server is running \u2014 start PulseAudio or PipeWire";
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -111,7 +89,7 @@ std::vector<MenuBarMenu::Item> MenuBarMenu::items(const Inputs& inputs)
             switch (row.remedy) {
             case Remedy::request: button(row.actionTitle, Command::requestCapture); break;
             case Remedy::openSettings: button(row.actionTitle, Command::openSettingsPane)->pane = row.pane; break;
-            case Remedy::blocked: text(row.actionTitle, true); break;
+            case Remedy::blocked: text(row.remedyText, true); break;
             }
         }
         separator();

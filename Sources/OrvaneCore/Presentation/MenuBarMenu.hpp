@@ -6,6 +6,7 @@
 #include "Base/Uuid.hpp"
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
+#include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Presentation/ScreenGeometry.hpp"
 
 #include <optional>
@@ -19,8 +20,9 @@ struct MenuBarMenu {
     MenuBarMenu() = delete;
 
     enum class Status { idle, listening, degraded };
-    enum class SettingsPane { accessibility, microphone, speechRecognition };
-    enum class Remedy { request, openSettings, blocked };
+    // The advisory's own values, so a row carries the step it came from unchanged.
+    using SettingsPane = PermissionAdvisory::SettingsPane;
+    using Remedy = PermissionAdvisory::Remedy;
 
     // One step that fixes a missing permission, in the order the advisory gives them.
     struct PermissionRow {
@@ -28,6 +30,9 @@ struct MenuBarMenu {
         std::string title = {};
         std::string actionTitle = {};
         Remedy remedy = Remedy::request;
+        // What a blocked row shows instead of a button: what to do, since the status line already
+        // carries the title.
+        std::string remedyText = {};
         bool operator==(const PermissionRow&) const = default;
     };
 

@@ -14,6 +14,9 @@ namespace orvane {
 namespace sheet {
 
 inline constexpr Rgba orange{1.0, 0.584, 0.0, 1};
+// The veil under the settings sheet and the rule composer, as under the feedback sheet; the crash
+// notice's is darker.
+inline constexpr double veilOpacity = 0.28;
 
 // Small capitals over a group: 10 pt semibold, tracked, in the tertiary colour.
 QWidget* eyebrow(const char* text, QWidget* parent);
@@ -25,8 +28,8 @@ void remeasure(QWidget* from, QWidget* root);
 
 } // namespace sheet
 
-// Covers its host window with a veil of black at veilOpacity and holds one card in the middle, with the card's shadow.
-// A click on the veil, outside the card, calls onVeilClicked when given. While it shows, Tab moves
+// Covers its host window with a veil of black at veilOpacity and holds one card in the middle, with
+// the card's shadow. A click on the veil, outside the card, calls onVeilClicked when given. While it shows, Tab moves
 // between the card's controls only, so the keyboard stays on the sheet as on a modal window.
 class SheetBackdrop : public QWidget {
 public:

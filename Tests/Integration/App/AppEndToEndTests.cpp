@@ -3,18 +3,16 @@
 
 #include "AppDesktop.hpp"
 #include "ContextualTerms.hpp"
+#include "Base/AtomicFile.hpp"
 #include "Base/Json.hpp"
-#include "Base/Text.hpp"
 #include "Platform/Pasteboard/X11Pasteboard.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace orvane {
@@ -23,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildProcess;
 using testing::eventually;
+using testing::heardTheSentence;
 using testing::windowShown;
 using namespace std::chrono_literals;
 
@@ -30,29 +29,9 @@ constexpr const char* spoken = "the weather today is sunny and we will go for a 
 constexpr const char* overlay = "Orvane Dazav Overlay";
 constexpr const char* mainWindow = "Orvane Dazav";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+std::string readFile(const fs::path& path) { return readWholeFile(path).value_or(""); }
 
 // The sentence's two words that the recogniser must not miss.
-bool heardTheSentence(const std::string& text)
-{
-    int found = 0;
-    for (const char* word : {"weather", "walk"}) {
-        for (const auto& piece : text::splitOnWhitespace(text)) {
-            if (text::equalsIgnoringCase(piece, word) || text::equalsIgnoringCase(piece, std::string(word) + ".")) {
-                ++found;
-                break;
-            }
-        }
-    }
-    return found == 2;
-}
-
 std::size_t historyCount(const std::string& history)
 {
     const auto json = Json::parse(history, nullptr, false);
@@ -78,7 +57,7 @@ protected:
         app_ = ChildProcess::start({ORVANE_APP_BINARY}).release();
         // The app's window comes up in front at launch; the test app's windows come after it, so a
         // late activation of the app's window cannot take the focus from them.
-        appInFront_ = app_ && eventually([] { return activeWindow() == std::string(mainWindow) + "\n"; });
+        appInFront_ = app_ && eventually([] { return activeWindow() == mainWindow; });
         target_ = ChildProcess::start({INSERTION_TEST_APP}).release();
     }
 
@@ -126,12 +105,7 @@ protected:
     // Holds the dictation key while the sentence is spoken, and lets go once all of it was heard.
     static void dictate()
     {
-        testing::PipeMicrophone microphone;
-        const bool listening = testing::holdDictationKey([] { return windowShown(overlay); });
-        const bool spokeAll = listening && microphone.speak(*speech_);
-        testing::pressRightAlt(false);
-        ASSERT_TRUE(listening) << "no overlay";
-        ASSERT_TRUE(spokeAll) << "the microphone did not take the sentence";
+        ASSERT_TRUE(testing::dictate(*speech_)) << "no overlay, or the microphone did not take the sentence";
     }
 
     static inline testing::PrivateHome* home_ = nullptr;
@@ -156,7 +130,7 @@ TEST_F(AppEndToEnd, TheTerminalGetsItByItsPasteChord)
 {
     auto terminal = testing::TerminalTarget::open(home_->path());
     ASSERT_TRUE(terminal);
-    ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front";
+    ASSERT_TRUE(terminal->bringForward()) << "xterm (pid " << terminal->pid() << ") did not come up in front; " << testing::windowsInFront();
     ASSERT_NO_FATAL_FAILURE(dictate());
     EXPECT_TRUE(eventually([&] { return heardTheSentence(terminal->received()); }, 30s)) << terminal->received();
     EXPECT_TRUE(eventually([] { return heardTheSentence(home_->history()); }, 10s)) << home_->history();

@@ -204,7 +204,7 @@ void closeComposer(QWidget* page)
 void showComposer(QWidget* page, Composer* composer)
 {
     closeComposer(page);
-    auto* backdrop = new SheetBackdrop(page->window(), composer, {});
+    auto* backdrop = new SheetBackdrop(page->window(), composer, sheet::veilOpacity, {});
     new ComposerHolder(page, backdrop);
     backdrop->show();
     backdrop->raise();
