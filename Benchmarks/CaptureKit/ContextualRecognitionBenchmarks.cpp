@@ -1,7 +1,8 @@
 // The delay from the end of audio to the final text with contextual lists of 0, 4, 30 and 300
 // terms, the lists kept from one dictation to the next or changed each time: by known words (the
 // contextual model is swapped) or by a new word (the search is rebuilt when the dictation starts,
-// while its audio waits). Audio arrives at real-time pace.
+// while its audio waits), and the domain kept or changed between prose and coding each time (the
+// domain model's share is changed). Audio arrives at real-time pace.
 //
 // The decoder's processor time per second of audio, with and without the domain model, beside
 // pocketsphinx's own batch decoder on the same audio (pocketsphinx_batch, from Debian's
@@ -61,13 +62,14 @@ std::vector<std::string> contextFor(std::int64_t terms, std::int64_t change, std
 }
 
 // Seconds from endAudio() to the final result; nothing on a failure or after 60 s without one.
-std::optional<double> endOfAudioToFinal(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+std::optional<double> endOfAudioToFinal(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+                                        const std::vector<std::string>& context, SpeechDomain domain)
 {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<std::chrono::steady_clock::time_point> finished;
     bool failed = false;
-    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
+    auto task = recognizer.startTask(context, domain, [&](const auto& result, const auto&) {
         if (result && !result->isFinal) return;
         std::lock_guard lock(mutex);
         finished = std::chrono::steady_clock::now();
@@ -98,16 +100,21 @@ void BM_EndOfAudioToFinal(benchmark::State& state)
     }
     const std::int64_t terms = state.range(0);
     const std::int64_t change = state.range(1);
+    const bool alternate = state.range(2) != 0;
+    auto domainOf = [&](std::size_t dictation) {
+        return alternate && dictation % 2 == 1 ? SpeechDomain::prose : SpeechDomain::coding;
+    };
     PocketSphinxEngine engine;
     auto recognizer = engine.recognizer("en-US");
     std::size_t round = 0;
-    if (!endOfAudioToFinal(*recognizer, samples, contextFor(terms, change, round))) {   // loads the model and the list
+    // Loads the model and the list.
+    if (!endOfAudioToFinal(*recognizer, samples, contextFor(terms, change, round), domainOf(round))) {
         state.SkipWithError("the recognition failed or timed out");
         return;
     }
     for (auto _ : state) {
-        if (change) ++round;
-        const auto elapsed = endOfAudioToFinal(*recognizer, samples, contextFor(terms, change, round));
+        ++round;
+        const auto elapsed = endOfAudioToFinal(*recognizer, samples, contextFor(terms, change, round), domainOf(round));
         if (!elapsed) {
             state.SkipWithError("the recognition failed or timed out");
             break;
@@ -116,15 +123,20 @@ void BM_EndOfAudioToFinal(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EndOfAudioToFinal)
-    ->ArgNames({"terms", "change"})
-    ->Args({0, 0})
-    ->Args({4, 0})
-    ->Args({30, 0})
-    ->Args({30, 1})
-    ->Args({30, 2})
-    ->Args({300, 0})
-    ->Args({300, 1})
-    ->Args({300, 2})
+    ->ArgNames({"terms", "change", "domains"})
+    ->Args({0, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({30, 0, 0})
+    ->Args({30, 1, 0})
+    ->Args({30, 2, 0})
+    ->Args({300, 0, 0})
+    ->Args({300, 1, 0})
+    ->Args({300, 2, 0})
+    ->Args({0, 0, 1})
+    ->Args({30, 0, 1})
+    ->Args({30, 1, 1})
+    ->Args({300, 0, 1})
+    ->Args({300, 1, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(9)

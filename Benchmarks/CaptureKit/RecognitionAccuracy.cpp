@@ -8,7 +8,7 @@
 // on; "earlier" is the first set this measure had, written before the corpus).
 //
 //   RecognitionAccuracy [--part measure|tune|earlier] [--terms 0|30|300] [--domain-weight W]
-//                       [--context-weight W] [--wip W] [--domain-only] [--audio-cache FOLDER]
+//                       [--prose-domain-weight W] [--context-weight W] [--wip W] [--domain-only] [--audio-cache FOLDER]
 //                       [--list] [voice ...]
 //
 // --domain-only decodes the domain stage alone (for choosing its weights); --audio-cache keeps
@@ -210,9 +210,10 @@ std::size_t editDistance(const std::vector<std::string>& a, const std::vector<st
 }
 
 // A recogniser error would count as a sentence of wrong words and hide in the rate: stop instead.
-std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context,
+                      SpeechDomain domain)
 {
-    auto result = testing::recogniseAll(recognizer, samples, context);
+    auto result = testing::recogniseAll(recognizer, samples, context, domain);
     if (!result) {
         std::fprintf(stderr, "the recogniser answered with an error\n");
         std::exit(3);
@@ -311,15 +312,17 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
         }
         const auto samples = testing::toFloat(*speech);
         Row& row = sentence.coding ? result.coding : result.prose;
-        const std::string heardDomain = recognise(*withDomain, samples, terms);
+        // Prose is dictated into other apps than terminals and code editors.
+        const SpeechDomain kind = sentence.coding ? SpeechDomain::coding : SpeechDomain::prose;
+        const std::string heardDomain = recognise(*withDomain, samples, terms, kind);
         const std::string cleanedDomain = sessionCleanup(heardDomain, terms);
         row.stages[domain].add(heardDomain, sentence.spoken);
         row.stages[cleaned].add(cleanedDomain, sentence.written);
         row.stages[exactCleaned].add(sessionCleanup(sentence.spoken, terms), sentence.written);
         std::string heardAlone, heardContext;
         if (!settings.domainOnly) {
-            heardAlone = recognise(*plain, samples, {});
-            heardContext = recognise(*withContext, samples, terms);
+            heardAlone = recognise(*plain, samples, {}, kind);
+            heardContext = recognise(*withContext, samples, terms, kind);
             row.stages[alone].add(heardAlone, sentence.spoken);
             row.stages[context].add(heardContext, sentence.spoken);
             row.stages[cleanedWithoutDomain].add(sessionCleanup(heardContext, terms), sentence.written);
@@ -359,6 +362,7 @@ int main(int argc, char** argv)
         else if (arg == "--part" && hasValue) settings.part = argv[++i];
         else if (arg == "--terms" && hasValue) settings.terms = std::atoi(argv[++i]);
         else if (arg == "--domain-weight" && hasValue) settings.options.domainWeight = std::stof(argv[++i]);
+        else if (arg == "--prose-domain-weight" && hasValue) settings.options.proseDomainWeight = std::stof(argv[++i]);
         else if (arg == "--context-weight" && hasValue) settings.options.contextWeight = std::stof(argv[++i]);
         else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
         else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
@@ -376,9 +380,9 @@ int main(int argc, char** argv)
     for (auto& thread : threads) thread.join();
 
     const auto& o = settings.options;
-    std::printf("part %s: %zu sentences, %d contextual words; domain weight %.2f, context weight %.2f, "
+    std::printf("part %s: %zu sentences, %d contextual words; domain weight %g (prose %g), context weight %.2f, "
                 "word insertion penalty %.2f\n\n",
-                settings.part.c_str(), sentences.size(), settings.terms, o.domainWeight, o.contextWeight,
+                settings.part.c_str(), sentences.size(), settings.terms, o.domainWeight, o.proseDomainWeight, o.contextWeight,
                 o.wordInsertionPenalty);
     std::printf("| voice | sentences |");
     for (const char* name : stageNames) std::printf(" %s |", name);

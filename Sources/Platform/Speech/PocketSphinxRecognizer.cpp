@@ -133,6 +133,8 @@ struct PocketSphinxEngine::Decoder {
     ngram_model_t* active = nullptr;    // the set the search was built over, none for the installed model alone
     std::vector<ngram_model_t*> retired;   // contextual models swapped out of `active`, which still names their words
     std::optional<std::string> appliedContext;   // none before the first utterance
+    bool contextInSet = false;                   // `active` holds a contextual model
+    SpeechDomain domainOfSet = SpeechDomain::prose;   // whose share of the domain model `active` gives
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     std::set<std::string> addedWords;              // words put into the dictionary for a context
     PocketSphinxOptions options;
@@ -247,8 +249,14 @@ struct PocketSphinxEngine::Decoder {
     // from it or from LetterToSound. Nothing is ever added to a loaded model: this library version
     // reads past a trie model's tables when a word added after loading is looked up as history.
     // The search is rebuilt only when the words change.
-    void applyContext(const std::vector<std::string>& contextualStrings)
+    void applyContext(const std::vector<std::string>& contextualStrings, SpeechDomain domain)
     {
+        // A change of domain only reweighs the set, in microseconds: the search reads the weights
+        // afresh for every word it scores.
+        if (domain != domainOfSet) {
+            domainOfSet = domain;
+            if (active) reweigh();
+        }
         std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> phrases;
         std::string key;
         for (const auto& phrase : contextualStrings) {
@@ -315,6 +323,7 @@ struct PocketSphinxEngine::Decoder {
             }
         }
         active = set;
+        contextInSet = set && context && ngram_model_set_lookup(set, contextName);
         ps_set_search(ps, searchName.c_str());
     }
 
@@ -341,14 +350,21 @@ struct PocketSphinxEngine::Decoder {
         // The set's words are the strings of its models: a removed model lives as long as the set.
         if (ngram_model_t* old = ngram_model_set_remove(active, contextName, TRUE)) retired.push_back(old);
         if (context) ngram_model_set_add(active, context, contextName, 1.0f, TRUE);   // the set takes our reference
+        contextInSet = context != nullptr;
+        reweigh();
+        return true;
+    }
+
+    // Gives the models of `active` their shares.
+    void reweigh()
+    {
         std::vector<const char*> names;
         std::vector<float> weights;
-        for (const auto& [name, weight] : shares(context != nullptr)) {
+        for (const auto& [name, weight] : shares(contextInSet)) {
             names.push_back(name);
             weights.push_back(weight);
         }
         ngram_model_set_interp(active, names.data(), weights.data());
-        return true;
     }
 
     static constexpr const char* generalName = "general";
@@ -359,7 +375,9 @@ struct PocketSphinxEngine::Decoder {
     std::vector<std::pair<const char*, float>> shares(bool withContext) const
     {
         std::vector<std::pair<const char*, float>> out{{generalName, 1.0f}};
-        if (domain) out.emplace_back(domainName, options.domainWeight);
+        if (domain) {
+            out.emplace_back(domainName, domainOfSet == SpeechDomain::coding ? options.domainWeight : options.proseDomainWeight);
+        }
         if (withContext) out.emplace_back(contextName, options.contextWeight);
         for (std::size_t i = 1; i < out.size(); ++i) out[0].second -= out[i].second;
         out[0].second = std::max(out[0].second, 0.01f);
@@ -487,6 +505,7 @@ namespace {
 struct TaskState {
     std::shared_ptr<PocketSphinxEngine::Decoder> decoder;
     std::vector<std::string> contextualStrings;
+    SpeechDomain domain = SpeechDomain::prose;
     SpeechResultHandler handler;
 
     SpscRing<int16> ring{ringCapacity};   // the audio thread produces, the recognition thread consumes
@@ -517,7 +536,7 @@ void TaskState::run()
         deliver(std::nullopt, std::string("the speech model could not be loaded"));
         return;
     }
-    d.applyContext(contextualStrings);
+    d.applyContext(contextualStrings, domain);
     if (ps_start_utt(d.ps) < 0) {
         deliver(std::nullopt, std::string("recognition could not start"));
         return;
@@ -632,11 +651,12 @@ public:
     bool isAvailable() override { return available_; }
 
     std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
-                                                     SpeechResultHandler handler) override
+                                                     SpeechDomain domain, SpeechResultHandler handler) override
     {
         auto state = std::make_shared<TaskState>();
         state->decoder = decoder_;
         state->contextualStrings = contextualStrings;
+        state->domain = domain;
         state->handler = std::move(handler);
         return std::make_unique<PocketSphinxTask>(std::move(state));
     }

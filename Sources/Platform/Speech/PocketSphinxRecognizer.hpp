@@ -25,11 +25,13 @@ struct PocketSphinxOptions {
     bool domainModel = true;
 
     // The shares of the interpolated probability; the installed model has the rest. The library
-    // adds the models' probabilities after raising each to the language weight, so the model that
-    // knows a phrase all but decides it, and the shares matter little: word error rates on the
-    // tuning sentences stayed within half a point for domain weights from 0.01 to 0.6, and 300
-    // contextual words did better at 0.1 than at 0.25.
-    float domainWeight = 0.3f;
+    // adds the models' probabilities after raising each to the language weight, so a share counts
+    // only as its root: the model that knows a phrase all but decides it unless its share is tiny.
+    // Word error rates on the tuning sentences stayed within half a point for domain weights from
+    // 0.01 to 0.6, and 300 contextual words did better at 0.1 than at 0.25. Prose takes no share of
+    // the domain model: any share let its commands replace prose words.
+    float domainWeight = 0.3f;        // dictations into a terminal or code editor
+    float proseDomainWeight = 0.0f;   // dictations into any other app
     float contextWeight = 0.1f;
     // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
     // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.

@@ -36,8 +36,11 @@ int main()
     std::vector<std::string> invented = half;
     invented.push_back("Zorbinator");
     invented.push_back("quuxify");
-    // New words rebuild the search; words it holds already only replace the contextual model.
-    const std::vector<std::string>* lists[] = {&everyKind, &invented, &half, nullptr};
+    // New words rebuild the search; words it holds already only replace the contextual model; a
+    // change of domain changes the domain model's share.
+    const std::vector<std::string>* lists[] = {&everyKind, &invented, &half, &half, nullptr};
+    const SpeechDomain domains[] = {SpeechDomain::coding, SpeechDomain::prose, SpeechDomain::prose,
+                                    SpeechDomain::coding, SpeechDomain::prose};
     for (std::size_t i = 0; i < std::size(lists); ++i) {
         const auto& utterance = utterances[i % std::size(utterances)];
         auto speech = testing::synthesizeSpeech(utterance.text, utterance.voice);
@@ -45,7 +48,8 @@ int main()
             std::fprintf(stderr, "flite and sox are needed\n");
             return 2;
         }
-        auto result = testing::recogniseAll(*recognizer, testing::toFloat(*speech), lists[i] ? *lists[i] : std::vector<std::string>{});
+        auto result = testing::recogniseAll(*recognizer, testing::toFloat(*speech), lists[i] ? *lists[i] : std::vector<std::string>{},
+                                                domains[i]);
         if (!result || result->text.empty()) {
             std::fprintf(stderr, "no text for \"%s\"\n", utterance.text);
             return 1;

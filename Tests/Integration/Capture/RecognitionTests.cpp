@@ -19,12 +19,13 @@ struct Transcript {
     std::optional<SpeechResult> final;
 };
 
-Transcript recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+Transcript recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context,
+                     SpeechDomain domain = SpeechDomain::coding)
 {
     std::mutex mutex;
     std::condition_variable done;
     Transcript transcript;
-    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
+    auto task = recognizer.startTask(context, domain, [&](const auto& result, const auto&) {
         std::lock_guard lock(mutex);
         if (!result) return;
         if (result->isFinal) transcript.final = *result;
@@ -153,12 +154,22 @@ TEST(Recognition, TheDomainModelKnowsInstructionsToCodingAgents)
     PocketSphinxEngine domainEngine;
     const auto samples = testing::toFloat(*speech);
     const Transcript plain = recognise(*plainEngine.recognizer("en-US"), samples, {});
-    const Transcript domain = recognise(*domainEngine.recognizer("en-US"), samples, {});
+    auto recognizer = domainEngine.recognizer("en-US");
+    const Transcript domain = recognise(*recognizer, samples, {}, SpeechDomain::coding);
     ASSERT_TRUE(plain.final && domain.final);
     std::cout << "installed model: " << plain.final->text << "\n"
               << "with the domain model: " << domain.final->text << "\n";
     EXPECT_LE(wordErrors(domain.final->text, said), 2u) << domain.final->text;
     EXPECT_LT(wordErrors(domain.final->text, said), wordErrors(plain.final->text, said));
+
+    // Dictated as prose, the same decoder gives the domain model no share, and takes it back for
+    // the next coding dictation.
+    const Transcript prose = recognise(*recognizer, samples, {}, SpeechDomain::prose);
+    const Transcript again = recognise(*recognizer, samples, {}, SpeechDomain::coding);
+    ASSERT_TRUE(prose.final && again.final);
+    std::cout << "as prose: " << prose.final->text << "\n";
+    EXPECT_GT(wordErrors(prose.final->text, said), wordErrors(domain.final->text, said) + 3) << prose.final->text;
+    EXPECT_EQ(again.final->text, domain.final->text);
 }
 
 // A term with digits is said with them ("s three"), so it gets that pronunciation and its spelling.
