@@ -16,7 +16,7 @@ struct RecognitionBias {
     // The three lists in order, each text kept at its first occurrence only (exact, case-sensitive).
     static std::vector<std::string> merge(const std::vector<std::string>& first, const std::vector<std::string>& second,
                                           const std::vector<std::string>& third = {});
-    // Coding for a terminal or code editor (a developer tool by its desktop entry), prose for any
+    // Coding for a terminal or code editor (a developer tool by its category), prose for any
     // other app and when nothing is focused.
     static SpeechDomain speechDomain(const std::optional<TargetApp>& target);
 };
