@@ -71,8 +71,10 @@ void RootSheets::showSettings(bool showing)
     }
     const auto close = [this] { store_.send(AppFeature::SetShowingSettings{false}); };
     auto* sheet = new SettingsSheet(settingsStore(store_), historyStore(store_), close);
-    settingsBackdrop_ = new SheetBackdrop(host_, sheet, {SettingsSheet::shadowRadius, SettingsSheet::shadowOffsetDown,
-                                                         SettingsSheet::shadowOpacity}, close);
+    settingsBackdrop_ = new SheetBackdrop(host_, sheet, SettingsSheet::veilOpacity,
+                                          {SettingsSheet::shadowRadius, SettingsSheet::shadowOffsetDown,
+                                           SettingsSheet::shadowOpacity},
+                                          close);
     settingsBackdrop_->show();
     sheet->setFocus();
     store_.send(AppFeature::Settings{SettingsFeature::RefreshPermissions{}});

@@ -103,6 +103,7 @@ public:
     static constexpr double shadowRadius = 40;
     static constexpr double shadowOffsetDown = 16;
     static constexpr double shadowOpacity = 0.28;
+    static constexpr double veilOpacity = 0.28;
 
     SettingsSheet(SettingsStore settings, HistoryStore history, std::function<void()> onClose,
                   QWidget* parent = nullptr);
