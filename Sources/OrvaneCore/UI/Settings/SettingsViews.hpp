@@ -55,6 +55,7 @@ private:
     QObject* monitored_ = nullptr;
     QPushButton* button_;
     KitText* hint_;
+    QWidget* rejectionRow_;
     KitText* rejection_;
 };
 
