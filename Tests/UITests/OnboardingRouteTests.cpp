@@ -176,6 +176,32 @@ TEST(OnboardingRoute, EveryPageInLightAndDark)
     }
 }
 
+// The setup on screen when the appearance changes is drawn in the new scheme at once: panel, stage and the
+// texts on each.
+TEST(OnboardingRoute, EveryPageFollowsALiveSwitchBothWays)
+{
+    const std::vector<std::string_view> saved{"location-temporary", "microphone-unchecked", "accessibility", "mic-check"};
+    for (const auto& page : pages()) {
+        for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+            const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+            const QString direction = first == ColorScheme::dark ? "dark-to-light" : "light-to-dark";
+            auto r = showRoute(page.state(), first);
+            Appearance::setOverride(second);
+            QApplication::processEvents();
+            const QImage image = shot(*r);
+            if (std::find(saved.begin(), saved.end(), page.name) != saved.end())
+                testing::saveArtefact(image, QString("onboarding-%1-%2.png").arg(page.name, direction));
+            const QColor panel = kit::color(P::panel(second));
+            const QColor stage = kit::color(P::stage(second));
+            EXPECT_TRUE(testing::near(image.pixelColor(8, 700), panel, 2)) << page.name << " " << direction.toStdString();
+            EXPECT_TRUE(testing::near(image.pixelColor(1170, 740), stage, 2)) << page.name << " " << direction.toStdString();
+            // The panel's title and steps read on it.
+            const QRect column(0, 0, int(P::leftColumnWidth) - 20, 700);
+            EXPECT_GE(testing::strongestContrast(image, column, panel), 4.5) << page.name << " " << direction.toStdString();
+        }
+    }
+}
+
 TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
 {
     auto r = showRoute(setup(PermissionsSnapshot::unknown(), InstallLocation::diskImage), ColorScheme::light);

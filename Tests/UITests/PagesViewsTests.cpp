@@ -400,6 +400,51 @@ TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
   }
 }
 
+// The composer open over the window when the appearance changes: its card, its fields and the typed text all
+// take the new scheme, and so does the no-tray notice above the pages.
+TEST_F(PagesView, TheOpenComposerAndTheNoticeFollowALiveSwitchBothWays)
+{
+    for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+        const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+        const QString direction = first == ColorScheme::dark ? "dark-to-light" : "light-to-dark";
+        Appearance::setOverride(first);
+        auto store = makeStore(lived());
+        MainWindow window;
+        auto* view = new MainWindowView(*store);
+        window.setPages(view);
+        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window.");
+        window.resize(1100, 760);
+        window.show();
+        view->setSection(Section::snippets);
+        settle();
+        KitButton* add = nullptr;
+        for (auto* button : view->page()->findChildren<KitButton*>())
+            if (button->text() == "Add new" || button->accessibleName() == "Add new")
+                add = button;
+        ASSERT_NE(add, nullptr);
+        add->click();
+        auto* composer = window.findChild<QWidget*>("ruleComposer");
+        ASSERT_NE(composer, nullptr);
+        auto* trigger = composer->findChild<QLineEdit*>();
+        QTest::keyClicks(trigger, "sig");
+        for (const ColorScheme scheme : {second, first}) {
+            Appearance::setOverride(scheme);
+            settle();
+            const QImage shot = testing::render(&window);
+            if (scheme == second)
+                testing::saveArtefact(shot, QString("composer-%1").arg(direction));
+            const QColor card = kit::color(OrvaneTheme::cardFill(scheme));
+            const QRect area = testing::areaIn(composer, &window);
+            EXPECT_TRUE(testing::near(shot.pixelColor(area.left() + 10, area.center().y()), card, 4))
+                << testing::describe(shot.pixelColor(area.left() + 10, area.center().y()));
+            const QRect field = testing::areaIn(trigger, &window);
+            EXPECT_GE(testing::strongestContrast(shot, field.adjusted(4, 4, -4, -4), shot.pixelColor(field.right() - 6, field.center().y())), 4.5);
+            const QRect bar = testing::areaIn(window.noticeBar(), &window);
+            EXPECT_GE(testing::strongestContrast(shot, bar.adjusted(40, 14, -20, -4), kit::color(OrvaneTheme::insetFill(scheme))), 4.5);
+        }
+    }
+}
+
 TEST(MainWindowRoute, TheSetupRouteStandsInForThePagesUntilCleared)
 {
     testing::offscreenApp();

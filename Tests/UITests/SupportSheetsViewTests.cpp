@@ -392,19 +392,22 @@ TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
 }
 
 // Each veil is black at its own fixed strength in both appearances: the crash notice's a little
-// deeper than the feedback sheet's.
+// deeper than the sheets the user opened.
 TEST_F(SupportSheets, EachVeilDimsTheWindowByItsOwnAmountInLightAndDark)
 {
+    enum class Sheet { feedback, settings, crash };
     struct Case {
         const char* name;
-        bool crash;
+        Sheet sheet;
         double opacity;
     };
-    for (const Case c : {Case{"feedback-veil", false, 0.28}, Case{"crash-veil", true, 0.32}}) {
+    for (const Case c : {Case{"feedback-veil", Sheet::feedback, 0.28}, Case{"settings-veil", Sheet::settings, 0.28},
+                         Case{"crash-veil", Sheet::crash, 0.32}}) {
         SCOPED_TRACE(c.name);
         auto state = AppFeature::initialState();
-        state.showingFeedback = !c.crash;
-        if (c.crash)
+        state.showingFeedback = c.sheet == Sheet::feedback;
+        state.showingSettings = c.sheet == Sheet::settings;
+        if (c.sheet == Sheet::crash)
             state.crashReport = report();
         auto& store = makeStore(state);
         QWidget host;
@@ -416,6 +419,38 @@ TEST_F(SupportSheets, EachVeilDimsTheWindowByItsOwnAmountInLightAndDark)
             const auto dimmed = [&](int channel) { return static_cast<int>(std::lround(channel * (1 - c.opacity))); };
             EXPECT_TRUE(near(veil, QColor(dimmed(base.red()), dimmed(base.green()), dimmed(base.blue())), 2))
                 << describe(veil) << " over " << describe(base);
+        }
+    }
+}
+
+// The crash notice and the feedback sheet open when the appearance changes: each card, and the words on it,
+// take the new scheme at once, in both directions.
+TEST_F(SupportSheets, TheCrashNoticeAndTheFeedbackSheetFollowALiveSwitchBothWays)
+{
+    for (const bool crash : {true, false}) {
+        for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+            const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+            const QString name = QString("%1-%2").arg(crash ? "crash-notice" : "feedback",
+                                                      first == ColorScheme::dark ? "dark-to-light" : "light-to-dark");
+            SCOPED_TRACE(name.toStdString());
+            auto state = AppFeature::initialState();
+            state.showingFeedback = !crash;
+            state.feedback = {FeedbackSubmission::Kind::problem, "The key stops working after the laptop wakes up.", ""};
+            if (crash)
+                state.crashReport = report();
+            auto& store = makeStore(state);
+            QWidget host;
+            host.resize(860, 760);
+            RootSheets sheets(store, &host, [](const std::string&) {});
+            host.show();
+            shoot(host, first, name + "-before");
+            const QImage image = shoot(host, second, name);
+            const QRect card = crash ? sheets.crashNotice().geometry() : sheets.feedbackSheet().geometry();
+            const QColor fill = kit::color(OrvaneTheme::cardFill(second));
+            EXPECT_TRUE(near(image.pixelColor(card.left() + 8, card.center().y()), fill, 4))
+                << describe(image.pixelColor(card.left() + 8, card.center().y()));
+            EXPECT_GE(strongestContrast(image, card.adjusted(16, 16, -16, -card.height() / 2), fill), 4.5);
+            EXPECT_LT(image.pixelColor(4, 4).lightness(), windowBase(second).lightness());
         }
     }
 }

@@ -71,7 +71,7 @@ void RootSheets::showSettings(bool showing)
     }
     const auto close = [this] { store_.send(AppFeature::SetShowingSettings{false}); };
     auto* sheet = new SettingsSheet(settingsStore(store_), historyStore(store_), close);
-    settingsBackdrop_ = new SheetBackdrop(host_, sheet, sheet::veilOpacity,
+    settingsBackdrop_ = new SheetBackdrop(host_, sheet, SettingsSheet::veilOpacity,
                                           {SettingsSheet::shadowRadius, SettingsSheet::shadowOffsetDown,
                                            SettingsSheet::shadowOpacity},
                                           close);

@@ -204,7 +204,9 @@ void closeComposer(QWidget* page)
 void showComposer(QWidget* page, Composer* composer)
 {
     closeComposer(page);
-    auto* backdrop = new SheetBackdrop(page->window(), composer, sheet::veilOpacity, {});
+    // The settings sheet's veil: both are sheets the user opened, not a notice that interrupts.
+    constexpr double veilOpacity = 0.28;
+    auto* backdrop = new SheetBackdrop(page->window(), composer, veilOpacity, {});
     new ComposerHolder(page, backdrop);
     backdrop->show();
     backdrop->raise();

@@ -55,6 +55,7 @@ private:
     QObject* monitored_ = nullptr;
     QPushButton* button_;
     KitText* hint_;
+    QWidget* rejectionRow_;
     KitText* rejection_;
 };
 
@@ -103,6 +104,7 @@ public:
     static constexpr double shadowRadius = 40;
     static constexpr double shadowOffsetDown = 16;
     static constexpr double shadowOpacity = 0.28;
+    static constexpr double veilOpacity = 0.28;
 
     SettingsSheet(SettingsStore settings, HistoryStore history, std::function<void()> onClose,
                   QWidget* parent = nullptr);
