@@ -8,7 +8,7 @@
 #include "SoftwareUpdate.hpp"
 
 #include "OrvaneCore/Features/RootStore.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

@@ -6,7 +6,7 @@
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include <sstream>
 

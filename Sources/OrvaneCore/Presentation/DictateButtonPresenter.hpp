@@ -3,7 +3,7 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 #include "OrvaneCore/Models/DictateButtonPlacement.hpp"
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <functional>
 #include <memory>

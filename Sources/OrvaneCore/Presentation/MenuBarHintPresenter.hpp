@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/MenuBarHintCount.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <functional>
 #include <memory>
@@ -26,9 +25,6 @@ inline constexpr const char* shortMessage = "Orvane is still here. Hold your key
 inline constexpr const char* longMessage =
     "Orvane is still running, in the system tray of your desktop’s panel. Hold your key anywhere to dictate.";
 
-inline constexpr std::int64_t limit = 3;
-// The hint shows while it has been shown fewer than three times.
-constexpr bool shouldShow(std::int64_t shownCount) { return shownCount < limit; }
 // The short message when the bubble can point at the tray icon, the long one when it cannot.
 constexpr const char* message(bool returning) { return returning ? shortMessage : longMessage; }
 

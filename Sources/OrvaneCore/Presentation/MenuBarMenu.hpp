@@ -6,7 +6,7 @@
 #include "Base/Uuid.hpp"
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Buttons.hpp"

@@ -1,6 +1,6 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

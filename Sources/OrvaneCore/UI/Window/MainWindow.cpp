@@ -1,6 +1,6 @@
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/Presentation/OrvaneGlyph.hpp"
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
 #include "OrvaneCore/Presentation/WindowSizing.hpp"
