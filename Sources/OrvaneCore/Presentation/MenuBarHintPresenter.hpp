@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/Models/MenuBarHintCount.hpp"
 #include "OrvaneCore/Models/ScreenGeometry.hpp"
+#include "OrvaneCore/Presentation/MenuBarHintPanel.hpp"
 
 #include <functional>
 #include <memory>
@@ -49,13 +50,6 @@ std::optional<Rect> statusItemFrame(const Rect& screenFrame, const Rect& visible
 struct MenuBarHintRoot {
     std::function<bool()> showingMenuBarHint;
     std::function<void()> menuBarHintDismissed;
-};
-
-// The shown bubble, as the presenter drives it.
-class MenuBarHintPanel {
-public:
-    virtual ~MenuBarHintPanel() = default;
-    virtual void orderOut() = 0;
 };
 
 struct MenuBarHintDesktop {

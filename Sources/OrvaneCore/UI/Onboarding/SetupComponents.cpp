@@ -1,4 +1,13 @@
+#include "OrvaneCore/UI/Onboarding/CheckCard.hpp"
+#include "OrvaneCore/UI/Onboarding/LevelMeter.hpp"
+#include "OrvaneCore/UI/Onboarding/MockMessage.hpp"
+#include "OrvaneCore/UI/Onboarding/PointingCue.hpp"
+#include "OrvaneCore/UI/Onboarding/ProofField.hpp"
+#include "OrvaneCore/UI/Onboarding/QuietButton.hpp"
+#include "OrvaneCore/UI/Onboarding/SamplePreview.hpp"
 #include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
+#include "OrvaneCore/UI/Onboarding/ShadowCard.hpp"
+#include "OrvaneCore/UI/Onboarding/Surface.hpp"
 
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
 #include "OrvaneCore/Models/OrvaneBrand.hpp"

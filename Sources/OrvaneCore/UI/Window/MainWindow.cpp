@@ -10,6 +10,7 @@
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
 #include <QCloseEvent>
