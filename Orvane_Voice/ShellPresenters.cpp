@@ -1,4 +1,5 @@
-#include "ShellPresenters.hpp"
+#include "RecordingHUDPresenter.hpp"
+#include "TrayPresenter.hpp"
 
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"

@@ -1,6 +1,7 @@
 #include "DesktopSession.hpp"
 #include "DockPresence.hpp"
-#include "ShellPresenters.hpp"
+#include "RecordingHUDPresenter.hpp"
+#include "TrayPresenter.hpp"
 #include "SoftwareUpdate.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "Store/MainQueue.hpp"

@@ -1,6 +1,6 @@
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include "../CaseNames.hpp"
 

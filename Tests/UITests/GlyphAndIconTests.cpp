@@ -1,7 +1,7 @@
 #include "Offscreen.hpp"
 
 #include <gtest/gtest.h>
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 

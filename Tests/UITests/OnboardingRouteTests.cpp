@@ -1,12 +1,14 @@
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
-#include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
+#include "OrvaneCore/UI/Onboarding/LevelMeter.hpp"
+#include "OrvaneCore/UI/Onboarding/ProofField.hpp"
+#include "OrvaneCore/UI/Onboarding/SamplePreview.hpp"
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include <sstream>
 

@@ -3,7 +3,7 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 
 #include <gtest/gtest.h>
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
 #include "OrvaneCore/UI/Overlay/RecordingOverlayPanel.hpp"

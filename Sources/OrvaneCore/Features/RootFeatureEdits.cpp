@@ -12,7 +12,7 @@
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
-#include "OrvaneCore/Presentation/MenuBarHintPresenter.hpp"
+#include "OrvaneCore/Models/MenuBarHintCount.hpp"
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"

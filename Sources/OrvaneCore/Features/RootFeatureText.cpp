@@ -2,7 +2,7 @@
 
 #include "OrvaneCore/Features/RootFeatureParts.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "Store/Store.hpp"
 
 #include <cstdio>

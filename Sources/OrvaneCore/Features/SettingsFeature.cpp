@@ -5,11 +5,9 @@
 #include "CaptureKit/LanguageChoice.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
-#include "OrvaneCore/Clients/LanguagePackInstaller.hpp"
 #include "OrvaneCore/Clients/ModelInstallGate.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProModelClient.hpp"
-#include "OrvaneCore/Clients/ProModelHardware.hpp"
 #include "Store/IssueReporter.hpp"
 #include "Store/Overloaded.hpp"
 #include "ZuvavUde/CloudCleanupClient.hpp"
@@ -272,36 +270,6 @@ E addDictionaryTerm(State& state)
 }
 
 } // namespace
-
-ProModelFilesClient ProModelFilesClient::live()
-{
-    return {
-        .installLanguage = [](DictationLanguage language) { return LanguagePackInstaller::install(language); },
-        .languageDownloadBytes =
-            [](DictationLanguage language) -> std::optional<std::int64_t> {
-            if (!LanguagePackInstaller::isPublished(language))
-                return std::nullopt;
-            return LanguagePackInstaller::downloadBytes(language);
-        },
-        .installedAdapters = [] { return CleanupArtifactStore::installedAdaptersIncludingLegacy(); },
-        .installedVersions = [] { return CleanupArtifactStore::installedVersions(); },
-        .hardware = [] { return ProModelHardware::current(); },
-    };
-}
-
-ProModelFilesClient ProModelFilesClient::unimplemented()
-{
-    return {
-        .installLanguage = orvane::unimplemented<ChannelConsumer<ProModelInstallEvent>>(
-            "ProModelFilesClient.installLanguage"),
-        .languageDownloadBytes =
-            orvane::unimplemented<std::optional<std::int64_t>>("ProModelFilesClient.languageDownloadBytes"),
-        .installedAdapters = orvane::unimplemented<std::set<std::string>>("ProModelFilesClient.installedAdapters"),
-        .installedVersions =
-            orvane::unimplemented<CleanupArtifactStore::InstalledVersions>("ProModelFilesClient.installedVersions"),
-        .hardware = orvane::unimplemented<ProModelHardwareFacts>("ProModelFilesClient.hardware"),
-    };
-}
 
 double SettingsFeature::State::LanguageInstall::fraction() const
 {

@@ -6,9 +6,9 @@
 #include "Base/Uuid.hpp"
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
-#include "OrvaneCore/Presentation/Rgba.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QEvent>

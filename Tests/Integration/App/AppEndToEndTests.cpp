@@ -78,7 +78,7 @@ protected:
         app_ = ChildProcess::start({ORVANE_APP_BINARY}).release();
         // The app's window comes up in front at launch; the test app's windows come after it, so a
         // late activation of the app's window cannot take the focus from them.
-        appInFront_ = app_ && eventually([] { return activeWindow() == std::string(mainWindow) + "\n"; });
+        appInFront_ = app_ && eventually([] { return activeWindow() == mainWindow; });
         target_ = ChildProcess::start({INSERTION_TEST_APP}).release();
     }
 

@@ -3,11 +3,12 @@
 
 #include "AppDesktop.hpp"
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/KitButton.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
+#include "OrvaneCore/UI/Pages/MainWindowView.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
-#include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "Store/MainQueue.hpp"
 

@@ -2,14 +2,16 @@
 
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/CloseButton.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QDesktopServices>

@@ -4,12 +4,19 @@
 #include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
+#include "OrvaneCore/UI/Kit/InsetPanel.hpp"
+#include "OrvaneCore/UI/Kit/KeyChip.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/SectionTabs.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Pages/BarChart.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/ShortcutCard.hpp"
 
 #include <QComboBox>
 #include <QDateTime>

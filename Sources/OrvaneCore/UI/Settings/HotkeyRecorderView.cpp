@@ -1,6 +1,6 @@
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Settings/HotkeyRecorderView.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
