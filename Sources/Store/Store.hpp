@@ -4,7 +4,7 @@
 // actions. send(action) runs the feature's body (the binding step, then reduce),
 // starts the returned effects, delivers immediate sends, and then tells the
 // observers. Everything here runs on the main queue's thread; effects run on the
-// worker pool and post their actions back.
+// worker pool of the store's dependency values and post their actions back.
 //
 // Observation is per field. After each reduce an observer of a field compares
 // the field with the value it last reported: an equal value reports nothing. A
@@ -270,7 +270,7 @@ public:
     StoreCore(State initial, std::shared_ptr<MainQueue> queue, Reducer reducer,
               std::shared_ptr<const DependencyValues> dependencies)
         : state_(std::move(initial)), queue_(std::move(queue)), reducer_(reducer),
-          dependencies_(std::move(dependencies)) {}
+          dependencies_(std::move(dependencies)), workers_(dependencies_->get<WorkerPool>()) {}
 
     const State& state() const { return state_; }
     const std::shared_ptr<MainQueue>& queue() const { return queue_; }
@@ -335,7 +335,7 @@ private:
             },
             token);
         DependencyScope scope(operation.dependencies);  // the pool captures the effect's own values
-        WorkerPool::shared().submit(
+        workers_->submit(
             [weak, id, queue = queue_, work = std::move(operation.work), send = std::move(send), token]() mutable {
                 work(send, token);
                 work = nullptr;
@@ -352,6 +352,7 @@ private:
     std::shared_ptr<MainQueue> queue_;
     Reducer reducer_;
     std::shared_ptr<const DependencyValues> dependencies_;
+    std::shared_ptr<WorkerPool> workers_;
     ReduceHook hook_;
     std::deque<std::pair<Action, bool>> pending_;
     Edits edits_;

@@ -46,6 +46,7 @@ struct WorkerPool::Impl {
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
     std::size_t idle = 0;
+    bool closing = false;
 
     // The tokens of the tasks submitted and not yet finished, for endAll().
     std::mutex tasksMutex;
@@ -71,7 +72,7 @@ struct WorkerPool::Impl {
         for (const auto& token : tokens) token.cancel();
     }
 
-    void push(std::function<void()> job) {
+    void push(const std::shared_ptr<Impl>& self, std::function<void()> job) {
         bool spawn = false;
         {
             std::lock_guard lock(mutex);
@@ -79,18 +80,26 @@ struct WorkerPool::Impl {
             spawn = idle < jobs.size();
         }
         if (spawn)
-            std::thread([this] { work(); }).detach();
+            std::thread([self] { self->work(); }).detach();
         else
             wake.notify_one();
+    }
+
+    void close() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        wake.notify_all();
     }
 
     void work() {
         std::unique_lock lock(mutex);
         for (;;) {
             ++idle;
-            bool ready = wake.wait_for(lock, std::chrono::seconds(10), [this] { return !jobs.empty(); });
+            bool ready = wake.wait_for(lock, std::chrono::seconds(10), [this] { return !jobs.empty() || closing; });
             --idle;
-            if (!ready) return;
+            if (!ready || jobs.empty()) return;
             auto job = std::move(jobs.front());
             jobs.pop_front();
             lock.unlock();
@@ -101,23 +110,17 @@ struct WorkerPool::Impl {
     }
 };
 
-WorkerPool& WorkerPool::shared() {
-    static auto* pool = new WorkerPool;
-    return *pool;
-}
+WorkerPool::WorkerPool() : impl_(std::make_shared<Impl>()) {}
 
-WorkerPool::Impl& WorkerPool::impl() {
-    static auto* instance = new Impl;
-    return *instance;
-}
+WorkerPool::~WorkerPool() { impl_->close(); }
 
 void WorkerPool::submit(std::function<void()> job) { submit(std::move(job), CancellationToken()); }
 
 void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
     detail::TaskTracker::taskSubmitted();
-    auto& pool = impl();
+    Impl& pool = *impl_;
     const auto id = pool.track(token);
-    pool.push([&pool, id, values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
+    pool.push(impl_, [&pool, id, values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
         detail::TaskTracker::enterTask();
         {
             DependencyScope scope(values);
@@ -134,7 +137,7 @@ void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
 }
 
 bool WorkerPool::endAll(std::chrono::milliseconds timeout) {
-    impl().cancelTracked();
+    impl_->cancelTracked();
     return detail::TaskTracker::waitUntilQuiescent(timeout);
 }
 

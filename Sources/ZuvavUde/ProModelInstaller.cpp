@@ -252,7 +252,7 @@ ChannelConsumer<ProModelInstallEvent> ProModelInstaller::stream(std::function<vo
         if (reason == ChannelTermination::cancelled)
             token.cancel();
     });
-    WorkerPool::shared().submit(
+    dependency<WorkerPool>()->submit(
         [producer, work = std::move(work)] {
             work(producer);
             producer.finish();

@@ -102,7 +102,7 @@ PipelineRun startPipeline(const Feature::PipelineInputs& inputs)
     PipelineRun run;
     auto done = std::make_shared<std::promise<void>>();
     run.done = done->get_future();
-    WorkerPool::shared().submit([inputs, sent = run.sent, done] {
+    dependency<WorkerPool>()->submit([inputs, sent = run.sent, done] {
         Send<Feature::Action> send(
             [sent](Feature::Action action) {
                 if (auto* cleaned = std::get_if<Feature::Cleaned>(&action))
@@ -385,7 +385,7 @@ TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
     auto runLadder = [&](VoiceClient client, Date startedAt, CancellationToken token) {
         auto done = std::make_shared<std::promise<void>>();
         auto finished = done->get_future();
-        WorkerPool::shared().submit(
+        dependency<WorkerPool>()->submit(
             [client, startedAt, store = sentinel.client(), done] {
                 // A budget that never passes: the ladders end when the test releases them.
                 Feature::cleanupLadderStage("text", VoiceSettings{}, client, store, startedAt,

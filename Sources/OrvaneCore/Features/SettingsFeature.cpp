@@ -107,7 +107,8 @@ E installLanguage(State& state, DictationLanguage language)
                                                                           const CancellationToken& token) {
         {
             // The pack and the Pro download both write the shared base model: one at a time.
-            ModelInstallGate::Turn turn(ModelInstallGate::shared(), token);
+            const auto gate = dependency<ModelInstallGate>();
+            ModelInstallGate::Turn turn(*gate, token);
             if (!turn.held())
                 return;
             auto events = files.installLanguage(language);
@@ -186,7 +187,8 @@ E downloadProModel(State& state)
         return E::merge({E::cancel(CancelID::proModelDownload), finishProRun(state, proInstalledVersion())});
     state.proModel.value = ProModelInstallState::Downloading{{0, state.proVoiceTotalBytes, std::nullopt}};
     return E::run([client, pending](Send<SettingsFeature::Action> send, const CancellationToken& token) {
-        ModelInstallGate::Turn turn(ModelInstallGate::shared(), token);
+        const auto gate = dependency<ModelInstallGate>();
+        ModelInstallGate::Turn turn(*gate, token);
         if (!turn.held())
             return;
         for (auto component : pending) {
@@ -250,7 +252,8 @@ E removeProModel(State& state)
                      E::run([client = dependency<ProModelClient>()](Send<SettingsFeature::Action>) {
                          // Not cancellable: it must not give up its turn, only wait for it. A
                          // cancelled download may still be writing until its turn ends.
-                         ModelInstallGate::Turn turn(ModelInstallGate::shared(), CancellationToken());
+                         const auto gate = dependency<ModelInstallGate>();
+                         ModelInstallGate::Turn turn(*gate, CancellationToken());
                          client.remove();
                      })});
 }
