@@ -51,7 +51,7 @@ TEST(MenuStatus, aFreshAppIsDegradedWithNothingShown)
     EXPECT_EQ(state.crashSend, AppFeature::CrashSendState::idle);
     EXPECT_EQ(state.feedback, FeedbackSubmission{});
     EXPECT_EQ(state.settings.settings, OrvaneSettings::defaults());
-    EXPECT_EQ(state.dictation.settings, OrvaneSettings::defaults());
+    EXPECT_EQ(state.applied, AppFeature::State::Applied::of(OrvaneSettings::defaults()));
 }
 
 } // namespace

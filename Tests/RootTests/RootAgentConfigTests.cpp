@@ -26,9 +26,7 @@ protected:
     {
         State initial = AppFeature::initialState();
         initial.settings.settings.voice.customDictionary = {"Kubernetes"};
-        initial.dictation.settings = initial.settings.settings;
         initial.textRules = TextRules{{appSnippet}};
-        initial.dictation.textRules = initial.textRules;
         start(initial);
         store->exhaustivity(Exhaustivity::off);
     }
@@ -50,8 +48,6 @@ TEST_F(AgentConfigTest, aDeliveryAddsToTheAppsOwnAndWhatItDropsGoesAgain)
     EXPECT_EQ(contents(state().textRules),
               (std::vector<std::string>{"transform:cube cuttle=kubectl", "snippet:SIG=— sent by an agent"}))
         << "a file rule of an app rule's kind and trigger replaces it";
-    EXPECT_EQ(state().dictation.textRules, state().textRules);
-    EXPECT_EQ(state().dictation.settings, state().settings.settings);
     ASSERT_EQ(fakes.settings.saveCount(), 1u);
     ASSERT_EQ(fakes.rules.saveCount(), 1u);
     EXPECT_EQ(*fakes.rules.lastSave(), state().textRules);

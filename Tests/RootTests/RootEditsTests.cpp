@@ -15,7 +15,6 @@ protected:
     {
         State s = AppFeature::initialState();
         s.textRules = TextRules{{snippet, transform}};
-        s.dictation.textRules = s.textRules;
         return s;
     }
 };
@@ -25,11 +24,9 @@ TEST_F(EditsTest, everyRuleEditRefreshesTheSessionAndSaves)
     start(withRules());
     store->send(Feature::SetTextRuleEnabled{transform.id, false}, [&](State& s) {
         s.textRules.rules[1].isEnabled = false;
-        s.dictation.textRules = s.textRules;
     });
     store->send(Feature::RemoveTextRule{snippet.id}, [&](State& s) {
         s.textRules.rules.erase(s.textRules.rules.begin());
-        s.dictation.textRules = s.textRules;
     });
     store->finish();
     EXPECT_EQ(fakes.rules.lastSave(), store->state().textRules);
@@ -56,7 +53,6 @@ TEST_F(EditsTest, anAddedSnippetReplacesOneOfTheSameTriggerAndStandsLast)
 {
     State initial = withRules();
     initial.textRules.rules.push_back(TextRule{Uuid::random(), Kind::transform, "SIG", "signature", true});
-    initial.dictation.textRules = initial.textRules;
     start(initial);
     store->exhaustivity(Exhaustivity::off);
     store->send(Feature::AddTextRule{Kind::snippet, "SIG", "Cheers"});
@@ -67,7 +63,6 @@ TEST_F(EditsTest, anAddedSnippetReplacesOneOfTheSameTriggerAndStandsLast)
     EXPECT_EQ(rules[1].kind, Kind::transform);
     EXPECT_EQ(rules[2].replacement, "Cheers");
     EXPECT_NE(rules[2].id, snippet.id);
-    EXPECT_EQ(store->state().dictation.textRules, store->state().textRules);
     store->skipReceivedActions();
 }
 
@@ -93,20 +88,14 @@ TEST_F(EditsTest, styleChoicesReachTheSessionAndAreSavedWithTheSettings)
     start();
     const auto prose = StyleRules{}.setting(Style::prose, "Org.Gnome.TextEditor");
     store->send(Feature::SetStyle{"Org.Gnome.TextEditor", Style::prose}, [&](State& s) {
-        s.styleRules = prose;
-        s.dictation.styleRules = prose;
         s.settings.settings.styleRules = prose;
-        s.dictation.settings.styleRules = prose;
     });
     store->send(Feature::SetStyle{"", Style::code}, [](State&) {});
     store->finish();
     EXPECT_EQ(fakes.settings.lastSave()->styleRules, prose);
     start(store->state());
     store->send(Feature::SetStyle{"org.gnome.texteditor", Style::automatic}, [&](State& s) {
-        s.styleRules = {};
-        s.dictation.styleRules = {};
         s.settings.settings.styleRules = {};
-        s.dictation.settings.styleRules = {};
     });
     store->finish();
     EXPECT_EQ(fakes.settings.lastSave()->styleRules, StyleRules{});

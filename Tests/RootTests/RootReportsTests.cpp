@@ -41,7 +41,6 @@ protected:
         s.lastCrash.reset();
         ++s.crashDraft;
         s.settings.settings.lastSeenCrashReport = report().name;
-        s.dictation.settings.lastSeenCrashReport = report().name;
     }
 };
 

@@ -64,8 +64,9 @@ AppFeature::State lived()
                                  TextRule{uuid(3), TextRule::Kind::transform, "post gress", "Postgres", true},
                                  TextRule{uuid(4), TextRule::Kind::transform, "Kubernetes", "Kubernetes", true},
                                  TextRule{uuid(5), TextRule::Kind::transform, "or vain", "Orvane", false}}};
-    state.styleRules = StyleRules{}.setting(StyleRules::Style::code, "org.gnome.Terminal")
-                           .setting(StyleRules::Style::prose, "thunderbird");
+    state.settings.settings.styleRules = StyleRules{}
+                                             .setting(StyleRules::Style::code, "org.gnome.Terminal")
+                                             .setting(StyleRules::Style::prose, "thunderbird");
     state.dictation.target = TargetApp{"firefox", "Firefox"};
     state.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
                               ScratchpadNote(uuid(11), "Talk for Thursday\nopen with the demo, then the numbers",

@@ -112,7 +112,6 @@ E task(State& state)
     state.textRules = dependency<TextRulesStore>().load()
                           .value_or(TextRules{})
                           .addingDictionaryWords(settings.voice.customDictionary);
-    state.styleRules = settings.styleRules;
     state.scratchpad = dependency<ScratchpadStore>().load().value_or(Scratchpad{});
 
     std::vector<E> effects;
@@ -129,10 +128,7 @@ E task(State& state)
     }
 
     state.settings.settings = settings;
-    state.dictation.settings = settings;
-    state.dictation.textRules = state.textRules;
-    state.dictation.styleRules = state.styleRules;
-    state.dictation.skipSmartCleanup = settings.skipSmartCleanup;
+    state.applied = State::Applied::of(settings);
     AppFeature::refreshLearnedTerms(state);
 
     auto report = sentinels.latestReport();
@@ -317,9 +313,13 @@ OnboardingFeature::State makeSetup(PermissionsSnapshot permissions, OnboardingFe
 State AppFeature::initialState()
 {
     State state;
-    state.dictation.settings = OrvaneSettings::defaults();
     state.settings.settings = OrvaneSettings::defaults();
     return state;
+}
+
+State::Applied State::Applied::of(const OrvaneSettings& settings)
+{
+    return {settings.hotkeyConfiguration(), settings.sttLocaleIdentifier, settings.launchAtLogin};
 }
 
 AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& phase,
@@ -333,7 +333,8 @@ AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& p
 Effect<Action> AppFeature::reduce(State& state, const Action& action)
 {
     auto children = E::merge({
-        reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>),
+        reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,
+                                      DictationFeature::Records{state.settings.settings, state.textRules}),
         reduceChild<SettingsFeature>(state.settings, action, casePath<&Settings::action>),
         reduceChild<HistoryFeature>(state.history, action, casePath<&History::action>),
     });

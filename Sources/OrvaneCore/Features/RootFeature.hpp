@@ -38,7 +38,19 @@ struct AppFeature {
     struct State {
         enum class CrashSendState { idle, sending, sent, failed };
 
+        // What the services were last given from the settings record, so a change of the record
+        // restarts or re-prepares only what differs from it.
+        struct Applied {
+            HotkeyMachine::Configuration hotkey;
+            std::optional<std::string> sttLocaleIdentifier;
+            bool launchAtLogin = false;
+
+            static Applied of(const OrvaneSettings& settings);
+            bool operator==(const Applied&) const = default;
+        };
+
         DictationFeature::State dictation;
+        // Holds the one settings record (settings.settings), which the dictation is lent.
         SettingsFeature::State settings;
         HistoryFeature::State history;
         std::optional<OnboardingFeature::State> onboarding;
@@ -54,7 +66,6 @@ struct AppFeature {
         LearnedTerms learnedTerms;
         UsageStats usageStats;
         TextRules textRules;
-        StyleRules styleRules;
         Scratchpad scratchpad;
         std::optional<Uuid> openNote;
         bool scratchpadIsFocused = false;
@@ -72,6 +83,7 @@ struct AppFeature {
         // still current reaches the state: a late answer never lands on a newer draft or send.
         std::uint64_t feedbackDraft = 0;
         std::uint64_t crashDraft = 0;
+        Applied applied = Applied::of(OrvaneSettings::defaults());
 
         // Listening while a dictation is under way; otherwise idle when every permission is in
         // place, else degraded.

@@ -26,18 +26,15 @@ namespace {
 
 using CrashSendState = AppFeature::CrashSendState;
 
-// Both copies of the settings record change together; the settings feature's is the one saved.
 template <class Edit>
 E editSettings(State& state, Edit edit)
 {
     edit(state.settings.settings);
-    edit(state.dictation.settings);
     return saveSettings(state.settings.settings);
 }
 
 E syncTextRules(State& state)
 {
-    state.dictation.textRules = state.textRules;
     return saveTextRules(state.textRules);
 }
 
@@ -45,20 +42,18 @@ E syncTextRules(State& state)
 
 E settingsChanged(State& state, const OrvaneSettings& updated)
 {
-    const OrvaneSettings previous = state.dictation.settings;
-    state.dictation.settings = updated;
-    state.dictation.skipSmartCleanup = updated.skipSmartCleanup;
+    const State::Applied previous = std::exchange(state.applied, State::Applied::of(updated));
 
     std::vector<E> effects{saveSettings(updated)};
-    if (previous.hotkeyConfiguration() != updated.hotkeyConfiguration())
+    if (previous.hotkey != state.applied.hotkey)
         effects.push_back(startHotkey(updated));
-    if (previous.sttLocaleIdentifier != updated.sttLocaleIdentifier) {
+    if (previous.sttLocaleIdentifier != state.applied.sttLocaleIdentifier) {
         effects.push_back(E::run([locale = updated.recognitionLocale()](Send<Action>) {
             dependency<CaptureClient>().prepareAssets(locale);
         }));
         effects.push_back(E::run([](Send<Action>) { dependency<ProCleanupClient>().prewarm(); }));
     }
-    if (previous.launchAtLogin != updated.launchAtLogin) {
+    if (previous.launchAtLogin != state.applied.launchAtLogin) {
         effects.push_back(E::run([requested = updated.launchAtLogin](Send<Action> send) {
             send(AppFeature::LoginItemFinished{requested, dependency<LoginItemClient>().setEnabled(requested)});
         }));
@@ -73,6 +68,7 @@ E loginItemFinished(State& state, const AppFeature::LoginItemFinished& finished)
         return E::none();
     state.notice = finished.requested ? "Couldn’t set Orvane Dazav to start at login."
                                       : "Couldn’t stop Orvane Dazav from starting at login.";
+    state.applied.launchAtLogin = !finished.requested;
     return editSettings(state, [&](OrvaneSettings& s) { s.launchAtLogin = !finished.requested; });
 }
 
@@ -242,7 +238,7 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
             },
             [&](const OnboardingFeature::ShortcutChanged& changed) {
                 state.settings.settings.hotkeyBinding = changed.binding;
-                state.dictation.settings.hotkeyBinding = changed.binding;
+                state.applied.hotkey = state.settings.settings.hotkeyConfiguration();
                 return saveSettingsThen(state.settings.settings,
                                         [configuration = state.settings.settings.hotkeyConfiguration()] {
                                             const auto& hotkey = dependency<HotkeyClient>();
@@ -253,7 +249,6 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
             [&](const OnboardingFeature::Finished& finished) {
                 state.onboarding.reset();
                 state.settings.settings.hasOnboarded = true;
-                state.dictation.settings.hasOnboarded = true;
                 state.pendingFirstUse = finished.firstUse;
                 state.permissions = probePermissions();
                 return E::merge({saveSettings(state.settings.settings), startHotkey(state.settings.settings)});
@@ -290,10 +285,10 @@ E reduceMore(State& state, const Action& action)
                 return syncTextRules(state);
             },
             [&](const AppFeature::SetStyle& set) {
-                state.styleRules = state.styleRules.setting(set.style, set.bundleID);
-                state.dictation.styleRules = state.styleRules;
                 // The overrides live in the settings record, so a relaunch keeps them.
-                return editSettings(state, [&](OrvaneSettings& s) { s.styleRules = state.styleRules; });
+                return editSettings(state, [&](OrvaneSettings& s) {
+                    s.styleRules = s.styleRules.setting(set.style, set.bundleID);
+                });
             },
             // Scratchpad.
             [&](const AppFeature::NewNoteTapped&) { return newNote(state); },

@@ -47,7 +47,7 @@ std::ostream& operator<<(std::ostream& out, AppFeature::CrashSendState state) { 
 std::ostream& operator<<(std::ostream& out, const AppFeature::State& state)
 {
     out << "AppFeature.State(" << state.dictation << ", history " << state.history.records.size() << ", rules "
-        << state.textRules.rules.size() << ", styles " << state.styleRules.overrides.size() << ", notes "
+        << state.textRules.rules.size() << ", styles " << state.settings.settings.styleRules.overrides.size() << ", notes "
         << state.scratchpad.notes.size() << ", learned " << state.learnedTerms.termCount() << ", usage days "
         << state.usageStats.days.size() << ", memory " << state.insertionMemory.axWorks.size() << ", "
         << state.permissions << ", menu " << state.menuStatus();

@@ -236,7 +236,7 @@ StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFea
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo, InstallLocation location)
 {
     const auto& state = store.state();
-    const auto headline = HomePage::headline(state.dictation.settings.hotkeyBinding);
+    const auto headline = HomePage::headline(state.settings.settings.hotkeyBinding);
 
     auto* content = new QWidget;
     auto* columns = row(content, 22, {32, 32, 32, 32});

@@ -140,14 +140,21 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
     subscriptions_.push_back(store_.observe(&S::history, later));
     subscriptions_.push_back(store_.observe(&S::usageStats, later));
     subscriptions_.push_back(store_.observe(&S::textRules, later));
-    subscriptions_.push_back(store_.observe(&S::styleRules, later));
     subscriptions_.push_back(store_.observe(&S::scratchpad, later));
     subscriptions_.push_back(store_.observe(&S::openNote, later));
     subscriptions_.push_back(store_.observe(&S::pendingFirstUse, later));
-    // The dictation state changes with every partial result; only the target and the key matter here.
-    subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::pair<std::optional<TargetApp>, HotkeyBinding>>()](
+    // The dictation state changes with every partial result; only the target matters here.
+    subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::optional<TargetApp>>()](
                                                                const DictationFeature::State& dictation) {
-        auto now = std::pair{dictation.target, dictation.settings.hotkeyBinding};
+        if (dictation.target == *last)
+            return;
+        *last = dictation.target;
+        scheduleRefresh();
+    }));
+    // Of the settings, the pages show the key and the styles.
+    subscriptions_.push_back(store_.observe(&S::settings, [this, last = std::make_shared<std::pair<HotkeyBinding, StyleRules>>()](
+                                                              const SettingsFeature::State& settings) {
+        auto now = std::pair{settings.settings.hotkeyBinding, settings.settings.styleRules};
         if (now == *last)
             return;
         *last = std::move(now);

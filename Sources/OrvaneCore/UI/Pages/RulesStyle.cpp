@@ -470,7 +470,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     const auto& state = store.state();
     auto* content = new QWidget;
     auto* layout = column(content, 20);
-    if (auto app = StylePage::currentApp(state.dictation.target, state.styleRules)) {
+    if (auto app = StylePage::currentApp(state.dictation.target, state.settings.settings.styleRules)) {
         auto* line = new QWidget;
         auto* cells = row(line, 10);
         cells->addWidget(kit::label(app->label, OrvaneTheme::callout));
@@ -481,7 +481,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
         cells->addStretch();
         layout->addWidget(line);
     }
-    const auto rows = StylePage::overrideRows(state.styleRules);
+    const auto rows = StylePage::overrideRows(state.settings.settings.styleRules);
     if (rows.empty()) {
         layout->addWidget(kit::label("Every app is on automatic.", OrvaneTheme::callout, secondary()));
     } else {
@@ -520,7 +520,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     layout->addStretch();
 
     std::optional<SectionHero::Content> hero;
-    if (state.styleRules.overrides.empty()) {
+    if (state.settings.settings.styleRules.overrides.empty()) {
         SectionHero::Content c;
         c.headline = QStringLiteral("It writes differently depending on where you");
         c.italicTail = QStringLiteral("are.");
