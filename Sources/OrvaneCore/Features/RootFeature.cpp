@@ -11,7 +11,6 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
-#include "OrvaneCore/Clients/SaveSequence.hpp"
 #include "OrvaneCore/Features/RootFeatureParts.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/DateGenerator.hpp"
@@ -258,17 +257,11 @@ namespace root {
 namespace {
 
 template <class Client>
-SaveSequence& sequenceOf()
-{
-    static SaveSequence sequence;
-    return sequence;
-}
-
-template <class Client>
 E saveRecord(typename Client::Record record)
 {
-    return E::run([record = std::move(record), ticket = sequenceOf<Client>().next()](Send<Action>) {
-        sequenceOf<Client>().run(ticket, [&] { dependency<Client>().save(record); });
+    const auto store = dependency<Client>();
+    return E::run([store, record = std::move(record), ticket = store.sequence->next()](Send<Action>) {
+        store.saveInOrder(ticket, record);
     });
 }
 
@@ -276,17 +269,20 @@ E saveRecord(typename Client::Record record)
 
 E saveSettingsThenTextRules(const OrvaneSettings& settings, const TextRules& rules)
 {
-    return E::run([settings, rules, first = sequenceOf<SettingsPersistence>().next(),
-                   second = sequenceOf<TextRulesStore>().next()](Send<Action>) {
-        sequenceOf<SettingsPersistence>().run(first, [&] { dependency<SettingsPersistence>().save(settings); });
-        sequenceOf<TextRulesStore>().run(second, [&] { dependency<TextRulesStore>().save(rules); });
+    const auto settingsStore = dependency<SettingsPersistence>();
+    const auto rulesStore = dependency<TextRulesStore>();
+    return E::run([settingsStore, rulesStore, settings, rules, first = settingsStore.sequence->next(),
+                   second = rulesStore.sequence->next()](Send<Action>) {
+        settingsStore.saveInOrder(first, settings);
+        rulesStore.saveInOrder(second, rules);
     });
 }
 
 E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then)
 {
-    return E::run([settings, then = std::move(then), ticket = sequenceOf<SettingsPersistence>().next()](Send<Action>) {
-        sequenceOf<SettingsPersistence>().run(ticket, [&] { dependency<SettingsPersistence>().save(settings); });
+    const auto store = dependency<SettingsPersistence>();
+    return E::run([store, settings, then = std::move(then), ticket = store.sequence->next()](Send<Action>) {
+        store.saveInOrder(ticket, settings);
         then();
     });
 }
