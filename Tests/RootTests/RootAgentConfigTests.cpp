@@ -75,7 +75,7 @@ TEST_F(AgentConfigTest, theAppsOwnEditsSurviveDeliveries)
 {
     deliver(AgentConfig(1, {"pnpm"}, {Rule{"transform", "tee ess ex", "tsx", true}}));
     // The user overrides the file's transform in the app and removes the file's term.
-    store->send(Feature::AddTextRule{Kind::transform, "Tee Ess Ex", "TSX"});
+    store->send(Feature::Rules{TextRulesFeature::AddTapped{Kind::transform, "Tee Ess Ex", "TSX"}});
     State edited = state();
     edited.settings.settings.voice.customDictionary = {"Kubernetes"};
     store = nullptr;
@@ -98,7 +98,7 @@ TEST_F(AgentConfigTest, aChangedFileRuleReplacesTheOldOneAndTheUsersSwitchStands
 {
     deliver(AgentConfig(1, {}, {Rule{"snippet", "addr", "1 Main St", true}}));
     const auto id = state().textRules.rules.back().id;
-    store->send(Feature::SetTextRuleEnabled{id, false});
+    store->send(Feature::Rules{TextRulesFeature::SetEnabled{id, false}});
     deliver(AgentConfig(1, {"x1"}, {Rule{"snippet", "addr", "1 Main St", true}}));
     EXPECT_FALSE(state().textRules.rules.back().isEnabled);
     EXPECT_EQ(state().textRules.rules.back().id, id);

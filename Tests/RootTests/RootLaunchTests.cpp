@@ -128,7 +128,7 @@ TEST_F(LaunchTest, aSentinelIsClearedAndACleanupCrashSwitchesCleanupOffInTheStor
             st.settings.settings = onboarded();
             st.settings.settings.skipSmartCleanup = c.skips;
             st.applied = State::Applied::of(st.settings.settings);
-            st.lastCrash = sentinel;
+            st.crashNotice.lastCrash = sentinel;
             st.permissions = allGranted();
         });
         s.receive(Feature::LaunchProbe{allGranted()});
@@ -178,7 +178,7 @@ TEST_F(LaunchTest, aCrashReportIsOfferedOnlyWhenNotSeenBefore)
             st.settings.settings = settings;
             st.applied = State::Applied::of(settings);
             if (c.shown)
-                st.crashReport = report;
+                st.crashNotice.report = report;
             st.permissions = allGranted();
         });
         s.receive(Feature::LaunchProbe{allGranted()});

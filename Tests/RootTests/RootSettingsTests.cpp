@@ -100,7 +100,7 @@ TEST_F(SettingsTest, aDictationReadsTheOneSettingsRecordAndTheRootsRules)
     OrvaneSettings spaced = OrvaneSettings::defaults();
     spaced.appendTrailingSpace = true;
     store->send(Feature::Settings{SettingsFeature::setSettings(spaced)});
-    store->send(Feature::AddTextRule{TextRule::Kind::snippet, "my sig", "Best, Ana"});
+    store->send(Feature::Rules{TextRulesFeature::AddTapped{TextRule::Kind::snippet, "my sig", "Best, Ana"}});
     store->skipReceivedActions();
     store->send(Feature::Dictation{DictationFeature::Cleaned{"my sig"}});
     store->skipReceivedActions();

@@ -111,15 +111,16 @@ E task(State& state)
     state.textRules = dependency<TextRulesStore>().load()
                           .value_or(TextRules{})
                           .addingDictionaryWords(settings.voice.customDictionary);
-    state.scratchpad = dependency<ScratchpadStore>().load().value_or(Scratchpad{});
+    state.scratchpad.scratchpad = dependency<ScratchpadStore>().load().value_or(orvane::Scratchpad{});
 
     std::vector<E> effects;
     const auto& sentinels = dependency<CrashSentinelStore>();
-    state.lastCrash = sentinels.load();
-    if (state.lastCrash) {
+    auto& crash = state.crashNotice;
+    crash.lastCrash = sentinels.load();
+    if (crash.lastCrash) {
         // The crashed stage stays off until the user turns it back on, so the crash cannot
         // come back at every second launch.
-        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, state.lastCrash) && !settings.skipSmartCleanup) {
+        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash) && !settings.skipSmartCleanup) {
             settings.skipSmartCleanup = true;
             effects.push_back(root::saveSettings(settings));
         }
@@ -131,9 +132,9 @@ E task(State& state)
     AppFeature::refreshLearnedTerms(state);
 
     auto report = sentinels.latestReport();
-    state.crashReport.reset();
+    crash.report.reset();
     if (report && settings.lastSeenCrashReport != report->name)
-        state.crashReport = std::move(report);
+        crash.report = std::move(report);
 
     state.permissions = probe();
     if (!settings.hasOnboarded || !state.permissions.allGranted())
@@ -241,9 +242,36 @@ E reduceOwn(State& state, const Action& action)
             },
             [&](const AppFeature::Dictation& dictation) { return root::dictationEnvelope(state, dictation.action); },
             [&](const AppFeature::History&) { return E::none(); },
+            [&](const AppFeature::Feedback&) { return E::none(); },
+            [&](const AppFeature::Rules&) { return E::none(); },
+            // The overrides live in the settings record, so a relaunch keeps them.
+            [&](const AppFeature::Style&) { return root::saveSettings(state.settings.settings); },
+            [&](const AppFeature::CrashNotice& notice) { return root::crashNoticeDelegate(state, notice.action); },
+            [&](const AppFeature::Scratchpad& scratchpad) { return root::scratchpadEnvelope(state, scratchpad.action); },
             [&](const AppFeature::Settings& settings) { return root::settingsDelegate(state, settings.action); },
             [&](const AppFeature::Onboarding& onboarding) { return root::onboardingDelegate(state, onboarding.action); },
-            [&](const auto& other) { return root::reduceMore(state, Action(other)); },
+            [&](const AppFeature::ReplayOnboardingTapped&) { return root::replayOnboarding(state); },
+            [&](const AppFeature::FirstUseConsumed&) {
+                state.pendingFirstUse.reset();
+                return E::none();
+            },
+            [&](const AppFeature::SetShowingSettings& set) {
+                state.showingSettings = set.showing;
+                return E::none();
+            },
+            [&](const AppFeature::LearnedFromSetup& learned) { return root::learnedFromSetup(state, learned.counts); },
+            [&](const AppFeature::LoginItemFinished& finished) { return root::loginItemFinished(state, finished); },
+            [&](const AppFeature::WindowClosed&) { return root::windowClosed(state); },
+            [&](const AppFeature::MenuBarHintDismissed&) {
+                state.showingMenuBarHint = false;
+                return E::none();
+            },
+            [&](const AppFeature::DictateButtonMoved& moved) { return root::dictateButtonMoved(state, moved); },
+            [&](const AppFeature::NoticeDismissed&) {
+                state.notice.reset();
+                return E::none();
+            },
+            [&](const AppFeature::AgentConfigChanged& changed) { return root::agentConfigChanged(state, changed.config); },
         },
         action);
 }
@@ -333,6 +361,12 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
                                       DictationFeature::Records{state.settings.settings, state.textRules}),
         reduceChild<SettingsFeature>(state.settings, action, casePath<&Settings::action>),
         reduceChild<HistoryFeature>(state.history, action, casePath<&History::action>),
+        reduceChild<FeedbackFeature>(state.feedback, action, casePath<&Feedback::action>),
+        reduceChild<ScratchpadFeature>(state.scratchpad, action, casePath<&Scratchpad::action>),
+        reduceChild<TextRulesFeature>(state.textRules, action, casePath<&Rules::action>,
+                                      TextRulesFeature::Records{state.settings.settings.voice.customDictionary}),
+        reduceChild<StyleFeature>(state.settings.settings.styleRules, action, casePath<&Style::action>),
+        reduceChild<CrashNoticeFeature>(state.crashNotice, action, casePath<&CrashNotice::action>),
     });
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
                                         [&] { return reduceOwn(state, action); });

@@ -273,7 +273,7 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     auto* send = new FlatButton(QStringLiteral("Send feedback"), 6);
     send->contentLayout()->setContentsMargins(4, 2, 4, 2);
     send->contentLayout()->addWidget(kit::label("Send feedback", {12, FontWeight::medium}, accent()));
-    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::SetShowingFeedback{true}); });
+    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}}); });
     feedbackRow->addWidget(send);
     feedbackRow->addStretch();
     items->addWidget(feedback);

@@ -141,7 +141,6 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
     subscriptions_.push_back(store_.observe(&S::usageStats, later));
     subscriptions_.push_back(store_.observe(&S::textRules, later));
     subscriptions_.push_back(store_.observe(&S::scratchpad, later));
-    subscriptions_.push_back(store_.observe(&S::openNote, later));
     subscriptions_.push_back(store_.observe(&S::pendingFirstUse, later));
     // The dictation state changes with every partial result; only the target matters here.
     subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::optional<TargetApp>>()](
@@ -171,7 +170,7 @@ void MainWindowView::leave()
 {
     if (scratchpadShown_) {
         scratchpadShown_ = false;
-        store_.send(AppFeature::ScratchpadFocusChanged{false});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::FocusChanged{false}});
     }
 }
 
@@ -202,7 +201,7 @@ void MainWindowView::setSection(Section section)
         leave();
     if (section == Section::scratchpad && !scratchpadShown_ && isVisible()) {
         scratchpadShown_ = true;
-        store_.send(AppFeature::ScratchpadFocusChanged{true});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::FocusChanged{true}});
     }
     update();
 }
@@ -271,7 +270,7 @@ void MainWindowView::showEvent(QShowEvent* event)
     routeFirstUse();
     if (section_ == Section::scratchpad && !scratchpadShown_) {
         scratchpadShown_ = true;
-        store_.send(AppFeature::ScratchpadFocusChanged{true});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::FocusChanged{true}});
     }
 }
 

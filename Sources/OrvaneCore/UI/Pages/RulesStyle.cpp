@@ -352,9 +352,9 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             kind, editing,
             [&store, kind, editing](std::string trigger, std::string replacement) {
                 if (editing)
-                    store.send(AppFeature::UpdateTextRule{editing->id, std::move(trigger), std::move(replacement)});
+                    store.send(AppFeature::Rules{TextRulesFeature::UpdateTapped{editing->id, std::move(trigger), std::move(replacement)}});
                 else
-                    store.send(AppFeature::AddTextRule{kind, std::move(trigger), std::move(replacement)});
+                    store.send(AppFeature::Rules{TextRulesFeature::AddTapped{kind, std::move(trigger), std::move(replacement)}});
             },
             [page] { closeComposer(page); });
         showComposer(page, composer);
@@ -366,10 +366,10 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
         auto* layout = column(content, 14);
         const auto edit = [open](const TextRule& rule) { return [open, rule] { open(rule); }; };
         const auto toggle = [&store](const TextRule& rule) {
-            return [&store, id = rule.id](bool on) { store.send(AppFeature::SetTextRuleEnabled{id, on}); };
+            return [&store, id = rule.id](bool on) { store.send(AppFeature::Rules{TextRulesFeature::SetEnabled{id, on}}); };
         };
         const auto remove = [&store](const TextRule& rule) {
-            return [&store, id = rule.id] { store.send(AppFeature::RemoveTextRule{id}); };
+            return [&store, id = rule.id] { store.send(AppFeature::Rules{TextRulesFeature::RemoveTapped{id}}); };
         };
         if (kind == TextRule::Kind::snippet) {
             if (rules.empty()) {
@@ -398,7 +398,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             reset->contentLayout()->setSpacing(5);
             reset->contentLayout()->addWidget(symbol("arrow.counterclockwise", 12, secondary()));
             reset->contentLayout()->addWidget(kit::label("Reset to defaults", OrvaneTheme::callout, secondary()));
-            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::ResetTransformsTapped{}); });
+            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::Rules{TextRulesFeature::Rules{TextRulesFeature::ResetTransformsTapped{}}}); });
             headerRow->addWidget(reset);
             auto* create = new SolidButton(QStringLiteral("Create New"));
             create->setAccessibleName(create->text());
@@ -476,7 +476,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
         cells->addWidget(kit::label(app->label, OrvaneTheme::callout));
         cells->addWidget(stylePicker(app->style, qs(app->label),
                                      [&store, id = app->bundleID](StyleRules::Style style) {
-                                         store.send(AppFeature::SetStyle{id, style});
+                                         store.send(AppFeature::Style{StyleFeature::Style{StyleFeature::SetStyle{id, style}}});
                                      }));
         cells->addStretch();
         layout->addWidget(line);
@@ -494,7 +494,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
             cells->addStretch();
             cells->addWidget(stylePicker(entry.style, qs("Style for " + entry.bundleID),
                                          [&store, id = entry.bundleID](StyleRules::Style style) {
-                                             store.send(AppFeature::SetStyle{id, style});
+                                             store.send(AppFeature::Style{StyleFeature::Style{StyleFeature::SetStyle{id, style}}});
                                          }));
             list->addRow(line);
             if (entry.divider) {
