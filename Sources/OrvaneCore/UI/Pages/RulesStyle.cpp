@@ -398,7 +398,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             reset->contentLayout()->setSpacing(5);
             reset->contentLayout()->addWidget(symbol("arrow.counterclockwise", 12, secondary()));
             reset->contentLayout()->addWidget(kit::label("Reset to defaults", OrvaneTheme::callout, secondary()));
-            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::Rules{TextRulesFeature::Rules{TextRulesFeature::ResetTransformsTapped{}}}); });
+            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::Rules{TextRulesFeature::ResetTransformsTapped{}}); });
             headerRow->addWidget(reset);
             auto* create = new SolidButton(QStringLiteral("Create New"));
             create->setAccessibleName(create->text());
@@ -476,7 +476,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
         cells->addWidget(kit::label(app->label, OrvaneTheme::callout));
         cells->addWidget(stylePicker(app->style, qs(app->label),
                                      [&store, id = app->bundleID](StyleRules::Style style) {
-                                         store.send(AppFeature::Style{StyleFeature::Style{StyleFeature::SetStyle{id, style}}});
+                                         store.send(AppFeature::Style{StyleFeature::SetStyle{id, style}});
                                      }));
         cells->addStretch();
         layout->addWidget(line);
@@ -494,7 +494,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
             cells->addStretch();
             cells->addWidget(stylePicker(entry.style, qs("Style for " + entry.bundleID),
                                          [&store, id = entry.bundleID](StyleRules::Style style) {
-                                             store.send(AppFeature::Style{StyleFeature::Style{StyleFeature::SetStyle{id, style}}});
+                                             store.send(AppFeature::Style{StyleFeature::SetStyle{id, style}});
                                          }));
             list->addRow(line);
             if (entry.divider) {
