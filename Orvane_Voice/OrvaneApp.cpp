@@ -164,7 +164,7 @@ int OrvaneApp::run(int argc, char** argv)
             case C::checkForUpdates: updater.checkForUpdates(); break;
             case C::sendFeedback:
                 openMainWindow();
-                store.send(AppFeature::SetShowingFeedback{true});
+                store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}});
                 break;
             case C::quit: presence.quit(); break;
             }

@@ -13,7 +13,8 @@
 // reports the fields of its own state the same way.
 //
 // Composition: reduceChild() runs a child feature on its state inside the
-// parent's reduce; ifLet() does so for an optional child state and cancels every
+// parent's reduce, optionally lending it values the parent owns and the child
+// only reads; ifLet() does so for an optional child state and cancels every
 // effect the child started once its state goes away. casePath<&Case::action>
 // extracts a child's action from the parent's action variant and embeds it back.
 
@@ -95,6 +96,18 @@ Effect<ParentAction> reduceChild(typename Child::State& childState, const Parent
     auto* childAction = path.extract(action);
     if (!childAction) return Effect<ParentAction>::none();
     return reduceFeature<Child>(childState, *childAction).template map<ParentAction>([path](typename Child::Action a) {
+        return ParentAction(path.embed(std::move(a)));
+    });
+}
+
+// Runs the child feature with values it reads but does not own (records the parent keeps once
+// and lends for the one action): Child::reduce(State&, const Action&, const Reads&).
+template <class Child, class ParentAction, class Path, class Reads>
+Effect<ParentAction> reduceChild(typename Child::State& childState, const ParentAction& action, Path path,
+                                 const Reads& reads) {
+    auto* childAction = path.extract(action);
+    if (!childAction) return Effect<ParentAction>::none();
+    return Child::reduce(childState, *childAction, reads).template map<ParentAction>([path](typename Child::Action a) {
         return ParentAction(path.embed(std::move(a)));
     });
 }

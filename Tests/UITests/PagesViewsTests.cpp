@@ -66,13 +66,14 @@ AppFeature::State lived()
                                  TextRule{uuid(3), TextRule::Kind::transform, "post gress", "Postgres", true},
                                  TextRule{uuid(4), TextRule::Kind::transform, "Kubernetes", "Kubernetes", true},
                                  TextRule{uuid(5), TextRule::Kind::transform, "or vain", "Orvane", false}}};
-    state.styleRules = StyleRules{}.setting(StyleRules::Style::code, "org.gnome.Terminal")
-                           .setting(StyleRules::Style::prose, "thunderbird");
+    state.settings.settings.styleRules = StyleRules{}
+                                             .setting(StyleRules::Style::code, "org.gnome.Terminal")
+                                             .setting(StyleRules::Style::prose, "thunderbird");
     state.dictation.target = TargetApp{"firefox", "Firefox"};
-    state.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
+    state.scratchpad.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
                               ScratchpadNote(uuid(11), "Talk for Thursday\nopen with the demo, then the numbers",
                                              now.addingSeconds(-86400))};
-    state.openNote = uuid(10);
+    state.scratchpad.openNote = uuid(10);
     state.permissions.capture.microphone = CaptureAuthorization::Status::granted;
     state.permissions.capture.speech = CaptureAuthorization::Status::granted;
     state.permissions.accessibilityTrusted = false;
@@ -203,12 +204,12 @@ TEST_F(PagesView, SidebarSelectsOnePageAndTheScratchpadCountsAsFocusedWhileShown
     QTest::mouseClick(view.sidebarButton(Section::scratchpad), Qt::LeftButton);
     settle();
     EXPECT_EQ(view.section(), Section::scratchpad);
-    EXPECT_TRUE(store->state().scratchpadIsFocused);
+    EXPECT_TRUE(store->state().scratchpad.isFocused);
     for (const auto& entry : MainWindowPages::sections())
         EXPECT_EQ(view.sidebarButton(entry.section)->property("selected").toBool(), entry.section == Section::scratchpad);
     QTest::mouseClick(view.sidebarButton(Section::agent), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(store->state().scratchpadIsFocused);
+    EXPECT_FALSE(store->state().scratchpad.isFocused);
     QTest::mouseClick(view.settingsButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(store->state().showingSettings);
@@ -343,14 +344,14 @@ TEST_F(PagesView, TypedNoteTextReachesTheRootAtOnceAndKeepsTheCursor)
     pad->editor()->moveCursor(QTextCursor::End);
     QTest::keyClick(pad->editor(), Qt::Key_Return);
     QTest::keyClicks(pad->editor(), "bread");
-    EXPECT_EQ(store->state().scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread"); // before any redraw
+    EXPECT_EQ(store->state().scratchpad.scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread"); // before any redraw
     settle();
     view.refreshNow();
     QTest::keyClicks(pad->editor(), "!");
-    EXPECT_EQ(store->state().scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread!");
-    EXPECT_TRUE(store->state().scratchpadSavePending);
+    EXPECT_EQ(store->state().scratchpad.scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread!");
+    EXPECT_TRUE(store->state().scratchpad.savePending);
     view.setSection(Section::home); // leaving the page writes the note
-    EXPECT_FALSE(store->state().scratchpadSavePending);
+    EXPECT_FALSE(store->state().scratchpad.savePending);
 }
 
 TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)

@@ -4,9 +4,9 @@
 // idle → listening → cleaning → inserting → idle, ending early in failed or idle. A hands-free
 // dictation keeps listening across finished segments by restarting capture.
 //
-// The root writes settings, textRules, styleRules, learnedTerms, skipSmartCleanup, startedByClick
-// and capturingToScratchpad directly, sends beginDictation, endDictation and tapNeedsRestart, and
-// reads the one upward message, Delegate{Dictated}.
+// The root lends the settings record and the text rules for each action (Records), writes
+// learnedTerms, startedByClick and capturingToScratchpad directly, sends beginDictation,
+// endDictation and tapNeedsRestart, and reads the one upward message, Delegate{Dictated}.
 
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
@@ -83,11 +83,7 @@ struct DictationFeature {
     struct State {
         Phase phase;
         std::optional<TargetApp> target;
-        TextRules textRules;
-        StyleRules styleRules;
         bool capturingToScratchpad = false;
-        bool skipSmartCleanup = false;
-        OrvaneSettings settings = OrvaneSettings::defaults();
         std::vector<std::string> learnedTerms;
         std::vector<std::string> bias;
         bool startedByClick = false;
@@ -102,12 +98,10 @@ struct DictationFeature {
         bool restartPending = false;
 
         State() = default;
-        State(Phase phase, std::optional<TargetApp> target, OrvaneSettings settings,
-              std::vector<std::string> learnedTerms, std::vector<std::string> bias, TranscriptCandidates candidates,
-              std::optional<std::string> notice)
-            : phase(std::move(phase)), target(std::move(target)), settings(std::move(settings)),
-              learnedTerms(std::move(learnedTerms)), bias(std::move(bias)), candidates(std::move(candidates)),
-              notice(std::move(notice))
+        State(Phase phase, std::optional<TargetApp> target, std::vector<std::string> learnedTerms,
+              std::vector<std::string> bias, TranscriptCandidates candidates, std::optional<std::string> notice)
+            : phase(std::move(phase)), target(std::move(target)), learnedTerms(std::move(learnedTerms)),
+              bias(std::move(bias)), candidates(std::move(candidates)), notice(std::move(notice))
         {
         }
 
@@ -187,10 +181,18 @@ struct DictationFeature {
     // min(15 ms per character + 1200 ms, 5000 ms), characters as graphemes.
     static std::chrono::milliseconds proCleanupBudget(std::int64_t characters);
 
-    static bool isHandsFree(const State& state);
+    // What a dictation reads of the app's records: the root's own, lent for one action, so the
+    // session holds no copy that could fall behind an edit. The styles and whether smart cleanup
+    // is skipped are part of the settings record.
+    struct Records {
+        const OrvaneSettings& settings;
+        const TextRules& textRules;
+    };
+
+    static bool isHandsFree(const State& state, const OrvaneSettings& settings);
     static bool targetIsSelf(const State& state);
 
-    static Effect<Action> reduce(State& state, const Action& action);
+    static Effect<Action> reduce(State& state, const Action& action, const Records& records);
 
     // What the capture run needs, fixed when the dictation begins.
     struct CaptureRunInputs {

@@ -33,10 +33,9 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
                      [this] { store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}}); });
     const auto later = [this](const auto&) { kit::later(&guard_, [this] { update(); }); };
     host->installEventFilter(&stayOnTop_);
-    subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingSettings, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::crashNotice, later));
     update();
 }
 
@@ -45,7 +44,7 @@ RootSheets::~RootSheets() { delete settingsBackdrop_; }
 void RootSheets::update()
 {
     const auto& state = store_.state();
-    feedbackBackdrop_->setVisible(state.showingFeedback);
+    feedbackBackdrop_->setVisible(state.feedback.showing);
     showSettings(state.showingSettings);
     crashBackdrop_->setVisible(CrashNoticeContent::isShown(state));
     feedbackBackdrop_->layOut();

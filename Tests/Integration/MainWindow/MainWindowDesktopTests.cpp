@@ -133,7 +133,7 @@ TEST_F(MainWindowDesktop, OpensFromTheTrayMenuVisitsEveryPageAndSavesASnippet)
     for (const auto& entry : MainWindowPages::sections()) {
         input.click(centre(view->sidebarButton(entry.section)));
         ASSERT_TRUE(until([&] { return view->section() == entry.section; })) << entry.rawValue;
-        EXPECT_EQ(store.state().scratchpadIsFocused, entry.section == Section::scratchpad) << entry.rawValue;
+        EXPECT_EQ(store.state().scratchpad.isFocused, entry.section == Section::scratchpad) << entry.rawValue;
     }
     input.click(centre(view->sidebarButton(Section::snippets)));
     ASSERT_TRUE(until([&] { return view->section() == Section::snippets; }));

@@ -243,7 +243,7 @@ StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFea
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo, InstallLocation location)
 {
     const auto& state = store.state();
-    const auto headline = HomePage::headline(state.dictation.settings.hotkeyBinding);
+    const auto headline = HomePage::headline(state.settings.settings.hotkeyBinding);
 
     auto* content = new QWidget;
     auto* columns = row(content, 22, {32, 32, 32, 32});
@@ -280,7 +280,7 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     auto* send = new FlatButton(QStringLiteral("Send feedback"), 6);
     send->contentLayout()->setContentsMargins(4, 2, 4, 2);
     send->contentLayout()->addWidget(kit::label("Send feedback", {12, FontWeight::medium}, accent()));
-    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::SetShowingFeedback{true}); });
+    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}}); });
     feedbackRow->addWidget(send);
     feedbackRow->addStretch();
     items->addWidget(feedback);
