@@ -12,8 +12,6 @@
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
-#include "ZuvavUde/InverseTextNormalizer.hpp"
-#include "ZuvavUde/PhoneticRepair.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -131,6 +129,7 @@ E finish(State& state, const std::string& last)
     Feature::PipelineInputs inputs{
         .raw = std::move(raw),
         .voice = state.settings.voice,
+        .terms = CleanupTerms::ofDictation(state.bias),
         .locale = state.settings.recognitionLocale(),
         .skipSmartCleanup = state.skipSmartCleanup,
         .startedAt = dependency<DateGenerator>()(),
@@ -291,9 +290,7 @@ E cleaned(State& state, const std::string& cleanedText)
 {
     if (!state.phase.is<Phase::Cleaning>())
         return E::none();
-    std::string text = PhoneticRepair::repair(cleanedText, state.bias);
-    text = InverseTextNormalizer::normalize(text, state.bias);
-    text = state.textRules.apply(text);
+    std::string text = state.textRules.apply(cleanedText);
     if (state.settings.appendTrailingSpace)
         text += ' ';
     state.phase = Feature::Phase::inserting(text);
