@@ -1,5 +1,5 @@
 // The session's own work for one dictation: from the final transcript to the insertion call,
-// through the cleanup pipeline (rule-based cleanup as the ladder), the passes against a bias of
+// through its stages (the minimal cleanup as the ladder), the cleanup pipeline against a bias of
 // 2,000 dictionary words and the text rules.
 
 #include "OrvaneCore/Features/DictationFeature.hpp"

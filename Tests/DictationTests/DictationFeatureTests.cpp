@@ -400,6 +400,19 @@ TEST_F(DictationFeatureTest, eachOutcomeShowsItsNoticeAndCue)
     }
 }
 
+TEST_F(DictationFeatureTest, theTextIsCleanedOnceBeforeItIsInserted)
+{
+    // A second repair would take the written "GitHub.h" for a sound-alike of "GitHub" and drop the ".h".
+    State initial = listening("", 1, false);
+    initial.bias = {"GitHub"};
+    start(initial);
+    store->send(CER{CaptureEvent::final("push it to get hub dot h"), 1},
+                [](State& s) { s.phase = Phase::cleaning("push it to get hub dot h"); });
+    expectDelivered("push it to GitHub.h", "push it to GitHub.h", editor);
+    store->finish();
+    EXPECT_EQ(fakes.insertion.insertedTexts.value(), std::vector<std::string>{"push it to GitHub.h"});
+}
+
 TEST_F(DictationFeatureTest, theScratchpadTakesADictationIntoTheAppItself)
 {
     State initial = listening("", 1, false);

@@ -12,8 +12,6 @@
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
-#include "ZuvavUde/InverseTextNormalizer.hpp"
-#include "ZuvavUde/PhoneticRepair.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -132,6 +130,7 @@ E finish(State& state, const Records& records, const std::string& last)
     Feature::PipelineInputs inputs{
         .raw = std::move(raw),
         .voice = records.settings.voice,
+        .terms = CleanupTerms::ofDictation(state.bias),
         .locale = records.settings.recognitionLocale(),
         .skipSmartCleanup = records.settings.skipSmartCleanup,
         .startedAt = dependency<DateGenerator>()(),
@@ -293,9 +292,7 @@ E cleaned(State& state, const Records& records, const std::string& cleanedText)
 {
     if (!state.phase.is<Phase::Cleaning>())
         return E::none();
-    std::string text = PhoneticRepair::repair(cleanedText, state.bias);
-    text = InverseTextNormalizer::normalize(text, state.bias);
-    text = records.textRules.apply(text);
+    std::string text = records.textRules.apply(cleanedText);
     if (records.settings.appendTrailingSpace)
         text += ' ';
     state.phase = Feature::Phase::inserting(text);

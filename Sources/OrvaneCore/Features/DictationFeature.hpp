@@ -24,6 +24,7 @@
 #include "OrvaneCore/Models/TextRules.hpp"
 #include "Store/Clock.hpp"
 #include "Store/Effect.hpp"
+#include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/VoiceClient.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
@@ -142,6 +143,7 @@ struct DictationFeature {
         std::int64_t capture = 0;
         bool operator==(const CaptureEventReceived&) const = default;
     };
+    // The pipeline's text, every cleanup pass run; the reducer adds only the text rules and the trailing space.
     struct Cleaned {
         std::string text;
         bool operator==(const Cleaned&) const = default;
@@ -214,6 +216,7 @@ struct DictationFeature {
     struct PipelineInputs {
         std::string raw;
         VoiceSettings voice;
+        CleanupTerms terms;
         std::optional<std::string> locale;
         bool skipSmartCleanup = false;
         Date startedAt;
@@ -226,7 +229,8 @@ struct DictationFeature {
         // session's injected one, whose test value would stop every budget.
         std::shared_ptr<Clock> budgetClock = std::make_shared<LiveClock>();
     };
-    // Ends by sending Cleaned exactly once, unless cancelled.
+    // Ends by sending Cleaned exactly once, unless cancelled, after the cleanup pipeline has run once over
+    // the last stage's answer.
     static void cleanupPipeline(const PipelineInputs& inputs, const Send<Action>& send);
     static std::optional<std::string> proSpeechStage(const std::vector<float>& samples, const ProSpeechClient& client,
                                                      const std::optional<std::string>& locale,
