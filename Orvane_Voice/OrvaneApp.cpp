@@ -51,16 +51,6 @@ MenuBarMenu::Status menuStatusOf(AppFeature::MenuStatus status)
     return MenuBarMenu::Status::degraded;
 }
 
-PermissionAdvisory::SettingsPane paneOf(MenuBarMenu::SettingsPane pane)
-{
-    switch (pane) {
-    case MenuBarMenu::SettingsPane::accessibility: return PermissionAdvisory::SettingsPane::accessibility;
-    case MenuBarMenu::SettingsPane::microphone: return PermissionAdvisory::SettingsPane::microphone;
-    case MenuBarMenu::SettingsPane::speechRecognition: return PermissionAdvisory::SettingsPane::speechRecognition;
-    }
-    return PermissionAdvisory::SettingsPane::accessibility;
-}
-
 MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterViewModel& updates)
 {
     MenuBarMenu::Inputs inputs;
@@ -150,7 +140,7 @@ int OrvaneApp::run(int argc, char** argv)
             case C::stopListening: store.send(AppFeature::StopListeningTapped{}); break;
             case C::requestCapture: store.send(AppFeature::RequestCaptureTapped{}); break;
             case C::openSettingsPane:
-                if (item.pane) store.send(AppFeature::OpenSettingsPaneTapped{paneOf(*item.pane)});
+                if (item.pane) store.send(AppFeature::OpenSettingsPaneTapped{*item.pane});
                 break;
             case C::copyRecord:
                 if (item.record) store.send(AppFeature::History{HistoryFeature::CopyTapped{*item.record}});

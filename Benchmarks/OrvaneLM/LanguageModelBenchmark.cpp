@@ -276,6 +276,19 @@ void BM_TokenizeOneLongWord(benchmark::State& state)
 }
 BENCHMARK(BM_TokenizeOneLongWord)->ArgName("bytes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// Every row of the matrix times one vector, on this thread, as bytes of weights read per second.
+void multiplyOnOneThread(benchmark::State& state, const WeightMatrix& matrix)
+{
+    std::vector<float> x(static_cast<std::size_t>(matrix.cols()), 0.5f), y(static_cast<std::size_t>(matrix.rows()));
+    WeightMatrix::Input input;
+    matrix.prepare(x.data(), input);
+    for (auto _ : state) {
+        matrix.multiply(input, 0, matrix.rows(), y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
+}
+
 // The quantised matrix-vector kernel on one thread, over a matrix that stays in the caches: what a
 // core computes, apart from memory, on each path.
 void BM_QuantizedRowsOneThread(benchmark::State& state)
@@ -293,14 +306,7 @@ void BM_QuantizedRowsOneThread(benchmark::State& state)
         biases[i] = 0xbc00 + static_cast<std::uint16_t>(i % 89);
     }
     auto matrix = WeightMatrix::quantized(rows, cols, group, packed.data(), scales.data(), biases.data(), DType::bf16);
-    std::vector<float> x(cols, 0.5f), y(rows);
-    WeightMatrix::Input input;
-    matrix.prepare(x.data(), input);
-    for (auto _ : state) {
-        matrix.multiply(input, 0, rows, y.data());
-        benchmark::DoNotOptimize(y.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
+    multiplyOnOneThread(state, matrix);
 }
 BENCHMARK(BM_QuantizedRowsOneThread)->ArgName("path")->Arg(static_cast<int>(KernelPath::scalar))->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
@@ -334,14 +340,7 @@ void BM_QuantizedRowsFromMemory(benchmark::State& state)
     const auto* base = file->bytes().data();
     auto matrix = WeightMatrix::quantized(rows, cols, group, reinterpret_cast<const std::uint32_t*>(base),
                                           base + packedBytes, base + packedBytes + scaleBytes, DType::bf16);
-    std::vector<float> x(cols, 0.5f), y(rows);
-    WeightMatrix::Input input;
-    matrix.prepare(x.data(), input);
-    for (auto _ : state) {
-        matrix.multiply(input, 0, rows, y.data());
-        benchmark::DoNotOptimize(y.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(matrix.byteSize()));
+    multiplyOnOneThread(state, matrix);
 }
 BENCHMARK(BM_QuantizedRowsFromMemory)->ArgName("path")->Arg(static_cast<int>(KernelPath::avx2))->Arg(static_cast<int>(KernelPath::avx512))->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 

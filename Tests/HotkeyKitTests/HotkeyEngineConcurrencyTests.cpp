@@ -21,6 +21,15 @@ struct HotkeyEngineConcurrency : ::testing::Test {
     std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>();
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>(10s);
     HotkeyEngine engine{{keyboard, clock, std::nullopt}};
+
+    // Moves past the hold's delay once the tick thread sleeps on it: advanced earlier, on a busy
+    // machine, the clock could pass before the press had set the deadline.
+    void passTheHoldDelay()
+    {
+        for (int i = 0; i < 10000 && clock->sleeperCount() == 0; ++i)
+            std::this_thread::sleep_for(1ms);
+        clock->advance(300ms);
+    }
 };
 
 TEST_F(HotkeyEngineConcurrency, OverlappingStartsAndStopsNeverLeaveTwoTapsAttached)
@@ -69,14 +78,14 @@ TEST_F(HotkeyEngineConcurrency, RestartDuringADictationEndsItBeforeIdle)
             press();
             release();
         } else {
-            clock->advance(300ms); // the tick thread begins the hold
+            passTheHoldDelay(); // the tick thread begins the hold
         }
         EXPECT_EQ(nextIntent(intents), HotkeyIntent::beginDictation);
         std::thread([&] { engine.start(c.config); }).join();
         EXPECT_EQ(nextIntent(intents), HotkeyIntent::endDictation);
         // The new machine starts afresh: the next hold begins again, and a stop ends it.
         press();
-        clock->advance(300ms);
+        passTheHoldDelay();
         EXPECT_EQ(nextIntent(intents), HotkeyIntent::beginDictation);
         engine.stop();
         EXPECT_EQ(nextIntent(intents), HotkeyIntent::endDictation);

@@ -69,9 +69,9 @@ TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)
     const M::PermissionRow micOff{M::SettingsPane::microphone, "Microphone access is off", "Open Microphone Settings",
                                   M::Remedy::openSettings};
     const M::PermissionRow speechBlocked{M::SettingsPane::speechRecognition,
-                                         "Speech Recognition access is blocked on this computer",
-                                         "No speech model is installed \u2014 install pocketsphinx-en-us",
-                                         M::Remedy::blocked};
+                                         "Speech Recognition access is blocked on this computer", "",
+                                         M::Remedy::blocked,
+                                         "No speech model is installed \u2014 install pocketsphinx-en-us"};
     const M::PermissionRow micAsk{M::SettingsPane::microphone, "Microphone access hasn’t been asked for yet",
                                   "Allow Microphone", M::Remedy::request};
     const M::PermissionRow axOff{M::SettingsPane::accessibility, "Accessibility access is off",
@@ -95,7 +95,7 @@ TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)
         EXPECT_TRUE(items[1].dimmed);
         // The status line names the step; the dimmed row under it says what to do, not the same again.
         EXPECT_EQ(items[0].title, speechBlocked.title);
-        EXPECT_EQ(items[1].title, speechBlocked.actionTitle);
+        EXPECT_EQ(items[1].title, speechBlocked.remedyText);
         EXPECT_FALSE(itemTitled(items, "Start Dictation").enabled);
     }
     {

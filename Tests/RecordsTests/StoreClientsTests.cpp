@@ -126,6 +126,8 @@ TEST(StoreClients, ASettingsFileNestedTooDeepIsKeptAsideAndReplacedByTheNextSave
     const auto path = liveFile<SettingsPersistence>();
     const std::size_t depth = 100'000;
     const std::string deep = R"({"hasOnboarded":true,"hotkey":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    // Run on its own, nothing has saved into the product folder yet.
+    std::filesystem::create_directories(path.parent_path());
     writeFile(path, deep);
     const auto& client = SettingsPersistence::live();
     EXPECT_FALSE(client.load());

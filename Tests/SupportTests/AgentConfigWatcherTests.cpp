@@ -44,10 +44,10 @@ public:
     }
 
     // Real time here only bounds a wait for another thread; it never times the watcher.
-    std::vector<AgentConfig> waitFor(std::size_t count)
+    std::vector<AgentConfig> waitFor(std::size_t count, std::chrono::milliseconds bound = 5s)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 5s, [&] { return received_.size() >= count || ended_; });
+        changed_.wait_for(lock, bound, [&] { return received_.size() >= count || ended_; });
         return received_;
     }
     bool waitForEnd()
@@ -104,11 +104,17 @@ protected:
                }).changes();
     }
 
-    // Waits until the next change has armed the reload and the reload sleeps on the test clock.
-    bool waitForPendingReload()
+    // An atomic save is noticed twice: the file moved into place, then its close under the
+    // new name. Waiting for fewer would let the second notice move the deadline after the
+    // test has advanced the clock.
+    static constexpr std::size_t noticesOfASave = 2;
+
+    // Waits until a change has been noticed as often as it will be, and the reload sleeps on
+    // the test clock.
+    bool waitForPendingReload(std::size_t noticesOfTheChange = noticesOfASave)
     {
         std::unique_lock lock(mutex);
-        ++awaited;
+        awaited += noticesOfTheChange;
         if (!noticedChanged.wait_for(lock, 5s, [&] { return notices >= awaited; })) return false;
         awaited = notices;
         lock.unlock();
@@ -175,7 +181,7 @@ TEST_F(AgentConfigWatcherTest, BrokenJsonDeliversNothingAndTheMendedFileIsDelive
     ASSERT_EQ(collector.waitFor(1).size(), 1u);
 
     writeText(file, "{\"version\": 1, \"dictionary\": [");
-    ASSERT_TRUE(waitForPendingReload());
+    ASSERT_TRUE(waitForPendingReload(1));
     clock->advance(300ms);
     ASSERT_TRUE(waitForSleepers(0));
 
@@ -225,14 +231,20 @@ TEST_F(AgentConfigWatcherTest, AFolderRemovedAndMadeAgainIsFollowed)
 {
     Collector collector(subscribe());
     fs::remove_all(folder);
-    ASSERT_TRUE(waitForPendingReload());
+    ASSERT_TRUE(waitForPendingReload(1));
     clock->advance(300ms);
     ASSERT_TRUE(waitForSleepers(0));
 
     ASSERT_FALSE(AgentConfigFile::save(configWith({"cargo"}), file));
-    ASSERT_TRUE(waitForPendingReload());
-    clock->advance(300ms);
-    auto received = collector.waitFor(1);
+    ASSERT_TRUE(waitForPendingReload(1));
+    // The folder's return is noticed first; whether the save is noticed as well depends on
+    // how far it got before the new watch was in place, and each notice moves the deadline
+    // on. Let the debounce run out as often as the watcher asks, as real time would.
+    std::vector<AgentConfig> received;
+    for (int i = 0; i < 20 && received.empty(); ++i) {
+        clock->advance(300ms);
+        received = collector.waitFor(1, 100ms);
+    }
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].dictionary, std::vector<std::string>{"cargo"});
 }

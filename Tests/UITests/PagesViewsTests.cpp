@@ -115,6 +115,9 @@ protected:
         for (int i = 0; i < 3; ++i) {
             queue->runUntilIdle();
             QCoreApplication::processEvents();
+            // A rebuilt page's old content is only hidden until its deferred delete: without this a
+            // search of the page still finds it (the first build read where the test binary runs).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 
@@ -228,6 +231,7 @@ TEST_F(PagesView, TheHomePageAdvisesMovingACopyThatRunsFromATemporaryOrRemovable
             view.show();
             settle();
             view.refreshNow();
+            settle();
             QWidget* card = view.page()->findChild<QWidget*>(QStringLiteral("installAdvice"));
             const auto advice = advisory(location);
             ASSERT_EQ(card != nullptr, advice.has_value()) << rawValue(location);

@@ -8,30 +8,6 @@
 
 namespace orvane {
 
-namespace {
-
-MenuBarMenu::SettingsPane menuPane(PermissionAdvisory::SettingsPane pane)
-{
-    switch (pane) {
-    case PermissionAdvisory::SettingsPane::accessibility: return MenuBarMenu::SettingsPane::accessibility;
-    case PermissionAdvisory::SettingsPane::microphone: return MenuBarMenu::SettingsPane::microphone;
-    case PermissionAdvisory::SettingsPane::speechRecognition: return MenuBarMenu::SettingsPane::speechRecognition;
-    }
-    return MenuBarMenu::SettingsPane::accessibility;
-}
-
-MenuBarMenu::Remedy menuRemedy(PermissionAdvisory::Remedy remedy)
-{
-    switch (remedy) {
-    case PermissionAdvisory::Remedy::request: return MenuBarMenu::Remedy::request;
-    case PermissionAdvisory::Remedy::openSettings: return MenuBarMenu::Remedy::openSettings;
-    case PermissionAdvisory::Remedy::blocked: return MenuBarMenu::Remedy::blocked;
-    }
-    return MenuBarMenu::Remedy::blocked;
-}
-
-} // namespace
-
 std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const CaptureAuthorization& capture,
                                                                     bool accessibilityTrusted)
 {
@@ -41,7 +17,7 @@ std::vector<MenuBarMenu::PermissionRow> MenuBarMenu::permissionRows(const Captur
     snapshot.accessibilityTrusted = accessibilityTrusted;
     std::vector<PermissionRow> rows;
     for (const auto& step : PermissionAdvisory::steps(snapshot)) {
-        PermissionRow row{menuPane(step.pane), step.title, step.actionTitle, menuRemedy(step.remedy)};
+        PermissionRow row{step.pane, step.title, step.actionTitle, step.remedy};
         if (row.remedy == Remedy::blocked) {
             if (row.pane != SettingsPane::microphone)
                 row.remedyText = "No speech model is installed \u2014 install pocketsphinx-en-us";

@@ -6,6 +6,7 @@
 #include "Base/Uuid.hpp"
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
+#include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Models/Rgba.hpp"
 #include "OrvaneCore/Models/ScreenGeometry.hpp"
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
@@ -21,8 +22,9 @@ struct MenuBarMenu {
     MenuBarMenu() = delete;
 
     enum class Status { idle, listening, degraded };
-    enum class SettingsPane { accessibility, microphone, speechRecognition };
-    enum class Remedy { request, openSettings, blocked };
+    // The advisory's own values, so a row carries the step it came from unchanged.
+    using SettingsPane = PermissionAdvisory::SettingsPane;
+    using Remedy = PermissionAdvisory::Remedy;
 
     // One step that fixes a missing permission, in the order the advisory gives them.
     struct PermissionRow {

@@ -127,10 +127,7 @@ std::optional<PermissionStep> permissionStep(const PermissionsSnapshot& permissi
     if (steps.empty())
         return std::nullopt;
     const auto& step = steps.front();
-    const auto remedy = step.remedy == PermissionAdvisory::Remedy::request        ? PermissionStep::Remedy::request
-                        : step.remedy == PermissionAdvisory::Remedy::openSettings ? PermissionStep::Remedy::openSettings
-                                                                                  : PermissionStep::Remedy::blocked;
-    return PermissionStep{step.pane, step.title, step.detail, step.actionTitle, remedy};
+    return PermissionStep{step.pane, step.title, step.detail, step.actionTitle, step.remedy};
 }
 
 std::vector<DictationRecord> recentRecords(const std::vector<DictationRecord>& newestFirst)

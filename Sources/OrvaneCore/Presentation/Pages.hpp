@@ -88,7 +88,7 @@ std::vector<ChartBar> weekBars(const UsageStats& stats, Date now, const Calendar
 
 // The first missing permission and what its button does; nothing when all three are granted.
 struct PermissionStep {
-    enum class Remedy { request, openSettings, blocked };
+    using Remedy = PermissionAdvisory::Remedy;
     PermissionAdvisory::SettingsPane pane = PermissionAdvisory::SettingsPane::microphone;
     std::string title;
     std::string detail;

@@ -368,8 +368,30 @@ X11Keyboard::X11Keyboard(Options options) : options_(std::move(options)) {}
 
 X11Keyboard::~X11Keyboard() = default;
 
+namespace {
+
+// An idle connection learns that its server went away only when it next reads: look, without
+// waiting, so a display that is gone answers as untrusted instead of as it was when first asked.
+void noticeServerLoss(x11::Connection& connection)
+{
+    Display* display = connection.display();
+    pollfd watched{ConnectionNumber(display), POLLIN, 0};
+    if (::poll(&watched, 1, 0) <= 0)
+        return;
+    if (watched.revents & (POLLHUP | POLLERR)) {
+        connection.abandon();
+        return;
+    }
+    std::lock_guard extensions(x11::extensionLock());
+    XPending(display); // reads the end of the stream, which marks the connection lost
+}
+
+} // namespace
+
 X11Keyboard::Probe* X11Keyboard::probe()
 {
+    if (probe_ && !probe_->connection->lost())
+        noticeServerLoss(*probe_->connection);
     if (probe_ && probe_->connection->lost())
         probe_.reset();
     if (!probe_) {

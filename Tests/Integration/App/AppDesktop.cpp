@@ -2,6 +2,8 @@
 
 #include "SynthesizedSpeech.hpp"
 
+#include "Base/AtomicFile.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -333,6 +335,8 @@ bool dictate(const std::vector<std::int16_t>& samples, const std::string& overla
     return spokeAll;
 }
 
+bool heardTheSentence(const std::string& text) { return hasWords(text, {"weather", "walk"}); }
+
 bool hasWords(const std::string& text, const std::vector<std::string>& words)
 {
     std::vector<std::string> pieces;
@@ -368,13 +372,7 @@ bool TerminalTarget::bringForward()
                          30s);
 }
 
-std::string TerminalTarget::received() const
-{
-    std::ifstream file(file_, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+std::string TerminalTarget::received() const { return readWholeFile(file_).value_or(""); }
 
 BusyProcessors::BusyProcessors()
 {

@@ -96,6 +96,9 @@ bool holdsSteadily(const std::function<bool()>& condition, const std::function<v
 bool dictate(const std::vector<std::int16_t>& samples, const std::string& overlay = "Orvane Dazav Overlay");
 // Every one of the words is a word of the text, whatever its case, with or without a full stop.
 bool hasWords(const std::string& text, const std::vector<std::string>& words);
+// The two words of the test sentence ("the weather today is sunny and we will go for a walk in the
+// park") that the recogniser must not miss.
+bool heardTheSentence(const std::string& text);
 
 // An xterm that writes whatever it receives to a file, as the terminal a user dictates into. It pastes
 // the clipboard on the terminal chord (Ctrl+Shift+V), as a user's xterm configured for it does.

@@ -3,18 +3,16 @@
 
 #include "AppDesktop.hpp"
 #include "ContextualTerms.hpp"
+#include "Base/AtomicFile.hpp"
 #include "Base/Json.hpp"
-#include "Base/Text.hpp"
 #include "Platform/Pasteboard/X11Pasteboard.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace orvane {
@@ -23,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildProcess;
 using testing::eventually;
+using testing::heardTheSentence;
 using testing::windowShown;
 using namespace std::chrono_literals;
 
@@ -30,29 +29,9 @@ constexpr const char* spoken = "the weather today is sunny and we will go for a 
 constexpr const char* overlay = "Orvane Dazav Overlay";
 constexpr const char* mainWindow = "Orvane Dazav";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+std::string readFile(const fs::path& path) { return readWholeFile(path).value_or(""); }
 
 // The sentence's two words that the recogniser must not miss.
-bool heardTheSentence(const std::string& text)
-{
-    int found = 0;
-    for (const char* word : {"weather", "walk"}) {
-        for (const auto& piece : text::splitOnWhitespace(text)) {
-            if (text::equalsIgnoringCase(piece, word) || text::equalsIgnoringCase(piece, std::string(word) + ".")) {
-                ++found;
-                break;
-            }
-        }
-    }
-    return found == 2;
-}
-
 std::size_t historyCount(const std::string& history)
 {
     const auto json = Json::parse(history, nullptr, false);

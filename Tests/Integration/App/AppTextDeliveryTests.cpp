@@ -3,6 +3,7 @@
 // capitalised word on the target's screen does not capitalise the words said.
 
 #include "AppDesktop.hpp"
+#include "Base/AtomicFile.hpp"
 #include "Base/Json.hpp"
 #include "Base/Text.hpp"
 #include "Platform/Pasteboard/X11Pasteboard.hpp"
@@ -12,9 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace orvane {
 namespace {
@@ -22,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildProcess;
 using testing::eventually;
+using testing::heardTheSentence;
 using testing::windowShown;
 using namespace std::chrono_literals;
 
@@ -29,16 +29,7 @@ constexpr const char* spoken = "the weather today is sunny and we will go for a 
 constexpr const char* overlay = "Orvane Dazav Overlay";
 constexpr const char* mainWindow = "Orvane Dazav";
 
-Json readJson(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return Json::parse(contents.str(), nullptr, false);
-}
-
-// The two words of the sentence that the recogniser must not miss.
-bool heardTheSentence(const std::string& text) { return testing::hasWords(text, {"weather", "walk"}); }
+Json readJson(const fs::path& path) { return Json::parse(readWholeFile(path).value_or(""), nullptr, false); }
 
 class AppTextDelivery : public ::testing::Test {
 protected:

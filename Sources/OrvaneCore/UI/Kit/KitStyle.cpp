@@ -74,7 +74,10 @@ QRectF crisp(const QRect& rect, double inset = 0.5)
 
 void fillField(QPainter* painter, const QRectF& area, const L::Field& look)
 {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     fillContinuousRect(*painter, area, L::fieldRadius, color(look.fill), color(look.border), look.borderWidth);
+    painter->restore();
 }
 
 void focusRing(QPainter* painter, const QRectF& around, double radius)
@@ -395,10 +398,7 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
                 return;
             if (!isBorderedField(widget, frame->lineWidth > 0))
                 return;
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
             fillField(painter, crisp(option->rect), L::field(option->state & State_HasFocus, enabled(option), scheme()));
-            painter->restore();
             return;
         }
         break;
@@ -406,13 +406,8 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_Frame:
         // A text editor marked as a field: the field behind its transparent viewport.
         if (qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)) {
-            if (isBorderedField(widget, false)) {
-                painter->save();
-                painter->setRenderHint(QPainter::Antialiasing);
-                const bool focused = widget->hasFocus();
-                fillField(painter, crisp(option->rect), L::field(focused, enabled(option), scheme()));
-                painter->restore();
-            }
+            if (isBorderedField(widget, false))
+                fillField(painter, crisp(option->rect), L::field(widget->hasFocus(), enabled(option), scheme()));
             return;
         }
         break;
