@@ -56,7 +56,7 @@ MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterView
     MenuBarMenu::Inputs inputs;
     inputs.status = menuStatusOf(state.menuStatus());
     inputs.dictationActive = state.dictation.phase.isActive();
-    inputs.binding = state.dictation.settings.hotkeyBinding;
+    inputs.binding = state.settings.settings.hotkeyBinding;
     inputs.permissionRows =
         MenuBarMenu::permissionRows(state.permissions.capture, state.permissions.accessibilityTrusted);
     inputs.captureGranted = state.permissions.capture.allGranted();
@@ -184,7 +184,7 @@ int OrvaneApp::run(int argc, char** argv)
         if (setupRoute) setupRoute->show(*state.onboarding);
         const bool dictating = state.dictation.phase.isActive();
         if (dictating && !wasDictating && !state.dictation.startedByClick &&
-            DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
+            DesktopSession::masksMenuKey(state.settings.settings.hotkeyBinding))
             platform.keyboard().tapControlKey();
         // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
         // while the app idles, away from the main thread.

@@ -436,10 +436,10 @@ TEST_F(SupportSheets, TheCrashNoticeAndTheFeedbackSheetFollowALiveSwitchBothWays
                                                       first == ColorScheme::dark ? "dark-to-light" : "light-to-dark");
             SCOPED_TRACE(name.toStdString());
             auto state = AppFeature::initialState();
-            state.showingFeedback = !crash;
-            state.feedback = {FeedbackSubmission::Kind::problem, "The key stops working after the laptop wakes up.", ""};
+            state.feedback.showing = !crash;
+            state.feedback.form = {FeedbackSubmission::Kind::problem, "The key stops working after the laptop wakes up.", ""};
             if (crash)
-                state.crashReport = report();
+                state.crashNotice.report = report();
             auto& store = makeStore(state);
             QWidget host;
             host.resize(860, 760);
