@@ -72,40 +72,73 @@ struct WorkerPool::Impl {
         for (const auto& token : tokens) token.cancel();
     }
 
+    // Every worker's thread. A worker that leaves moves its thread to `finished`, where the next
+    // spawn or the pool's end joins it: a joined thread has run its thread-local clean-up (the TLS
+    // library's per-thread state among it) before the process ends.
+    static constexpr auto closingGrace = std::chrono::milliseconds(250);
+    std::unordered_map<std::thread::id, std::thread> workers;
+    std::vector<std::thread> finished;
+    std::condition_variable left;
+
     void push(const std::shared_ptr<Impl>& self, std::function<void()> job) {
-        bool spawn = false;
+        std::vector<std::thread> done;
         {
             std::lock_guard lock(mutex);
             jobs.push_back(std::move(job));
-            spawn = idle < jobs.size();
+            if (idle < jobs.size()) {
+                // Under the lock, so the worker finds its entry when it starts.
+                std::thread thread([self] { self->work(); });
+                const auto id = thread.get_id();
+                workers.emplace(id, std::move(thread));
+            } else {
+                wake.notify_one();
+            }
+            done.swap(finished);
         }
-        if (spawn)
-            std::thread([self] { self->work(); }).detach();
-        else
-            wake.notify_one();
+        for (auto& thread : done) thread.join();
     }
 
+    // Idle workers leave now; busy ones may finish their task. Every worker that has left
+    // within the grace is joined, the rest go on detached, so the end never waits long on a task.
     void close() {
+        std::vector<std::thread> done;
         {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             closing = true;
+            wake.notify_all();
+            // The pool can end on one of its own workers, which cannot join itself.
+            if (auto self = workers.find(std::this_thread::get_id()); self != workers.end()) {
+                self->second.detach();
+                workers.erase(self);
+            }
+            left.wait_for(lock, closingGrace, [&] { return workers.empty(); });
+            for (auto& [id, thread] : workers) thread.detach();
+            workers.clear();
+            done.swap(finished);
         }
-        wake.notify_all();
+        for (auto& thread : done) thread.join();
     }
 
     void work() {
         std::unique_lock lock(mutex);
+        const auto me = std::this_thread::get_id();
         for (;;) {
             ++idle;
             bool ready = wake.wait_for(lock, std::chrono::seconds(10), [this] { return !jobs.empty() || closing; });
             --idle;
-            if (!ready || jobs.empty()) return;
+            if (!ready || jobs.empty()) break;
             auto job = std::move(jobs.front());
             jobs.pop_front();
             lock.unlock();
             job();
             job = nullptr;
             lock.lock();
+        }
+        // A detached worker has no entry left.
+        if (auto found = workers.find(me); found != workers.end()) {
+            finished.push_back(std::move(found->second));
+            workers.erase(found);
+            left.notify_all();
         }
     }
 };

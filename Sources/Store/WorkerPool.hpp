@@ -28,7 +28,7 @@ namespace orvane {
 class WorkerPool {
 public:
     WorkerPool();
-    // Tasks already submitted still run; idle workers leave at once.
+    // Tasks already submitted still run; idle workers leave at once and are joined.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
