@@ -364,12 +364,34 @@ std::unique_ptr<TerminalTarget> TerminalTarget::open(const fs::path& folder)
     return target;
 }
 
+std::string windowsInFront()
+{
+    std::string text = "in front: " + outputOf({"xdotool", "getactivewindow", "getwindowname", "getwindowpid"});
+    text += "visible:\n" + outputOf({"sh", "-c",
+                                      "for w in $(xdotool search --onlyvisible --name '.*'); do "
+                                      "echo \"  $w $(xdotool getwindowpid $w 2>/dev/null) $(xdotool getwindowname $w)\"; done"});
+    text += outputOf({"sh", "-c",
+                      "a=$(xdotool getactivewindow); echo active $a; xprop -id $a _NET_WM_STATE WM_STATE "
+                      "_NET_WM_USER_TIME _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR WM_HINTS; "
+                      "echo focus $(xdotool getwindowfocus); "
+                      "for w in $(xdotool search --onlyvisible --class xterm); do echo xterm $w; "
+                      "xprop -id $w _NET_WM_STATE WM_STATE _NET_WM_USER_TIME WM_HINTS; done; "
+                      "tail -5 \"$ORVANE_PRIVATE_DESKTOP/openbox.log\""});
+    return text;
+}
+
 bool TerminalTarget::bringForward()
 {
     const std::string pid = std::to_string(xterm_->pid());
+    // The window manager refuses an activation that carries no timestamp while it counts the
+    // user as working in the app's window; then the terminal takes the focus itself, as a click
+    // on it would give it.
+    const std::string restore = "w=$(xdotool search --onlyvisible --pid " + pid +
+                                " | head -n 1); [ -n \"$w\" ] || exit 0; xdotool windowactivate $w; sleep 0.2; "
+                                "[ \"$(xdotool getactivewindow)\" = \"$w\" ] || { xdotool windowraise $w; "
+                                "xdotool windowfocus $w; }";
     return holdsSteadily([&] { return outputOf({"xdotool", "getactivewindow", "getwindowpid"}) == pid + "\n"; },
-                         [&] { outputOf({"xdotool", "search", "--onlyvisible", "--pid", pid, "windowactivate"}); },
-                         30s);
+                         [&] { outputOf({"sh", "-c", restore}); }, 30s);
 }
 
 std::string TerminalTarget::received() const { return readWholeFile(file_).value_or(""); }

@@ -83,6 +83,8 @@ bool microphoneInUse();
 bool windowShown(const std::string& name);
 // What a program printed by the time it ended, at most a few seconds.
 std::string outputOf(const std::vector<std::string>& args);
+// The window holding the focus, by name and pid, and the visible windows, for a failure's message.
+std::string windowsInFront();
 
 // The name of the window in front; empty when no window has the focus.
 std::string activeWindowName();

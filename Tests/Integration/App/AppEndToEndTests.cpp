@@ -130,7 +130,7 @@ TEST_F(AppEndToEnd, TheTerminalGetsItByItsPasteChord)
 {
     auto terminal = testing::TerminalTarget::open(home_->path());
     ASSERT_TRUE(terminal);
-    ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front";
+    ASSERT_TRUE(terminal->bringForward()) << "xterm (pid " << terminal->pid() << ") did not come up in front; " << testing::windowsInFront();
     ASSERT_NO_FATAL_FAILURE(dictate());
     EXPECT_TRUE(eventually([&] { return heardTheSentence(terminal->received()); }, 30s)) << terminal->received();
     EXPECT_TRUE(eventually([] { return heardTheSentence(home_->history()); }, 10s)) << home_->history();

@@ -182,7 +182,7 @@ TEST_F(AppReliability, EachOfTheSessionsSignalsEndsTheAppWithTheLastDictationSav
         ASSERT_NE(app, nullptr);
         auto terminal = testing::TerminalTarget::open(home_->path());
         ASSERT_NE(terminal, nullptr);
-        ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front";
+        ASSERT_TRUE(terminal->bringForward()) << "xterm (pid " << terminal->pid() << ") did not come up in front; " << testing::windowsInFront();
         testing::PipeMicrophone microphone;
         ASSERT_TRUE(testing::holdDictationKey([] { return windowShown(overlay); }, 30s)) << tail(*app);
         ASSERT_TRUE(microphone.speak(speech(spoken)));
@@ -210,7 +210,7 @@ TEST_F(AppReliability, AHundredDictationsInARowAreEachTypedIntoTheTerminal)
     ASSERT_NE(app, nullptr);
     auto terminal = testing::TerminalTarget::open(home_->path());
     ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front";
+    ASSERT_TRUE(terminal->bringForward()) << "xterm (pid " << terminal->pid() << ") did not come up in front; " << testing::windowsInFront();
     for (std::size_t i = 0; i < dictations; ++i) {
         const auto& [text, keyword] = sentences[i % sentences.size()];
         SCOPED_TRACE("dictation " + std::to_string(i + 1) + ": " + text);
@@ -231,7 +231,7 @@ TEST_F(AppReliability, SentencesSpokenWhileEveryProcessorIsBusyArriveWhole)
     ASSERT_NE(app, nullptr);
     auto terminal = testing::TerminalTarget::open(home_->path());
     ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front";
+    ASSERT_TRUE(terminal->bringForward()) << "xterm (pid " << terminal->pid() << ") did not come up in front; " << testing::windowsInFront();
     ASSERT_FALSE(speech(spoken).empty()) << "flite and sox are needed";
     testing::BusyProcessors load;
     for (int i = 0; i < 6; ++i) {
