@@ -2,27 +2,20 @@
 
 #include "../PercentDecoded.hpp"
 
+#include "SampleCrashReport.hpp"
+
 #include <gtest/gtest.h>
 
 namespace orvane::testing {
 namespace {
 
-CrashReportSummary report()
-{
-    CrashReportSummary r;
-    r.name = "Orvane-2026-12-14-101500.ips";
-    r.version = "1.2 (45)";
-    r.exception = "SIGSEGV";
-    r.frames = {"orvane-dazav  cleanupLadder", "libc.so.6  abort"};
-    return r;
-}
 
 // The link's query holds exactly a subject and a body, whatever the note says.
 TEST(CrashMailLink, NotesWithLinkCharactersTravelEncodedAndComeBackIntact)
 {
     for (const std::string note : {"", "a&body=injected", "what? #1 100% + more", "line\nbreak\r\n",
                                     "$(touch pwned); `id` 'q' \"d\"", "caf\u00e9 \u2014 ok"}) {
-        const auto link = CrashNoticeFeature::mailLink(report(), note);
+        const auto link = CrashNoticeFeature::mailLink(sampleCrashReport(), note);
         ASSERT_TRUE(link) << note;
         const std::string prefix = "mailto:support@zudavezovav.ai?subject=";
         ASSERT_TRUE(link->starts_with(prefix)) << *link;
@@ -34,7 +27,7 @@ TEST(CrashMailLink, NotesWithLinkCharactersTravelEncodedAndComeBackIntact)
             EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
                       std::string::npos) << *link;
         EXPECT_EQ(percentDecoded(subject), "Orvane 1.2 (45) crash");
-        EXPECT_EQ(percentDecoded(body), note.empty() ? report().emailBody() : note + "\n\n" + report().emailBody());
+        EXPECT_EQ(percentDecoded(body), note.empty() ? sampleCrashReport().emailBody() : note + "\n\n" + sampleCrashReport().emailBody());
     }
 }
 

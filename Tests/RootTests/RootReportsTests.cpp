@@ -2,21 +2,13 @@
 
 #include "../Eventually.hpp"
 #include "../PercentDecoded.hpp"
+#include "SampleCrashReport.hpp"
 
 namespace orvane::testing {
 namespace {
 
 using Send = SendState;
 
-CrashReportSummary report()
-{
-    CrashReportSummary r;
-    r.name = "Orvane-2026-12-14-101500.ips";
-    r.version = "1.2 (45)";
-    r.exception = "SIGSEGV";
-    r.frames = {"orvane-dazav  cleanupLadder", "libc.so.6  abort"};
-    return r;
-}
 
 // A gate the test opens to let one held upload answer.
 struct Gate {
@@ -30,7 +22,7 @@ protected:
     State withReport(std::optional<CrashSentinel::Stage> stage)
     {
         State s = AppFeature::initialState();
-        s.crashNotice.report = report();
+        s.crashNotice.report = sampleCrashReport();
         if (stage)
             s.crashNotice.lastCrash = CrashSentinel{*stage, Date(1), "1.2"};
         return s;
@@ -45,9 +37,9 @@ protected:
     // It tells the root which report was seen, and the root remembers it in the settings.
     static Feature::Action seen()
     {
-        return Feature::CrashNotice{CrashNoticeFeature::Delegate{CrashNoticeFeature::ReportSeen{report().name}}};
+        return Feature::CrashNotice{CrashNoticeFeature::Delegate{CrashNoticeFeature::ReportSeen{sampleCrashReport().name}}};
     }
-    static void remembered(State& s) { s.settings.settings.lastSeenCrashReport = report().name; }
+    static void remembered(State& s) { s.settings.settings.lastSeenCrashReport = sampleCrashReport().name; }
 };
 
 TEST_F(CrashTest, aSentReportClosesTheNoticeAndIsRememberedWithItsStageAndTrimmedNote)
@@ -76,7 +68,7 @@ TEST_F(CrashTest, aSentReportClosesTheNoticeAndIsRememberedWithItsStageAndTrimme
         s.finish();
         EXPECT_EQ(f.crashSent.value(), (std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>{
                                            {c.sentStage, c.sentNote}}));
-        EXPECT_EQ(f.settings.lastSave()->lastSeenCrashReport, report().name);
+        EXPECT_EQ(f.settings.lastSave()->lastSeenCrashReport, sampleCrashReport().name);
     }
 }
 
@@ -134,7 +126,7 @@ TEST_F(CrashTest, editingTheNoteWhileSendingLeavesTheSendAndItsAnswerAlone)
                                            {"cleanup", "it froze"}}));
         if (uploaded) {
             s.finish();
-            EXPECT_EQ(f.settings.lastSave()->lastSeenCrashReport, report().name);
+            EXPECT_EQ(f.settings.lastSave()->lastSeenCrashReport, sampleCrashReport().name);
             continue;
         }
         s.send(Feature::CrashNotice{CrashNoticeFeature::ReportTapped{}}, [](State& st) {
@@ -157,9 +149,9 @@ TEST_F(CrashTest, mailingClosesTheNoticeAtOnceAndOpensALinkWithTheUntrimmedNote)
     store->finish();
     const auto urls = fakes.openedURLs.value();
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0], *CrashNoticeFeature::mailLink(report(), "  "));
+    EXPECT_EQ(urls[0], *CrashNoticeFeature::mailLink(sampleCrashReport(), "  "));
     EXPECT_TRUE(urls[0].starts_with("mailto:support@zudavezovav.ai?subject=Orvane%201.2%20%2845%29%20crash&body=%20%20%0A%0AOrvane%201.2"));
-    EXPECT_EQ(fakes.settings.lastSave()->lastSeenCrashReport, report().name);
+    EXPECT_EQ(fakes.settings.lastSave()->lastSeenCrashReport, sampleCrashReport().name);
 }
 
 TEST_F(CrashTest, aMailAppThatCannotBeOpenedIsReported)
@@ -192,7 +184,7 @@ TEST_F(CrashTest, dismissingWithoutAReportSavesNothing)
 
 TEST(CrashMailBody, listsTheFirstTwelveFramesAndNamesNoFile)
 {
-    CrashReportSummary r = report();
+    CrashReportSummary r = sampleCrashReport();
     r.frames.clear();
     for (int i = 0; i < 14; ++i)
         r.frames.push_back("lib  f" + std::to_string(i));
