@@ -102,5 +102,20 @@ TEST(DictionaryCleanup, RepairLeavesMarkedTermsAndTheirPlainWordsAlone)
         EXPECT_EQ(PhoneticRepair::repair(c.text, c.dictionary), c.expected) << c.text;
 }
 
+// A dictation prepares its terms once while they stay the same; a changed list is prepared anew, so
+// no dictation is cleaned against the terms of an earlier one.
+TEST(DictionaryCleanup, TheCacheKeepsTheLastTermsUntilTheyChange)
+{
+    const auto cache = CleanupTermsCache::keepingTheLast();
+    const auto first = cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"}));
+    EXPECT_EQ(cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"})), first);
+    EXPECT_EQ(CleanupPipeline::run("push it to get hub", *first), "push it to GitHub");
+
+    const auto changed = cache.prepare(CleanupTerms::ofDictation({"Kafka"}));
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(CleanupPipeline::run("push it to get hub", *changed), "push it to get hub");
+    EXPECT_EQ(CleanupPipeline::run("send to kafca now", *changed), "send to Kafka now");
+}
+
 } // namespace
 } // namespace orvane
