@@ -1,6 +1,6 @@
 // Word error rate of dictation on synthesised speech, per stage: the recogniser alone, with the
-// dictionary as contextual words, and after the session's cleanup (the rule-based floor, then
-// phonetic repair and inverse text normalisation with the dictionary as bias words). Not a
+// dictionary as contextual words, and after the session's cleanup (the minimal cleanup, then the
+// cleanup pipeline with the dictionary as the dictation's bias words). Not a
 // benchmark of speed: it prints a table. Arguments name flite voices (default slt and awb);
 // "--list" prints each sentence's results too, "--weight W" sets the contextual words' share.
 
@@ -15,8 +15,7 @@
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
 #include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
-#include "ZuvavUde/InverseTextNormalizer.hpp"
-#include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
 namespace orvane {
@@ -121,8 +120,8 @@ std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& sa
 
 std::string sessionCleanup(const std::string& transcript)
 {
-    const std::string cleaned = SmartCleanup::ruleBasedCleanup(transcript, dictionary);
-    return InverseTextNormalizer::normalize(PhoneticRepair::repair(cleaned, dictionary), dictionary);
+    return CleanupPipeline::run(SmartCleanup::minimalCleanup(transcript, dictionary),
+                                CleanupTerms::ofDictation(dictionary));
 }
 
 struct Tally {
