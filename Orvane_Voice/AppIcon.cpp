@@ -1,6 +1,6 @@
 // Writes the launcher icon as SVG: the glyph in the brand's accent on a dark rounded square.
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/Presentation/OrvaneGlyph.hpp"
 
 #include <cstdio>

@@ -6,18 +6,18 @@
 
 namespace orvane {
 
-bool DockPresence::quitRequested = false;
-bool DockPresence::updateRelaunchPending = false;
-std::function<bool()> DockPresence::shouldTerminateHook = [] { return false; };
-
 namespace {
-bool systemQuitPending = false;
 
 bool isMainWindow(const QWidget* widget)
 {
     return qobject_cast<const QMainWindow*>(widget) != nullptr;
 }
 } // namespace
+
+DockPresence::DockPresence(std::function<bool()> updateSessionInProgress)
+    : updateSessionInProgress_(std::move(updateSessionInProgress))
+{
+}
 
 TerminationReply DockPresence::terminationReply(const QuitReasons& reasons)
 {
@@ -52,18 +52,22 @@ bool DockPresence::hasVisibleMainWindow()
 
 void DockPresence::quit()
 {
-    quitRequested = true;
+    quitRequested_ = true;
     requestTermination();
 }
 
-void DockPresence::noteSystemQuit() { systemQuitPending = true; }
+void DockPresence::noteSystemQuit() { systemQuit_ = true; }
 
-bool DockPresence::isSystemQuit() { return systemQuitPending; }
+bool DockPresence::isSystemQuit() const { return systemQuit_; }
+
+void DockPresence::noteUpdateRelaunch() { updateRelaunchPending_ = true; }
+
+bool DockPresence::isUpdateRelaunchPending() const { return updateRelaunchPending_; }
 
 void DockPresence::requestTermination()
 {
-    const QuitReasons reasons{quitRequested, isSystemQuit(), updateRelaunchPending,
-                              shouldTerminateHook && shouldTerminateHook()};
+    const QuitReasons reasons{quitRequested_, systemQuit_, updateRelaunchPending_,
+                              updateSessionInProgress_ && updateSessionInProgress_()};
     if (terminationReply(reasons) == TerminationReply::terminateNow) {
         QApplication::quit();
         return;

@@ -3,7 +3,8 @@
 // Whether the app shows in the taskbar, and when a request to quit is obeyed. X11 has no Dock:
 // "regular" means the main window shows in the taskbar, "accessory" means nothing does. Closing
 // windows never quits; only the tray's quit item, the single-instance exit, the session ending
-// (log out, shut down, SIGTERM) or the software-update machinery does. Main thread only.
+// (log out, shut down, SIGTERM) or the software-update machinery does. The app makes one and hands
+// it to whatever may ask to quit. Main thread only.
 
 #include <functional>
 
@@ -20,13 +21,10 @@ struct QuitReasons {
     bool updateSessionInProgress = false;
 };
 
-struct DockPresence {
-    DockPresence() = delete;
-
-    static bool quitRequested;
-    static bool updateRelaunchPending;
-    // Answers whether a software-update session runs; the app installs the updater's at start.
-    static std::function<bool()> shouldTerminateHook;
+class DockPresence {
+public:
+    // updateSessionInProgress answers whether a software-update session runs (the updater's).
+    explicit DockPresence(std::function<bool()> updateSessionInProgress = {});
 
     // The tested order: an explicit quit, the session ending, an update relaunch, an update session.
     static TerminationReply terminationReply(const QuitReasons& reasons);
@@ -38,14 +36,23 @@ struct DockPresence {
     static bool hasVisibleMainWindow();
 
     // The tray's quit item and the second copy's exit.
-    static void quit();
+    void quit();
     // The session manager or a signal says the session ends (log out, restart, shut down).
-    static void noteSystemQuit();
-    static bool isSystemQuit();
+    void noteSystemQuit();
+    bool isSystemQuit() const;
+    // The updater is about to relaunch or install: the next quit is the update's.
+    void noteUpdateRelaunch();
+    bool isUpdateRelaunchPending() const;
 
     // A request to quit from anywhere (Ctrl+Q, a signal, the session): quits when the reasons
     // allow it, else closes every visible main window and keeps running in the tray.
-    static void requestTermination();
+    void requestTermination();
+
+private:
+    std::function<bool()> updateSessionInProgress_;
+    bool quitRequested_ = false;
+    bool systemQuit_ = false;
+    bool updateRelaunchPending_ = false;
 };
 
 } // namespace orvane

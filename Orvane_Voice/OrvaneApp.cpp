@@ -4,18 +4,20 @@
 #include "DockPresence.hpp"
 #include "QtMainQueue.hpp"
 #include "QuitSignals.hpp"
-#include "ShellPresenters.hpp"
+#include "RecordingHUDPresenter.hpp"
+#include "TrayPresenter.hpp"
 #include "SoftwareUpdate.hpp"
 
+#include "OrvaneCore/Clients/ModelInstallGate.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
-#include "OrvaneCore/UI/Pages/Pages.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Pages/MainWindowView.hpp"
+#include "OrvaneCore/UI/Settings/SettingsStores.hpp"
 #include "OrvaneCore/UI/RootActivation.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
 #include "OrvaneCore/UI/RootSheets.hpp"
@@ -54,7 +56,7 @@ MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterView
     MenuBarMenu::Inputs inputs;
     inputs.status = menuStatusOf(state.menuStatus());
     inputs.dictationActive = state.dictation.phase.isActive();
-    inputs.binding = state.dictation.settings.hotkeyBinding;
+    inputs.binding = state.settings.settings.hotkeyBinding;
     inputs.permissionRows =
         MenuBarMenu::permissionRows(state.permissions.capture, state.permissions.accessibilityTrusted);
     inputs.captureGranted = state.permissions.capture.allGranted();
@@ -79,37 +81,42 @@ int OrvaneApp::run(int argc, char** argv)
     QApplication::setWindowIcon(statusIcon(MenuBarMenu::Status::listening, toQColor(OrvaneBrand::accent)));
     const Logger log("app");
 
+    const Updater updater = Updater::inert();
+    DockPresence presence([updater] { return updater.sessionInProgress(); });
+
     // A second copy asks the first to show its window and ends before anything of the root starts.
     auto claim = SingleInstance::claim(SingleInstance::defaultFolder());
     if (claim.outcome == InstanceClaim::Outcome::handedOver) {
         log.info("another copy is running; asked it to show its window");
-        DockPresence::quit();
+        presence.quit();
         return 0;
     }
-    QuitSignals::install();
+    QuitSignals::install(presence);
 
-    const Updater updater = Updater::inert();
-    DockPresence::shouldTerminateHook = [updater] { return updater.sessionInProgress(); };
     const UpdaterViewModel updates(updater);
 
-    // The live layers outlive the store, whose clients point into them.
+    // The live layers outlive the store, whose clients point into them. The platform's worker pool
+    // runs the store's effects, the capture engine's work and the cleanup runner's idle release.
     LivePlatform platform;
     // Ends after the store and before the platform: the effects the store cancelled finish on the
     // workers and let go of the platform's layers before those end. The timers still pending (the
     // cleanup model's and the microphone's idle releases) are cancelled with them, so quitting
     // does not wait them out.
     struct SettleWorkers {
-        ~SettleWorkers() { WorkerPool::shared().endAll(std::chrono::seconds(2)); }
-    } settleWorkers;
+        const LivePlatform& platform;
+        ~SettleWorkers() { platform.workers()->endAll(std::chrono::seconds(2)); }
+    } settleWorkers{platform};
     auto queue = std::make_shared<QtMainQueue>();
+    // Each client keeps its runner for as long as the store or an effect holds the client.
     const RootStore::ProClients pro{
-        .proSpeech = ParakeetSpeechRunner::liveClient(),
-        .proCleanup = MLXCleanupRunner::liveClient(),
+        .proSpeech = ParakeetSpeechRunner::clientKeeping(ParakeetSpeechRunner::makeLive()),
+        .proCleanup = MLXCleanupRunner::makeLive(platform.workers())->client(),
     };
     // Set once the window exists, before the store's first effect can ask for it.
     std::function<void()> openOwnSettings;
     auto rootStore = RootStore::make(queue, pro, [&](DependencyValues& d) {
         platform.install(d, [&openOwnSettings] { if (openOwnSettings) openOwnSettings(); });
+        d.set<ModelInstallGate>(std::make_shared<ModelInstallGate>());
     });
     auto& store = *rootStore;
 
@@ -147,9 +154,9 @@ int OrvaneApp::run(int argc, char** argv)
             case C::checkForUpdates: updater.checkForUpdates(); break;
             case C::sendFeedback:
                 openMainWindow();
-                store.send(AppFeature::SetShowingFeedback{true});
+                store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}});
                 break;
-            case C::quit: DockPresence::quit(); break;
+            case C::quit: presence.quit(); break;
             }
         },
         [&store] { store.send(AppFeature::MenuOpened{}); });
@@ -177,11 +184,11 @@ int OrvaneApp::run(int argc, char** argv)
         if (setupRoute) setupRoute->show(*state.onboarding);
         const bool dictating = state.dictation.phase.isActive();
         if (dictating && !wasDictating && !state.dictation.startedByClick &&
-            DesktopSession::masksMenuKey(state.dictation.settings.hotkeyBinding))
+            DesktopSession::masksMenuKey(state.settings.settings.hotkeyBinding))
             platform.keyboard().tapControlKey();
         // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
         // while the app idles, away from the main thread.
-        if (wasDictating && !dictating) WorkerPool::shared().submit([] { malloc_trim(0); });
+        if (wasDictating && !dictating) platform.workers()->submit([] { malloc_trim(0); });
         wasDictating = dictating;
     };
     Subscription observation = store.observeState(refresh);
@@ -209,7 +216,7 @@ int OrvaneApp::run(int argc, char** argv)
         }
     });
     auto* quitShortcut = new QShortcut(QKeySequence::Quit, &window);
-    QObject::connect(quitShortcut, &QShortcut::activated, &window, [] { DockPresence::requestTermination(); });
+    QObject::connect(quitShortcut, &QShortcut::activated, &window, [&presence] { presence.requestTermination(); });
 
     // A later start asks this copy to show itself.
     std::unique_ptr<QSocketNotifier> handover;

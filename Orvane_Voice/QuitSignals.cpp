@@ -14,6 +14,7 @@ namespace orvane {
 
 namespace {
 
+// The signal handler can reach nothing but process-wide state: the pipe to the event loop.
 int wakeFds[2] = {-1, -1};
 
 void onSignal(int)
@@ -25,16 +26,16 @@ void onSignal(int)
 
 } // namespace
 
-void QuitSignals::install()
+void QuitSignals::install(DockPresence& presence)
 {
     if (::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&presence] {
         char buffer[16];
         while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
         }
-        DockPresence::noteSystemQuit();
-        DockPresence::requestTermination();
+        presence.noteSystemQuit();
+        presence.requestTermination();
     });
     struct sigaction action{};
     action.sa_handler = &onSignal;
@@ -42,8 +43,8 @@ void QuitSignals::install()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) {
-        DockPresence::noteSystemQuit();
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qApp, [&presence](QSessionManager&) {
+        presence.noteSystemQuit();
     });
 }
 

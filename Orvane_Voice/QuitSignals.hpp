@@ -6,11 +6,14 @@
 
 namespace orvane {
 
+class DockPresence;
+
 struct QuitSignals {
     QuitSignals() = delete;
 
-    // Once, on the GUI thread, after the application object exists.
-    static void install();
+    // Once, on the GUI thread, after the application object exists; presence must outlive the
+    // application's event loop. The signals are the process's, so there is one installation.
+    static void install(DockPresence& presence);
 };
 
 } // namespace orvane

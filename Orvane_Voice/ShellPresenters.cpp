@@ -1,4 +1,5 @@
-#include "ShellPresenters.hpp"
+#include "RecordingHUDPresenter.hpp"
+#include "TrayPresenter.hpp"
 
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
@@ -60,8 +61,7 @@ void TrayPresenter::update(const MenuBarMenu::Inputs& inputs, bool dark)
     menu_.setItems(MenuBarMenu::items(inputs));
     if (!tray_) return;
     if (status_ != inputs.status || dark != dark_) {
-        // Template images: black shapes tinted for the panel, light on a dark one.
-        tray_->setIcon(statusIcon(inputs.status, dark ? QColor(245, 245, 247) : QColor(28, 28, 30)));
+        tray_->setIcon(statusIcon(inputs.status, toQColor(MenuBarMenu::iconTint(dark ? ColorScheme::dark : ColorScheme::light))));
         tray_->setToolTip(QString::fromStdString(MenuBarMenu::accessibilityLabel(inputs.status)));
         status_ = inputs.status;
         dark_ = dark;

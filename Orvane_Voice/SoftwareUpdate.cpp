@@ -4,11 +4,11 @@
 
 namespace orvane {
 
-void UpdaterRelaunchObserver::willRelaunchApplication() { DockPresence::updateRelaunchPending = true; }
+void UpdaterRelaunchObserver::willRelaunchApplication() { presence_.noteUpdateRelaunch(); }
 
 bool UpdaterRelaunchObserver::willInstallUpdateOnQuit(std::function<void()> installNow, MainQueue& mainQueue)
 {
-    DockPresence::updateRelaunchPending = true;
+    presence_.noteUpdateRelaunch();
     mainQueue.post(std::move(installNow));
     return true;
 }

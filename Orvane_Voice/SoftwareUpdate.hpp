@@ -26,13 +26,19 @@ struct UpdaterViewModel {
     explicit UpdaterViewModel(const Updater& updater) : canCheckForUpdates(updater.canCheckForUpdates()) {}
 };
 
-// The updater's delegate: its callbacks mark the quit as the update's.
-struct UpdaterRelaunchObserver {
-    UpdaterRelaunchObserver() = delete;
+class DockPresence;
 
-    static void willRelaunchApplication();
+// The updater's delegate: its callbacks mark the quit as the update's.
+class UpdaterRelaunchObserver {
+public:
+    explicit UpdaterRelaunchObserver(DockPresence& presence) : presence_(presence) {}
+
+    void willRelaunchApplication();
     // Takes the installation on at once: the block runs on the next turn of the main queue.
-    static bool willInstallUpdateOnQuit(std::function<void()> installNow, MainQueue& mainQueue);
+    bool willInstallUpdateOnQuit(std::function<void()> installNow, MainQueue& mainQueue);
+
+private:
+    DockPresence& presence_;
 };
 
 } // namespace orvane

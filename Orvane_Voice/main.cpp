@@ -1,5 +1,5 @@
 #include "OrvaneApp.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "Platform/Crash/CrashHandler.hpp"
 
 int main(int argc, char** argv)

@@ -94,7 +94,8 @@ void BM_StopToFinal(benchmark::State& state)
     audio->setFormat({16000, 1});
     PocketSphinxOptions options;
     options.flatPass = state.range(0) != 0;
-    auto engine = CaptureEngine::make(audio, std::make_shared<PocketSphinxEngine>(options), std::make_shared<LiveClock>());
+    auto engine = CaptureEngine::make(audio, std::make_shared<PocketSphinxEngine>(options), std::make_shared<LiveClock>(),
+                                      std::make_shared<WorkerPool>());
     // The seconds from stop() to the final text; nothing when the capture came to no final.
     auto once = [&]() -> std::optional<double> {
         auto stream = engine->start("en-US", std::nullopt, contextualWords);

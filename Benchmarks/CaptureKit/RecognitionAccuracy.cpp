@@ -1,7 +1,7 @@
 // Word error rate of dictation on synthesised speech, per stage: the recogniser alone, with the
 // dictionary as contextual words, with the domain model as well, and after the session's cleanup
-// (the rule-based floor, then phonetic repair and inverse text normalisation with the dictionary
-// as bias words). Not a benchmark of speed: it prints tables.
+// (the minimal cleanup, then the cleanup pipeline with the dictionary as the dictation's bias
+// words). Not a benchmark of speed: it prints tables.
 //
 // Sentences: prose written here, and instructions to coding agents from the corpus part that the
 // domain model was not built from ("measure", the default; "tune" is the part weights are chosen
@@ -35,8 +35,7 @@
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
 #include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
-#include "ZuvavUde/InverseTextNormalizer.hpp"
-#include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
 namespace orvane {
@@ -223,8 +222,7 @@ std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& sa
 
 std::string sessionCleanup(const std::string& transcript, const std::vector<std::string>& terms)
 {
-    const std::string cleaned = SmartCleanup::ruleBasedCleanup(transcript, terms);
-    return InverseTextNormalizer::normalize(PhoneticRepair::repair(cleaned, terms), terms);
+    return CleanupPipeline::run(SmartCleanup::minimalCleanup(transcript, terms), CleanupTerms::ofDictation(terms));
 }
 
 struct Tally {

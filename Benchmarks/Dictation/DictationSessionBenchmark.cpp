@@ -1,5 +1,5 @@
 // The session's own work for one dictation: from the final transcript to the insertion call,
-// through the cleanup pipeline (rule-based cleanup as the ladder), the passes against a bias of
+// through its stages (the minimal cleanup as the ladder), the cleanup pipeline against a bias of
 // 2,000 dictionary words and the text rules.
 
 #include "OrvaneCore/Features/DictationFeature.hpp"
@@ -22,6 +22,20 @@ namespace orvane {
 namespace {
 
 using Feature = DictationFeature;
+
+// The session with the records the root would lend it.
+struct Session {
+    struct State : Feature::State {
+        OrvaneSettings settings = OrvaneSettings::defaults();
+        TextRules textRules;
+        bool operator==(const State&) const = default;
+    };
+    using Action = Feature::Action;
+    static Effect<Action> reduce(State& state, const Action& action)
+    {
+        return Feature::reduce(state, action, {state.settings, state.textRules});
+    }
+};
 
 std::vector<std::string> dictionary(std::size_t count)
 {
@@ -56,7 +70,7 @@ void BM_FinalTranscriptToInsertion(benchmark::State& bench)
     values->set<SoundCueClient>(SoundCueClient::inert());
     DependencyScope scope(values);
 
-    Feature::State listening;
+    Session::State listening;
     listening.phase = Feature::Phase::listening("");
     listening.capture = 1;
     listening.target = TargetApp{"org.gnome.TextEditor", "Text Editor", 4242, std::nullopt};
@@ -75,7 +89,7 @@ void BM_FinalTranscriptToInsertion(benchmark::State& bench)
         bench.PauseTiming();
         inserted->store(false);
         auto queue = std::make_shared<ManualMainQueue>();
-        auto store = std::make_unique<Store<Feature>>(listening, queue);
+        auto store = std::make_unique<Store<Session>>(listening, queue);
         bench.ResumeTiming();
 
         store->send(Feature::CaptureEventReceived{CaptureEvent::final(transcript), 1});

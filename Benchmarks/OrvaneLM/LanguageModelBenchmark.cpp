@@ -43,6 +43,13 @@ std::string systemPrompt()
 
 std::string userPrompt(const std::string& text = dictation) { return orvane::SmartCleanup::userPrompt(text); }
 
+// The app's pool: one worker per physical core unless ORVANE_LM_THREADS says otherwise.
+const std::shared_ptr<ThreadPool>& workers()
+{
+    static const auto pool = std::make_shared<ThreadPool>(ThreadPool::configuredSize("ORVANE_LM_THREADS"));
+    return pool;
+}
+
 struct FullModel {
     orvane::lm::testing::TemporaryFolder folder;
     std::shared_ptr<LanguageModel> model;
@@ -52,7 +59,7 @@ struct FullModel {
         std::vector<std::string> texts = {systemPrompt(), answer, "system user assistant"};
         for (const auto& text : dictations) texts.push_back(userPrompt(text));
         orvane::lm::testing::writeRandomModel(folder.path(), {}, texts);
-        auto loaded = LanguageModel::load(folder.path());
+        auto loaded = LanguageModel::load(folder.path(), workers());
         if (!loaded) throw std::runtime_error(loaded.error());
         model = loaded.value();
     }
@@ -107,7 +114,7 @@ void BM_CopyBandwidth(benchmark::State& state)
 {
     const std::size_t bytes = std::size_t{1} << 30;
     std::vector<char> from(bytes, 1), to(bytes, 0);
-    auto& pool = ThreadPool::shared();
+    auto& pool = *workers();
     for (auto _ : state) {
         pool.parallelFor(static_cast<std::int64_t>(bytes >> 20), 1, [&](std::int64_t begin, std::int64_t end) {
             std::memcpy(to.data() + (begin << 20), from.data() + (begin << 20), static_cast<std::size_t>(end - begin) << 20);

@@ -11,20 +11,19 @@ std::shared_ptr<MLXCleanupRunner> MLXCleanupRunner::make(Environment environment
     return std::shared_ptr<MLXCleanupRunner>(new MLXCleanupRunner(std::move(environment)));
 }
 
-const std::shared_ptr<MLXCleanupRunner>& MLXCleanupRunner::shared()
+std::shared_ptr<MLXCleanupRunner> MLXCleanupRunner::makeLive(std::shared_ptr<WorkerPool> workers)
 {
-    // Never released: a release task or a generation may still reach it while the process ends.
-    static const auto* runner = new std::shared_ptr<MLXCleanupRunner>(make({
+    return make({
         .resolve = [] { return installedFolders(); },
-        .engine = lm::LanguageModelEngine::live(),
+        .engine = lm::LanguageModelEngine::live(lm::ThreadPool::configuredSize("ORVANE_LM_THREADS")),
         .clock = std::make_shared<LiveClock>(),
-    }));
-    return *runner;
+        .workers = std::move(workers),
+    });
 }
 
-ProCleanupClient MLXCleanupRunner::liveClient()
+ProCleanupClient MLXCleanupRunner::client()
 {
-    const auto& runner = shared();
+    auto runner = shared_from_this();
     return ProCleanupClient::live({
         [runner](const std::string& system, const std::string& user) { return runner->clean(system, user); },
         [runner] { runner->prewarm(); },
@@ -82,7 +81,7 @@ void MLXCleanupRunner::scheduleRelease()
     auto clock = environment_.clock;
     // The deadline is taken here, not on the worker, so a busy pool cannot push the release later.
     const auto deadline = clock->now() + releaseDelay;
-    WorkerPool::shared().submit(
+    environment_.workers->submit(
         [weak, clock, token, deadline] {
             if (!clock->sleepUntil(deadline, token)) return;
             auto self = weak.lock();

@@ -10,6 +10,7 @@
 #include "OrvaneLM/LanguageModel.hpp"
 #include "Store/Cancellation.hpp"
 #include "Store/Clock.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -34,6 +35,8 @@ public:
         std::function<std::optional<Folders>()> resolve;
         lm::LanguageModelEngine engine;
         std::shared_ptr<Clock> clock;
+        // Where the idle release waits.
+        std::shared_ptr<WorkerPool> workers;
     };
 
     static constexpr std::chrono::seconds releaseDelay{180};
@@ -41,11 +44,11 @@ public:
     static constexpr int prefillStep = 512;
 
     static std::shared_ptr<MLXCleanupRunner> make(Environment environment);
-    // The app's one runner, made on first use over lm::LanguageModelEngine::live() and the cleanup
-    // artifacts of the stored settings' language, and kept for the life of the process.
-    static const std::shared_ptr<MLXCleanupRunner>& shared();
-    // The app's live Pro cleanup client, over the shared runner.
-    static ProCleanupClient liveClient();
+    // The app's runner: the live engine on ORVANE_LM_THREADS workers (one per physical core by
+    // default) over the cleanup artifacts of the stored settings' language.
+    static std::shared_ptr<MLXCleanupRunner> makeLive(std::shared_ptr<WorkerPool> workers);
+    // The live Pro cleanup client over this runner, which it keeps alive.
+    ProCleanupClient client();
     // The installed folders for the stored settings' language (English without settings), or
     // nothing; settings defaults to the live settings store.
     static std::optional<Folders> installedFolders(const ProCleanupClient::SettingsLoader& settings = {});

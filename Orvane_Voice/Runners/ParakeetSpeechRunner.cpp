@@ -20,6 +20,18 @@ const Logger& logger()
     return log;
 }
 
+// A client whose calls go through runner, a pointer that borrows or one that keeps.
+template <class Runner>
+ProSpeechClient clientOver(Runner runner)
+{
+    ProSpeechClient client;
+    client.isAvailable = [runner] { return runner->isAvailable(); };
+    client.transcribe = [runner](const std::vector<float>& samples) { return runner->transcribe(samples); };
+    client.prewarm = [runner] { runner->load(); };
+    client.unload = [runner] { runner->release(); };
+    return client;
+}
+
 } // namespace
 
 ParakeetSpeechRunner::ParakeetSpeechRunner(ProSpeechBackend backend, Locator speechDirectory,
@@ -28,14 +40,16 @@ ParakeetSpeechRunner::ParakeetSpeechRunner(ProSpeechBackend backend, Locator spe
 {
 }
 
-ParakeetSpeechRunner& ParakeetSpeechRunner::shared()
+std::shared_ptr<ParakeetSpeechRunner> ParakeetSpeechRunner::makeLive()
 {
-    static ParakeetSpeechRunner runner(ProSpeechBackend::live(), &ProModelLocation::speechDirectory,
-                                       std::make_shared<LiveClock>());
-    return runner;
+    return std::make_shared<ParakeetSpeechRunner>(ProSpeechBackend::live(), &ProModelLocation::speechDirectory,
+                                                  std::make_shared<LiveClock>());
 }
 
-ProSpeechClient ParakeetSpeechRunner::liveClient() { return shared().client(); }
+ProSpeechClient ParakeetSpeechRunner::clientKeeping(std::shared_ptr<ParakeetSpeechRunner> runner)
+{
+    return clientOver(std::move(runner));
+}
 
 std::optional<ParakeetSpeechRunner::MarkerStamp> ParakeetSpeechRunner::stamp(const fs::path& folder)
 {
@@ -125,14 +139,6 @@ bool ParakeetSpeechRunner::isAvailable() const
     return speechDirectory_().has_value();
 }
 
-ProSpeechClient ParakeetSpeechRunner::client()
-{
-    ProSpeechClient client;
-    client.isAvailable = [this] { return isAvailable(); };
-    client.transcribe = [this](const std::vector<float>& samples) { return transcribe(samples); };
-    client.prewarm = [this] { load(); };
-    client.unload = [this] { release(); };
-    return client;
-}
+ProSpeechClient ParakeetSpeechRunner::client() { return clientOver(this); }
 
 } // namespace orvane

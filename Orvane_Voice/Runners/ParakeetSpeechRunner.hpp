@@ -28,16 +28,17 @@ public:
 
     ParakeetSpeechRunner(ProSpeechBackend backend, Locator speechDirectory, std::shared_ptr<Clock> clock);
 
-    // The one runner of the app, made on first use over the live backend and the installed folder.
-    static ParakeetSpeechRunner& shared();
-    // The app's live Pro speech client, over the shared runner.
-    static ProSpeechClient liveClient();
+    // The app's runner, over the live backend and the installed speech folder.
+    static std::shared_ptr<ParakeetSpeechRunner> makeLive();
+    // The client over runner, which every copy of the client keeps alive.
+    static ProSpeechClient clientKeeping(std::shared_ptr<ParakeetSpeechRunner> runner);
 
     std::shared_ptr<ProSpeechRecognizer> load();
     std::optional<std::string> transcribe(const std::vector<float>& samples);
     void release();
     // Available while the speech model is installed and this system can run it.
     bool isAvailable() const;
+    // A client that borrows this runner: it must not outlive it.
     ProSpeechClient client();
 
 private:

@@ -32,14 +32,15 @@ std::optional<std::string> userLocale()
 } // namespace
 
 std::shared_ptr<CaptureEngine> CaptureEngine::make(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech,
-                                                   std::shared_ptr<Clock> clock)
+                                                   std::shared_ptr<Clock> clock, std::shared_ptr<WorkerPool> workers)
 {
-    return std::shared_ptr<CaptureEngine>(new CaptureEngine(std::move(audio), std::move(speech), std::move(clock)));
+    return std::shared_ptr<CaptureEngine>(
+        new CaptureEngine(std::move(audio), std::move(speech), std::move(clock), std::move(workers)));
 }
 
 CaptureEngine::CaptureEngine(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech,
-                             std::shared_ptr<Clock> clock)
-    : audio_(std::move(audio)), speech_(std::move(speech)), clock_(std::move(clock))
+                             std::shared_ptr<Clock> clock, std::shared_ptr<WorkerPool> workers)
+    : audio_(std::move(audio)), speech_(std::move(speech)), clock_(std::move(clock)), workers_(std::move(workers))
 {
 }
 
@@ -120,7 +121,7 @@ ChannelConsumer<CaptureEvent> CaptureEngine::start(const std::optional<std::stri
         channel.producer.onTermination([weak, generation](ChannelTermination) {
             if (auto self = weak.lock()) self->tearDown(false, generation);
         });
-        WorkerPool::shared().submit([weak, captureLocale, generation] {
+        workers_->submit([weak, captureLocale, generation] {
             if (auto self = weak.lock()) self->runCapture(captureLocale, generation);
         });
     }
@@ -435,7 +436,7 @@ void CaptureEngine::scheduleDeadline(double due, std::int64_t generation)
 {
     std::weak_ptr<CaptureEngine> weak = weak_from_this();
     auto clock = clock_;
-    WorkerPool::shared().submit([weak, clock, due, generation] {
+    workers_->submit([weak, clock, due, generation] {
         auto at = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(due));
         if (!clock->sleepUntil(at, currentCancellation())) return;
         auto self = weak.lock();
@@ -464,7 +465,7 @@ void CaptureEngine::scheduleEngineRelease()
     if (previous) previous->cancel();
     std::weak_ptr<CaptureEngine> weak = weak_from_this();
     auto clock = clock_;
-    WorkerPool::shared().submit(
+    workers_->submit(
         [weak, clock, token] {
             if (!clock->sleep(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(releaseDelay)), token)) return;
             auto self = weak.lock();

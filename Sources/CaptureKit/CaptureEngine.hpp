@@ -28,6 +28,7 @@
 #include "Platform/Speech/SpeechRecognizer.hpp"
 #include "Store/Channel.hpp"
 #include "Store/Clock.hpp"
+#include "Store/WorkerPool.hpp"
 
 namespace orvane {
 
@@ -45,8 +46,9 @@ public:
     static constexpr double releaseDelay = 3.0;
     static constexpr const char* noSpeechReason = "No speech detected";
 
+    // The capture, its deadlines and the device's release run on workers.
     static std::shared_ptr<CaptureEngine> make(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech,
-                                               std::shared_ptr<Clock> clock);
+                                               std::shared_ptr<Clock> clock, std::shared_ptr<WorkerPool> workers);
 
     CaptureAuthorization authorization();
     bool requestAuthorization();
@@ -72,7 +74,8 @@ public:
     ~CaptureEngine();
 
 private:
-    CaptureEngine(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech, std::shared_ptr<Clock> clock);
+    CaptureEngine(std::shared_ptr<AudioInput> audio, std::shared_ptr<SpeechEngine> speech, std::shared_ptr<Clock> clock,
+                  std::shared_ptr<WorkerPool> workers);
 
     // What a tear-down leaves to dispose of outside the locks.
     struct Leftovers {
@@ -101,6 +104,7 @@ private:
     const std::shared_ptr<AudioInput> audio_;
     const std::shared_ptr<SpeechEngine> speech_;
     const std::shared_ptr<Clock> clock_;
+    const std::shared_ptr<WorkerPool> workers_;
 
     mutable std::mutex lock_;
     std::recursive_mutex startLock_;   // re-entered when finishing a stream runs its termination handler

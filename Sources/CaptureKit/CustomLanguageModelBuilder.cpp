@@ -109,12 +109,6 @@ bool writeFile(const std::filesystem::path& path, const std::string& content)
 
 } // namespace
 
-SerialGate& SerialGate::shared()
-{
-    static auto* gate = new SerialGate;   // never destroyed, like every process-wide service
-    return *gate;
-}
-
 SerialGate::Turn::Turn(SerialGate& g) : gate(g)
 {
     std::unique_lock lock(gate.mutex_);
@@ -138,16 +132,11 @@ std::size_t SerialGate::waiting() const
 }
 
 CustomLanguageModelBuilder::CustomLanguageModelBuilder(std::string clientIdentifier,
-                                                       std::optional<std::filesystem::path> directory)
+                                                       std::optional<std::filesystem::path> directory,
+                                                       std::shared_ptr<SerialGate> gate)
     : directory_(directory ? *directory : productFolderPath(FolderEnvironment::current()) / "CustomLanguageModel"),
-      clientIdentifier_(std::move(clientIdentifier))
+      clientIdentifier_(std::move(clientIdentifier)), gate_(gate ? std::move(gate) : std::make_shared<SerialGate>())
 {
-}
-
-CustomLanguageModelBuilder& CustomLanguageModelBuilder::shared()
-{
-    static auto* builder = new CustomLanguageModelBuilder("ai.zudavezovav.orvane");
-    return *builder;
 }
 
 bool CustomLanguageModelBuilder::isValidLocaleIdentifier(const std::string& identifier)
@@ -232,7 +221,7 @@ CustomLanguageModelResult CustomLanguageModelBuilder::configuration(const Custom
     }
     // The builder's lock is not held while building: other requests are answered meanwhile.
     CustomLanguageModelResult result =
-        SerialGate::shared().run([&] { return build(spec, directory_, clientIdentifier_); });
+        gate_->run([&] { return build(spec, directory_, clientIdentifier_); });
     if (result.configuration) {
         std::lock_guard lock(mutex_);
         cachedFingerprint_ = print;

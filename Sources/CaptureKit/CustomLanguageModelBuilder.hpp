@@ -2,13 +2,14 @@
 
 // Turns domain phrases with expected counts, and custom pronunciations, into a language model
 // and vocabulary the recogniser can load. Building writes files and is slow, so a builder reuses
-// its last result while the input's fingerprint is unchanged, and every build of the process runs
-// strictly after the one before it.
+// its last result while the input's fingerprint is unchanged, and the builds of builders that share
+// a gate run strictly one after another.
 
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,8 +50,6 @@ struct CustomLanguageModelResult {
 // Runs operations one after another, in the order their run() calls arrived.
 class SerialGate {
 public:
-    static SerialGate& shared();
-
     template <class Operation>
     auto run(Operation&& operation) -> decltype(operation())
     {
@@ -76,9 +75,10 @@ private:
 class CustomLanguageModelBuilder {
 public:
     // Without a folder: "CustomLanguageModel" in the product folder (not created until a build).
+    // Builders that write one folder share a gate; without one the builder takes turns with itself.
     explicit CustomLanguageModelBuilder(std::string clientIdentifier,
-                                        std::optional<std::filesystem::path> directory = std::nullopt);
-    static CustomLanguageModelBuilder& shared();
+                                        std::optional<std::filesystem::path> directory = std::nullopt,
+                                        std::shared_ptr<SerialGate> gate = nullptr);
 
     CustomLanguageModelResult configuration(const CustomLanguageModelSpec& spec);
 
@@ -99,6 +99,7 @@ private:
     std::optional<LanguageModelConfiguration> cachedConfiguration_;
     std::filesystem::path directory_;
     std::string clientIdentifier_;
+    std::shared_ptr<SerialGate> gate_;
 };
 
 } // namespace orvane

@@ -47,8 +47,6 @@ public:
     // that want it.
     AttemptOutcome typeKeystrokes(const std::string& text);
 
-    // The engine of this process on the desktop's live layers, made on first use.
-    static std::shared_ptr<InsertionEngine> shared();
 
 private:
     bool bringToFront(const std::optional<TargetApp>& target);

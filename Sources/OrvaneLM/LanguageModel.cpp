@@ -39,7 +39,8 @@ int greedyToken(const std::vector<float>& logits)
     return static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
 }
 
-Result<std::shared_ptr<LanguageModel>> LanguageModel::load(const std::filesystem::path& folder)
+Result<std::shared_ptr<LanguageModel>> LanguageModel::load(const std::filesystem::path& folder,
+                                                         std::shared_ptr<ThreadPool> pool)
 {
     auto config = ModelConfig::read(folder / "config.json");
     if (!config) return Error{config.error()};
@@ -68,7 +69,7 @@ Result<std::shared_ptr<LanguageModel>> LanguageModel::load(const std::filesystem
         if (!file) return Error{file.error()};
         files.push_back(std::move(file.value()));
     }
-    auto model = Qwen2Model::load(config.value(), std::move(files));
+    auto model = Qwen2Model::load(config.value(), std::move(files), std::move(pool));
     if (!model) return Error{model.error()};
 
     std::shared_ptr<LanguageModel> result(
@@ -145,10 +146,22 @@ Result<Generation> LanguageModel::generate(const std::vector<ChatMessage>& messa
     return generation;
 }
 
-LanguageModelEngine LanguageModelEngine::live()
+LanguageModelEngine LanguageModelEngine::live(int threads)
 {
-    return LanguageModelEngine{[](const std::filesystem::path& folder) -> Result<std::shared_ptr<TextModel>> {
-        auto model = LanguageModel::load(folder);
+    // Made at the first load, so an app without a model starts no workers.
+    struct Workers {
+        std::mutex mutex;
+        std::shared_ptr<ThreadPool> pool;
+    };
+    auto workers = std::make_shared<Workers>();
+    return LanguageModelEngine{[workers, threads](const std::filesystem::path& folder) -> Result<std::shared_ptr<TextModel>> {
+        std::shared_ptr<ThreadPool> pool;
+        {
+            std::lock_guard lock(workers->mutex);
+            if (!workers->pool) workers->pool = std::make_shared<ThreadPool>(threads);
+            pool = workers->pool;
+        }
+        auto model = LanguageModel::load(folder, std::move(pool));
         if (!model) return Error{model.error()};
         return std::shared_ptr<TextModel>(model.value());
     }};

@@ -50,7 +50,8 @@ public:
 struct LanguageModelEngine {
     std::function<Result<std::shared_ptr<TextModel>>(const std::filesystem::path& folder)> load;
 
-    static LanguageModelEngine live();
+    // Every model it loads runs on one pool of `threads` workers, made at the first load.
+    static LanguageModelEngine live(int threads);
 };
 
 class LanguageModel final : public TextModel {
@@ -59,7 +60,8 @@ public:
     static constexpr int adapterRank = 8;
     static constexpr float adapterScale = 20.0f;
 
-    static Result<std::shared_ptr<LanguageModel>> load(const std::filesystem::path& folder);
+    static Result<std::shared_ptr<LanguageModel>> load(const std::filesystem::path& folder,
+                                                       std::shared_ptr<ThreadPool> pool);
 
     Status applyAdapter(const std::filesystem::path& adapterFolder) override;
     Status applyAdapterFile(const std::filesystem::path& file);

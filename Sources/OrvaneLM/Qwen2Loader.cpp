@@ -64,12 +64,14 @@ Result<WeightMatrix> matrixNamed(const TensorIndex& index, const std::string& pa
 
 } // namespace
 
-Result<std::unique_ptr<Qwen2Model>> Qwen2Model::load(const ModelConfig& config, std::vector<SafeTensors> files)
+Result<std::unique_ptr<Qwen2Model>> Qwen2Model::load(const ModelConfig& config, std::vector<SafeTensors> files,
+                                                     std::shared_ptr<ThreadPool> pool)
 {
     // OpenBLAS runs inside our workers, one product per worker, never with threads of its own.
     openblas_set_num_threads(1);
     std::unique_ptr<Qwen2Model> model(new Qwen2Model());
-    model->pool_ = &ThreadPool::shared();
+    model->loadedPool_ = std::move(pool);
+    model->pool_ = model->loadedPool_.get();
     model->config_ = config;
     model->files_ = std::move(files);
     TensorIndex index(model->files_);

@@ -22,7 +22,9 @@ namespace orvane::lm {
 
 class Qwen2Model {
 public:
-    static Result<std::unique_ptr<Qwen2Model>> load(const ModelConfig& config, std::vector<SafeTensors> files);
+    // The products run on pool, which the model keeps alive.
+    static Result<std::unique_ptr<Qwen2Model>> load(const ModelConfig& config, std::vector<SafeTensors> files,
+                                                     std::shared_ptr<ThreadPool> pool);
 
     // Low-rank adapters over the linear layers the file names: for a layer, `<path>.lora_a` is
     // [inputs × rank] and `<path>.lora_b` [rank × outputs]; y += scale · (x·A)·B. Every key must
@@ -30,7 +32,7 @@ public:
     Status applyAdapter(const SafeTensors& adapter, int rank, float scale);
 
     const ModelConfig& config() const { return config_; }
-    // The workers the products run on: the process's shared pool unless another is set.
+    // Runs the products on another pool from now on; the caller keeps it alive meanwhile.
     void setThreadPool(ThreadPool& pool) { pool_ = &pool; }
     // Bytes of weights one decoded token reads.
     std::size_t decodeBytes() const;
@@ -85,6 +87,7 @@ private:
     void rope(float* vector, int heads, int position) const;
     void outputLogits(const float* hidden, std::vector<float>& logits, Scratch& scratch) const;
 
+    std::shared_ptr<ThreadPool> loadedPool_;
     ThreadPool* pool_ = nullptr;
     ModelConfig config_;
     std::vector<SafeTensors> files_;  // keeps the maps alive

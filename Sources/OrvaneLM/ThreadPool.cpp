@@ -71,7 +71,7 @@ int ThreadPool::physicalCoreCount()
     return cores.empty() ? processorCount() : static_cast<int>(cores.size());
 }
 
-int ThreadPool::sharedSize(const char* variable)
+int ThreadPool::configuredSize(const char* variable)
 {
     if (const char* text = std::getenv(variable)) {
         char* end = nullptr;
@@ -79,12 +79,6 @@ int ThreadPool::sharedSize(const char* variable)
         if (end != text && *end == '\0' && value > 0) return static_cast<int>(std::min(value, 1024L));
     }
     return physicalCoreCount();
-}
-
-ThreadPool& ThreadPool::shared()
-{
-    static ThreadPool pool(sharedSize("ORVANE_LM_THREADS"));
-    return pool;
 }
 
 void ThreadPool::runChunks(std::uint64_t loop)

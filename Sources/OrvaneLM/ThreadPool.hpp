@@ -22,14 +22,12 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // The process's pool: ORVANE_LM_THREADS threads when that is set to a positive number, else
-    // one per physical core this process may use (a second hardware thread of a core shares its
-    // load ports and adds nothing to a memory-bound loop).
-    static ThreadPool& shared();
     static int processorCount();
     static int physicalCoreCount();
-    // The size shared() takes: the variable's value when it is a positive number, else the cores.
-    static int sharedSize(const char* variable);
+    // The size the app's pool takes: the variable's (ORVANE_LM_THREADS) value when it is a positive
+    // number, else one per physical core this process may use (a second hardware thread of a core
+    // shares its load ports and adds nothing to a memory-bound loop).
+    static int configuredSize(const char* variable);
 
     int size() const { return static_cast<int>(workers_.size()) + 1; }
 

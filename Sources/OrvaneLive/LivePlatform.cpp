@@ -19,6 +19,7 @@
 #include "Platform/Workspace/X11Workspace.hpp"
 #include "Store/Clock.hpp"
 #include "Store/IssueReporter.hpp"
+#include "Store/WorkerPool.hpp"
 
 #include <string>
 
@@ -48,6 +49,7 @@ void release(std::shared_ptr<T>& layer, const char* name)
 
 // Declared in the order they are built; each is built only on those above it.
 struct LivePlatform::Layers {
+    std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>();
     std::shared_ptr<Clock> clock = std::make_shared<LiveClock>();
     std::shared_ptr<AppActivationClient::Source> activations = std::make_shared<AppActivationClient::Source>();
     std::shared_ptr<AtspiAccessibility> accessibility = std::make_shared<AtspiAccessibility>();
@@ -61,7 +63,7 @@ struct LivePlatform::Layers {
         .tracePath = HotkeyTrace::processPath(),
     });
     std::shared_ptr<CaptureEngine> capture =
-        CaptureEngine::make(makeSystemAudioInput(), chooseSpeechEngine(), clock);
+        CaptureEngine::make(makeSystemAudioInput(), chooseSpeechEngine(), clock, workers);
     std::shared_ptr<InsertionEngine> insertion = std::make_shared<InsertionEngine>(InsertionEngine::Layers{
         accessibility, workspace, syntheticInput, pasteboard, clock,
     });
@@ -89,9 +91,12 @@ AppActivationClient::Source& LivePlatform::activations() const { return *layers_
 
 Keyboard& LivePlatform::keyboard() const { return *layers_->keyboard; }
 
+const std::shared_ptr<WorkerPool>& LivePlatform::workers() const { return layers_->workers; }
+
 void LivePlatform::install(DependencyValues& values, std::function<void()> openOwnSettings) const
 {
     const auto& l = *layers_;
+    values.set<WorkerPool>(l.workers);
     values.set<CaptureClient>(CaptureClient::live(l.capture));
 
     // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.

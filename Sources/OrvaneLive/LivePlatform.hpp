@@ -22,6 +22,7 @@
 namespace orvane {
 
 class Keyboard;
+class WorkerPool;
 
 class LivePlatform {
 public:
@@ -30,8 +31,8 @@ public:
     LivePlatform(const LivePlatform&) = delete;
     LivePlatform& operator=(const LivePlatform&) = delete;
 
-    // Sets the capture, hotkey, insertion, secure-input, pasteboard, app-activation and settings-pane
-    // clients to this platform's live values. openOwnSettings is where a settings pane that the
+    // Sets the worker pool and the capture, hotkey, insertion, secure-input, pasteboard, app-activation
+    // and settings-pane clients to this platform's live values. openOwnSettings is where a settings pane that the
     // desktop has no program for lands instead: the app's own settings. It may be called from any
     // thread. Values installed here must not outlive the platform.
     void install(DependencyValues& values, std::function<void()> openOwnSettings = {}) const;
@@ -40,6 +41,9 @@ public:
     AppActivationClient::Source& activations() const;
     // The desktop's keyboard, for the shell's own synthetic keys (the Alt key's Control tap).
     Keyboard& keyboard() const;
+    // The pool that runs the store's effects and the capture engine's work; the app's model runners
+    // take it too.
+    const std::shared_ptr<WorkerPool>& workers() const;
 
     struct Layers;
 

@@ -4,7 +4,7 @@
 // actions. send(action) runs the feature's body (the binding step, then reduce),
 // starts the returned effects, delivers immediate sends, and then tells the
 // observers. Everything here runs on the main queue's thread; effects run on the
-// worker pool and post their actions back.
+// worker pool of the store's dependency values and post their actions back.
 //
 // Observation is per field. After each reduce an observer of a field compares
 // the field with the value it last reported: an equal value reports nothing. A
@@ -13,7 +13,8 @@
 // reports the fields of its own state the same way.
 //
 // Composition: reduceChild() runs a child feature on its state inside the
-// parent's reduce; ifLet() does so for an optional child state and cancels every
+// parent's reduce, optionally lending it values the parent owns and the child
+// only reads; ifLet() does so for an optional child state and cancels every
 // effect the child started once its state goes away. casePath<&Case::action>
 // extracts a child's action from the parent's action variant and embeds it back.
 
@@ -95,6 +96,18 @@ Effect<ParentAction> reduceChild(typename Child::State& childState, const Parent
     auto* childAction = path.extract(action);
     if (!childAction) return Effect<ParentAction>::none();
     return reduceFeature<Child>(childState, *childAction).template map<ParentAction>([path](typename Child::Action a) {
+        return ParentAction(path.embed(std::move(a)));
+    });
+}
+
+// Runs the child feature with values it reads but does not own (records the parent keeps once
+// and lends for the one action): Child::reduce(State&, const Action&, const Reads&).
+template <class Child, class ParentAction, class Path, class Reads>
+Effect<ParentAction> reduceChild(typename Child::State& childState, const ParentAction& action, Path path,
+                                 const Reads& reads) {
+    auto* childAction = path.extract(action);
+    if (!childAction) return Effect<ParentAction>::none();
+    return Child::reduce(childState, *childAction, reads).template map<ParentAction>([path](typename Child::Action a) {
         return ParentAction(path.embed(std::move(a)));
     });
 }
@@ -270,7 +283,7 @@ public:
     StoreCore(State initial, std::shared_ptr<MainQueue> queue, Reducer reducer,
               std::shared_ptr<const DependencyValues> dependencies)
         : state_(std::move(initial)), queue_(std::move(queue)), reducer_(reducer),
-          dependencies_(std::move(dependencies)) {}
+          dependencies_(std::move(dependencies)), workers_(dependencies_->get<WorkerPool>()) {}
 
     const State& state() const { return state_; }
     const std::shared_ptr<MainQueue>& queue() const { return queue_; }
@@ -335,7 +348,7 @@ private:
             },
             token);
         DependencyScope scope(operation.dependencies);  // the pool captures the effect's own values
-        WorkerPool::shared().submit(
+        workers_->submit(
             [weak, id, queue = queue_, work = std::move(operation.work), send = std::move(send), token]() mutable {
                 work(send, token);
                 work = nullptr;
@@ -352,6 +365,7 @@ private:
     std::shared_ptr<MainQueue> queue_;
     Reducer reducer_;
     std::shared_ptr<const DependencyValues> dependencies_;
+    std::shared_ptr<WorkerPool> workers_;
     ReduceHook hook_;
     std::deque<std::pair<Action, bool>> pending_;
     Edits edits_;

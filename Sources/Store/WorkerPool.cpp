@@ -46,6 +46,7 @@ struct WorkerPool::Impl {
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
     std::size_t idle = 0;
+    bool closing = false;
 
     // The tokens of the tasks submitted and not yet finished, for endAll().
     std::mutex tasksMutex;
@@ -71,26 +72,61 @@ struct WorkerPool::Impl {
         for (const auto& token : tokens) token.cancel();
     }
 
-    void push(std::function<void()> job) {
-        bool spawn = false;
+    // Every worker's thread. A worker that leaves moves its thread to `finished`, where the next
+    // spawn or the pool's end joins it: a joined thread has run its thread-local clean-up (the TLS
+    // library's per-thread state among it) before the process ends.
+    static constexpr auto closingGrace = std::chrono::milliseconds(250);
+    std::unordered_map<std::thread::id, std::thread> workers;
+    std::vector<std::thread> finished;
+    std::condition_variable left;
+
+    void push(const std::shared_ptr<Impl>& self, std::function<void()> job) {
+        std::vector<std::thread> done;
         {
             std::lock_guard lock(mutex);
             jobs.push_back(std::move(job));
-            spawn = idle < jobs.size();
+            if (idle < jobs.size()) {
+                // Under the lock, so the worker finds its entry when it starts.
+                std::thread thread([self] { self->work(); });
+                const auto id = thread.get_id();
+                workers.emplace(id, std::move(thread));
+            } else {
+                wake.notify_one();
+            }
+            done.swap(finished);
         }
-        if (spawn)
-            std::thread([this] { work(); }).detach();
-        else
-            wake.notify_one();
+        for (auto& thread : done) thread.join();
+    }
+
+    // Idle workers leave now; busy ones may finish their task. Every worker that has left
+    // within the grace is joined, the rest go on detached, so the end never waits long on a task.
+    void close() {
+        std::vector<std::thread> done;
+        {
+            std::unique_lock lock(mutex);
+            closing = true;
+            wake.notify_all();
+            // The pool can end on one of its own workers, which cannot join itself.
+            if (auto self = workers.find(std::this_thread::get_id()); self != workers.end()) {
+                self->second.detach();
+                workers.erase(self);
+            }
+            left.wait_for(lock, closingGrace, [&] { return workers.empty(); });
+            for (auto& [id, thread] : workers) thread.detach();
+            workers.clear();
+            done.swap(finished);
+        }
+        for (auto& thread : done) thread.join();
     }
 
     void work() {
         std::unique_lock lock(mutex);
+        const auto me = std::this_thread::get_id();
         for (;;) {
             ++idle;
-            bool ready = wake.wait_for(lock, std::chrono::seconds(10), [this] { return !jobs.empty(); });
+            bool ready = wake.wait_for(lock, std::chrono::seconds(10), [this] { return !jobs.empty() || closing; });
             --idle;
-            if (!ready) return;
+            if (!ready || jobs.empty()) break;
             auto job = std::move(jobs.front());
             jobs.pop_front();
             lock.unlock();
@@ -98,26 +134,26 @@ struct WorkerPool::Impl {
             job = nullptr;
             lock.lock();
         }
+        // A detached worker has no entry left.
+        if (auto found = workers.find(me); found != workers.end()) {
+            finished.push_back(std::move(found->second));
+            workers.erase(found);
+            left.notify_all();
+        }
     }
 };
 
-WorkerPool& WorkerPool::shared() {
-    static auto* pool = new WorkerPool;
-    return *pool;
-}
+WorkerPool::WorkerPool() : impl_(std::make_shared<Impl>()) {}
 
-WorkerPool::Impl& WorkerPool::impl() {
-    static auto* instance = new Impl;
-    return *instance;
-}
+WorkerPool::~WorkerPool() { impl_->close(); }
 
 void WorkerPool::submit(std::function<void()> job) { submit(std::move(job), CancellationToken()); }
 
 void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
     detail::TaskTracker::taskSubmitted();
-    auto& pool = impl();
+    Impl& pool = *impl_;
     const auto id = pool.track(token);
-    pool.push([&pool, id, values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
+    pool.push(impl_, [&pool, id, values = DependencyValues::current(), token = std::move(token), job = std::move(job)]() mutable {
         detail::TaskTracker::enterTask();
         {
             DependencyScope scope(values);
@@ -134,7 +170,7 @@ void WorkerPool::submit(std::function<void()> job, CancellationToken token) {
 }
 
 bool WorkerPool::endAll(std::chrono::milliseconds timeout) {
-    impl().cancelTracked();
+    impl_->cancelTracked();
     return detail::TaskTracker::waitUntilQuiescent(timeout);
 }
 

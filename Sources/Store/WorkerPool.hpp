@@ -1,25 +1,37 @@
 #pragma once
 
-// The shared pool that runs effects. It grows whenever every worker is busy, so
-// effects that block (clock sleeps, channel reads, slow client calls) never
-// starve the others; workers idle for a while exit. Each task runs with the
-// dependency values that were in force when it was submitted and, optionally, a
-// cancellation token that currentCancellation() answers inside it.
+// The pool that runs effects. It grows whenever every worker is busy, so effects
+// that block (clock sleeps, channel reads, slow client calls) never starve the
+// others; workers idle for a while exit, and all of them once the pool is gone.
+// Each task runs with the dependency values that were in force when it was
+// submitted and, optionally, a cancellation token that currentCancellation()
+// answers inside it.
+//
+// The app builds one pool and installs it in its root's dependency values; a
+// store runs its effects on the pool of its values, and effects reach it with
+// dependency<WorkerPool>(). Every fresh root of values (each test store's) makes
+// a pool of its own on first use.
 //
 // TaskTracker counts pool tasks that are doing work, as opposed to waiting
 // without a deadline (a test-clock sleep, an empty channel). Test clocks and test
 // stores wait for that count to reach zero, which makes them deterministic.
 
 #include "Store/Cancellation.hpp"
+#include "Store/Dependencies.hpp"
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace orvane {
 
 class WorkerPool {
 public:
-    static WorkerPool& shared();
+    WorkerPool();
+    // Tasks already submitted still run; idle workers leave at once and are joined.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     void submit(std::function<void()> job);
     void submit(std::function<void()> job, CancellationToken token);
@@ -30,9 +42,16 @@ public:
     bool endAll(std::chrono::milliseconds timeout);
 
 private:
-    WorkerPool() = default;
     struct Impl;
-    Impl& impl();
+    // Shared with the workers, which may finish a task after the pool is gone.
+    std::shared_ptr<Impl> impl_;
+};
+
+template <>
+struct DependencyKey<WorkerPool> {
+    using Value = std::shared_ptr<WorkerPool>;
+    static Value liveValue() { return std::make_shared<WorkerPool>(); }
+    static Value testValue() { return std::make_shared<WorkerPool>(); }
 };
 
 namespace detail {

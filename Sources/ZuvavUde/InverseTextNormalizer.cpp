@@ -292,7 +292,15 @@ std::string InverseTextNormalizer::normalize(std::string_view text, const std::v
 {
     if (text.empty())
         return std::string(text);
-    const auto tokens = applyPhrases(tokenize(text), phraseMap(dictionary));
+    return normalize(text, phraseMap(dictionary));
+}
+
+std::string InverseTextNormalizer::normalize(std::string_view text,
+                                             const std::unordered_map<std::string, std::string>& phrases)
+{
+    if (text.empty())
+        return std::string(text);
+    const auto tokens = applyPhrases(tokenize(text), phrases);
     return render(joinSpokenSeparators(tokens));
 }
 

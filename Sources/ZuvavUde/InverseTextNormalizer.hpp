@@ -28,6 +28,8 @@ struct InverseTextNormalizer {
 
     // Collapses runs of spaces and writes recognised dictionary terms in their stored spelling.
     static std::string normalize(std::string_view text, const std::vector<std::string>& dictionary);
+    // The same with the dictionary's phraseMap built beforehand.
+    static std::string normalize(std::string_view text, const std::unordered_map<std::string, std::string>& phrases);
 
     static std::vector<std::string> wordParts(std::string_view term);
     static std::vector<std::string> spokenForms(std::string_view term);

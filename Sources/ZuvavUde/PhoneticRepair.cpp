@@ -67,10 +67,16 @@ std::u32string withoutSpaces(std::u32string s)
     return s;
 }
 
-struct Index {
+} // namespace
+
+struct PhoneticRepair::Index {
     std::unordered_map<std::string, std::string> termByKey;
     std::unordered_set<std::string> lowercasedTerms;
 };
+
+namespace {
+
+using Index = PhoneticRepair::Index;
 
 Index buildIndex(const std::vector<std::string>& dictionary)
 {
@@ -257,18 +263,39 @@ std::string PhoneticRepair::phoneticKey(std::string_view s)
     return text::fromCodePoints(key);
 }
 
+namespace {
+
+std::string repairWith(std::string_view text, const Index& index,
+                       const std::optional<std::unordered_set<std::string>>& limitedTo)
+{
+    if (index.termByKey.empty())
+        return std::string(text);
+    std::string result(text);
+    for (int spanSize : PhoneticRepair::spanSizes)
+        result = replacementPass(result, static_cast<std::size_t>(spanSize), index, limitedTo);
+    return result;
+}
+
+} // namespace
+
 std::string PhoneticRepair::repair(std::string_view text, const std::vector<std::string>& dictionary,
                                    const std::optional<std::unordered_set<std::string>>& limitedTo)
 {
     if (text.empty() || dictionary.empty() || (limitedTo && limitedTo->empty()))
         return std::string(text);
-    const Index index = buildIndex(dictionary);
-    if (index.termByKey.empty())
+    return repairWith(text, buildIndex(dictionary), limitedTo);
+}
+
+std::shared_ptr<const PhoneticRepair::Index> PhoneticRepair::index(const std::vector<std::string>& dictionary)
+{
+    return std::make_shared<const Index>(buildIndex(dictionary));
+}
+
+std::string PhoneticRepair::repair(std::string_view text, const Index& index)
+{
+    if (text.empty())
         return std::string(text);
-    std::string result(text);
-    for (int spanSize : spanSizes)
-        result = replacementPass(result, static_cast<std::size_t>(spanSize), index, limitedTo);
-    return result;
+    return repairWith(text, index, std::nullopt);
 }
 
 std::string PhoneticRepair::repair(std::string_view text, const std::vector<std::string>& dictionary)

@@ -4,6 +4,7 @@
 // "GitHub"): a one- or two-word span is replaced when it shares a consonant-class key with
 // exactly one term and the spellings are close.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ struct PhoneticRepair {
                               const std::vector<std::string>& dictionary,
                               const std::optional<std::unordered_set<std::string>>& limitedTo);
     static std::string repair(std::string_view text, const std::vector<std::string>& dictionary);
+
+    // The dictionary's terms by their keys, built once for any number of repairs.
+    struct Index;
+    static std::shared_ptr<const Index> index(const std::vector<std::string>& dictionary);
+    static std::string repair(std::string_view text, const Index& index);
 
     // Lower-case letters and digits; empty when the string has no letter or number.
     static std::string phoneticKey(std::string_view s);

@@ -7,15 +7,7 @@
 #include "Base/AtomicFile.hpp"
 #include "Base/Text.hpp"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,37 +82,6 @@ DestinationLock& destinationLock(const fs::path& destination)
     if (!entry)
         entry = std::make_unique<DestinationLock>();
     return *entry;
-}
-
-std::string errnoText(int code) { return std::strerror(code); }
-
-// Swaps the two folders in one step when the file system can, so the destination is never
-// missing; otherwise moves the old folder aside first and puts it back when the move fails.
-std::optional<std::string> replaceFolder(const fs::path& staging, const fs::path& destination)
-{
-    std::error_code error;
-    const bool exists = fs::exists(fs::symlink_status(destination, error));
-    if (!exists) {
-        if (::rename(staging.c_str(), destination.c_str()) != 0)
-            return errnoText(errno);
-        return std::nullopt;
-    }
-    if (::syscall(SYS_renameat2, AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
-        fs::remove_all(staging, error);   // now the old install
-        return std::nullopt;
-    }
-    fs::path aside = destination;
-    aside += ".previous";
-    fs::remove_all(aside, error);
-    if (::rename(destination.c_str(), aside.c_str()) != 0)
-        return errnoText(errno);
-    if (::rename(staging.c_str(), destination.c_str()) != 0) {
-        const int code = errno;
-        ::rename(aside.c_str(), destination.c_str());
-        return errnoText(code);
-    }
-    fs::remove_all(aside, error);
-    return std::nullopt;
 }
 
 class Install {
@@ -259,8 +220,6 @@ private:
 
 } // namespace
 
-ProModelFolderSwap ProModelFolderSwap::live() { return {.replace = replaceFolder}; }
-
 fs::path ProModelInstaller::stagingFolder(const fs::path& destination)
 {
     fs::path folder = destination.lexically_normal();
@@ -293,7 +252,7 @@ ChannelConsumer<ProModelInstallEvent> ProModelInstaller::stream(std::function<vo
         if (reason == ChannelTermination::cancelled)
             token.cancel();
     });
-    WorkerPool::shared().submit(
+    dependency<WorkerPool>()->submit(
         [producer, work = std::move(work)] {
             work(producer);
             producer.finish();

@@ -11,6 +11,7 @@
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"
 #include "ZuvavUde/ProModelCatalog.hpp"
+#include "ZuvavUde/ProModelFolderSwap.hpp"
 #include "ZuvavUde/ProModelInstallEvent.hpp"
 
 #include <filesystem>
@@ -30,23 +31,6 @@ struct DependencyKey<HttpDownloader> {
             return HttpDownloadFailure{HttpDownloadFailure::Kind::transport, 0, "Unimplemented."};
         }};
     }
-};
-
-// How a verified staging folder takes its destination's place: swapped in one step where the file
-// system can, else with the old folder moved aside until the new one is in. Answers the failure's
-// description. A dependency so tests can make the swap fail.
-struct ProModelFolderSwap {
-    std::function<std::optional<std::string>(const std::filesystem::path& staging,
-                                             const std::filesystem::path& destination)>
-        replace;
-
-    static ProModelFolderSwap live();
-};
-
-template <>
-struct DependencyKey<ProModelFolderSwap> {
-    static ProModelFolderSwap liveValue() { return ProModelFolderSwap::live(); }
-    static ProModelFolderSwap testValue() { return ProModelFolderSwap::live(); }
 };
 
 struct ProModelInstaller {

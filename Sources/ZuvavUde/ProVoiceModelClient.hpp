@@ -1,8 +1,7 @@
 #pragma once
 
 // The voice library's own downloadable voice model, with the client that installs, reports and
-// removes it, and the client that answers hardware facts. Nothing in the app reads them; they are
-// the library's interface for its other users.
+// removes it. Nothing in the app reads them; they are the library's interface for its other users.
 
 #include "Store/Channel.hpp"
 #include "Store/Dependencies.hpp"
@@ -67,22 +66,6 @@ template <>
 struct DependencyKey<ProVoiceModelClient> {
     static ProVoiceModelClient liveValue() { return ProVoiceModelClient::live(); }
     static ProVoiceModelClient testValue() { return ProVoiceModelClient::inert(); }
-};
-
-struct ProModelHardwareClient {
-    std::function<ProModelHardwareFacts()> facts = [] {
-        reportIssue("Unimplemented: 'ProModelHardwareClient.facts'");
-        return ProModelHardwareFacts{true, 0, 0};
-    };
-};
-
-template <>
-struct DependencyKey<ProModelHardwareClient> {
-    static ProModelHardwareClient liveValue()
-    {
-        return {.facts = [] { return ProModelHardwareFacts{true, 0, 0}; }};
-    }
-    static ProModelHardwareClient testValue() { return ProModelHardwareClient{}; }
 };
 
 } // namespace orvane

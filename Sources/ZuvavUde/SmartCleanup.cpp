@@ -1,7 +1,6 @@
 #include "ZuvavUde/SmartCleanup.hpp"
 
-#include "ZuvavUde/InverseTextNormalizer.hpp"
-#include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/PronunciationTable.hpp"
 #include "ZuvavUde/TextPieces.hpp"
 
@@ -168,9 +167,7 @@ std::string SmartCleanup::ruleBasedCleanup(std::string_view input, const std::ve
     const std::string flat = text::collapsedWhitespace(input);
     if (flat.empty())
         return flat;
-    const std::string repaired = PhoneticRepair::repair(flat, dictionary);
-    const std::string normalized = InverseTextNormalizer::normalize(repaired, dictionary);
-    return enforceBuiltInTerms(normalized, dictionary);
+    return enforceBuiltInTerms(CleanupPipeline::run(flat, CleanupTerms::ofDictionary(dictionary)), dictionary);
 }
 
 std::string SmartCleanup::enforceBuiltInTerms(std::string_view input, const std::vector<std::string>& dictionary)

@@ -36,7 +36,7 @@ struct SmartCleanup {
     static std::string enforceTerms(std::string_view text, const std::vector<std::string>& terms);
     // Whitespace collapsed, dictionary enforced.
     static std::string minimalCleanup(std::string_view text, const std::vector<std::string>& dictionary);
-    // Whitespace collapsed, phonetic repair, inverse text normalisation, built-in then dictionary spellings.
+    // Whitespace collapsed, the cleanup pipeline over the dictionary, built-in then dictionary spellings.
     static std::string ruleBasedCleanup(std::string_view text, const std::vector<std::string>& dictionary);
     static std::string enforceBuiltInTerms(std::string_view text, const std::vector<std::string>& dictionary);
     // The on-device model's sanitised answer; nothing when it is unavailable, fails or says nothing usable.

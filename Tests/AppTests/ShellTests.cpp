@@ -1,6 +1,7 @@
 #include "DesktopSession.hpp"
 #include "DockPresence.hpp"
-#include "ShellPresenters.hpp"
+#include "RecordingHUDPresenter.hpp"
+#include "TrayPresenter.hpp"
 #include "SoftwareUpdate.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "Store/MainQueue.hpp"
@@ -51,7 +52,8 @@ TEST(DockPresence, AnOrdinaryQuitClosesTheMainWindowAndKeepsRunning)
     hud.update(DictationFeature::Phase::listening(""), std::nullopt, false);
     ASSERT_TRUE(DockPresence::hasVisibleMainWindow());
 
-    DockPresence::requestTermination(); // Ctrl+Q with no reason to quit
+    DockPresence presence;
+    presence.requestTermination(); // Ctrl+Q with no reason to quit
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(DockPresence::hasVisibleMainWindow());
     EXPECT_TRUE(hud.panel().isVisible()); // panels are not main windows
@@ -64,13 +66,14 @@ TEST(SoftwareUpdate, TheDistributionsUpdaterIsInertButItsHooksLetTheQuitThrough)
     EXPECT_FALSE(updater.sessionInProgress());
 
     ManualMainQueue queue;
+    DockPresence presence;
+    UpdaterRelaunchObserver observer(presence);
     bool installed = false;
-    EXPECT_TRUE(UpdaterRelaunchObserver::willInstallUpdateOnQuit([&] { installed = true; }, queue));
+    EXPECT_TRUE(observer.willInstallUpdateOnQuit([&] { installed = true; }, queue));
     EXPECT_FALSE(installed); // never inside the callback
-    EXPECT_TRUE(DockPresence::updateRelaunchPending);
+    EXPECT_TRUE(presence.isUpdateRelaunchPending());
     queue.runUntilIdle();
     EXPECT_TRUE(installed);
-    DockPresence::updateRelaunchPending = false;
 }
 
 TEST(RecordingHUDPresenter, ShowsWhileDictatingOrANoticeIsUp)

@@ -61,7 +61,8 @@ protected:
     std::shared_ptr<FakeAudioInput> audio = std::make_shared<FakeAudioInput>();
     std::shared_ptr<FakeSpeechEngine> speech = std::make_shared<FakeSpeechEngine>();
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>(100s);
-    std::shared_ptr<CaptureEngine> engine = CaptureEngine::make(audio, speech, clock);
+    std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>();
+    std::shared_ptr<CaptureEngine> engine = CaptureEngine::make(audio, speech, clock, workers);
 
     CaptureEngineTest() { audio->setDevices({{"mic-1", "Desk Mic", true}, {"mic-2", "Headset", false}}); }
 
@@ -365,7 +366,7 @@ TEST_F(CaptureEngineTest, StartFailuresEndWithTheirReason)
         auto a = std::make_shared<FakeAudioInput>();
         auto s = std::make_shared<FakeSpeechEngine>();
         row.setUp(*a, *s);
-        auto e = CaptureEngine::make(a, s, clock);
+        auto e = CaptureEngine::make(a, s, clock, workers);
         auto stream = e->start("en-US", std::nullopt, {});
         settle();
         EXPECT_EQ(collect(stream), (Events{CaptureEvent::failed(row.reason), CaptureEvent::ended()})) << row.name;

@@ -167,5 +167,25 @@ TEST(SerialGate, RunsOperationsOneAfterAnotherInArrivalOrder)
     EXPECT_EQ(gate.run([] { return 7; }), 7);
 }
 
+// Builders given one gate write one after another: a build waits while another holds the turn.
+TEST(CustomLanguageModelBuilder, BuildersThatShareAGateTakeTurns)
+{
+    TempFolder temp;
+    auto gate = std::make_shared<SerialGate>();
+    CustomLanguageModelBuilder builder("test", temp.path / "models", gate);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread holder([&] { gate->run([&] { released.wait(); }); });
+    while (gate->waiting() < 1) std::this_thread::yield();
+    CustomLanguageModelResult result;
+    std::thread building([&] { result = builder.configuration(sample()); });
+    while (gate->waiting() < 2) std::this_thread::yield();
+    EXPECT_FALSE(fs::exists(temp.path / "models"));
+    release.set_value();
+    holder.join();
+    building.join();
+    EXPECT_TRUE(result.configuration);
+}
+
 } // namespace
 } // namespace orvane

@@ -80,6 +80,7 @@ private:
 struct RunnerFixture : ::testing::Test {
     std::shared_ptr<Script> script = std::make_shared<Script>();
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>(50s);
+    std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>();
     std::mutex foldersMutex;
     std::optional<MLXCleanupRunner::Folders> folders =
         MLXCleanupRunner::Folders{"/support/ProBase", fs::path("/support/ProAdapters/cleanup-en")};
@@ -102,6 +103,7 @@ struct RunnerFixture : ::testing::Test {
                 return std::shared_ptr<lm::TextModel>(std::make_shared<ScriptedModel>(script, folder.string()));
             }},
             .clock = clock,
+            .workers = workers,
         });
     }
 
@@ -257,7 +259,7 @@ TEST_F(RunnerFixture, CancellingTheCallingEffectStopsTheGeneration)
     std::promise<std::optional<std::string>> result;
     auto answer = result.get_future();
     std::atomic<bool> started{false};
-    WorkerPool::shared().submit(
+    workers->submit(
         [&] {
             started = true;
             result.set_value(runner->clean("s", "u"));
@@ -343,10 +345,9 @@ TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLangu
     }
 }
 
-TEST_F(ProductFolder, TheSharedRunnerAnswersNothingWithoutAModelItCanLoad)
+TEST_F(ProductFolder, TheLiveRunnerAnswersNothingWithoutAModelItCanLoad)
 {
-    const auto& runner = MLXCleanupRunner::shared();
-    EXPECT_EQ(&runner, &MLXCleanupRunner::shared());
+    const auto runner = MLXCleanupRunner::makeLive(std::make_shared<WorkerPool>());
     EXPECT_EQ(runner->clean("system", "user"), std::nullopt); // nothing installed
     // A marker without the model's files: the real engine fails to load it, and nothing is held.
     install("ProModel");

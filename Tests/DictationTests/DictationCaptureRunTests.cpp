@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 using Feature = DictationFeature;
 using testing::CallLog;
 using testing::DictationFakes;
+using testing::DictationWithRecords;
 
 struct RunResult {
     std::vector<std::string> calls;
@@ -177,7 +178,7 @@ TEST(DictationCaptureRun, aRunSupersededWhileFindingItsTargetNeverStartsCapture)
     auto gate = Channel<int>::make();
     auto firstCall = std::make_shared<std::atomic<bool>>(true);
     auto consumer = std::make_shared<ChannelConsumer<int>>(std::move(gate.consumer));
-    TestStore<Feature> store(Feature::State{}, [&](DependencyValues& values) {
+    TestStore<DictationWithRecords> store(DictationWithRecords::State{}, [&](DependencyValues& values) {
         fakes.install(values);
         InsertionClient insertion = fakes.insertion.client();
         insertion.frontmostApp = [firstCall, consumer]() -> std::optional<TargetApp> {
@@ -187,21 +188,21 @@ TEST(DictationCaptureRun, aRunSupersededWhileFindingItsTargetNeverStartsCapture)
         };
         values.set<InsertionClient>(insertion);
     });
-    store.send(Feature::BeginDictation{}, [](Feature::State& s) {
+    store.send(Feature::BeginDictation{}, [](DictationWithRecords::State& s) {
         s.phase = Feature::Phase::listening("");
         s.capture = 1;
     });
     detail::TaskTracker::waitUntilQuiescent(2000ms);
-    store.send(Feature::BeginDictation{}, [](Feature::State& s) { s.capture = 2; });
+    store.send(Feature::BeginDictation{}, [](DictationWithRecords::State& s) { s.capture = 2; });
     store.receive(Feature::TargetCaptured{std::nullopt},
-                  [](Feature::State& s) { s.bias = {"Orvane", "Parakeet"}; });
+                  [](DictationWithRecords::State& s) { s.bias = {"Orvane", "Parakeet"}; });
     store.receive(Feature::CaptureStarted{2});
     gate.producer.yield(1);
     detail::TaskTracker::waitUntilQuiescent(2000ms);
     EXPECT_EQ(fakes.capture.streamCount(), 1u);
     fakes.capture.yield(0, CaptureEvent::silent());
     store.receive(Feature::CaptureEventReceived{CaptureEvent::silent(), 2},
-                  [](Feature::State& s) { s.phase = Feature::Phase::idle(); });
+                  [](DictationWithRecords::State& s) { s.phase = Feature::Phase::idle(); });
     fakes.capture.end(0);
     store.receive(Feature::CaptureEventReceived{CaptureEvent::ended(), 2});
 }

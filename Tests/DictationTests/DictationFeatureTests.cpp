@@ -15,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Feature = DictationFeature;
-using State = Feature::State;
+using Session = testing::DictationWithRecords;
+using State = Session::State;
 using Phase = Feature::Phase;
 using CER = Feature::CaptureEventReceived;
 using testing::DictationFakes;
@@ -44,11 +45,11 @@ State listening(std::string partial, std::int64_t capture, bool handsFreeOn)
 class DictationFeatureTest : public ::testing::Test {
 protected:
     DictationFakes fakes;
-    std::unique_ptr<TestStore<Feature>> store;
+    std::unique_ptr<TestStore<Session>> store;
 
     void start(State initial)
     {
-        store = std::make_unique<TestStore<Feature>>(std::move(initial),
+        store = std::make_unique<TestStore<Session>>(std::move(initial),
                                                      [this](DependencyValues& values) { fakes.install(values); });
     }
     void advance(std::chrono::nanoseconds by) { fakes.clock->advance(by); }
@@ -76,7 +77,7 @@ TEST_F(DictationFeatureTest, holdToTalkRunsFromBeginToInsertion)
     TextRules rules;
     rules = rules.upserting(TextRule{Uuid::random(), TextRule::Kind::snippet, "my sig", "Best, Ana", true});
     initial.textRules = rules;
-    initial.styleRules = initial.styleRules.setting(StyleRules::Style::prose, *editor.bundleID);
+    initial.settings.styleRules = initial.settings.styleRules.setting(StyleRules::Style::prose, *editor.bundleID);
     fakes.insertion.frontmost = editor;
     fakes.insertion.windowText = "see parseConfig and GitHub in HttpClient";
     LockIsolated<std::optional<VoiceSettings>> ladderSettings;
@@ -236,7 +237,7 @@ TEST_F(DictationFeatureTest, theRestartLimitFinishesTheDictation)
         State initial = listening("b", 1, true);
         initial.handsFreeSegments = {"a"};
         initial.captureRestarts = restarts;
-        TestStore<Feature> limited(initial, [&](DependencyValues& values) { local.install(values); });
+        TestStore<Session> limited(initial, [&](DependencyValues& values) { local.install(values); });
         if (restarts == 99) {
             limited.send(CER{CaptureEvent::final("b"), 1}, [](State& s) {
                 s.handsFreeSegments = {"a", "b"};
@@ -299,7 +300,7 @@ TEST_F(DictationFeatureTest, segmentsHeldSurviveARestartThatEndsWithoutText)
         State initial = listening("alpha", 2, true);
         initial.handsFreeSegments = {"alpha", ""};
         initial.captureRestarts = 2;
-        TestStore<Feature> restarted(initial, [&](DependencyValues& values) { local.install(values); });
+        TestStore<Session> restarted(initial, [&](DependencyValues& values) { local.install(values); });
         restarted.send(CER{last, 2}, [](State& s) {
             s.handsFreeSegments.clear();
             s.phase = Phase::cleaning("alpha");
@@ -381,7 +382,7 @@ TEST_F(DictationFeatureTest, eachOutcomeShowsItsNoticeAndCue)
         local.secureInputHolder = "KeePassXC";
         State initial = listening("", 1, false);
         initial.phase = Phase::cleaning("hello");
-        TestStore<Feature> outcome(initial, [&](DependencyValues& values) { local.install(values); });
+        TestStore<Session> outcome(initial, [&](DependencyValues& values) { local.install(values); });
         outcome.send(Feature::Cleaned{"hello"}, [](State& s) { s.phase = Phase::inserting("hello"); });
         outcome.receive(Feature::Inserted{c.outcome}, [&](State& s) {
             s.phase = Phase::idle();
@@ -397,6 +398,19 @@ TEST_F(DictationFeatureTest, eachOutcomeShowsItsNoticeAndCue)
         EXPECT_EQ(local.cues.all(), c.cues);
         EXPECT_EQ(local.insertion.insertedTexts.value(), std::vector<std::string>{"hello"});
     }
+}
+
+TEST_F(DictationFeatureTest, theTextIsCleanedOnceBeforeItIsInserted)
+{
+    // A second repair would take the written "GitHub.h" for a sound-alike of "GitHub" and drop the ".h".
+    State initial = listening("", 1, false);
+    initial.bias = {"GitHub"};
+    start(initial);
+    store->send(CER{CaptureEvent::final("push it to get hub dot h"), 1},
+                [](State& s) { s.phase = Phase::cleaning("push it to get hub dot h"); });
+    expectDelivered("push it to GitHub.h", "push it to GitHub.h", editor);
+    store->finish();
+    EXPECT_EQ(fakes.insertion.insertedTexts.value(), std::vector<std::string>{"push it to GitHub.h"});
 }
 
 TEST_F(DictationFeatureTest, theScratchpadTakesADictationIntoTheAppItself)
@@ -486,10 +500,11 @@ TEST_F(DictationFeatureTest, onlyTheNewestNoticeExpires)
 TEST(DictationState, derivedRules)
 {
     State state;
-    EXPECT_FALSE(Feature::isHandsFree(state));
+    EXPECT_FALSE(Feature::isHandsFree(state, state.settings));
     state.startedByClick = true;
-    EXPECT_TRUE(Feature::isHandsFree(state));
-    EXPECT_TRUE(Feature::isHandsFree(handsFree(State{})));
+    EXPECT_TRUE(Feature::isHandsFree(state, state.settings));
+    const State toggled = handsFree(State{});
+    EXPECT_TRUE(Feature::isHandsFree(toggled, toggled.settings));
 
     EXPECT_FALSE(Feature::targetIsSelf(state));
     state.target = TargetApp{std::nullopt, "Orvane", 1, std::nullopt};

@@ -61,6 +61,7 @@ struct PipelineRig {
         return {
             .raw = std::move(raw),
             .voice = voice,
+            .terms = CleanupTerms::ofDictation(voice.customDictionary),
             .locale = std::move(locale),
             .skipSmartCleanup = false,
             .startedAt = Date(1000.5),
@@ -102,7 +103,7 @@ PipelineRun startPipeline(const Feature::PipelineInputs& inputs)
     PipelineRun run;
     auto done = std::make_shared<std::promise<void>>();
     run.done = done->get_future();
-    WorkerPool::shared().submit([inputs, sent = run.sent, done] {
+    dependency<WorkerPool>()->submit([inputs, sent = run.sent, done] {
         Send<Feature::Action> send(
             [sent](Feature::Action action) {
                 if (auto* cleaned = std::get_if<Feature::Cleaned>(&action))
@@ -202,6 +203,38 @@ TEST(DictationPipeline, anEmptyLadderAnswerDeliversTheWorkingText)
     rig.ladder = [](const std::string&) { return std::string(); };
     auto inputs = rig.inputs("raw text", "en-US");
     EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{"raw text"});
+}
+
+TEST(DictationPipeline, everyStageAnswerIsCleanedOnceWithTheDictationsBias)
+{
+    struct Case {
+        const char* name;
+        bool proCleanup;
+        bool skipLadder;
+        std::function<std::string(const std::string&)> ladder;
+        std::string expected;
+    };
+    // GitHub is a bias word only, so the answer is repaired with the bias, not the dictionary.
+    const Case cases[] = {
+        {"the ladder's answer", false, false, [](const std::string& text) { return text; }, "push to GitHub.h"},
+        {"an empty ladder answer: the working text", false, false, [](const std::string&) { return std::string(); },
+         "push to GitHub.h"},
+        {"the minimal cleanup after a crash in the ladder", false, true, nullptr, "push to GitHub.h"},
+        {"the Pro cleanup's answer", true, false, nullptr, "Push to GitHub.h."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineRig rig;
+        rig.proCleanupAvailable = c.proCleanup;
+        rig.proCleaned = "Push to get hub dot h.";
+        if (c.ladder)
+            rig.ladder = c.ladder;
+        auto inputs = rig.inputs("push  to get hub dot h", "en-US");
+        inputs.voice.proVoiceModel = c.proCleanup;
+        inputs.skipSmartCleanup = c.skipLadder;
+        inputs.terms = CleanupTerms::ofDictation({"kubectl", "GitHub"});
+        EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{c.expected});
+    }
 }
 
 TEST(DictationPipeline, proCleanupBudgetGrowsWithTheText)
@@ -385,7 +418,7 @@ TEST(DictationPipelineMarker, aSupersededLadderLeavesTheNewerMarkerInPlace)
     auto runLadder = [&](VoiceClient client, Date startedAt, CancellationToken token) {
         auto done = std::make_shared<std::promise<void>>();
         auto finished = done->get_future();
-        WorkerPool::shared().submit(
+        dependency<WorkerPool>()->submit(
             [client, startedAt, store = sentinel.client(), done] {
                 // A budget that never passes: the ladders end when the test releases them.
                 Feature::cleanupLadderStage("text", VoiceSettings{}, client, store, startedAt,

@@ -1,5 +1,5 @@
 #include "OrvaneCore/Clients/SoundCueBank.hpp"
-#include "OrvaneCore/Features/DictationTones.hpp"
+#include "OrvaneCore/Clients/DictationTones.hpp"
 #include "Platform/Audio/FakeAudioOutput.hpp"
 
 #include <gtest/gtest.h>

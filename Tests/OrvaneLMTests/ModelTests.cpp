@@ -54,7 +54,7 @@ void expectMatchesReference(LanguageModel& model, const ReferenceModel& referenc
 
 std::shared_ptr<LanguageModel> loadOrFail(const std::filesystem::path& folder)
 {
-    auto model = LanguageModel::load(folder);
+    auto model = LanguageModel::load(folder, std::make_shared<ThreadPool>(ThreadPool::configuredSize("ORVANE_LM_THREADS")));
     EXPECT_TRUE(model) << (model ? "" : model.error());
     return model ? model.value() : nullptr;
 }
@@ -69,7 +69,7 @@ TEST_P(LanguageModelKernels, MatchesThePlainReferenceTokenByToken)
         const char* label;
         TinyModelSpec spec;
         int step;
-        int threads = 0;  // 0: the shared pool
+        int threads = 0;  // 0: the pool it was loaded on, the app's size
     };
     TinyModelSpec untied;
     untied.tied = false;
@@ -450,7 +450,7 @@ TEST(LanguageModel, MalformedFoldersFailWithAClearError)
         TemporaryFolder folder;
         writeTinyModel(folder.path(), TinyModelSpec{});
         damage.apply(folder.path());
-        auto model = LanguageModel::load(folder.path());
+        auto model = LanguageModel::load(folder.path(), std::make_shared<ThreadPool>(1));
         ASSERT_FALSE(model) << damage.what;
         EXPECT_NE(model.error().find(damage.message), std::string::npos) << damage.what << ": " << model.error();
     }

@@ -69,7 +69,7 @@ TEST(ThreadPool, TakesItsSizeFromTheVariableOnlyWhenItIsAPositiveNumber)
     for (const auto& c : cases) {
         if (c.value) setenv(name, c.value, 1);
         else unsetenv(name);
-        EXPECT_EQ(ThreadPool::sharedSize(name), c.expected) << (c.value ? c.value : "unset");
+        EXPECT_EQ(ThreadPool::configuredSize(name), c.expected) << (c.value ? c.value : "unset");
     }
     unsetenv(name);
 }

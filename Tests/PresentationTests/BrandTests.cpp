@@ -1,4 +1,4 @@
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include "../PercentDecoded.hpp"
 

@@ -1,3 +1,4 @@
+#include "OrvaneCore/Presentation/DictateButtonPanel.hpp"
 #include "OrvaneCore/Presentation/DictateButtonPresenter.hpp"
 
 #include <gtest/gtest.h>

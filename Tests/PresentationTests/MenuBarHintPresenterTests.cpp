@@ -1,3 +1,4 @@
+#include "OrvaneCore/Presentation/MenuBarHintPanel.hpp"
 #include "OrvaneCore/Presentation/MenuBarHintPresenter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <gtest/gtest.h>
 

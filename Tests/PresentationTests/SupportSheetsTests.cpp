@@ -1,6 +1,6 @@
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include "../CaseNames.hpp"
 
@@ -9,7 +9,7 @@
 namespace orvane {
 namespace {
 
-using Send = AppFeature::CrashSendState;
+using Send = SendState;
 using Control = CrashNoticeContent::Control;
 using Stage = CrashSentinel::Stage;
 
@@ -42,11 +42,11 @@ TEST_P(CrashNoticeForms, ShowWhatTheRootHolds)
     const auto& c = GetParam();
     AppFeature::State state = AppFeature::initialState();
     if (c.sentinel)
-        state.lastCrash = CrashSentinel{*c.sentinel, Date{}, "1.4"};
+        state.crashNotice.lastCrash = CrashSentinel{*c.sentinel, Date{}, "1.4"};
     if (c.withReport)
-        state.crashReport = report();
-    state.crashSend = c.send;
-    state.crashNote = "it froze";
+        state.crashNotice.report = report();
+    state.crashNotice.send = c.send;
+    state.crashNotice.note = "it froze";
 
     ASSERT_TRUE(CrashNoticeContent::isShown(state));
     const auto content = CrashNoticeContent::content(state);
@@ -94,15 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CrashNoticeContent, ButtonsSendTheirRootActions)
 {
     AppFeature::State state = AppFeature::initialState();
-    state.crashReport = report();
-    state.crashSend = Send::failed;
+    state.crashNotice.report = report();
+    state.crashNotice.send = Send::failed;
     std::vector<AppFeature::Action> actions;
     for (const auto& button : CrashNoticeContent::content(state).buttons)
         if (button.action)
             actions.push_back(*button.action);
-    EXPECT_EQ(actions, (std::vector<AppFeature::Action>{AppFeature::CrashNoticeDismissed{}, AppFeature::EmailCrashTapped{},
-                                                        AppFeature::ReportCrashTapped{}}));
-    EXPECT_EQ(CrashNoticeContent::noteEdited(" a\n"), AppFeature::Action(AppFeature::CrashNoteChanged{" a\n"}));
+    EXPECT_EQ(actions, (std::vector<AppFeature::Action>{AppFeature::CrashNotice{CrashNoticeFeature::DismissTapped{}}, AppFeature::CrashNotice{CrashNoticeFeature::EmailTapped{}},
+                                                        AppFeature::CrashNotice{CrashNoticeFeature::ReportTapped{}}}));
+    EXPECT_EQ(CrashNoticeContent::noteEdited(" a\n"), AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::NoteChanged{" a\n"}}));
 }
 
 TEST(CrashNoticeContent, IsHiddenWithoutReportOrSentinel)
@@ -128,8 +128,8 @@ TEST_P(FeedbackSheetForms, FollowTheDraftAndTheSendState)
 {
     const auto& c = GetParam();
     AppFeature::State state = AppFeature::initialState();
-    state.feedback = {FeedbackSubmission::Kind::problem, c.message, c.replyTo};
-    state.feedbackSend = c.send;
+    state.feedback.form = {FeedbackSubmission::Kind::problem, c.message, c.replyTo};
+    state.feedback.send = c.send;
     const auto content = FeedbackSheetContent::content(state);
     EXPECT_EQ(content.middle, c.middle);
     EXPECT_EQ(content.failed, c.send == Send::failed);
@@ -140,10 +140,10 @@ TEST_P(FeedbackSheetForms, FollowTheDraftAndTheSendState)
         titles.push_back(button.title);
         if (button.control == FeedbackSheetContent::Control::send) {
             EXPECT_EQ(button.enabled, c.sendEnabled);
-            EXPECT_EQ(button.action, AppFeature::Action(AppFeature::SendFeedbackTapped{}));
+            EXPECT_EQ(button.action, AppFeature::Action(AppFeature::Feedback{FeedbackFeature::SendTapped{}}));
         } else {
             EXPECT_TRUE(button.enabled);
-            EXPECT_EQ(button.action, AppFeature::Action(AppFeature::SetShowingFeedback{false}));
+            EXPECT_EQ(button.action, AppFeature::Action(AppFeature::Feedback{FeedbackFeature::SetShowing{false}}));
         }
     }
     EXPECT_EQ(titles, c.buttons);
@@ -172,9 +172,9 @@ TEST(FeedbackSheetContent, WithoutAnAddressItSaysWhereToWriteAndOffersNoSend)
     using Control = FeedbackSheetContent::Control;
     for (const Send send : {Send::idle, Send::failed}) {
         AppFeature::State state = AppFeature::initialState();
-        state.feedbackHasAddress = false;
-        state.feedback = {FeedbackSubmission::Kind::problem, "Add Vim keys", ""};
-        state.feedbackSend = send;
+        state.feedback.hasAddress = false;
+        state.feedback.form = {FeedbackSubmission::Kind::problem, "Add Vim keys", ""};
+        state.feedback.send = send;
         const auto content = FeedbackSheetContent::content(state);
         EXPECT_EQ(content.middle, Middle::noAddress);
         EXPECT_FALSE(content.failed);
@@ -189,8 +189,8 @@ TEST(FeedbackSheetContent, WithoutAnAddressItSaysWhereToWriteAndOffersNoSend)
 
     // An answer that came while the form had an address still shows.
     AppFeature::State sent = AppFeature::initialState();
-    sent.feedbackHasAddress = false;
-    sent.feedbackSend = Send::sent;
+    sent.feedback.hasAddress = false;
+    sent.feedback.send = Send::sent;
     EXPECT_EQ(FeedbackSheetContent::content(sent).middle, Middle::thankYou);
 }
 
@@ -208,11 +208,11 @@ TEST(FeedbackSheetContent, EditsCarryTheWholeDraftWithOneFieldReplaced)
     using Kind = FeedbackSubmission::Kind;
     const FeedbackSubmission draft{Kind::problem, "It stops", "me@example.com"};
     EXPECT_EQ(FeedbackSheetContent::kindChosen(draft, Kind::praise),
-              AppFeature::Action(AppFeature::FeedbackChanged{{Kind::praise, "It stops", "me@example.com"}}));
+              AppFeature::Action(AppFeature::Feedback{FeedbackFeature::FormChanged{{Kind::praise, "It stops", "me@example.com"}}}));
     EXPECT_EQ(FeedbackSheetContent::messageEdited(draft, "It stops early"),
-              AppFeature::Action(AppFeature::FeedbackChanged{{Kind::problem, "It stops early", "me@example.com"}}));
+              AppFeature::Action(AppFeature::Feedback{FeedbackFeature::FormChanged{{Kind::problem, "It stops early", "me@example.com"}}}));
     EXPECT_EQ(FeedbackSheetContent::replyToEdited(draft, ""),
-              AppFeature::Action(AppFeature::FeedbackChanged{{Kind::problem, "It stops", ""}}));
+              AppFeature::Action(AppFeature::Feedback{FeedbackFeature::FormChanged{{Kind::problem, "It stops", ""}}}));
 }
 
 } // namespace

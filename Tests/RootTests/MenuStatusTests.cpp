@@ -45,13 +45,13 @@ TEST(MenuStatus, aFreshAppIsDegradedWithNothingShown)
 {
     const auto state = AppFeature::initialState();
     EXPECT_EQ(state.menuStatus(), Menu::degraded);
-    EXPECT_FALSE(state.showingSettings || state.showingFeedback || state.showingMenuBarHint);
-    EXPECT_FALSE(state.crashReport || state.lastCrash || state.onboarding);
-    EXPECT_EQ(state.feedbackSend, AppFeature::CrashSendState::idle);
-    EXPECT_EQ(state.crashSend, AppFeature::CrashSendState::idle);
-    EXPECT_EQ(state.feedback, FeedbackSubmission{});
+    EXPECT_FALSE(state.showingSettings || state.feedback.showing || state.showingMenuBarHint);
+    EXPECT_FALSE(state.crashNotice.report || state.crashNotice.lastCrash || state.onboarding);
+    EXPECT_EQ(state.feedback.send, SendState::idle);
+    EXPECT_EQ(state.crashNotice.send, SendState::idle);
+    EXPECT_EQ(state.feedback.form, FeedbackSubmission{});
     EXPECT_EQ(state.settings.settings, OrvaneSettings::defaults());
-    EXPECT_EQ(state.dictation.settings, OrvaneSettings::defaults());
+    EXPECT_EQ(state.applied, AppFeature::State::Applied::of(OrvaneSettings::defaults()));
 }
 
 } // namespace

@@ -26,9 +26,7 @@ protected:
     {
         State initial = AppFeature::initialState();
         initial.settings.settings.voice.customDictionary = {"Kubernetes"};
-        initial.dictation.settings = initial.settings.settings;
         initial.textRules = TextRules{{appSnippet}};
-        initial.dictation.textRules = initial.textRules;
         start(initial);
         store->exhaustivity(Exhaustivity::off);
     }
@@ -50,8 +48,6 @@ TEST_F(AgentConfigTest, aDeliveryAddsToTheAppsOwnAndWhatItDropsGoesAgain)
     EXPECT_EQ(contents(state().textRules),
               (std::vector<std::string>{"transform:cube cuttle=kubectl", "snippet:SIG=— sent by an agent"}))
         << "a file rule of an app rule's kind and trigger replaces it";
-    EXPECT_EQ(state().dictation.textRules, state().textRules);
-    EXPECT_EQ(state().dictation.settings, state().settings.settings);
     ASSERT_EQ(fakes.settings.saveCount(), 1u);
     ASSERT_EQ(fakes.rules.saveCount(), 1u);
     EXPECT_EQ(*fakes.rules.lastSave(), state().textRules);
@@ -79,7 +75,7 @@ TEST_F(AgentConfigTest, theAppsOwnEditsSurviveDeliveries)
 {
     deliver(AgentConfig(1, {"pnpm"}, {Rule{"transform", "tee ess ex", "tsx", true}}));
     // The user overrides the file's transform in the app and removes the file's term.
-    store->send(Feature::AddTextRule{Kind::transform, "Tee Ess Ex", "TSX"});
+    store->send(Feature::Rules{TextRulesFeature::AddTapped{Kind::transform, "Tee Ess Ex", "TSX"}});
     State edited = state();
     edited.settings.settings.voice.customDictionary = {"Kubernetes"};
     store = nullptr;
@@ -102,7 +98,7 @@ TEST_F(AgentConfigTest, aChangedFileRuleReplacesTheOldOneAndTheUsersSwitchStands
 {
     deliver(AgentConfig(1, {}, {Rule{"snippet", "addr", "1 Main St", true}}));
     const auto id = state().textRules.rules.back().id;
-    store->send(Feature::SetTextRuleEnabled{id, false});
+    store->send(Feature::Rules{TextRulesFeature::SetEnabled{id, false}});
     deliver(AgentConfig(1, {"x1"}, {Rule{"snippet", "addr", "1 Main St", true}}));
     EXPECT_FALSE(state().textRules.rules.back().isEnabled);
     EXPECT_EQ(state().textRules.rules.back().id, id);

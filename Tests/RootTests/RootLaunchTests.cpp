@@ -89,7 +89,7 @@ TEST_F(LaunchTest, storedRecordsArriveWithTheDictionaryMergedIntoTransforms)
 
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = settings;
-        s.dictation.settings = settings;
+        s.applied = State::Applied::of(settings);
         s.history = HistoryFeature::State::loaded({record});
         s.insertionMemory = *fakes.memory.stored;
         s.learnedTerms = *fakes.learned.stored;
@@ -98,9 +98,6 @@ TEST_F(LaunchTest, storedRecordsArriveWithTheDictionaryMergedIntoTransforms)
         ASSERT_EQ(merged.size(), 3u);
         s.textRules = TextRules{{sameWordOtherCase, snippet,
                                  TextRule{merged[2].id, TextRule::Kind::transform, "Grafana", "Grafana", true}}};
-        s.styleRules = settings.styleRules;
-        s.dictation.textRules = s.textRules;
-        s.dictation.styleRules = settings.styleRules;
         s.dictation.learnedTerms = {"pnpm", "tsx"};
         s.settings.learnedTermsCount = 3;
         s.settings.learnedTermsSample = {"pnpm", "tsx"};
@@ -130,9 +127,8 @@ TEST_F(LaunchTest, aSentinelIsClearedAndACleanupCrashSwitchesCleanupOffInTheStor
         s.send(Feature::Task{}, [&](State& st) {
             st.settings.settings = onboarded();
             st.settings.settings.skipSmartCleanup = c.skips;
-            st.dictation.settings = st.settings.settings;
-            st.dictation.skipSmartCleanup = c.skips;
-            st.lastCrash = sentinel;
+            st.applied = State::Applied::of(st.settings.settings);
+            st.crashNotice.lastCrash = sentinel;
             st.permissions = allGranted();
         });
         s.receive(Feature::LaunchProbe{allGranted()});
@@ -153,8 +149,7 @@ TEST_F(LaunchTest, cleanupStaysOffAtTheNextLaunchWithoutASentinel)
     start();
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = settings;
-        s.dictation.settings = settings;
-        s.dictation.skipSmartCleanup = true;
+        s.applied = State::Applied::of(settings);
         s.permissions = allGranted();
     });
     store->receive(Feature::LaunchProbe{allGranted()});
@@ -181,9 +176,9 @@ TEST_F(LaunchTest, aCrashReportIsOfferedOnlyWhenNotSeenBefore)
         TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
         s.send(Feature::Task{}, [&](State& st) {
             st.settings.settings = settings;
-            st.dictation.settings = settings;
+            st.applied = State::Applied::of(settings);
             if (c.shown)
-                st.crashReport = report;
+                st.crashNotice.report = report;
             st.permissions = allGranted();
         });
         s.receive(Feature::LaunchProbe{allGranted()});
@@ -199,7 +194,7 @@ TEST_F(LaunchTest, theSetupShowsForAMissingPermissionAndAFailedTapBringsItUpAfte
     const PermissionsSnapshot noSpeech{{Status::granted, Status::denied}, true};
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = onboarded();
-        s.dictation.settings = onboarded();
+        s.applied = State::Applied::of(onboarded());
         s.permissions = noSpeech;
         s.onboarding = setup(noSpeech, onboarded());
     });
@@ -216,7 +211,7 @@ TEST_F(LaunchTest, aFailedTapAfterAQuietLaunchPresentsTheSetup)
     start();
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = onboarded();
-        s.dictation.settings = onboarded();
+        s.applied = State::Applied::of(onboarded());
         s.permissions = allGranted();
     });
     store->skipInFlightEffects();
@@ -253,7 +248,7 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
     start();
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = onboarded();
-        s.dictation.settings = onboarded();
+        s.applied = State::Applied::of(onboarded());
         s.permissions = allGranted();
     });
     store->receive(Feature::LaunchProbe{allGranted()});

@@ -74,7 +74,7 @@ TEST_F(RecordsTest, everyOutcomeReachesHistoryUsageAndInsertionMemoryByItsTable)
 TEST_F(RecordsTest, aSecureFieldKeepsNoTextAnywhereButIsCounted)
 {
     State initial = AppFeature::initialState();
-    initial.scratchpadIsFocused = true;
+    initial.scratchpad.isFocused = true;
     initial.dictation.capturingToScratchpad = true;
     initial.onboarding = OnboardingFeature::State{};
     initial.onboarding->mode = OnboardingFeature::Mode::replaying(OnboardingGate::proveIt);
@@ -117,7 +117,7 @@ TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
 TEST_F(RecordsTest, withoutATargetOnlyHistoryAndUsageChange)
 {
     State initial = AppFeature::initialState();
-    initial.scratchpadIsFocused = true;
+    initial.scratchpad.isFocused = true;
     initial.dictation.capturingToScratchpad = true;
     start(initial);
     store->send(dictated("two words", std::nullopt, InsertionOutcome::copiedOnly()),
@@ -148,12 +148,12 @@ TEST_F(RecordsTest, aTargetWithoutANameIsLabelledByItsIdentifierAndAKnownAnswerI
 TEST_F(RecordsTest, blankTextIsRecordedButNotCounted)
 {
     State initial = AppFeature::initialState();
-    initial.scratchpadIsFocused = true;
+    initial.scratchpad.isFocused = true;
     initial.dictation.capturingToScratchpad = true;
     const ScratchpadNote note{Uuid::random(), "first", Date(1)};
-    initial.scratchpad.notes = {note};
+    initial.scratchpad.scratchpad.notes = {note};
     start(initial);
-    store->send(dictated(" \n", ownApp, InsertionOutcome::copiedOnly()), [&](State& s) { s.openNote = note.id; });
+    store->send(dictated(" \n", ownApp, InsertionOutcome::copiedOnly()), [&](State& s) { s.scratchpad.openNote = note.id; });
     store->receive<Feature::History>([&](State& s) {
         s.history.records.insert(historyEntry(" \n", ownApp, Delivery::clipboardOnly, firstUuid(), fakes.now), 0);
     });
@@ -177,22 +177,22 @@ TEST_F(RecordsTest, theScratchpadTakesTextDictatedIntoTheAppOnly)
         SCOPED_TRACE(c.name);
         RootFakes f;
         State initial = AppFeature::initialState();
-        initial.scratchpadIsFocused = true;
+        initial.scratchpad.isFocused = true;
         initial.dictation.capturingToScratchpad = true;
-        initial.scratchpad.notes = {open};
-        initial.openNote = c.openNote;
+        initial.scratchpad.scratchpad.notes = {open};
+        initial.scratchpad.openNote = c.openNote;
         TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
         s.exhaustivity(Exhaustivity::off);
         s.send(dictated("buy milk", c.target, InsertionOutcome::copiedOnly()));
         s.skipReceivedActions();
         const auto& st = s.state();
         if (c.appends) {
-            EXPECT_EQ(st.scratchpad.notes.front().body, c.openNote ? "Notes: buy milk" : "buy milk");
-            EXPECT_EQ(st.scratchpad.notes.size(), c.openNote ? 1u : 2u);
-            EXPECT_EQ(st.openNote, st.scratchpad.notes.front().id);
+            EXPECT_EQ(st.scratchpad.scratchpad.notes.front().body, c.openNote ? "Notes: buy milk" : "buy milk");
+            EXPECT_EQ(st.scratchpad.scratchpad.notes.size(), c.openNote ? 1u : 2u);
+            EXPECT_EQ(st.scratchpad.openNote, st.scratchpad.scratchpad.notes.front().id);
             EXPECT_EQ(f.scratchpad.saveCount(), 1u);
         } else {
-            EXPECT_EQ(st.scratchpad, initial.scratchpad);
+            EXPECT_EQ(st.scratchpad.scratchpad, initial.scratchpad.scratchpad);
             EXPECT_EQ(f.scratchpad.saveCount(), 0u);
         }
     }
@@ -201,12 +201,12 @@ TEST_F(RecordsTest, theScratchpadTakesTextDictatedIntoTheAppOnly)
 TEST_F(RecordsTest, theScratchpadFollowsWhereTheDictationBeganNotALaterFocusChange)
 {
     State initial = AppFeature::initialState();
-    initial.scratchpadIsFocused = true;
+    initial.scratchpad.isFocused = true;
     initial.dictation.capturingToScratchpad = true;
     initial.dictation.phase = DictationFeature::Phase::cleaning("buy milk");
     start(initial);
     // The editor loses focus while the dictation is being cleaned.
-    store->send(Feature::ScratchpadFocusChanged{false}, [](State& s) { s.scratchpadIsFocused = false; });
+    store->send(Feature::Scratchpad{ScratchpadFeature::FocusChanged{false}}, [](State& s) { s.scratchpad.isFocused = false; });
     State during = store->state();
     during.dictation.phase = DictationFeature::Phase::idle();
     store = nullptr;
@@ -215,8 +215,8 @@ TEST_F(RecordsTest, theScratchpadFollowsWhereTheDictationBeganNotALaterFocusChan
     s.exhaustivity(Exhaustivity::off);
     s.send(dictated("buy milk", ownApp, InsertionOutcome::copiedOnly()));
     s.skipReceivedActions();
-    ASSERT_EQ(s.state().scratchpad.notes.size(), 1u);
-    EXPECT_EQ(s.state().scratchpad.notes.front().body, "buy milk");
+    ASSERT_EQ(s.state().scratchpad.scratchpad.notes.size(), 1u);
+    EXPECT_EQ(s.state().scratchpad.scratchpad.notes.front().body, "buy milk");
     EXPECT_FALSE(s.state().dictation.capturingToScratchpad) << "the new focus applies once the dictation is over";
 }
 

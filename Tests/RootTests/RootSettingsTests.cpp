@@ -46,7 +46,7 @@ TEST_F(SettingsTest, aSettingsChangeDoesOnlyWhatItsDifferenceAsks)
         initial.settings.settings = updated; // the settings feature stored it before telling the root
         TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
         s.exhaustivity(Exhaustivity::off);
-        s.send(changed(updated), [&](State& st) { st.dictation.settings = updated; });
+        s.send(changed(updated), [&](State& st) { st.applied = State::Applied::of(updated); });
         s.finish();
         auto calls = f.log.all();
         std::sort(calls.begin(), calls.end());
@@ -65,10 +65,10 @@ TEST_F(SettingsTest, aLoginItemThatCannotBeSetIsReportedAndTheSettingShowsWhatIs
     State initial = AppFeature::initialState();
     initial.settings.settings = updated;
     start(initial);
-    store->send(changed(updated), [&](State& s) { s.dictation.settings = updated; });
+    store->send(changed(updated), [&](State& s) { s.applied = State::Applied::of(updated); });
     store->receive(Feature::LoginItemFinished{true, false}, [](State& s) {
         s.settings.settings.launchAtLogin = false;
-        s.dictation.settings.launchAtLogin = false;
+        s.applied.launchAtLogin = false;
         s.notice = "Couldn’t set Orvane Dazav to start at login.";
     });
     store->finish();
@@ -79,14 +79,34 @@ TEST_F(SettingsTest, aLoginItemThatCannotBeSetIsReportedAndTheSettingShowsWhatIs
 TEST_F(SettingsTest, skippingCleanupFollowsTheSettingsSoTheUserCanTurnItBackOn)
 {
     State initial = AppFeature::initialState();
-    initial.dictation.skipSmartCleanup = true;
-    initial.dictation.settings.skipSmartCleanup = true;
+    initial.settings.settings.skipSmartCleanup = true;
     start(initial);
-    store->send(changed(OrvaneSettings{}), [](State& s) {
-        s.dictation.settings.skipSmartCleanup = false;
-        s.dictation.skipSmartCleanup = false;
-    });
+    const OrvaneSettings on = OrvaneSettings::defaults();
+    store->send(Feature::Settings{SettingsFeature::setSettings(on)},
+                [](State& s) { s.settings.settings.skipSmartCleanup = false; });
+    store->receive(changed(on));
     store->finish();
+    EXPECT_FALSE(fakes.settings.lastSave()->skipSmartCleanup);
+}
+
+TEST_F(SettingsTest, aDictationReadsTheOneSettingsRecordAndTheRootsRules)
+{
+    State initial = AppFeature::initialState();
+    initial.dictation.phase = DictationFeature::Phase::cleaning("my sig");
+    initial.dictation.target = ownApp;
+    initial.dictation.capturingToScratchpad = true;
+    start(initial);
+    store->exhaustivity(Exhaustivity::off);
+    OrvaneSettings spaced = OrvaneSettings::defaults();
+    spaced.appendTrailingSpace = true;
+    store->send(Feature::Settings{SettingsFeature::setSettings(spaced)});
+    store->send(Feature::Rules{TextRulesFeature::AddTapped{TextRule::Kind::snippet, "my sig", "Best, Ana"}});
+    store->skipReceivedActions();
+    store->send(Feature::Dictation{DictationFeature::Cleaned{"my sig"}});
+    store->skipReceivedActions();
+    const auto records = store->state().history.records.elements();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().text, "Best, Ana ") << "an edit of the record or the rules reaches the next dictation";
 }
 
 TEST_F(SettingsTest, learningFromTheSetupSeedsTermsAndClearingEmptiesThem)
@@ -131,20 +151,19 @@ TEST_F(SettingsTest, replayingTheSetupClosesTheSheetAndStartsAtTheFirstGate)
     EXPECT_EQ(store->state().onboarding->gate(), OnboardingGate::location);
 }
 
-TEST_F(SettingsTest, theSetupsDelegatesReachBothSettingsCopies)
+TEST_F(SettingsTest, theSetupsDelegatesReachTheSettingsRecord)
 {
     State initial = AppFeature::initialState();
     initial.onboarding = OnboardingFeature::State{};
     start(initial);
     store->send(setupDelegate(OnboardingFeature::MicDeviceChanged{"usb-mic"}), [](State& s) {
         s.settings.settings.micDeviceUID = "usb-mic";
-        s.dictation.settings.micDeviceUID = "usb-mic";
     });
     HotkeyBinding toggle = HotkeyBinding::rightOptionHold;
     toggle.activation = HotkeyActivation::toggle;
     store->send(setupDelegate(OnboardingFeature::ShortcutChanged{toggle}), [&](State& s) {
         s.settings.settings.hotkeyBinding = toggle;
-        s.dictation.settings.hotkeyBinding = toggle;
+        s.applied.hotkey = s.settings.settings.hotkeyConfiguration();
     });
     store->finish();
     EXPECT_EQ(fakes.log.all(), (std::vector<std::string>{"hotkey.stop", "hotkey.start(nolock)"}));
@@ -159,7 +178,6 @@ TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
     store->send(setupDelegate(OnboardingFeature::Finished{std::nullopt}), [](State& s) {
         s.onboarding.reset();
         s.settings.settings.hasOnboarded = true;
-        s.dictation.settings.hasOnboarded = true;
         s.permissions = allGranted();
     });
     store->finish();
@@ -170,7 +188,6 @@ TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
     store->send(setupDelegate(OnboardingFeature::Finished{OnboardingFeature::FirstUse::code}), [](State& s) {
         s.onboarding.reset();
         s.settings.settings.hasOnboarded = true;
-        s.dictation.settings.hasOnboarded = true;
         s.permissions = allGranted();
         s.pendingFirstUse = OnboardingFeature::FirstUse::code;
     });
@@ -193,7 +210,6 @@ TEST_F(SettingsTest, theHintShowsAtMostThreeTimes)
         store->send(Feature::WindowClosed{}, [&](State& s) {
             s.showingMenuBarHint = true;
             s.settings.settings.menuBarHintsShown = shown;
-            s.dictation.settings.menuBarHintsShown = shown;
         });
     }
     store->send(Feature::MenuBarHintDismissed{}, [](State& s) { s.showingMenuBarHint = false; });
@@ -212,7 +228,6 @@ TEST_F(SettingsTest, theDictateButtonsPlaceIsSavedAsDragged)
     start();
     store->send(Feature::DictateButtonMoved{-40, 120.5}, [](State& s) {
         s.settings.settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{-40, 120.5};
-        s.dictation.settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{-40, 120.5};
     });
     store->finish();
     EXPECT_EQ(fakes.settings.lastSave()->dictateButtonPlacement.origin, (DictateButtonPlacement::Point{-40, 120.5}));

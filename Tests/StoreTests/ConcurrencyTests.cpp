@@ -133,10 +133,11 @@ TEST(Channel, RacingEndsTerminateExactlyOnce) {
 }
 
 TEST(Channel, CancellingAWaitingReaderEndsItsWait) {
+    WorkerPool workers;
     auto channel = Channel<int>::make();
     CancellationToken token;
     std::atomic<bool> returned{false};
-    WorkerPool::shared().submit([&] {
+    workers.submit([&] {
         EXPECT_EQ(channel.consumer.next(token), std::nullopt);
         returned = true;
     });
@@ -152,19 +153,20 @@ TEST(Channel, CancellingAWaitingReaderEndsItsWait) {
 // ---- clocks and the pool -------------------------------------------------------
 
 TEST(TestClock, WakesInDeadlineOrderAndLetsEachSleeperReachItsNextSleep) {
+    WorkerPool workers;
     auto clock = std::make_shared<TestClock>();
     LockIsolated<std::vector<std::string>> log;
     auto note = [&](std::string what) {
         auto at = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now()).count();
         log.withValue([&](auto& v) { v.push_back(what + "@" + std::to_string(at)); });
     };
-    WorkerPool::shared().submit([&] {
+    workers.submit([&] {
         clock->sleep(1s);
         note("a1");
         clock->sleep(1s);
         note("a2");
     });
-    WorkerPool::shared().submit([&] {
+    workers.submit([&] {
         clock->sleep(1500ms);
         note("b");
     });
@@ -176,10 +178,11 @@ TEST(TestClock, WakesInDeadlineOrderAndLetsEachSleeperReachItsNextSleep) {
 }
 
 TEST(TestClock, CancellationWakesASleeperWithFalse) {
+    WorkerPool workers;
     auto clock = std::make_shared<TestClock>();
     CancellationToken token;
     std::atomic<int> result{-1};
-    WorkerPool::shared().submit([&] { result = clock->sleep(1h, token) ? 1 : 0; });
+    workers.submit([&] { result = clock->sleep(1h, token) ? 1 : 0; });
     ASSERT_TRUE(detail::TaskTracker::waitUntilQuiescent(2s));
     EXPECT_EQ(clock->sleeperCount(), 1u);
     token.cancel();
@@ -205,33 +208,78 @@ TEST(LiveClock, CancelledSleepReturnsFalseAndPassedDeadlineReturnsAtOnce) {
 // The quit of the app: a live-clock timer still pending (an idle release minutes away) must not hold
 // the settling up. With and without a token of its own, the sleep wakes cancelled.
 TEST(WorkerPool, EndingAllWakesPendingLiveTimersAtOnce) {
+    WorkerPool workers;
     auto clock = std::make_shared<LiveClock>();
     std::atomic<int> woken{0};
     CancellationToken own;
-    WorkerPool::shared().submit([&, clock] { woken += clock->sleep(180s, own) ? 10 : 1; }, own);
-    WorkerPool::shared().submit([&, clock] { woken += clock->sleep(180s) ? 10 : 1; });
+    workers.submit([&, clock] { woken += clock->sleep(180s, own) ? 10 : 1; }, own);
+    workers.submit([&, clock] { woken += clock->sleep(180s) ? 10 : 1; });
     // Real time only as a deadline: the timers are minutes away, so settling at all means they woke.
-    EXPECT_TRUE(WorkerPool::shared().endAll(10s));
+    EXPECT_TRUE(workers.endAll(10s));
     EXPECT_EQ(woken.load(), 2);
     // Later work is not cancelled.
     std::atomic<bool> ran{false};
-    WorkerPool::shared().submit([&] { ran = !currentCancellation().isCancelled(); });
+    workers.submit([&] { ran = !currentCancellation().isCancelled(); });
     ASSERT_TRUE(detail::TaskTracker::waitUntilQuiescent(10s));
     EXPECT_TRUE(ran.load());
 }
 
 TEST(WorkerPool, GrowsSoBlockedTasksNeverStarveEachOther) {
+    WorkerPool workers;
     // Each task waits until all of them have started: only a pool that grows can finish.
     constexpr int tasks = 24;
     std::latch allStarted(tasks);
     std::atomic<int> finished{0};
     for (int i = 0; i < tasks; ++i)
-        WorkerPool::shared().submit([&] {
+        workers.submit([&] {
             allStarted.arrive_and_wait();
             ++finished;
         });
     ASSERT_TRUE(detail::TaskTracker::waitUntilQuiescent(10s));
     EXPECT_EQ(finished.load(), tasks);
+}
+
+// The pool can go while its tasks still run (a store's last holder may drop it on a worker):
+// what was submitted still runs to its end.
+TEST(WorkerPool, TasksSubmittedBeforeThePoolEndsStillRun) {
+    constexpr int tasks = 3;
+    std::latch release(1);
+    std::atomic<int> ran{0};
+    {
+        WorkerPool workers;
+        for (int i = 0; i < tasks; ++i)
+            workers.submit([&] {
+                release.wait();
+                ++ran;
+            });
+    }
+    release.count_down();
+    ASSERT_TRUE(detail::TaskTracker::waitUntilQuiescent(10s));
+    EXPECT_EQ(ran.load(), tasks);
+}
+
+// A store runs its effects on the pool its dependency values hold, so the pool the app built and
+// installed is the one whose end cancels them; another pool's end leaves them alone.
+TEST(WorkerPool, AStoreRunsItsEffectsOnThePoolOfItsValues) {
+    auto clock = std::make_shared<TestClock>();
+    auto installed = std::make_shared<WorkerPool>();
+    WorkerPool other;
+    auto queue = std::make_shared<ManualMainQueue>();
+    auto store = withDependencies(
+        [&](DependencyValues& d) {
+            d.set<Clock>(clock);
+            d.set<WorkerPool>(installed);
+        },
+        [&] { return std::make_unique<Store<fixtures::TimerFeature>>(fixtures::TimerFeature::State{}, queue); });
+    store->send(fixtures::TimerFeature::Start{});
+    ASSERT_TRUE(detail::TaskTracker::waitUntilQuiescent(2s));
+    ASSERT_EQ(clock->sleeperCount(), 1u);
+    EXPECT_TRUE(other.endAll(2s));
+    EXPECT_EQ(clock->sleeperCount(), 1u);
+    EXPECT_TRUE(installed->endAll(2s));
+    EXPECT_EQ(clock->sleeperCount(), 0u);
+    queue->runUntilIdle();
+    EXPECT_EQ(store->state().ticks, 0);  // a cancelled effect's send is dropped
 }
 
 TEST(Store, SendsFromManyEffectsAllArriveOnTheMainThread) {

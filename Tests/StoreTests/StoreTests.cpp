@@ -320,11 +320,12 @@ TEST(Dependencies, OverrideInForceAtStoreCreationReachesAnEffectThatRunsLater) {
 }
 
 TEST(Dependencies, OverrideReachesPoolWorkSubmittedInsideTheScope) {
+    WorkerPool workers;
     LockIsolated<int> seen(0);
     std::atomic<bool> done{false};
     withDependencies([](DependencyValues& d) { d.set<NumberClient>({[] { return 7; }}); },
                      [&] {
-                         WorkerPool::shared().submit([&] {
+                         workers.submit([&] {
                              seen.setValue(dependency<NumberClient>().fetch());
                              done = true;
                          });

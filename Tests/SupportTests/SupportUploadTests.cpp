@@ -268,8 +268,8 @@ TEST_F(SupportUploadOverHttps, ACancelledSendStopsWhileTheServerIsSilent)
     const auto uploader = CrashReportUploader::live(hostAt("/hang"), watching);
     std::promise<bool> outcome;
     const auto started = std::chrono::steady_clock::now();
-    WorkerPool::shared().submit([&] { outcome.set_value(uploader.send(summary(1), std::nullopt, std::nullopt)); },
-                                token);
+    WorkerPool workers;
+    workers.submit([&] { outcome.set_value(uploader.send(summary(1), std::nullopt, std::nullopt)); }, token);
     EXPECT_FALSE(outcome.get_future().get());
     EXPECT_TRUE(token.isCancelled());
     EXPECT_LT(std::chrono::steady_clock::now() - started, CrashReportUploader::timeout) << "it did not wait it out";

@@ -1,11 +1,14 @@
 #include "FakeDictateButtonRoot.hpp"
 #include "Offscreen.hpp"
 
+#include "OrvaneCore/UI/DictateButton/DesktopDictateButton.hpp"
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/MenuBarHint/MenuBarHintBubble.hpp"
 #include "OrvaneCore/UI/MenuBarHint/MenuBarHintView.hpp"
+#include "OrvaneCore/UI/MenuBarHint/MenuBarHintWindow.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Offscreen.hpp"
 
 #include <gtest/gtest.h>
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 
@@ -62,6 +62,27 @@ TEST(StatusIcon, DrawsEachStatusAsATintedTemplate)
     EXPECT_EQ(testing::alphaAt(degraded, 25, 8), 255);  // the disc beside it
     EXPECT_EQ(testing::alphaAt(degraded, 21, 7), 0);    // the clear ring
     EXPECT_EQ(testing::alphaAt(degraded, 14, 22), 255); // the smaller glyph's middle bar, lower left
+}
+
+// The tray icon is tinted from the appearance: on a panel of either scheme every status reads.
+TEST(StatusIcon, ReadsOnAPanelOfEitherScheme)
+{
+    testing::offscreenApp();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QColor panel = testing::windowBase(scheme);
+        const QColor tint = toQColor(MenuBarMenu::iconTint(scheme));
+        QImage sheet(3 * 40, 40, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(panel);
+        QPainter painter(&sheet);
+        int column = 0;
+        for (auto status : {Status::idle, Status::listening, Status::degraded})
+            painter.drawImage(column++ * 40 + 2, 2, statusIconImage(status, 36, tint));
+        painter.end();
+        testing::saveArtefact(sheet, scheme == ColorScheme::dark ? "tray-icons-dark" : "tray-icons-light");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE(testing::strongestContrast(sheet, QRect(i * 40 + 2, 2, 36, 36), panel), 7)
+                << (scheme == ColorScheme::dark ? "dark " : "light ") << i;
+    }
 }
 
 TEST(MainWindow, TakesItsBaseColourAndDefaultSize)

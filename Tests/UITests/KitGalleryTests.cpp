@@ -2,11 +2,17 @@
 
 #include "OrvaneCore/Presentation/HalvickMarkGeometry.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/CardSurface.hpp"
+#include "OrvaneCore/UI/Kit/HalvickMark.hpp"
+#include "OrvaneCore/UI/Kit/InsetPanel.hpp"
+#include "OrvaneCore/UI/Kit/KeyChip.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/RowList.hpp"
+#include "OrvaneCore/UI/Kit/SectionHero.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
+#include "OrvaneCore/UI/Kit/SectionTabs.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,10 +5,10 @@
 
 #include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/CardSurface.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,24 @@ TEST_F(NativeControls, DesktopControlsFollowTheSchemeAndItsLiveChangeBothWays)
         expectDrawnFor(gallery, second, QString("native-controls-%1-to-%2").arg(nameOf(first).c_str(), nameOf(second).c_str()));
         Appearance::setOverride(first);
         expectDrawnFor(gallery, first, QString("native-controls-%1-and-back").arg(nameOf(first).c_str()));
+    }
+}
+
+// A picker sized to its items shows the longest of them whole, whatever letter it ends in.
+TEST_F(NativeControls, APickerSizedToItsItemsShowsTheLongestWhole)
+{
+    for (const char* longest : {"Keep it literal", "Yeti Stereo Microphone", "Hold right Alt", "Write it out"}) {
+        QComboBox picker;
+        picker.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        picker.addItems({"Auto", QString::fromUtf8(longest)});
+        picker.setCurrentIndex(1);
+        picker.resize(picker.sizeHint());
+        QStyleOptionComboBox option;
+        option.initFrom(&picker);
+        option.rect = picker.rect();
+        const QRect field = picker.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &picker);
+        // The label is drawn 1 point in from each side of the field.
+        EXPECT_GE(field.width() - 2, picker.fontMetrics().horizontalAdvance(QString::fromUtf8(longest))) << longest;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/Presentation/ControlLooks.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
+#include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 
@@ -27,8 +29,10 @@ void offscreenApp()
     static char name[] = "UITests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv); // kept for the whole test run
-    // The views are drawn as the app draws them: in the kit's style, palette and type.
+    // The views are drawn as the app draws them: in the kit's style, palette and type, with its icon
+    // (the About card shows it).
     kit::installStyle();
+    QApplication::setWindowIcon(statusIcon(MenuBarMenu::Status::listening, toQColor(OrvaneBrand::accent)));
 }
 
 QImage render(QWidget* widget)

@@ -1,12 +1,14 @@
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
-#include "OrvaneCore/UI/Onboarding/SetupComponents.hpp"
+#include "OrvaneCore/UI/Onboarding/LevelMeter.hpp"
+#include "OrvaneCore/UI/Onboarding/ProofField.hpp"
+#include "OrvaneCore/UI/Onboarding/SamplePreview.hpp"
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include <sstream>
 
@@ -172,6 +174,32 @@ TEST(OnboardingRoute, EveryPageInLightAndDark)
                 << page.name << " " << testing::describe(image.pixelColor(8, 700));
             EXPECT_TRUE(testing::near(image.pixelColor(1170, 740), kit::color(P::stage(scheme)), 2))
                 << page.name << " " << testing::describe(image.pixelColor(1170, 740));
+        }
+    }
+}
+
+// The setup on screen when the appearance changes is drawn in the new scheme at once: panel, stage and the
+// texts on each.
+TEST(OnboardingRoute, EveryPageFollowsALiveSwitchBothWays)
+{
+    const std::vector<std::string_view> saved{"location-temporary", "microphone-unchecked", "accessibility", "mic-check"};
+    for (const auto& page : pages()) {
+        for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+            const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+            const QString direction = first == ColorScheme::dark ? "dark-to-light" : "light-to-dark";
+            auto r = showRoute(page.state(), first);
+            Appearance::setOverride(second);
+            QApplication::processEvents();
+            const QImage image = shot(*r);
+            if (std::find(saved.begin(), saved.end(), page.name) != saved.end())
+                testing::saveArtefact(image, QString("onboarding-%1-%2.png").arg(page.name, direction));
+            const QColor panel = kit::color(P::panel(second));
+            const QColor stage = kit::color(P::stage(second));
+            EXPECT_TRUE(testing::near(image.pixelColor(8, 700), panel, 2)) << page.name << " " << direction.toStdString();
+            EXPECT_TRUE(testing::near(image.pixelColor(1170, 740), stage, 2)) << page.name << " " << direction.toStdString();
+            // The panel's title and steps read on it.
+            const QRect column(0, 0, int(P::leftColumnWidth) - 20, 700);
+            EXPECT_GE(testing::strongestContrast(image, column, panel), 4.5) << page.name << " " << direction.toStdString();
         }
     }
 }

@@ -3,7 +3,7 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 
 #include <gtest/gtest.h>
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
 #include "OrvaneCore/UI/Overlay/RecordingOverlayPanel.hpp"
@@ -80,6 +80,35 @@ TEST(RecordingOverlayPanel, DrawsEveryPhaseInLightAndDark)
             EXPECT_LE(image.height(), 20 + 22 + 3 * 18);
         }
     }
+}
+
+// The shell redraws the overlay when the appearance changes while it is up: capsule and text both change
+// scheme, and the text keeps the kit's typeface.
+TEST(RecordingOverlayPanel, FollowsALiveSwitchBothWaysInTheKitsType)
+{
+    testing::offscreenApp();
+    for (const bool firstDark : {true, false}) {
+        const QString direction = firstDark ? "dark-to-light" : "light-to-dark";
+        SCOPED_TRACE(direction.toStdString());
+        RecordingOverlayPanel panel;
+        panel.setDark(firstDark);
+        panel.setContent(O::content(Phase::listening("git commit dash m fix the overlay"), std::nullopt));
+        const QImage before = onBackdrop(renderPanel(panel, 1000.25), firstDark);
+        panel.setDark(!firstDark);
+        const QImage after = onBackdrop(renderPanel(panel, 1000.25), !firstDark);
+        testing::saveArtefact(after, QString("overlay-%1").arg(direction));
+        for (const auto& [image, dark] : {std::pair{before, firstDark}, std::pair{after, !firstDark}}) {
+            // Inside the capsule's right padding, and the words beside the waveform, on the backdrop.
+            const QColor material =
+                testing::over(O::palette(dark, true).material, dark ? QColor(28, 30, 36) : QColor(250, 250, 252));
+            EXPECT_TRUE(testing::near(image.pixelColor(image.width() - 20 - 10 - 6, image.height() / 2), material, 4))
+                << dark << " " << testing::describe(image.pixelColor(image.width() - 20 - 10 - 6, image.height() / 2));
+            const int textLeft = 20 + 10 + int(O::paddingX) + 34 + 10;
+            const QRect text(textLeft, 20 + 10, image.width() - 20 - 10 - int(O::paddingX) - textLeft, image.height() - 60);
+            EXPECT_GE(testing::strongestContrast(image, text, material), 3) << dark;
+        }
+    }
+    EXPECT_EQ(kit::font({O::fontSize}).family(), "Inter");
 }
 
 TEST(RecordingOverlayPanel, WaveformBarsRiseInTheAccentColour)
@@ -175,10 +204,12 @@ TEST(TrayMenu, FollowsTheSchemeAndABlockedStepSaysWhatToDo)
         EXPECT_TRUE(testing::near(image.pixelColor(image.width() - 6, image.height() / 2), surface, 4))
             << testing::describe(image.pixelColor(image.width() - 6, image.height() / 2));
         // Every enabled item reads on the menu.
-        for (QAction* action : menu.actions())
-            if (action->isEnabled() && !action->isSeparator())
+        for (QAction* action : menu.actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
                 EXPECT_GE(testing::strongestContrast(image, menu.actionGeometry(action), surface), 4.5)
                     << action->text().toStdString();
+            }
+        }
         const auto actions = menu.actions();
         ASSERT_GE(actions.size(), 2);
         EXPECT_EQ(actions[0]->text(), "Microphone access is blocked on this computer");

@@ -2,11 +2,13 @@
 
 #include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/KitButton.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
-#include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/Pages/MainWindowView.hpp"
+#include "OrvaneCore/UI/Pages/ScratchpadSection.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "Store/Dependencies.hpp"
 #include "Store/MainQueue.hpp"
@@ -64,13 +66,14 @@ AppFeature::State lived()
                                  TextRule{uuid(3), TextRule::Kind::transform, "post gress", "Postgres", true},
                                  TextRule{uuid(4), TextRule::Kind::transform, "Kubernetes", "Kubernetes", true},
                                  TextRule{uuid(5), TextRule::Kind::transform, "or vain", "Orvane", false}}};
-    state.styleRules = StyleRules{}.setting(StyleRules::Style::code, "org.gnome.Terminal")
-                           .setting(StyleRules::Style::prose, "thunderbird");
+    state.settings.settings.styleRules = StyleRules{}
+                                             .setting(StyleRules::Style::code, "org.gnome.Terminal")
+                                             .setting(StyleRules::Style::prose, "thunderbird");
     state.dictation.target = TargetApp{"firefox", "Firefox"};
-    state.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
+    state.scratchpad.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
                               ScratchpadNote(uuid(11), "Talk for Thursday\nopen with the demo, then the numbers",
                                              now.addingSeconds(-86400))};
-    state.openNote = uuid(10);
+    state.scratchpad.openNote = uuid(10);
     state.permissions.capture.microphone = CaptureAuthorization::Status::granted;
     state.permissions.capture.speech = CaptureAuthorization::Status::granted;
     state.permissions.accessibilityTrusted = false;
@@ -204,12 +207,12 @@ TEST_F(PagesView, SidebarSelectsOnePageAndTheScratchpadCountsAsFocusedWhileShown
     QTest::mouseClick(view.sidebarButton(Section::scratchpad), Qt::LeftButton);
     settle();
     EXPECT_EQ(view.section(), Section::scratchpad);
-    EXPECT_TRUE(store->state().scratchpadIsFocused);
+    EXPECT_TRUE(store->state().scratchpad.isFocused);
     for (const auto& entry : MainWindowPages::sections())
         EXPECT_EQ(view.sidebarButton(entry.section)->property("selected").toBool(), entry.section == Section::scratchpad);
     QTest::mouseClick(view.sidebarButton(Section::agent), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(store->state().scratchpadIsFocused);
+    EXPECT_FALSE(store->state().scratchpad.isFocused);
     QTest::mouseClick(view.settingsButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(store->state().showingSettings);
@@ -345,14 +348,14 @@ TEST_F(PagesView, TypedNoteTextReachesTheRootAtOnceAndKeepsTheCursor)
     pad->editor()->moveCursor(QTextCursor::End);
     QTest::keyClick(pad->editor(), Qt::Key_Return);
     QTest::keyClicks(pad->editor(), "bread");
-    EXPECT_EQ(store->state().scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread"); // before any redraw
+    EXPECT_EQ(store->state().scratchpad.scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread"); // before any redraw
     settle();
     view.refreshNow();
     QTest::keyClicks(pad->editor(), "!");
-    EXPECT_EQ(store->state().scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread!");
-    EXPECT_TRUE(store->state().scratchpadSavePending);
+    EXPECT_EQ(store->state().scratchpad.scratchpad.notes.front().body, "Groceries\noat milk\ncoffee\nbread!");
+    EXPECT_TRUE(store->state().scratchpad.savePending);
     view.setSection(Section::home); // leaving the page writes the note
-    EXPECT_FALSE(store->state().scratchpadSavePending);
+    EXPECT_FALSE(store->state().scratchpad.savePending);
 }
 
 TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
@@ -402,6 +405,51 @@ TEST_F(PagesView, TheComposerAddsASnippetFromTheKeyboard)
     EXPECT_EQ(rules[0].trigger, "sig");
     EXPECT_EQ(rules[0].replacement, "Best,\nAna");
   }
+}
+
+// The composer open over the window when the appearance changes: its card, its fields and the typed text all
+// take the new scheme, and so does the no-tray notice above the pages.
+TEST_F(PagesView, TheOpenComposerAndTheNoticeFollowALiveSwitchBothWays)
+{
+    for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+        const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+        const QString direction = first == ColorScheme::dark ? "dark-to-light" : "light-to-dark";
+        Appearance::setOverride(first);
+        auto store = makeStore(lived());
+        MainWindow window;
+        auto* view = new MainWindowView(*store);
+        window.setPages(view);
+        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window.");
+        window.resize(1100, 760);
+        window.show();
+        view->setSection(Section::snippets);
+        settle();
+        KitButton* add = nullptr;
+        for (auto* button : view->page()->findChildren<KitButton*>())
+            if (button->text() == "Add new" || button->accessibleName() == "Add new")
+                add = button;
+        ASSERT_NE(add, nullptr);
+        add->click();
+        auto* composer = window.findChild<QWidget*>("ruleComposer");
+        ASSERT_NE(composer, nullptr);
+        auto* trigger = composer->findChild<QLineEdit*>();
+        QTest::keyClicks(trigger, "sig");
+        for (const ColorScheme scheme : {second, first}) {
+            Appearance::setOverride(scheme);
+            settle();
+            const QImage shot = testing::render(&window);
+            if (scheme == second)
+                testing::saveArtefact(shot, QString("composer-%1").arg(direction));
+            const QColor card = kit::color(OrvaneTheme::cardFill(scheme));
+            const QRect area = testing::areaIn(composer, &window);
+            EXPECT_TRUE(testing::near(shot.pixelColor(area.left() + 10, area.center().y()), card, 4))
+                << testing::describe(shot.pixelColor(area.left() + 10, area.center().y()));
+            const QRect field = testing::areaIn(trigger, &window);
+            EXPECT_GE(testing::strongestContrast(shot, field.adjusted(4, 4, -4, -4), shot.pixelColor(field.right() - 6, field.center().y())), 4.5);
+            const QRect bar = testing::areaIn(window.noticeBar(), &window);
+            EXPECT_GE(testing::strongestContrast(shot, bar.adjusted(40, 14, -20, -4), kit::color(OrvaneTheme::insetFill(scheme))), 4.5);
+        }
+    }
 }
 
 TEST(MainWindowRoute, TheSetupRouteStandsInForThePagesUntilCleared)

@@ -1,7 +1,7 @@
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/Presentation/SettingsPresentation.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsView.hpp"
 #include "Store/MainQueue.hpp"
 #include "Store/TestContext.hpp"
 

@@ -2,8 +2,11 @@
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
+#include "OrvaneCore/UI/Settings/SettingsView.hpp"
+#include "OrvaneCore/UI/Settings/ShortcutCard.hpp"
 #include "CaptureKit/CaptureClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
 #include "Store/MainQueue.hpp"
@@ -12,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -267,6 +271,21 @@ TEST_F(SettingsFixture, theShortcutCardShowsPresetsAndCustomOpensTheRecorder)
         EXPECT_EQ(store.state().settings.hotkeyBinding, HotkeyBinding::rightOptionHold); // nothing written yet
         image = shoot(&frame, scheme, {560, 460});
         testing::saveArtefact(image, QString("shortcut-card-recording-%1.png").arg(schemeName(scheme)));
+
+        // A letter alone is refused: the reason shows behind the kit's triangle, not a text glyph.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38 /* X keycode of A */, 0, 0, "a");
+        QApplication::sendEvent(card->recorder()->keyButton(), &press);
+        image = shoot(&frame, scheme, {560, 480});
+        testing::saveArtefact(image, QString("shortcut-card-refused-%1.png").arg(schemeName(scheme)));
+        const auto texts = testing::widgetsOf<KitText>(card->recorder());
+        const auto reason = std::find_if(texts.begin(), texts.end(),
+                                         [](KitText* t) { return t->text().contains("Add Ctrl, Alt, Shift or Super"); });
+        ASSERT_NE(reason, texts.end());
+        EXPECT_TRUE((*reason)->isVisibleTo(&frame));
+        EXPECT_TRUE((*reason)->text().front().isLetter()) << (*reason)->text().toStdString();
+        const auto symbols = testing::widgetsOf<kit::SymbolView>(card->recorder());
+        ASSERT_EQ(symbols.size(), 1u);
+        EXPECT_TRUE(symbols.front()->isVisibleTo(&frame));
     }
 }
 

@@ -10,11 +10,13 @@
 #include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
+#include "OrvaneCore/UI/Kit/Spinner.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/RootSheets.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 #include "CaptureKit/CaptureClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
@@ -35,7 +37,7 @@
 namespace orvane::testing {
 namespace {
 
-using Send = AppFeature::CrashSendState;
+using Send = SendState;
 
 // Types text as keys, line breaks as Return.
 void type(QWidget* widget, const QString& text)
@@ -171,11 +173,11 @@ TEST_F(SupportSheets, CrashNoticeShowsEachLaunchOutcomeAndSendState)
         SCOPED_TRACE(form.name);
         auto state = AppFeature::initialState();
         if (form.stage)
-            state.lastCrash = CrashSentinel{*form.stage, Date{}, "1.4"};
+            state.crashNotice.lastCrash = CrashSentinel{*form.stage, Date{}, "1.4"};
         if (form.withReport)
-            state.crashReport = report(form.send == Send::failed ? 30 : 4);
-        state.crashSend = form.send;
-        state.crashNote = form.send == Send::failed ? "I had just stopped a long dictation into the terminal." : "";
+            state.crashNotice.report = report(form.send == Send::failed ? 30 : 4);
+        state.crashNotice.send = form.send;
+        state.crashNotice.note = form.send == Send::failed ? "I had just stopped a long dictation into the terminal." : "";
         auto& store = makeStore(state);
         QWidget host;
         host.resize(860, 760);
@@ -205,7 +207,7 @@ TEST_F(SupportSheets, CrashNoticeShowsEachLaunchOutcomeAndSendState)
 TEST_F(SupportSheets, CrashNoteSendsEveryEditAndGrowsFromTwoToFourLines)
 {
     auto state = AppFeature::initialState();
-    state.crashReport = report();
+    state.crashNotice.report = report();
     auto& store = makeStore(state);
     CrashNoticeView notice(store, [](const std::string&) {});
     notice.show();
@@ -213,18 +215,18 @@ TEST_F(SupportSheets, CrashNoteSendsEveryEditAndGrowsFromTwoToFourLines)
     const int twoLines = note->height();
     QTest::keyClicks(note, "a");
     settle();
-    EXPECT_EQ(store.state().crashNote, "a");
+    EXPECT_EQ(store.state().crashNotice.note, "a");
     EXPECT_EQ(note->height(), twoLines);
     type(note, "\nb\nc\nd\ne\nf");
     settle();
-    EXPECT_EQ(store.state().crashNote, "a\nb\nc\nd\ne\nf");
+    EXPECT_EQ(store.state().crashNotice.note, "a\nb\nc\nd\ne\nf");
     const int fourLines = note->height();
     EXPECT_GT(fourLines, twoLines);
     type(note, "\ng\nh");
     settle();
     EXPECT_EQ(note->height(), fourLines);
     // The field shows the root's note, not a text of its own.
-    store.send(AppFeature::CrashNoteChanged{"from the root"});
+    store.send(AppFeature::CrashNotice{CrashNoticeFeature::NoteChanged{"from the root"}});
     settle();
     EXPECT_EQ(note->toPlainText(), "from the root");
 }
@@ -232,8 +234,8 @@ TEST_F(SupportSheets, CrashNoteSendsEveryEditAndGrowsFromTwoToFourLines)
 TEST_F(SupportSheets, SendingShowsTheSpinnerUntilTheAnswerAndAFailureOffersMail)
 {
     auto state = AppFeature::initialState();
-    state.crashReport = report();
-    state.lastCrash = CrashSentinel{CrashSentinel::Stage::cleanup, Date{}, "1.4"};
+    state.crashNotice.report = report();
+    state.crashNotice.lastCrash = CrashSentinel{CrashSentinel::Stage::cleanup, Date{}, "1.4"};
     auto& store = makeStore(state);
     std::vector<std::string> revealed;
     CrashNoticeView notice(store, [&](const std::string& path) { revealed.push_back(path); });
@@ -241,16 +243,16 @@ TEST_F(SupportSheets, SendingShowsTheSpinnerUntilTheAnswerAndAFailureOffersMail)
 
     button(notice.buttons(), "Show the file")->click();
     EXPECT_EQ(revealed, std::vector<std::string>{report().path.string()});
-    EXPECT_EQ(store.state().crashSend, Send::idle);
+    EXPECT_EQ(store.state().crashNotice.send, Send::idle);
 
     button(notice.buttons(), "Send report")->click();
     ASSERT_TRUE(settle([&] { return titles(notice.buttons()).size() == 2; }));
-    EXPECT_EQ(store.state().crashSend, Send::sending);
+    EXPECT_EQ(store.state().crashNotice.send, Send::sending);
     EXPECT_EQ(titles(notice.buttons()), (std::vector<std::string>{"Show the file", "Sending… (disabled)"}));
     EXPECT_TRUE(notice.spinner()->isVisibleTo(&notice));
 
     uploads_.crash.set_value(false);
-    ASSERT_TRUE(settle([&] { return store.state().crashSend == Send::failed && notice.failureLine()->isVisibleTo(&notice); }));
+    ASSERT_TRUE(settle([&] { return store.state().crashNotice.send == Send::failed && notice.failureLine()->isVisibleTo(&notice); }));
     EXPECT_EQ(titles(notice.buttons()), (std::vector<std::string>{"Show the file", "Not now", "Email it", "Try again"}));
     EXPECT_FALSE(notice.spinner()->isVisibleTo(&notice));
 }
@@ -275,9 +277,9 @@ TEST_F(SupportSheets, FeedbackSheetShowsFormFailureAndThanks)
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         auto state = AppFeature::initialState();
-        state.showingFeedback = true;
-        state.feedback = form.feedback;
-        state.feedbackSend = form.send;
+        state.feedback.showing = true;
+        state.feedback.form = form.feedback;
+        state.feedback.send = form.send;
         auto& store = makeStore(state);
         QWidget host;
         host.resize(860, 640);
@@ -310,8 +312,8 @@ TEST_F(SupportSheets, FeedbackSheetShowsFormFailureAndThanks)
 TEST_F(SupportSheets, FeedbackWithoutAnAddressSaysWhereToWriteInsteadOfAForm)
 {
     auto state = AppFeature::initialState();
-    state.showingFeedback = true;
-    state.feedbackHasAddress = false;
+    state.feedback.showing = true;
+    state.feedback.hasAddress = false;
     auto& store = makeStore(state);
     QWidget host;
     host.resize(860, 640);
@@ -326,13 +328,13 @@ TEST_F(SupportSheets, FeedbackWithoutAnAddressSaysWhereToWriteInsteadOfAForm)
     }
     button(sheets.feedbackSheet().buttons(), "Close")->click();
     settle();
-    EXPECT_FALSE(store.state().showingFeedback);
+    EXPECT_FALSE(store.state().feedback.showing);
 }
 
 TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)
 {
     auto state = AppFeature::initialState();
-    state.showingFeedback = true;
+    state.feedback.showing = true;
     auto& store = makeStore(state);
     QWidget host;
     host.resize(860, 640);
@@ -344,7 +346,7 @@ TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)
 
     QTest::keyClicks(sheet.messageEditor(), " ");
     settle();
-    EXPECT_EQ(store.state().feedback.message, " ");
+    EXPECT_EQ(store.state().feedback.form.message, " ");
     EXPECT_FALSE(sheet.placeholder()->isVisibleTo(&sheet));
     EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Cancel", "Send (disabled)"}));
 
@@ -352,16 +354,16 @@ TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)
     QTest::keyClicks(sheet.replyToField(), " me@example.com");
     QTest::mouseClick(sheet.kindPicker(), Qt::LeftButton, {}, sheet.kindPicker()->segmentRect(2).center().toPoint());
     settle();
-    EXPECT_EQ(store.state().feedback,
+    EXPECT_EQ(store.state().feedback.form,
               (FeedbackSubmission{FeedbackSubmission::Kind::praise, " More languages", " me@example.com"}));
     EXPECT_EQ(sheet.kindPicker()->selected(), 2);
 
     // A click on the veil closes the sheet and the next opening is empty.
     QTest::mouseClick(sheets.feedbackBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     settle([&] { return !sheets.feedbackBackdrop()->isVisibleTo(&host); });
-    EXPECT_FALSE(store.state().showingFeedback);
-    EXPECT_EQ(store.state().feedback, FeedbackSubmission{});
-    store.send(AppFeature::SetShowingFeedback{true});
+    EXPECT_FALSE(store.state().feedback.showing);
+    EXPECT_EQ(store.state().feedback.form, FeedbackSubmission{});
+    store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}});
     settle([&] { return sheets.feedbackBackdrop()->isVisibleTo(&host); });
     EXPECT_TRUE(sheet.messageEditor()->toPlainText().isEmpty());
     EXPECT_TRUE(sheet.placeholder()->isVisibleTo(&sheet));
@@ -369,14 +371,14 @@ TEST_F(SupportSheets, FeedbackEditsCarryTheWholeDraftAndClosingDiscardsIt)
 
     sheet.closeSymbol()->click();
     settle();
-    EXPECT_FALSE(store.state().showingFeedback);
+    EXPECT_FALSE(store.state().feedback.showing);
 }
 
 TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
 {
     auto state = AppFeature::initialState();
-    state.showingFeedback = true;
-    state.feedback.message = "It stops.";
+    state.feedback.showing = true;
+    state.feedback.form.message = "It stops.";
     auto& store = makeStore(state);
     FeedbackSheetView sheet(store);
     sheet.show();
@@ -384,28 +386,31 @@ TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
     ASSERT_TRUE(settle([&] { return titles(sheet.buttons()) == std::vector<std::string>{"Cancel", "Sending… (disabled)"}; }));
     uploads_.feedback.set_value(false);
     ASSERT_TRUE(settle([&] { return sheet.failureLine()->isVisibleTo(&sheet); }));
-    EXPECT_EQ(store.state().feedbackSend, Send::failed);
+    EXPECT_EQ(store.state().feedback.send, Send::failed);
     QTest::keyClicks(sheet.messageEditor(), "!");
     ASSERT_TRUE(settle([&] { return !sheet.failureLine()->isVisibleTo(&sheet); }));
-    EXPECT_EQ(store.state().feedbackSend, Send::idle);
+    EXPECT_EQ(store.state().feedback.send, Send::idle);
     EXPECT_EQ(titles(sheet.buttons()), (std::vector<std::string>{"Cancel", "Send"}));
 }
 
 // Each veil is black at its own fixed strength in both appearances: the crash notice's a little
-// deeper than the feedback sheet's.
+// deeper than the sheets the user opened.
 TEST_F(SupportSheets, EachVeilDimsTheWindowByItsOwnAmountInLightAndDark)
 {
+    enum class Sheet { feedback, settings, crash };
     struct Case {
         const char* name;
-        bool crash;
+        Sheet sheet;
         double opacity;
     };
-    for (const Case c : {Case{"feedback-veil", false, 0.28}, Case{"crash-veil", true, 0.32}}) {
+    for (const Case c : {Case{"feedback-veil", Sheet::feedback, 0.28}, Case{"settings-veil", Sheet::settings, 0.28},
+                         Case{"crash-veil", Sheet::crash, 0.32}}) {
         SCOPED_TRACE(c.name);
         auto state = AppFeature::initialState();
-        state.showingFeedback = !c.crash;
-        if (c.crash)
-            state.crashReport = report();
+        state.feedback.showing = c.sheet == Sheet::feedback;
+        state.showingSettings = c.sheet == Sheet::settings;
+        if (c.sheet == Sheet::crash)
+            state.crashNotice.report = report();
         auto& store = makeStore(state);
         QWidget host;
         host.resize(860, 760);
@@ -420,11 +425,43 @@ TEST_F(SupportSheets, EachVeilDimsTheWindowByItsOwnAmountInLightAndDark)
     }
 }
 
+// The crash notice and the feedback sheet open when the appearance changes: each card, and the words on it,
+// take the new scheme at once, in both directions.
+TEST_F(SupportSheets, TheCrashNoticeAndTheFeedbackSheetFollowALiveSwitchBothWays)
+{
+    for (const bool crash : {true, false}) {
+        for (const ColorScheme first : {ColorScheme::dark, ColorScheme::light}) {
+            const ColorScheme second = first == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+            const QString name = QString("%1-%2").arg(crash ? "crash-notice" : "feedback",
+                                                      first == ColorScheme::dark ? "dark-to-light" : "light-to-dark");
+            SCOPED_TRACE(name.toStdString());
+            auto state = AppFeature::initialState();
+            state.feedback.showing = !crash;
+            state.feedback.form = {FeedbackSubmission::Kind::problem, "The key stops working after the laptop wakes up.", ""};
+            if (crash)
+                state.crashNotice.report = report();
+            auto& store = makeStore(state);
+            QWidget host;
+            host.resize(860, 760);
+            RootSheets sheets(store, &host, [](const std::string&) {});
+            host.show();
+            shoot(host, first, name + "-before");
+            const QImage image = shoot(host, second, name);
+            const QRect card = crash ? sheets.crashNotice().geometry() : sheets.feedbackSheet().geometry();
+            const QColor fill = kit::color(OrvaneTheme::cardFill(second));
+            EXPECT_TRUE(near(image.pixelColor(card.left() + 8, card.center().y()), fill, 4))
+                << describe(image.pixelColor(card.left() + 8, card.center().y()));
+            EXPECT_GE(strongestContrast(image, card.adjusted(16, 16, -16, -card.height() / 2), fill), 4.5);
+            EXPECT_LT(image.pixelColor(4, 4).lightness(), windowBase(second).lightness());
+        }
+    }
+}
+
 TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)
 {
     auto state = AppFeature::initialState();
-    state.showingFeedback = true;
-    state.crashReport = report();
+    state.feedback.showing = true;
+    state.crashNotice.report = report();
     auto& store = makeStore(state);
     QWidget host;
     host.resize(860, 760);
@@ -440,8 +477,8 @@ TEST_F(SupportSheets, CrashNoticeLiesAboveTheFeedbackSheet)
     // The notice's veil takes a click without closing anything.
     QTest::mouseClick(sheets.crashBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
-    EXPECT_TRUE(store.state().crashReport);
-    EXPECT_TRUE(store.state().showingFeedback);
+    EXPECT_TRUE(store.state().crashNotice.report);
+    EXPECT_TRUE(store.state().feedback.showing);
 }
 
 TEST_F(SupportSheets, SettingsSheetLiesOverTheWindowOnItsVeilAndClosesFromIt)
@@ -487,9 +524,9 @@ TEST_F(SupportSheets, SettingsSheetLiesOverTheWindowOnItsVeilAndClosesFromIt)
 TEST_F(SupportSheets, SettingsSheetLiesBetweenTheFeedbackSheetAndTheCrashNotice)
 {
     auto state = AppFeature::initialState();
-    state.showingFeedback = true;
+    state.feedback.showing = true;
     state.showingSettings = true;
-    state.crashReport = report();
+    state.crashNotice.report = report();
     auto& store = makeStore(state);
     QWidget host;
     host.resize(1100, 760);

@@ -162,7 +162,8 @@ TEST_F(CloudCleanupOverHttps, AnAbandonedRequestIsAbortedWhileTheServerIsSilent)
     const auto client = CloudCleanupClient::live(CloudCleanupConfiguration::fixed(values), watching);
 
     std::promise<CloudCleanupResult> outcome;
-    WorkerPool::shared().submit([&] { outcome.set_value(client.clean("hello", {})); }, token);
+    WorkerPool workers;
+    workers.submit([&] { outcome.set_value(client.clean("hello", {})); }, token);
     const auto result = outcome.get_future().get();
     ASSERT_TRUE(std::holds_alternative<CloudCleanupError>(result));
     EXPECT_EQ(std::get<CloudCleanupError>(result), CloudCleanupError::transport({}));

@@ -1,10 +1,10 @@
-// Cleanup against a coding dictionary, on both roads a transcript takes through the session: the
-// full rule-based floor or the minimal cleanup (when the ladder misses its budget), each followed
-// by the passes after cleanup (phonetic repair, then inverse text normalisation) with the same
-// words as bias. Ordinary words must come through unharmed, and what recognisers make of a term
-// must become the term.
+// Cleanup against a coding dictionary, on both roads a transcript takes: the floor's full
+// rule-based cleanup, and the session's, where the minimal cleanup (of a ladder that missed its
+// budget) is followed by the cleanup pipeline with the same words as the dictation's bias. Each
+// runs the pipeline once. Ordinary words must come through unharmed, and what recognisers make of
+// a term must become the term.
 
-#include "ZuvavUde/InverseTextNormalizer.hpp"
+#include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
@@ -24,9 +24,10 @@ const Strings& codingDictionary()
     return terms;
 }
 
-std::string afterCleanup(const std::string& cleaned)
+std::string sessionCleanup(const std::string& said)
 {
-    return InverseTextNormalizer::normalize(PhoneticRepair::repair(cleaned, codingDictionary()), codingDictionary());
+    return CleanupPipeline::run(SmartCleanup::minimalCleanup(said, codingDictionary()),
+                                CleanupTerms::ofDictation(codingDictionary()));
 }
 
 TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
@@ -68,10 +69,15 @@ TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
         // Terms spelled out letter by letter.
         {"install it with n p m", "install it with npm"},
         {"call the a p i", "call the API"},
+        // Repair run again over normalised text takes a written name for a sound-alike of a term,
+        // so it must not: the extension stays, and a different identifier stays itself.
+        {"include the docker dot h header", "include the Docker.h header"},
+        {"open the git hub dot h file", "open the GitHub.h file"},
+        {"set app underscore key", "set app_key"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(afterCleanup(SmartCleanup::ruleBasedCleanup(c.said, codingDictionary())), c.written) << c.said;
-        EXPECT_EQ(afterCleanup(SmartCleanup::minimalCleanup(c.said, codingDictionary())), c.written) << c.said;
+        EXPECT_EQ(SmartCleanup::ruleBasedCleanup(c.said, codingDictionary()), c.written) << c.said;
+        EXPECT_EQ(sessionCleanup(c.said), c.written) << c.said;
     }
 }
 
@@ -94,6 +100,21 @@ TEST(DictionaryCleanup, RepairLeavesMarkedTermsAndTheirPlainWordsAlone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PhoneticRepair::repair(c.text, c.dictionary), c.expected) << c.text;
+}
+
+// A dictation prepares its terms once while they stay the same; a changed list is prepared anew, so
+// no dictation is cleaned against the terms of an earlier one.
+TEST(DictionaryCleanup, TheCacheKeepsTheLastTermsUntilTheyChange)
+{
+    const auto cache = CleanupTermsCache::keepingTheLast();
+    const auto first = cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"}));
+    EXPECT_EQ(cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"})), first);
+    EXPECT_EQ(CleanupPipeline::run("push it to get hub", *first), "push it to GitHub");
+
+    const auto changed = cache.prepare(CleanupTerms::ofDictation({"Kafka"}));
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(CleanupPipeline::run("push it to get hub", *changed), "push it to get hub");
+    EXPECT_EQ(CleanupPipeline::run("send to kafca now", *changed), "send to Kafka now");
 }
 
 } // namespace

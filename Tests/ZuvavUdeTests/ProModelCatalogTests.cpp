@@ -2,6 +2,7 @@
 #include "Base/Json.hpp"
 #include "ZuvavUde/ProModelCatalog.hpp"
 #include "ZuvavUde/ProModelCompatibility.hpp"
+#include "ZuvavUde/ProModelHardwareClient.hpp"
 #include "ZuvavUde/ProModelInstallEvent.hpp"
 #include "ZuvavUde/ProVoiceCleanupClient.hpp"
 #include "ZuvavUde/ProVoiceModelClient.hpp"

@@ -121,6 +121,9 @@ protected:
             [&](DependencyValues& values) {
                 values.set<HttpDownloader>(curlHttpDownloader(CurlHttpOptions{.caBundlePath = server_->caPath()}));
                 values.set<Clock>(std::make_shared<ImmediateClock>());
+                // A pool of the test's own, whose worker is joined when the test ends: one left
+                // to the process's end outlives the TLS library's clean-up and leaks its state.
+                values.set<WorkerPool>(std::make_shared<WorkerPool>());
                 if (swap)
                     values.set<ProModelFolderSwap>(*swap);
             },

@@ -1,7 +1,7 @@
 #include "OrvaneCore/Clients/FeedbackUploader.hpp"
 
 #include "Base/Text.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "Platform/Network/CurlHttpClient.hpp"
 
 namespace orvane {

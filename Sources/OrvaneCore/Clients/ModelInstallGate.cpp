@@ -2,13 +2,6 @@
 
 namespace orvane {
 
-ModelInstallGate& ModelInstallGate::shared()
-{
-    // Never destroyed: an install winding down on a pool thread may reach it during exit.
-    static auto* gate = new ModelInstallGate;
-    return *gate;
-}
-
 bool ModelInstallGate::acquire(const CancellationToken& token)
 {
     auto wake = token.onCancel([this] {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Model installs and the removal of the settings screens take turns, one holder at a time for the
-// whole process. The installer's per-folder locks keep two installs into one folder apart, but a
+// Model installs and the removal of the settings screens take turns, one holder at a time. The
+// settings feature reads the gate from the dependency registry, so every effect of one store
+// shares it; the app builds one for its root store. The installer's per-folder locks keep two installs into one folder apart, but a
 // removal needs more: a language pack writes two folders one after the other (the shared base,
 // then its adapter), and the removal locks the adapters' parent folder, not each adapter's own,
 // so without a turn it could delete the base under a pack that found it current, or an adapter's
@@ -9,9 +10,11 @@
 // stopped writing.
 
 #include "Store/Cancellation.hpp"
+#include "Store/Dependencies.hpp"
 #include "Store/WorkerPool.hpp"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,8 +22,6 @@ namespace orvane {
 
 class ModelInstallGate {
 public:
-    static ModelInstallGate& shared();
-
     // Waits for the turn; false, without the turn, when the token is cancelled while waiting.
     bool acquire(const CancellationToken& token);
     void release();
@@ -50,6 +51,13 @@ private:
     bool held_ = false;
     int generation_ = 0;
     std::vector<detail::TaskTracker::Waiter*> waiters_;
+};
+
+template <>
+struct DependencyKey<ModelInstallGate> {
+    using Value = std::shared_ptr<ModelInstallGate>;
+    static Value liveValue() { return std::make_shared<ModelInstallGate>(); }
+    static Value testValue() { return std::make_shared<ModelInstallGate>(); }
 };
 
 } // namespace orvane

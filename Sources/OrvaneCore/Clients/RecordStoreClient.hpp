@@ -6,6 +6,7 @@
 // The store templates encode and decode their records, so they need the whole JSON header.
 #include "Base/Json.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
+#include "OrvaneCore/Clients/SaveSequence.hpp"
 #include "OrvaneCore/Clients/SupportFolder.hpp"
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"
@@ -38,6 +39,15 @@ struct RecordStoreClient {
 
     std::function<std::optional<Record>()> load;
     std::function<void(const Record&)> save;
+    // Orders the saves that effects make from snapshots of the record: take a ticket with the
+    // snapshot, save through it. Copies of the client share it.
+    std::shared_ptr<SaveSequence> sequence = std::make_shared<SaveSequence>();
+
+    // Saves the record unless a snapshot taken later has been saved already.
+    void saveInOrder(SaveSequence::Ticket ticket, const Record& record) const
+    {
+        sequence->run(ticket, [&] { save(record); });
+    }
 
     // The live client, for readers outside the dependency registry.
     static const RecordStoreClient& live();

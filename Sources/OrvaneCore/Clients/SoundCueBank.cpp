@@ -1,6 +1,6 @@
 #include "OrvaneCore/Clients/SoundCueBank.hpp"
 
-#include "OrvaneCore/Features/DictationTones.hpp"
+#include "OrvaneCore/Clients/DictationTones.hpp"
 
 namespace orvane {
 

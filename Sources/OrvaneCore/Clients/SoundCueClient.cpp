@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -23,54 +24,67 @@ std::string_view rawValue(SoundCue cue)
 namespace {
 
 // One thread owns the bank, so chimes play in arrival order and a slow sound server never holds up
-// the dictation that asked for one.
+// the dictation that asked for one. Once the player is gone the thread plays what is queued and ends.
 class CuePlayer {
 public:
-    CuePlayer() : thread_([this] { run(); }) { thread_.detach(); }
+    CuePlayer() : queue_(std::make_shared<Queue>())
+    {
+        std::thread([queue = queue_] { run(*queue); }).detach();
+    }
+    ~CuePlayer()
+    {
+        {
+            std::lock_guard guard(queue_->mutex);
+            queue_->ending = true;
+        }
+        queue_->wake.notify_one();
+    }
+    CuePlayer(const CuePlayer&) = delete;
+    CuePlayer& operator=(const CuePlayer&) = delete;
 
     void enqueue(SoundCue cue)
     {
         {
-            std::lock_guard guard(mutex_);
-            cues_.push_back(cue);
+            std::lock_guard guard(queue_->mutex);
+            queue_->cues.push_back(cue);
         }
-        wake_.notify_one();
+        queue_->wake.notify_one();
     }
 
 private:
-    void run()
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<SoundCue> cues;
+        bool ending = false;
+    };
+
+    static void run(Queue& queue)
     {
         SoundCueBank bank(makeSystemAudioOutput());
         for (;;) {
             SoundCue cue;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return !cues_.empty(); });
-                cue = cues_.front();
-                cues_.pop_front();
+                std::unique_lock lock(queue.mutex);
+                queue.wake.wait(lock, [&] { return !queue.cues.empty() || queue.ending; });
+                if (queue.cues.empty()) return;
+                cue = queue.cues.front();
+                queue.cues.pop_front();
             }
             bank.play(cue);
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<SoundCue> cues_;
-    std::thread thread_;
+    std::shared_ptr<Queue> queue_;
 };
-
-CuePlayer& sharedPlayer()
-{
-    // Lives until the process ends, like the audio engine it drives.
-    static CuePlayer* player = new CuePlayer();
-    return *player;
-}
 
 } // namespace
 
 SoundCueClient SoundCueClient::live()
 {
-    return {.play = [](SoundCue cue) { sharedPlayer().enqueue(cue); }};
+    // Each live value has its own player, kept as long as a copy of the client is.
+    auto player = std::make_shared<CuePlayer>();
+    return {.play = [player](SoundCue cue) { player->enqueue(cue); }};
 }
 
 SoundCueClient SoundCueClient::inert()

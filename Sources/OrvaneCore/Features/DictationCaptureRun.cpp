@@ -32,9 +32,9 @@ void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>
     in.captureClient.setProCapture(proCapture);
     // Warm-ups run beside the dictation and never delay the start of capture.
     if (proCapture)
-        WorkerPool::shared().submit([proSpeech = in.proSpeech] { proSpeech.prewarm(); });
+        dependency<WorkerPool>()->submit([proSpeech = in.proSpeech] { proSpeech.prewarm(); });
     if (in.proVoiceModel && in.proCleanup.isAvailable())
-        WorkerPool::shared().submit([proCleanup = in.proCleanup] { proCleanup.prewarm(); });
+        dependency<WorkerPool>()->submit([proCleanup = in.proCleanup] { proCleanup.prewarm(); });
 
     const std::optional<TargetApp> target = in.insertion.frontmostApp();
     send(TargetCaptured{target});

@@ -49,7 +49,8 @@ void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Acti
         }
     }
     // An empty answer of a stage delivers that stage's input.
-    send(Cleaned{result->empty() ? working : *result});
+    const auto terms = dependency<CleanupTermsCache>().prepare(in.terms);
+    send(Cleaned{CleanupPipeline::run(result->empty() ? working : *result, *terms)});
 }
 
 std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<float>& samples,

@@ -12,8 +12,6 @@
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
-#include "ZuvavUde/InverseTextNormalizer.hpp"
-#include "ZuvavUde/PhoneticRepair.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -52,6 +50,7 @@ using dictation::logLine;
 using Feature = DictationFeature;
 using Action = Feature::Action;
 using State = Feature::State;
+using Records = Feature::Records;
 using Phase = Feature::Phase;
 using E = Effect<Action>;
 
@@ -64,14 +63,14 @@ const std::string clipboardNotice = "Couldn't type here — your words are on th
                                     " (" + keyNames::paste(true) + " in terminals).";
 const char* const tapRestartedNotice = "Hotkey listener restarted.";
 
-const std::vector<std::string>& customDictionary(const State& state)
+const std::vector<std::string>& customDictionary(const Records& records)
 {
-    return state.settings.voice.customDictionary;
+    return records.settings.voice.customDictionary;
 }
 
-E soundCueEffect(const State& state, SoundCue cue)
+E soundCueEffect(const Records& records, SoundCue cue)
 {
-    if (!state.settings.playSoundCues)
+    if (!records.settings.playSoundCues)
         return E::none();
     return E::run([client = dependency<SoundCueClient>(), cue](Send<Action>) { client.play(cue); });
 }
@@ -121,7 +120,7 @@ std::string rawTranscript(const std::vector<std::string>& segments, const std::s
 }
 
 // Leaves listening for cleaning and starts the pipeline on the joined transcript.
-E finish(State& state, const std::string& last)
+E finish(State& state, const Records& records, const std::string& last)
 {
     std::string raw = rawTranscript(state.handsFreeSegments, last);
     state.handsFreeSegments.clear();
@@ -130,9 +129,10 @@ E finish(State& state, const std::string& last)
 
     Feature::PipelineInputs inputs{
         .raw = std::move(raw),
-        .voice = state.settings.voice,
-        .locale = state.settings.recognitionLocale(),
-        .skipSmartCleanup = state.skipSmartCleanup,
+        .voice = records.settings.voice,
+        .terms = CleanupTerms::ofDictation(state.bias),
+        .locale = records.settings.recognitionLocale(),
+        .skipSmartCleanup = records.settings.skipSmartCleanup,
         .startedAt = dependency<DateGenerator>()(),
         .captureClient = dependency<CaptureClient>(),
         .proSpeech = dependency<ProSpeechClient>(),
@@ -142,7 +142,7 @@ E finish(State& state, const std::string& last)
         .budgetClock = std::make_shared<LiveClock>(),
     };
     const auto bundleID = state.target ? state.target->bundleID : std::nullopt;
-    inputs.voice.cleanupContext = state.styleRules.prefersProse(bundleID) ? CleanupContext::prose : CleanupContext::coding;
+    inputs.voice.cleanupContext = records.settings.styleRules.prefersProse(bundleID) ? CleanupContext::prose : CleanupContext::coding;
     inputs.voice.inlineNormalization = false;
 
     return E::merge({
@@ -153,10 +153,10 @@ E finish(State& state, const std::string& last)
 }
 
 // A stream that ended while listening: the segments held still become the dictation's text.
-E finishOrGoIdle(State& state)
+E finishOrGoIdle(State& state, const Records& records)
 {
     if (holdsSegments(state))
-        return finish(state, "");
+        return finish(state, records, "");
     state.phase = Feature::Phase::idle();
     state.target.reset();
     state.handsFreeSegments.clear();
@@ -164,7 +164,7 @@ E finishOrGoIdle(State& state)
     return cancelHandsFreeTimers();
 }
 
-E beginDictation(State& state)
+E beginDictation(State& state, const Records& records)
 {
     state.phase = Feature::Phase::listening("");
     state.target.reset();
@@ -174,27 +174,27 @@ E beginDictation(State& state)
     state.captureRestarts = 0;
     state.restartPending = false;
     state.capture += 1;
-    state.bias = RecognitionBias::merge(customDictionary(state), state.learnedTerms, {});
+    state.bias = RecognitionBias::merge(customDictionary(records), state.learnedTerms, {});
 
     Feature::CaptureRunInputs inputs{
-        .proVoiceModel = state.settings.voice.proVoiceModel,
-        .readScreenContext = state.settings.readScreenContext,
-        .customDictionary = customDictionary(state),
+        .proVoiceModel = records.settings.voice.proVoiceModel,
+        .readScreenContext = records.settings.readScreenContext,
+        .customDictionary = customDictionary(records),
         .learnedTerms = state.learnedTerms,
-        .locale = state.settings.recognitionLocale(),
-        .micDeviceUID = state.settings.micDeviceUID,
+        .locale = records.settings.recognitionLocale(),
+        .micDeviceUID = records.settings.micDeviceUID,
         .capture = state.capture,
         .captureClient = dependency<CaptureClient>(),
         .insertion = dependency<InsertionClient>(),
         .proSpeech = dependency<ProSpeechClient>(),
         .proCleanup = dependency<ProCleanupClient>(),
     };
-    const bool handsFree = Feature::isHandsFree(state);
+    const bool handsFree = Feature::isHandsFree(state, records.settings);
     return E::merge({
         E::cancel(CancelID::notice),
         E::cancel(CancelID::captureRestart),
         E::cancel(CancelID::silence),
-        soundCueEffect(state, SoundCue::listeningBegan),
+        soundCueEffect(records, SoundCue::listeningBegan),
         handsFree ? timerEffect(HandsFreeStop::ceiling, Feature::HandsFreeTimeout{}).cancellable(CancelID::ceiling, true)
                   : E::cancel(CancelID::ceiling),
         E::run([inputs = std::move(inputs)](Send<Action> send) { Feature::captureRun(inputs, send); })
@@ -202,7 +202,7 @@ E beginDictation(State& state)
     });
 }
 
-E endDictation(State& state)
+E endDictation(State& state, const Records& records)
 {
     if (!state.phase.is<Phase::Listening>())
         return E::none();
@@ -210,20 +210,20 @@ E endDictation(State& state)
     // No capture runs while an empty final waits out its restart delay, so no final will come.
     if (state.restartPending)
         return E::merge({
-            soundCueEffect(state, SoundCue::listeningEnded),
+            soundCueEffect(records, SoundCue::listeningEnded),
             E::cancel(CancelID::captureRestart),
-            finish(state, ""),
+            finish(state, records, ""),
         });
-    return E::merge({soundCueEffect(state, SoundCue::listeningEnded), stopEffect()});
+    return E::merge({soundCueEffect(records, SoundCue::listeningEnded), stopEffect()});
 }
 
-E restartCapture(State& state)
+E restartCapture(State& state, const Records& records)
 {
     if (!state.phase.is<Phase::Listening>() || state.stopRequested)
         return E::none();
     state.restartPending = false;
-    return E::run([capture = dependency<CaptureClient>(), locale = state.settings.recognitionLocale(),
-                   mic = state.settings.micDeviceUID, bias = state.bias,
+    return E::run([capture = dependency<CaptureClient>(), locale = records.settings.recognitionLocale(),
+                   mic = records.settings.micDeviceUID, bias = state.bias,
                    domain = RecognitionBias::speechDomain(state.target),
                    generation = state.capture](Send<Action> send) {
                auto stream = capture.start(locale, mic, bias, domain, CaptureOwner::dictation());
@@ -232,11 +232,12 @@ E restartCapture(State& state)
         .cancellable(CancelID::captureRestart, true);
 }
 
-E finalTranscript(State& state, const std::string& text)
+E finalTranscript(State& state, const Records& records, const std::string& text)
 {
     logLine("final: " + count(text::graphemeCount(text)) + " chars recognized");
-    if (!(Feature::isHandsFree(state) && !state.stopRequested && state.captureRestarts <= Feature::restartLimit))
-        return finish(state, text);
+    if (!(Feature::isHandsFree(state, records.settings) && !state.stopRequested &&
+          state.captureRestarts <= Feature::restartLimit))
+        return finish(state, records, text);
 
     auto& segments = state.handsFreeSegments;
     if (segments.empty() || text::trimmed(segments.back()) != text::trimmed(text))
@@ -252,7 +253,7 @@ E finalTranscript(State& state, const std::string& text)
     return timerEffect(Feature::restartDelay, Feature::RestartCapture{}).cancellable(CancelID::captureRestart, true);
 }
 
-E captureEvent(State& state, const Feature::CaptureEventReceived& received)
+E captureEvent(State& state, const Records& records, const Feature::CaptureEventReceived& received)
 {
     if (received.capture != state.capture || !state.phase.is<Phase::Listening>())
         return E::none();
@@ -260,7 +261,7 @@ E captureEvent(State& state, const Feature::CaptureEventReceived& received)
         overloaded{
             [&](const CaptureEvent::Partial& partial) {
                 state.phase = Feature::Phase::listening(partial.text);
-                if (Feature::isHandsFree(state))
+                if (Feature::isHandsFree(state, records.settings))
                     return timerEffect(HandsFreeStop::silence, Feature::HandsFreeTimeout{})
                         .cancellable(CancelID::silence, true);
                 return E::none();
@@ -269,33 +270,31 @@ E captureEvent(State& state, const Feature::CaptureEventReceived& received)
                 state.candidates = candidates.candidates;
                 return E::none();
             },
-            [&](const CaptureEvent::Final& final) { return finalTranscript(state, final.text); },
+            [&](const CaptureEvent::Final& final) { return finalTranscript(state, records, final.text); },
             [&](const CaptureEvent::Failed& failed) {
                 logLine("capture FAILED: " + failed.reason);
                 if (holdsSegments(state))
-                    return finish(state, "");
+                    return finish(state, records, "");
                 state.phase = Feature::Phase::failed(failed.reason);
                 state.target.reset();
                 return E::merge(
-                    {cancelHandsFreeTimers(), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+                    {cancelHandsFreeTimers(), soundCueEffect(records, SoundCue::needsAttention), noticeExpiryEffect()});
             },
             [&](const CaptureEvent::Silent&) {
                 logLine("silent dictation — nothing said, nothing to report");
-                return finishOrGoIdle(state);
+                return finishOrGoIdle(state, records);
             },
-            [&](const CaptureEvent::Ended&) { return finishOrGoIdle(state); },
+            [&](const CaptureEvent::Ended&) { return finishOrGoIdle(state, records); },
         },
         received.event.value);
 }
 
-E cleaned(State& state, const std::string& cleanedText)
+E cleaned(State& state, const Records& records, const std::string& cleanedText)
 {
     if (!state.phase.is<Phase::Cleaning>())
         return E::none();
-    std::string text = PhoneticRepair::repair(cleanedText, state.bias);
-    text = InverseTextNormalizer::normalize(text, state.bias);
-    text = state.textRules.apply(text);
-    if (state.settings.appendTrailingSpace)
+    std::string text = records.textRules.apply(cleanedText);
+    if (records.settings.appendTrailingSpace)
         text += ' ';
     state.phase = Feature::Phase::inserting(text);
 
@@ -306,7 +305,7 @@ E cleaned(State& state, const std::string& cleanedText)
         .cancellable(CancelID::pipeline);
 }
 
-E inserted(State& state, const InsertionOutcome& outcome)
+E inserted(State& state, const Records& records, const InsertionOutcome& outcome)
 {
     if (!state.phase.is<Phase::Inserting>())
         return E::none();
@@ -331,14 +330,14 @@ E inserted(State& state, const InsertionOutcome& outcome)
                 auto secureInput = dependency<SecureInputClient>();
                 state.notice = secureInput.advice(secureInput.holderName());
                 return E::merge(
-                    {std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+                    {std::move(delegate), soundCueEffect(records, SoundCue::needsAttention), noticeExpiryEffect()});
             },
             [&](const InsertionOutcome::CopiedOnly&) {
                 if (toScratchpad)
                     return delegate;
                 state.notice = clipboardNotice;
                 return E::merge(
-                    {std::move(delegate), soundCueEffect(state, SoundCue::needsAttention), noticeExpiryEffect()});
+                    {std::move(delegate), soundCueEffect(records, SoundCue::needsAttention), noticeExpiryEffect()});
             },
         },
         outcome.value);
@@ -354,9 +353,9 @@ const std::string& DictationFeature::State::ownBundleID()
     return identifier;
 }
 
-bool DictationFeature::isHandsFree(const State& state)
+bool DictationFeature::isHandsFree(const State& state, const OrvaneSettings& settings)
 {
-    return HandsFreeStop::isHandsFree(state.settings.hotkeyBinding.activation == HotkeyActivation::toggle,
+    return HandsFreeStop::isHandsFree(settings.hotkeyBinding.activation == HotkeyActivation::toggle,
                                       state.startedByClick);
 }
 
@@ -367,16 +366,16 @@ bool DictationFeature::targetIsSelf(const State& state)
 
 // ---- reducer -------------------------------------------------------------------------------
 
-Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Action& action)
+Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Action& action, const Records& records)
 {
     return std::visit(
         overloaded{
-            [&](const BeginDictation&) { return beginDictation(state); },
+            [&](const BeginDictation&) { return beginDictation(state, records); },
             [&](const HandsFreeTimeout&) {
                 return state.phase.is<Phase::Listening>() ? E::send(EndDictation{}) : E::none();
             },
-            [&](const RestartCapture&) { return restartCapture(state); },
-            [&](const EndDictation&) { return endDictation(state); },
+            [&](const RestartCapture&) { return restartCapture(state, records); },
+            [&](const EndDictation&) { return endDictation(state, records); },
             [&](const TapNeedsRestart&) {
                 state.notice = tapRestartedNotice;
                 return noticeExpiryEffect();
@@ -387,7 +386,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
                 state.target = captured.target;
                 const auto bundleID = captured.target ? captured.target->bundleID : std::nullopt;
                 const auto category = captured.target ? captured.target->category : std::nullopt;
-                state.bias = RecognitionBias::merge(customDictionary(state), state.learnedTerms,
+                state.bias = RecognitionBias::merge(customDictionary(records), state.learnedTerms,
                                                     VocabularyPacks::biasTerms(bundleID, category));
                 return E::none();
             },
@@ -397,9 +396,9 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
                     return stopEffect();
                 return E::none();
             },
-            [&](const CaptureEventReceived& received) { return captureEvent(state, received); },
-            [&](const Cleaned& c) { return cleaned(state, c.text); },
-            [&](const Inserted& i) { return inserted(state, i.outcome); },
+            [&](const CaptureEventReceived& received) { return captureEvent(state, records, received); },
+            [&](const Cleaned& c) { return cleaned(state, records, c.text); },
+            [&](const Inserted& i) { return inserted(state, records, i.outcome); },
             [&](const NoticeExpired&) {
                 state.notice.reset();
                 if (state.phase.is<Phase::Failed>())

@@ -4,9 +4,9 @@
 // idle → listening → cleaning → inserting → idle, ending early in failed or idle. A hands-free
 // dictation keeps listening across finished segments by restarting capture.
 //
-// The root writes settings, textRules, styleRules, learnedTerms, skipSmartCleanup, startedByClick
-// and capturingToScratchpad directly, sends beginDictation, endDictation and tapNeedsRestart, and
-// reads the one upward message, Delegate{Dictated}.
+// The root lends the settings record and the text rules for each action (Records), writes
+// learnedTerms, startedByClick and capturingToScratchpad directly, sends beginDictation,
+// endDictation and tapNeedsRestart, and reads the one upward message, Delegate{Dictated}.
 
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
@@ -24,6 +24,7 @@
 #include "OrvaneCore/Models/TextRules.hpp"
 #include "Store/Clock.hpp"
 #include "Store/Effect.hpp"
+#include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/VoiceClient.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
@@ -83,11 +84,7 @@ struct DictationFeature {
     struct State {
         Phase phase;
         std::optional<TargetApp> target;
-        TextRules textRules;
-        StyleRules styleRules;
         bool capturingToScratchpad = false;
-        bool skipSmartCleanup = false;
-        OrvaneSettings settings = OrvaneSettings::defaults();
         std::vector<std::string> learnedTerms;
         std::vector<std::string> bias;
         bool startedByClick = false;
@@ -102,12 +99,10 @@ struct DictationFeature {
         bool restartPending = false;
 
         State() = default;
-        State(Phase phase, std::optional<TargetApp> target, OrvaneSettings settings,
-              std::vector<std::string> learnedTerms, std::vector<std::string> bias, TranscriptCandidates candidates,
-              std::optional<std::string> notice)
-            : phase(std::move(phase)), target(std::move(target)), settings(std::move(settings)),
-              learnedTerms(std::move(learnedTerms)), bias(std::move(bias)), candidates(std::move(candidates)),
-              notice(std::move(notice))
+        State(Phase phase, std::optional<TargetApp> target, std::vector<std::string> learnedTerms,
+              std::vector<std::string> bias, TranscriptCandidates candidates, std::optional<std::string> notice)
+            : phase(std::move(phase)), target(std::move(target)), learnedTerms(std::move(learnedTerms)),
+              bias(std::move(bias)), candidates(std::move(candidates)), notice(std::move(notice))
         {
         }
 
@@ -148,6 +143,7 @@ struct DictationFeature {
         std::int64_t capture = 0;
         bool operator==(const CaptureEventReceived&) const = default;
     };
+    // The pipeline's text, every cleanup pass run; the reducer adds only the text rules and the trailing space.
     struct Cleaned {
         std::string text;
         bool operator==(const Cleaned&) const = default;
@@ -187,10 +183,18 @@ struct DictationFeature {
     // min(15 ms per character + 1200 ms, 5000 ms), characters as graphemes.
     static std::chrono::milliseconds proCleanupBudget(std::int64_t characters);
 
-    static bool isHandsFree(const State& state);
+    // What a dictation reads of the app's records: the root's own, lent for one action, so the
+    // session holds no copy that could fall behind an edit. The styles and whether smart cleanup
+    // is skipped are part of the settings record.
+    struct Records {
+        const OrvaneSettings& settings;
+        const TextRules& textRules;
+    };
+
+    static bool isHandsFree(const State& state, const OrvaneSettings& settings);
     static bool targetIsSelf(const State& state);
 
-    static Effect<Action> reduce(State& state, const Action& action);
+    static Effect<Action> reduce(State& state, const Action& action, const Records& records);
 
     // What the capture run needs, fixed when the dictation begins.
     struct CaptureRunInputs {
@@ -212,6 +216,7 @@ struct DictationFeature {
     struct PipelineInputs {
         std::string raw;
         VoiceSettings voice;
+        CleanupTerms terms;
         std::optional<std::string> locale;
         bool skipSmartCleanup = false;
         Date startedAt;
@@ -224,7 +229,8 @@ struct DictationFeature {
         // session's injected one, whose test value would stop every budget.
         std::shared_ptr<Clock> budgetClock = std::make_shared<LiveClock>();
     };
-    // Ends by sending Cleaned exactly once, unless cancelled.
+    // Ends by sending Cleaned exactly once, unless cancelled, after the cleanup pipeline has run once over
+    // the last stage's answer.
     static void cleanupPipeline(const PipelineInputs& inputs, const Send<Action>& send);
     static std::optional<std::string> proSpeechStage(const std::vector<float>& samples, const ProSpeechClient& client,
                                                      const std::optional<std::string>& locale,

@@ -51,7 +51,7 @@ StageRaceOutcome<T> raceStage(const std::shared_ptr<Clock>& clock, std::function
     {
         auto channel = Channel<bool>::make();
         workEnd = std::move(channel.consumer);
-        WorkerPool::shared().submit(
+        dependency<WorkerPool>()->submit(
             [work = std::move(work), shared, timerToken, elapsed, workEnded = channel.producer] {
                 T answer = work();
                 {

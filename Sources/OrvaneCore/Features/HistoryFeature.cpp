@@ -2,7 +2,6 @@
 
 #include "OrvaneCore/Clients/PasteboardClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
-#include "OrvaneCore/Clients/SaveSequence.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
 #include "Store/UuidGenerator.hpp"
@@ -15,9 +14,9 @@ using Action = HistoryFeature::Action;
 
 Effect<Action> save(const HistoryFeature::State& state)
 {
-    static SaveSequence sequence;
-    return Effect<Action>::run([records = state.records.elements(), ticket = sequence.next()](Send<Action>) {
-        sequence.run(ticket, [&] { dependency<HistoryPersistence>().save(records); });
+    const auto store = dependency<HistoryPersistence>();
+    return Effect<Action>::run([store, records = state.records.elements(), ticket = store.sequence->next()](Send<Action>) {
+        store.saveInOrder(ticket, records);
     });
 }
 

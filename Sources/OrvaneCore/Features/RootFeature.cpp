@@ -11,7 +11,6 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
-#include "OrvaneCore/Clients/SaveSequence.hpp"
 #include "OrvaneCore/Features/RootFeatureParts.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/DateGenerator.hpp"
@@ -112,16 +111,16 @@ E task(State& state)
     state.textRules = dependency<TextRulesStore>().load()
                           .value_or(TextRules{})
                           .addingDictionaryWords(settings.voice.customDictionary);
-    state.styleRules = settings.styleRules;
-    state.scratchpad = dependency<ScratchpadStore>().load().value_or(Scratchpad{});
+    state.scratchpad.scratchpad = dependency<ScratchpadStore>().load().value_or(orvane::Scratchpad{});
 
     std::vector<E> effects;
     const auto& sentinels = dependency<CrashSentinelStore>();
-    state.lastCrash = sentinels.load();
-    if (state.lastCrash) {
+    auto& crash = state.crashNotice;
+    crash.lastCrash = sentinels.load();
+    if (crash.lastCrash) {
         // The crashed stage stays off until the user turns it back on, so the crash cannot
         // come back at every second launch.
-        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, state.lastCrash) && !settings.skipSmartCleanup) {
+        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash) && !settings.skipSmartCleanup) {
             settings.skipSmartCleanup = true;
             effects.push_back(root::saveSettings(settings));
         }
@@ -129,16 +128,13 @@ E task(State& state)
     }
 
     state.settings.settings = settings;
-    state.dictation.settings = settings;
-    state.dictation.textRules = state.textRules;
-    state.dictation.styleRules = state.styleRules;
-    state.dictation.skipSmartCleanup = settings.skipSmartCleanup;
+    state.applied = State::Applied::of(settings);
     AppFeature::refreshLearnedTerms(state);
 
     auto report = sentinels.latestReport();
-    state.crashReport.reset();
+    crash.report.reset();
     if (report && settings.lastSeenCrashReport != report->name)
-        state.crashReport = std::move(report);
+        crash.report = std::move(report);
 
     state.permissions = probe();
     if (!settings.hasOnboarded || !state.permissions.allGranted())
@@ -246,9 +242,36 @@ E reduceOwn(State& state, const Action& action)
             },
             [&](const AppFeature::Dictation& dictation) { return root::dictationEnvelope(state, dictation.action); },
             [&](const AppFeature::History&) { return E::none(); },
+            [&](const AppFeature::Feedback&) { return E::none(); },
+            [&](const AppFeature::Rules&) { return E::none(); },
+            // The overrides live in the settings record, so a relaunch keeps them.
+            [&](const AppFeature::Style&) { return root::saveSettings(state.settings.settings); },
+            [&](const AppFeature::CrashNotice& notice) { return root::crashNoticeDelegate(state, notice.action); },
+            [&](const AppFeature::Scratchpad& scratchpad) { return root::scratchpadEnvelope(state, scratchpad.action); },
             [&](const AppFeature::Settings& settings) { return root::settingsDelegate(state, settings.action); },
             [&](const AppFeature::Onboarding& onboarding) { return root::onboardingDelegate(state, onboarding.action); },
-            [&](const auto& other) { return root::reduceMore(state, Action(other)); },
+            [&](const AppFeature::ReplayOnboardingTapped&) { return root::replayOnboarding(state); },
+            [&](const AppFeature::FirstUseConsumed&) {
+                state.pendingFirstUse.reset();
+                return E::none();
+            },
+            [&](const AppFeature::SetShowingSettings& set) {
+                state.showingSettings = set.showing;
+                return E::none();
+            },
+            [&](const AppFeature::LearnedFromSetup& learned) { return root::learnedFromSetup(state, learned.counts); },
+            [&](const AppFeature::LoginItemFinished& finished) { return root::loginItemFinished(state, finished); },
+            [&](const AppFeature::WindowClosed&) { return root::windowClosed(state); },
+            [&](const AppFeature::MenuBarHintDismissed&) {
+                state.showingMenuBarHint = false;
+                return E::none();
+            },
+            [&](const AppFeature::DictateButtonMoved& moved) { return root::dictateButtonMoved(state, moved); },
+            [&](const AppFeature::NoticeDismissed&) {
+                state.notice.reset();
+                return E::none();
+            },
+            [&](const AppFeature::AgentConfigChanged& changed) { return root::agentConfigChanged(state, changed.config); },
         },
         action);
 }
@@ -262,17 +285,11 @@ namespace root {
 namespace {
 
 template <class Client>
-SaveSequence& sequenceOf()
-{
-    static SaveSequence sequence;
-    return sequence;
-}
-
-template <class Client>
 E saveRecord(typename Client::Record record)
 {
-    return E::run([record = std::move(record), ticket = sequenceOf<Client>().next()](Send<Action>) {
-        sequenceOf<Client>().run(ticket, [&] { dependency<Client>().save(record); });
+    const auto store = dependency<Client>();
+    return E::run([store, record = std::move(record), ticket = store.sequence->next()](Send<Action>) {
+        store.saveInOrder(ticket, record);
     });
 }
 
@@ -280,17 +297,20 @@ E saveRecord(typename Client::Record record)
 
 E saveSettingsThenTextRules(const OrvaneSettings& settings, const TextRules& rules)
 {
-    return E::run([settings, rules, first = sequenceOf<SettingsPersistence>().next(),
-                   second = sequenceOf<TextRulesStore>().next()](Send<Action>) {
-        sequenceOf<SettingsPersistence>().run(first, [&] { dependency<SettingsPersistence>().save(settings); });
-        sequenceOf<TextRulesStore>().run(second, [&] { dependency<TextRulesStore>().save(rules); });
+    const auto settingsStore = dependency<SettingsPersistence>();
+    const auto rulesStore = dependency<TextRulesStore>();
+    return E::run([settingsStore, rulesStore, settings, rules, first = settingsStore.sequence->next(),
+                   second = rulesStore.sequence->next()](Send<Action>) {
+        settingsStore.saveInOrder(first, settings);
+        rulesStore.saveInOrder(second, rules);
     });
 }
 
 E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then)
 {
-    return E::run([settings, then = std::move(then), ticket = sequenceOf<SettingsPersistence>().next()](Send<Action>) {
-        sequenceOf<SettingsPersistence>().run(ticket, [&] { dependency<SettingsPersistence>().save(settings); });
+    const auto store = dependency<SettingsPersistence>();
+    return E::run([store, settings, then = std::move(then), ticket = store.sequence->next()](Send<Action>) {
+        store.saveInOrder(ticket, settings);
         then();
     });
 }
@@ -317,9 +337,13 @@ OnboardingFeature::State makeSetup(PermissionsSnapshot permissions, OnboardingFe
 State AppFeature::initialState()
 {
     State state;
-    state.dictation.settings = OrvaneSettings::defaults();
     state.settings.settings = OrvaneSettings::defaults();
     return state;
+}
+
+State::Applied State::Applied::of(const OrvaneSettings& settings)
+{
+    return {settings.hotkeyConfiguration(), settings.sttLocaleIdentifier, settings.launchAtLogin};
 }
 
 AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& phase,
@@ -333,9 +357,16 @@ AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& p
 Effect<Action> AppFeature::reduce(State& state, const Action& action)
 {
     auto children = E::merge({
-        reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>),
+        reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,
+                                      DictationFeature::Records{state.settings.settings, state.textRules}),
         reduceChild<SettingsFeature>(state.settings, action, casePath<&Settings::action>),
         reduceChild<HistoryFeature>(state.history, action, casePath<&History::action>),
+        reduceChild<FeedbackFeature>(state.feedback, action, casePath<&Feedback::action>),
+        reduceChild<ScratchpadFeature>(state.scratchpad, action, casePath<&Scratchpad::action>),
+        reduceChild<TextRulesFeature>(state.textRules, action, casePath<&Rules::action>,
+                                      TextRulesFeature::Records{state.settings.settings.voice.customDictionary}),
+        reduceChild<StyleFeature>(state.settings.settings.styleRules, action, casePath<&Style::action>),
+        reduceChild<CrashNoticeFeature>(state.crashNotice, action, casePath<&CrashNotice::action>),
     });
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
                                         [&] { return reduceOwn(state, action); });

@@ -27,8 +27,6 @@ E agentConfigChanged(State& state, const AgentConfig& config)
     settings.voice.customDictionary = std::move(applied->dictionary);
     settings.agentConfigImport = std::move(applied->imported);
     state.textRules = std::move(applied->rules);
-    state.dictation.settings = settings;
-    state.dictation.textRules = state.textRules;
     return saveSettingsThenTextRules(settings, state.textRules);
 }
 

@@ -31,9 +31,17 @@ OnboardingFeature::State makeSetup(PermissionsSnapshot permissions, OnboardingFe
 E dictationEnvelope(State& state, const DictationFeature::Action& action);
 E settingsDelegate(State& state, const SettingsFeature::Action& action);
 E onboardingDelegate(State& state, const OnboardingFeature::Action& action);
+// Where the next dictation goes follows the scratchpad's focus (after the scratchpad has run).
+E scratchpadEnvelope(State& state, const ScratchpadFeature::Action& action);
+E crashNoticeDelegate(State& state, const CrashNoticeFeature::Action& action);
 // A delivery of the agent-config file into the dictionary and the text rules.
 E agentConfigChanged(State& state, const AgentConfig& config);
-// Rules, style, scratchpad, window, hint, agent config, crash notice and feedback.
-E reduceMore(State& state, const Action& action);
+E replayOnboarding(State& state);
+E learnedFromSetup(State& state, const EnvironmentScannerClient::Counts& counts);
+// A login item that did not take the requested value sets the setting back and says so.
+E loginItemFinished(State& state, const AppFeature::LoginItemFinished& finished);
+// The tray hint shows on the first few closes of the window.
+E windowClosed(State& state);
+E dictateButtonMoved(State& state, const AppFeature::DictateButtonMoved& moved);
 
 } // namespace orvane::root

@@ -57,10 +57,10 @@ E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScr
     }
 
     if (!secret && toScratchpad && targetIsSelf(dictation.target)) {
-        state.scratchpad = state.scratchpad.appending(dictation.text, state.openNote, now);
-        state.openNote = state.scratchpad.notes.empty() ? std::nullopt
-                                                        : std::optional<Uuid>(state.scratchpad.notes.front().id);
-        effects.push_back(saveScratchpad(state.scratchpad));
+        auto& pad = state.scratchpad;
+        pad.scratchpad = pad.scratchpad.appending(dictation.text, pad.openNote, now);
+        pad.openNote = pad.scratchpad.notes.empty() ? std::nullopt : std::optional<Uuid>(pad.scratchpad.notes.front().id);
+        effects.push_back(saveScratchpad(pad.scratchpad));
     }
 
     if (!secret && state.onboarding && state.onboarding->gate() == OnboardingGate::proveIt)
@@ -102,7 +102,7 @@ E dictationEnvelope(State& state, const DictationFeature::Action& action)
     if (const auto* delegate = std::get_if<DictationFeature::Delegate>(&action))
         effect = dictated(state, std::get<DictationFeature::Dictated>(delegate->action), toScratchpad);
     if (!state.dictation.phase.isActive())
-        state.dictation.capturingToScratchpad = state.scratchpadIsFocused;
+        state.dictation.capturingToScratchpad = state.scratchpad.isFocused;
     return effect;
 }
 

@@ -37,11 +37,6 @@ public:
     // Destroy it before whatever its overrides point into (the live platform).
     static std::unique_ptr<StoreType> make(std::shared_ptr<MainQueue> queue, ProClients pro = {},
                                            const std::function<void(DependencyValues&)>& overrides = {});
-
-    // The process's one store, made by the first call (on the main queue's thread) and never
-    // released; later calls return it and ignore their arguments.
-    static StoreType& shared(std::shared_ptr<MainQueue> queue, ProClients pro = {},
-                             const std::function<void(DependencyValues&)>& overrides = {});
 };
 
 } // namespace orvane

@@ -5,11 +5,9 @@
 #include "CaptureKit/LanguageChoice.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
-#include "OrvaneCore/Clients/LanguagePackInstaller.hpp"
 #include "OrvaneCore/Clients/ModelInstallGate.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProModelClient.hpp"
-#include "OrvaneCore/Clients/ProModelHardware.hpp"
 #include "Store/IssueReporter.hpp"
 #include "Store/Overloaded.hpp"
 #include "ZuvavUde/CloudCleanupClient.hpp"
@@ -109,7 +107,8 @@ E installLanguage(State& state, DictationLanguage language)
                                                                           const CancellationToken& token) {
         {
             // The pack and the Pro download both write the shared base model: one at a time.
-            ModelInstallGate::Turn turn(ModelInstallGate::shared(), token);
+            const auto gate = dependency<ModelInstallGate>();
+            ModelInstallGate::Turn turn(*gate, token);
             if (!turn.held())
                 return;
             auto events = files.installLanguage(language);
@@ -188,7 +187,8 @@ E downloadProModel(State& state)
         return E::merge({E::cancel(CancelID::proModelDownload), finishProRun(state, proInstalledVersion())});
     state.proModel.value = ProModelInstallState::Downloading{{0, state.proVoiceTotalBytes, std::nullopt}};
     return E::run([client, pending](Send<SettingsFeature::Action> send, const CancellationToken& token) {
-        ModelInstallGate::Turn turn(ModelInstallGate::shared(), token);
+        const auto gate = dependency<ModelInstallGate>();
+        ModelInstallGate::Turn turn(*gate, token);
         if (!turn.held())
             return;
         for (auto component : pending) {
@@ -252,7 +252,8 @@ E removeProModel(State& state)
                      E::run([client = dependency<ProModelClient>()](Send<SettingsFeature::Action>) {
                          // Not cancellable: it must not give up its turn, only wait for it. A
                          // cancelled download may still be writing until its turn ends.
-                         ModelInstallGate::Turn turn(ModelInstallGate::shared(), CancellationToken());
+                         const auto gate = dependency<ModelInstallGate>();
+                         ModelInstallGate::Turn turn(*gate, CancellationToken());
                          client.remove();
                      })});
 }
@@ -272,36 +273,6 @@ E addDictionaryTerm(State& state)
 }
 
 } // namespace
-
-ProModelFilesClient ProModelFilesClient::live()
-{
-    return {
-        .installLanguage = [](DictationLanguage language) { return LanguagePackInstaller::install(language); },
-        .languageDownloadBytes =
-            [](DictationLanguage language) -> std::optional<std::int64_t> {
-            if (!LanguagePackInstaller::isPublished(language))
-                return std::nullopt;
-            return LanguagePackInstaller::downloadBytes(language);
-        },
-        .installedAdapters = [] { return CleanupArtifactStore::installedAdaptersIncludingLegacy(); },
-        .installedVersions = [] { return CleanupArtifactStore::installedVersions(); },
-        .hardware = [] { return ProModelHardware::current(); },
-    };
-}
-
-ProModelFilesClient ProModelFilesClient::unimplemented()
-{
-    return {
-        .installLanguage = orvane::unimplemented<ChannelConsumer<ProModelInstallEvent>>(
-            "ProModelFilesClient.installLanguage"),
-        .languageDownloadBytes =
-            orvane::unimplemented<std::optional<std::int64_t>>("ProModelFilesClient.languageDownloadBytes"),
-        .installedAdapters = orvane::unimplemented<std::set<std::string>>("ProModelFilesClient.installedAdapters"),
-        .installedVersions =
-            orvane::unimplemented<CleanupArtifactStore::InstalledVersions>("ProModelFilesClient.installedVersions"),
-        .hardware = orvane::unimplemented<ProModelHardwareFacts>("ProModelFilesClient.hardware"),
-    };
-}
 
 double SettingsFeature::State::LanguageInstall::fraction() const
 {

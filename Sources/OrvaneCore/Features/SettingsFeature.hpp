@@ -5,6 +5,7 @@
 // terms). It writes no file: every change of the record goes to the root as settingsChanged.
 
 #include "OrvaneCore/Clients/CleanupArtifactStore.hpp"
+#include "OrvaneCore/Clients/ProModelFilesClient.hpp"
 #include "OrvaneCore/Models/DictationLanguage.hpp"
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
@@ -30,28 +31,6 @@
 #include <vector>
 
 namespace orvane {
-
-// The cleanup model's files as the settings screens see them: language-pack installs and sizes,
-// what is installed, and the computer's room for the Pro models. A client so tests can stand in.
-// Whether remote cleanup is configured is CloudCleanupClient's to say.
-struct ProModelFilesClient {
-    std::function<ChannelConsumer<ProModelInstallEvent>(DictationLanguage)> installLanguage;
-    // What installing the language's pack would download; nothing when no pack is published for it.
-    std::function<std::optional<std::int64_t>(DictationLanguage)> languageDownloadBytes;
-    // Pack ids installed on a current base, with "cleanup-en" when the older single-folder model is in.
-    std::function<std::set<std::string>()> installedAdapters;
-    std::function<CleanupArtifactStore::InstalledVersions()> installedVersions;
-    std::function<ProModelHardwareFacts()> hardware;
-
-    static ProModelFilesClient live();
-    static ProModelFilesClient unimplemented();
-};
-
-template <>
-struct DependencyKey<ProModelFilesClient> {
-    static ProModelFilesClient liveValue() { return ProModelFilesClient::live(); }
-    static ProModelFilesClient testValue() { return ProModelFilesClient::unimplemented(); }
-};
 
 struct SettingsFeature {
     struct State {

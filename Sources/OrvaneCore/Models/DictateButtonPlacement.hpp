@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/JsonFwd.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <optional>
 #include <vector>

@@ -4,22 +4,22 @@ namespace orvane {
 
 bool CrashNoticeContent::isShown(const AppFeature::State& state)
 {
-    return state.crashReport.has_value() || state.lastCrash.has_value();
+    return state.crashNotice.report.has_value() || state.crashNotice.lastCrash.has_value();
 }
 
 CrashNoticeContent CrashNoticeContent::content(const AppFeature::State& state)
 {
-    using Send = AppFeature::CrashSendState;
+    using Send = SendState;
     CrashNoticeContent content;
     content.title = titleText;
-    content.body = state.lastCrash ? std::string(CrashPolicy::noticeText(state.lastCrash->stage)) : apologyText;
-    content.note = state.crashNote;
-    content.failed = state.crashSend == Send::failed;
-    if (state.crashReport) {
-        content.report = Report{state.crashReport->emailBody(), state.crashReport->path.string()};
+    content.body = state.crashNotice.lastCrash ? std::string(CrashPolicy::noticeText(state.crashNotice.lastCrash->stage)) : apologyText;
+    content.note = state.crashNotice.note;
+    content.failed = state.crashNotice.send == Send::failed;
+    if (state.crashNotice.report) {
+        content.report = Report{state.crashNotice.report->emailBody(), state.crashNotice.report->path.string()};
         content.buttons.push_back({Control::showFile, "Show the file", ButtonStyle::link, true, std::nullopt});
     }
-    switch (state.crashSend) {
+    switch (state.crashNotice.send) {
     case Send::sending:
         content.spinner = true;
         content.buttons.push_back({Control::sending, "Sending…", ButtonStyle::solid, false, std::nullopt});
@@ -27,13 +27,13 @@ CrashNoticeContent CrashNoticeContent::content(const AppFeature::State& state)
     case Send::idle:
     case Send::failed:
         content.buttons.push_back(
-            {Control::notNow, "Not now", ButtonStyle::plain, true, AppFeature::Action(AppFeature::CrashNoticeDismissed{})});
-        if (state.crashReport) {
+            {Control::notNow, "Not now", ButtonStyle::plain, true, AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::DismissTapped{}})});
+        if (state.crashNotice.report) {
             if (content.failed)
                 content.buttons.push_back(
-                    {Control::emailIt, "Email it", ButtonStyle::plain, true, AppFeature::Action(AppFeature::EmailCrashTapped{})});
+                    {Control::emailIt, "Email it", ButtonStyle::plain, true, AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::EmailTapped{}})});
             content.buttons.push_back({Control::sendReport, content.failed ? "Try again" : "Send report",
-                                       ButtonStyle::solid, true, AppFeature::Action(AppFeature::ReportCrashTapped{})});
+                                       ButtonStyle::solid, true, AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::ReportTapped{}})});
         }
         break;
     case Send::sent:

@@ -69,7 +69,7 @@ struct CrashNoticeContent {
     static bool isShown(const AppFeature::State& state);
     static CrashNoticeContent content(const AppFeature::State& state);
     // The note field sends its whole new text on every edit.
-    static AppFeature::Action noteEdited(const std::string& text) { return AppFeature::CrashNoteChanged{text}; }
+    static AppFeature::Action noteEdited(const std::string& text) { return AppFeature::CrashNotice{CrashNoticeFeature::NoteChanged{text}}; }
 };
 
 } // namespace orvane

@@ -3,7 +3,8 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 #include "OrvaneCore/Models/DictateButtonPlacement.hpp"
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
+#include "OrvaneCore/Presentation/DictateButtonPanel.hpp"
 
 #include <functional>
 #include <memory>
@@ -54,16 +55,6 @@ struct DictateButtonRoot {
     std::function<void()> startListeningTapped;
     std::function<void()> stopListeningTapped;
     std::function<void(Point)> dictateButtonMoved;
-};
-
-// The window that holds the button, as the presenter drives it; the desktop implements it, tests fake it.
-class DictateButtonPanel {
-public:
-    virtual ~DictateButtonPanel() = default;
-    virtual Point origin() const = 0;
-    virtual void setOrigin(Point origin) = 0;
-    virtual void orderFront() = 0;
-    virtual void orderOut() = 0;
 };
 
 struct DictateButtonDesktop {

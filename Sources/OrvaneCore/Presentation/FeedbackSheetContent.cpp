@@ -1,6 +1,6 @@
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 namespace orvane {
 
@@ -16,35 +16,35 @@ bool FeedbackSheetContent::isSendable(const FeedbackSubmission& feedback) { retu
 
 FeedbackSheetContent FeedbackSheetContent::content(const AppFeature::State& state)
 {
-    using Send = AppFeature::CrashSendState;
+    using Send = SendState;
     FeedbackSheetContent content;
-    const FeedbackSubmission& feedback = state.feedback;
+    const FeedbackSubmission& feedback = state.feedback.form;
     for (auto kind : FeedbackSubmission::allKinds)
         content.kinds.emplace_back(kind, std::string(title(kind)));
     content.kind = feedback.kind;
     content.message = feedback.message;
     content.placeholderShown = feedback.message.empty();
     content.replyTo = feedback.replyTo;
-    content.failed = state.feedbackSend == Send::failed;
+    content.failed = state.feedback.send == Send::failed;
     // Told before anything is typed: a send could only fail.
-    if (!state.feedbackHasAddress && state.feedbackSend != Send::sent) {
+    if (!state.feedback.hasAddress && state.feedback.send != Send::sent) {
         content.middle = Middle::noAddress;
         content.failed = false;
         content.buttons.push_back({Control::close, "Close", false, true, closed()});
         content.buttons.push_back({Control::email, "Write an email", true, true, std::nullopt});
         return content;
     }
-    if (state.feedbackSend == Send::sent) {
+    if (state.feedback.send == Send::sent) {
         content.middle = Middle::thankYou;
         // The same test as the upload's, so the line never promises a reply to an address not sent.
         content.replyLine = feedback.thankYouReplyLine();
         content.buttons.push_back({Control::close, "Close", true, true, closed()});
         return content;
     }
-    const bool sending = state.feedbackSend == Send::sending;
+    const bool sending = state.feedback.send == Send::sending;
     content.buttons.push_back({Control::cancel, "Cancel", false, true, closed()});
     content.buttons.push_back({Control::send, sending ? "Sending…" : "Send", true, isSendable(feedback) && !sending,
-                               AppFeature::Action(AppFeature::SendFeedbackTapped{})});
+                               AppFeature::Action(AppFeature::Feedback{FeedbackFeature::SendTapped{}})});
     return content;
 }
 
@@ -52,21 +52,21 @@ AppFeature::Action FeedbackSheetContent::kindChosen(const FeedbackSubmission& fe
 {
     FeedbackSubmission changed = feedback;
     changed.kind = kind;
-    return AppFeature::FeedbackChanged{std::move(changed)};
+    return AppFeature::Feedback{FeedbackFeature::FormChanged{std::move(changed)}};
 }
 
 AppFeature::Action FeedbackSheetContent::messageEdited(const FeedbackSubmission& feedback, const std::string& message)
 {
     FeedbackSubmission changed = feedback;
     changed.message = message;
-    return AppFeature::FeedbackChanged{std::move(changed)};
+    return AppFeature::Feedback{FeedbackFeature::FormChanged{std::move(changed)}};
 }
 
 AppFeature::Action FeedbackSheetContent::replyToEdited(const FeedbackSubmission& feedback, const std::string& replyTo)
 {
     FeedbackSubmission changed = feedback;
     changed.replyTo = replyTo;
-    return AppFeature::FeedbackChanged{std::move(changed)};
+    return AppFeature::Feedback{FeedbackFeature::FormChanged{std::move(changed)}};
 }
 
 } // namespace orvane

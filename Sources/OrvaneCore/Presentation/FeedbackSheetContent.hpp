@@ -74,7 +74,7 @@ struct FeedbackSheetContent {
     static AppFeature::Action kindChosen(const FeedbackSubmission& feedback, FeedbackSubmission::Kind kind);
     static AppFeature::Action messageEdited(const FeedbackSubmission& feedback, const std::string& message);
     static AppFeature::Action replyToEdited(const FeedbackSubmission& feedback, const std::string& replyTo);
-    static AppFeature::Action closed() { return AppFeature::SetShowingFeedback{false}; }
+    static AppFeature::Action closed() { return AppFeature::Feedback{FeedbackFeature::SetShowing{false}}; }
 };
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 namespace orvane {
 

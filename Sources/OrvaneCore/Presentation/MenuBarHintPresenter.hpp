@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/MenuBarHintCount.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
+#include "OrvaneCore/Presentation/MenuBarHintPanel.hpp"
 
 #include <functional>
 #include <memory>
@@ -26,9 +26,6 @@ inline constexpr const char* shortMessage = "Orvane is still here. Hold your key
 inline constexpr const char* longMessage =
     "Orvane is still running, in the system tray of your desktop’s panel. Hold your key anywhere to dictate.";
 
-inline constexpr std::int64_t limit = 3;
-// The hint shows while it has been shown fewer than three times.
-constexpr bool shouldShow(std::int64_t shownCount) { return shownCount < limit; }
 // The short message when the bubble can point at the tray icon, the long one when it cannot.
 constexpr const char* message(bool returning) { return returning ? shortMessage : longMessage; }
 
@@ -53,13 +50,6 @@ std::optional<Rect> statusItemFrame(const Rect& screenFrame, const Rect& visible
 struct MenuBarHintRoot {
     std::function<bool()> showingMenuBarHint;
     std::function<void()> menuBarHintDismissed;
-};
-
-// The shown bubble, as the presenter drives it.
-class MenuBarHintPanel {
-public:
-    virtual ~MenuBarHintPanel() = default;
-    virtual void orderOut() = 0;
 };
 
 struct MenuBarHintDesktop {

@@ -7,7 +7,9 @@
 #include "CaptureKit/CaptureAuthorization.hpp"
 #include "HotkeyKit/HotkeyBinding.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
+#include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 
 #include <optional>
 #include <string>
@@ -108,6 +110,12 @@ struct MenuBarMenu {
     };
     static constexpr double iconSide = 18;
     static std::vector<IconShape> icon(Status status);
+    // The template's tint: the panel is assumed to follow the desktop's scheme, so near-black would vanish
+    // on a dark one.
+    static constexpr Rgba iconTint(ColorScheme scheme)
+    {
+        return scheme == ColorScheme::dark ? Rgba{0.961, 0.961, 0.969, 1} : Rgba{0.110, 0.110, 0.118, 1};
+    }
 };
 
 } // namespace orvane

@@ -3,7 +3,7 @@
 // The product's glyph: five rounded bars of a sound level, highest in the middle, whose heights
 // follow one amplitude. Views fill these bars; the tray icon, the hint and the launcher icon draw them.
 
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
-#include "OrvaneCore/Presentation/Rgba.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
 
 namespace orvane {
 

@@ -4,8 +4,8 @@
 // and where the capsule sits on the screen. The overlay only reads; it sends nothing.
 
 #include "OrvaneCore/Features/DictationFeature.hpp"
-#include "OrvaneCore/Presentation/Rgba.hpp"
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 
 // The main window's own base colour behind its content, light or dark.
 
-#include "OrvaneCore/Presentation/Rgba.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
 
 namespace orvane {
 

@@ -2,7 +2,7 @@
 
 // The main window's first size, from the visible part of the screen it opens on.
 
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <optional>
 

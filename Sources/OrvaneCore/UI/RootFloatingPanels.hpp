@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/UI/DictateButton/DesktopDictateButton.hpp"
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
 #include "OrvaneCore/UI/MenuBarHint/MenuBarHintView.hpp"
 #include "Store/Store.hpp"

@@ -6,7 +6,7 @@
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QEvent>
@@ -33,10 +33,9 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
                      [this] { store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}}); });
     const auto later = [this](const auto&) { kit::later(&guard_, [this] { update(); }); };
     host->installEventFilter(&stayOnTop_);
-    subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
     subscriptions_.push_back(store_.observe(&AppFeature::State::showingSettings, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::crashNotice, later));
     update();
 }
 
@@ -45,7 +44,7 @@ RootSheets::~RootSheets() { delete settingsBackdrop_; }
 void RootSheets::update()
 {
     const auto& state = store_.state();
-    feedbackBackdrop_->setVisible(state.showingFeedback);
+    feedbackBackdrop_->setVisible(state.feedback.showing);
     showSettings(state.showingSettings);
     crashBackdrop_->setVisible(CrashNoticeContent::isShown(state));
     feedbackBackdrop_->layOut();
@@ -71,7 +70,7 @@ void RootSheets::showSettings(bool showing)
     }
     const auto close = [this] { store_.send(AppFeature::SetShowingSettings{false}); };
     auto* sheet = new SettingsSheet(settingsStore(store_), historyStore(store_), close);
-    settingsBackdrop_ = new SheetBackdrop(host_, sheet, sheet::veilOpacity,
+    settingsBackdrop_ = new SheetBackdrop(host_, sheet, SettingsSheet::veilOpacity,
                                           {SettingsSheet::shadowRadius, SettingsSheet::shadowOffsetDown,
                                            SettingsSheet::shadowOpacity},
                                           close);

@@ -14,9 +14,6 @@ namespace orvane {
 namespace sheet {
 
 inline constexpr Rgba orange{1.0, 0.584, 0.0, 1};
-// The veil under the settings sheet and the rule composer, as under the feedback sheet; the crash
-// notice's is darker.
-inline constexpr double veilOpacity = 0.28;
 
 // Small capitals over a group: 10 pt semibold, tracked, in the tertiary colour.
 QWidget* eyebrow(const char* text, QWidget* parent);

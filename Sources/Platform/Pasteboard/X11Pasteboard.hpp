@@ -13,7 +13,7 @@ class X11Pasteboard final : public Pasteboard {
 public:
     X11Pasteboard();
     ~X11Pasteboard() override;
-    // The process's clipboard owner, made on first use; share it so one window holds the text.
+    // One per process, made by the live platform and shared, so one window holds the text.
     X11Pasteboard(const X11Pasteboard&) = delete;
     X11Pasteboard& operator=(const X11Pasteboard&) = delete;
 

@@ -33,7 +33,8 @@ Events collect(ChannelConsumer<CaptureEvent>& stream) { return testing::collectE
 
 std::shared_ptr<CaptureEngine> liveEngine()
 {
-    return CaptureEngine::make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>());
+    return CaptureEngine::make(makeSystemAudioInput(), makeSystemSpeechEngine(), std::make_shared<LiveClock>(),
+                               std::make_shared<WorkerPool>());
 }
 
 // Speaks (or stays silent) into the test microphone for one capture and returns its events. Given the

@@ -6,9 +6,11 @@
 #include "../../UITests/FakeDictateButtonRoot.hpp"
 #include "Base/Json.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
+#include "OrvaneCore/UI/DictateButton/DesktopDictateButton.hpp"
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/MenuBarHint/MenuBarHintView.hpp"
+#include "OrvaneCore/UI/MenuBarHint/MenuBarHintWindow.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,11 +3,12 @@
 
 #include "AppDesktop.hpp"
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/KitButton.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
+#include "OrvaneCore/UI/Pages/MainWindowView.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
-#include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "Store/MainQueue.hpp"
 
@@ -132,7 +133,7 @@ TEST_F(MainWindowDesktop, OpensFromTheTrayMenuVisitsEveryPageAndSavesASnippet)
     for (const auto& entry : MainWindowPages::sections()) {
         input.click(centre(view->sidebarButton(entry.section)));
         ASSERT_TRUE(until([&] { return view->section() == entry.section; })) << entry.rawValue;
-        EXPECT_EQ(store.state().scratchpadIsFocused, entry.section == Section::scratchpad) << entry.rawValue;
+        EXPECT_EQ(store.state().scratchpad.isFocused, entry.section == Section::scratchpad) << entry.rawValue;
     }
     input.click(centre(view->sidebarButton(Section::snippets)));
     ASSERT_TRUE(until([&] { return view->section() == Section::snippets; }));

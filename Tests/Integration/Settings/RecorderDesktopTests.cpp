@@ -1,7 +1,7 @@
 #include "../../Eventually.hpp"
 #include "../../HotkeyKitTests/IntentWaiter.hpp"
 #include "HotkeyKit/HotkeyEngine.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/ShortcutCard.hpp"
 #include "Platform/Keyboard/X11Keyboard.hpp"
 #include "Store/MainQueue.hpp"
 #include "Store/TestClock.hpp"

@@ -2,13 +2,14 @@
 
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/CardSurface.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
+#include "OrvaneCore/UI/Kit/Spinner.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QDBusInterface>
@@ -129,7 +130,7 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
     QObject::connect(note_, &QPlainTextEdit::textChanged, this, [this] {
         fitNote();
         const std::string text = note_->toPlainText().toStdString();
-        if (text != store_.state().crashNote)
+        if (text != store_.state().crashNotice.note)
             store_.send(CrashNoticeContent::noteEdited(text));
     });
     noteColumn->addWidget(note_);
@@ -151,10 +152,7 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
     outer->addWidget(new CardSurface(content, this));
 
     const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
-    subscriptions_.push_back(store_.observe(&AppFeature::State::crashReport, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::lastCrash, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::crashNote, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::crashSend, later));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::crashNotice, later));
     kit::styleTextInput(note_, true);
     kit::styleTextInput(reportText_, false);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });

@@ -1,4 +1,6 @@
+#include "OrvaneCore/UI/DictateButton/DesktopDictateButton.hpp"
 #include "OrvaneCore/UI/DictateButton/DictateButtonView.hpp"
+#include "OrvaneCore/UI/DictateButton/DictateButtonWindow.hpp"
 
 #include "OrvaneCore/Presentation/LiveMotion.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

@@ -47,40 +47,4 @@ private:
     QTimer frames_;
 };
 
-// The floating panel that holds the view, placed by the presenter in product coordinates.
-class DictateButtonWindow : public DictateButtonPanel {
-public:
-    DictateButtonWindow(const DictateButtonRoot& root, DictateButtonView::Callbacks callbacks);
-    ~DictateButtonWindow() override;
-
-    Point origin() const override;
-    void setOrigin(Point origin) override;
-    void orderFront() override;
-    void orderOut() override;
-
-    DictateButtonView* view() const { return view_; }
-    QWidget* window() const;
-
-private:
-    DictateButtonView* view_;
-};
-
-// The presenter with the desktop's screens and real windows; keep one for the life of the app and call
-// update() after each settings change, refresh() after each change of the dictation phase.
-class DesktopDictateButton {
-public:
-    explicit DesktopDictateButton(DictateButtonRoot root);
-    // The view holds on to this object's root, so it stays where it was made.
-    DesktopDictateButton(const DesktopDictateButton&) = delete;
-    DesktopDictateButton& operator=(const DesktopDictateButton&) = delete;
-    void update() { presenter_->update(); }
-    void refresh();
-    DictateButtonPresenter& presenter() { return *presenter_; }
-    DictateButtonWindow* window() const;
-
-private:
-    DictateButtonRoot root_;
-    std::unique_ptr<DictateButtonPresenter> presenter_;
-};
-
 } // namespace orvane

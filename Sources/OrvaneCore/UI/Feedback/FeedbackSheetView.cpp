@@ -2,14 +2,16 @@
 
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/CloseButton.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QDesktopServices>
@@ -74,7 +76,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     for (const auto& kind : initial.kinds)
         titles.push_back(QString::fromStdString(kind.second));
     picker_ = new SegmentedPicker(std::move(titles), [this, kinds = initial.kinds](int index) {
-        store_.send(FeedbackSheetContent::kindChosen(store_.state().feedback, kinds[static_cast<std::size_t>(index)].first));
+        store_.send(
+            FeedbackSheetContent::kindChosen(store_.state().feedback.form, kinds[static_cast<std::size_t>(index)].first));
     }, form_);
     formColumn->addWidget(picker_);
 
@@ -92,8 +95,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     QObject::connect(message_, &QPlainTextEdit::textChanged, this, [this] {
         const std::string text = message_->toPlainText().toStdString();
         placeholder_->setVisible(text.empty());
-        if (text != store_.state().feedback.message)
-            store_.send(FeedbackSheetContent::messageEdited(store_.state().feedback, text));
+        if (text != store_.state().feedback.form.message)
+            store_.send(FeedbackSheetContent::messageEdited(store_.state().feedback.form, text));
     });
     wellLayout->addWidget(message_);
     // Lies over the editor's top-leading corner and lets clicks through to it.
@@ -110,7 +113,7 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     replyTo_->setPlaceholderText(FeedbackSheetContent::replyToPlaceholder);
     replyTo_->setAccessibleName(QStringLiteral("Reply address"));
     QObject::connect(replyTo_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        store_.send(FeedbackSheetContent::replyToEdited(store_.state().feedback, text.toStdString()));
+        store_.send(FeedbackSheetContent::replyToEdited(store_.state().feedback.form, text.toStdString()));
     });
     reply->addWidget(replyTo_);
     reply->addWidget(new KitText(FeedbackSheetContent::privacyNote, OrvaneTheme::caption, OrvaneTheme::secondary,
@@ -151,12 +154,13 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
 
     const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::feedbackSend, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::feedbackHasAddress, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::showingFeedback, [this](const bool& showing) {
-        if (showing)
-            kit::later(this, [this] { focusMessage(); });
-    }));
+    subscriptions_.push_back(store_.observe(&AppFeature::State::feedback,
+                                            [this, shown = store_.state().feedback.showing](
+                                                const FeedbackFeature::State& feedback) mutable {
+                                                if (feedback.showing && !shown)
+                                                    kit::later(this, [this] { focusMessage(); });
+                                                shown = feedback.showing;
+                                            }));
     kit::styleTextInput(message_, false);
     kit::styleTextInput(replyTo_, true);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });

@@ -3,7 +3,7 @@
 // Draws the glyph and the tray icon from their presenters.
 
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
-#include "OrvaneCore/Presentation/Rgba.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
 
 #include <QColor>
 #include <QIcon>

@@ -1,4 +1,5 @@
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/CloseButton.hpp"
+#include "OrvaneCore/UI/Kit/KitButton.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"

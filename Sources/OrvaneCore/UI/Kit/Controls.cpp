@@ -1,4 +1,11 @@
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/CardBackground.hpp"
+#include "OrvaneCore/UI/Kit/CardSurface.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
+#include "OrvaneCore/UI/Kit/HalvickMark.hpp"
+#include "OrvaneCore/UI/Kit/InsetPanel.hpp"
+#include "OrvaneCore/UI/Kit/KeyChip.hpp"
+#include "OrvaneCore/UI/Kit/RowList.hpp"
+#include "OrvaneCore/UI/Kit/SectionTabs.hpp"
 
 #include "OrvaneCore/Presentation/HalvickMarkGeometry.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvaneCore/Presentation/ScreenGeometry.hpp"
+#include "OrvaneCore/Models/ScreenGeometry.hpp"
 
 #include <QMargins>
 #include <QPoint>

@@ -1,4 +1,6 @@
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
+#include "OrvaneCore/UI/Kit/Spinner.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
 
 #include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

@@ -34,6 +34,7 @@ namespace {
 constexpr const char* roleProperty = "kitRole";
 constexpr const char* switchProperty = "kitSwitch";
 constexpr const char* fieldProperty = "kitField";
+constexpr int comboTextSlack = 6;
 
 ColorScheme scheme() { return Appearance::current(); }
 
@@ -318,7 +319,10 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
         // platform's own, so a short title keeps a short button.
         return {size.width() + 28, std::max(size.height() + 12, 30)};
     }
-    case CT_ComboBox: return {size.width() + 10 + 26, std::max(size.height() + 10, 30)};
+    case CT_ComboBox:
+        // The toolkit measures the items by their ink and draws the choice 1 point inside the field on each
+        // side: without the slack, a choice ending in a narrow letter ("Keep it literal") lost it.
+        return {size.width() + 10 + 26 + comboTextSlack, std::max(size.height() + 10, 30)};
     default: break;
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);

@@ -1,10 +1,13 @@
+#include "OrvaneCore/UI/Kit/SectionHero.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
+#include "OrvaneCore/UI/Kit/CloseButton.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Kit/LightButton.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
 
 #include <QAbstractButton>

@@ -1,4 +1,6 @@
+#include "OrvaneCore/UI/MenuBarHint/MenuBarHintBubble.hpp"
 #include "OrvaneCore/UI/MenuBarHint/MenuBarHintView.hpp"
+#include "OrvaneCore/UI/MenuBarHint/MenuBarHintWindow.hpp"
 
 #include "OrvaneCore/Presentation/OrvaneGlyph.hpp"
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"

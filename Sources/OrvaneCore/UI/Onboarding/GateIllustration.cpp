@@ -1,7 +1,7 @@
 #include "OrvaneCore/UI/Onboarding/GateIllustration.hpp"
 
 #include "OrvaneCore/Presentation/OnboardingPresenter.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"

@@ -1,7 +1,7 @@
 #include "OrvaneCore/UI/Overlay/RecordingOverlayPanel.hpp"
 
 #include "OrvaneCore/Presentation/LiveMotion.hpp"
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 

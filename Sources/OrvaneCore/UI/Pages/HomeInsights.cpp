@@ -4,12 +4,19 @@
 #include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
+#include "OrvaneCore/UI/Kit/InsetPanel.hpp"
+#include "OrvaneCore/UI/Kit/KeyChip.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/SectionTabs.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Pages/BarChart.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/ShortcutCard.hpp"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -236,7 +243,7 @@ StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFea
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo, InstallLocation location)
 {
     const auto& state = store.state();
-    const auto headline = HomePage::headline(state.dictation.settings.hotkeyBinding);
+    const auto headline = HomePage::headline(state.settings.settings.hotkeyBinding);
 
     auto* content = new QWidget;
     auto* columns = row(content, 22, {32, 32, 32, 32});
@@ -273,7 +280,7 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     auto* send = new FlatButton(QStringLiteral("Send feedback"), 6);
     send->contentLayout()->setContentsMargins(4, 2, 4, 2);
     send->contentLayout()->addWidget(kit::label("Send feedback", {12, FontWeight::medium}, accent()));
-    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::SetShowingFeedback{true}); });
+    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}}); });
     feedbackRow->addWidget(send);
     feedbackRow->addStretch();
     items->addWidget(feedback);

@@ -1,14 +1,19 @@
+#include "OrvaneCore/UI/Pages/MainWindowView.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/Pages/ScratchpadSection.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
 #include "OrvaneCore/UI/Glyph/GlyphPainting.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/CardSurface.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsView.hpp"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -140,14 +145,20 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
     subscriptions_.push_back(store_.observe(&S::history, later));
     subscriptions_.push_back(store_.observe(&S::usageStats, later));
     subscriptions_.push_back(store_.observe(&S::textRules, later));
-    subscriptions_.push_back(store_.observe(&S::styleRules, later));
     subscriptions_.push_back(store_.observe(&S::scratchpad, later));
-    subscriptions_.push_back(store_.observe(&S::openNote, later));
     subscriptions_.push_back(store_.observe(&S::pendingFirstUse, later));
-    // The dictation state changes with every partial result; only the target and the key matter here.
-    subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::pair<std::optional<TargetApp>, HotkeyBinding>>()](
+    // The dictation state changes with every partial result; only the target matters here.
+    subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::optional<TargetApp>>()](
                                                                const DictationFeature::State& dictation) {
-        auto now = std::pair{dictation.target, dictation.settings.hotkeyBinding};
+        if (dictation.target == *last)
+            return;
+        *last = dictation.target;
+        scheduleRefresh();
+    }));
+    // Of the settings, the pages show the key and the styles.
+    subscriptions_.push_back(store_.observe(&S::settings, [this, last = std::make_shared<std::pair<HotkeyBinding, StyleRules>>()](
+                                                              const SettingsFeature::State& settings) {
+        auto now = std::pair{settings.settings.hotkeyBinding, settings.settings.styleRules};
         if (now == *last)
             return;
         *last = std::move(now);
@@ -164,7 +175,7 @@ void MainWindowView::leave()
 {
     if (scratchpadShown_) {
         scratchpadShown_ = false;
-        store_.send(AppFeature::ScratchpadFocusChanged{false});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::FocusChanged{false}});
     }
 }
 
@@ -195,7 +206,7 @@ void MainWindowView::setSection(Section section)
         leave();
     if (section == Section::scratchpad && !scratchpadShown_ && isVisible()) {
         scratchpadShown_ = true;
-        store_.send(AppFeature::ScratchpadFocusChanged{true});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::FocusChanged{true}});
     }
     update();
 }
@@ -264,7 +275,7 @@ void MainWindowView::showEvent(QShowEvent* event)
     routeFirstUse();
     if (section_ == Section::scratchpad && !scratchpadShown_) {
         scratchpadShown_ = true;
-        store_.send(AppFeature::ScratchpadFocusChanged{true});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::FocusChanged{true}});
     }
 }
 

@@ -1,3 +1,7 @@
+#include "OrvaneCore/UI/Pages/BarChart.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

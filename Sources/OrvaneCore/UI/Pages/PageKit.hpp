@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace orvane::pages {
 
+class FlatButton;
+
 using ColorRole = KitText::ColorRole;
 
 ColorRole primary();
@@ -34,49 +36,6 @@ using kit::qs;
 QVBoxLayout* column(QWidget* owner, int spacing, QMargins margins = {});
 QHBoxLayout* row(QWidget* owner, int spacing, QMargins margins = {});
 
-// A widget painted as a rounded box in a fill (and an optional border) chosen per scheme.
-class FilledBox : public QWidget {
-public:
-    FilledBox(ColorRole fill, double radius, ColorRole border = {}, QWidget* parent = nullptr);
-    void setFill(ColorRole fill);
-    void setGradient(Rgba from, Rgba to);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    ColorRole fill_;
-    ColorRole border_;
-    double radius_;
-    bool gradient_ = false;
-    Rgba from_, to_;
-};
-
-// A flat button that holds its own layout of labels; the whole rectangle takes clicks. It draws a rounded
-// background while selected (or hovered, when asked) and takes keyboard focus with a focus ring.
-class FlatButton : public QAbstractButton {
-public:
-    FlatButton(QString accessibleName, double radius = 9, QWidget* parent = nullptr);
-    QBoxLayout* contentLayout() const { return layout_; }
-    void setSelectedFill(ColorRole fill) { selected_ = std::move(fill); update(); }
-    void setHoverFill(ColorRole fill) { hover_ = std::move(fill); }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-
-private:
-    QBoxLayout* layout_;
-    ColorRole selected_;
-    ColorRole hover_;
-    double radius_;
-    bool hovering_ = false;
-};
-
 // A themed icon (freedesktop name) drawn at a size, tinted when the theme has none.
 QWidget* icon(std::string_view name, int size, ColorRole fallback = secondary());
 // One of the few line symbols the pages draw themselves ("mic", "chart.bar", "waveform", "character.book.closed",
@@ -89,41 +48,5 @@ FlatButton* symbolButton(std::string_view symbolName, const QString& name, int s
 
 // Lets the card show through a scroll area.
 void clearBackground(QWidget* scrollArea);
-
-// Bars aligned to the bottom, sharing the width; each with a tooltip.
-class BarChart : public QWidget {
-public:
-    BarChart(std::vector<ChartBar> bars, double height, double spacing, bool tooltips, QWidget* parent = nullptr);
-    const std::vector<ChartBar>& bars() const { return bars_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    bool event(QEvent*) override;
-
-private:
-    int barAt(QPoint point) const;
-    std::vector<ChartBar> bars_;
-    double height_;
-    double spacing_;
-    bool tooltips_;
-};
-
-// A page that builds its content anew from the root state whenever asked.
-class LivePage : public QWidget {
-public:
-    explicit LivePage(std::function<QWidget*()> build, QWidget* parent = nullptr);
-    void refresh();
-    void setBuild(std::function<QWidget*()> build)
-    {
-        build_ = std::move(build);
-        refresh();
-    }
-    QWidget* content() const { return content_; }
-
-private:
-    std::function<QWidget*()> build_;
-    QWidget* content_ = nullptr;
-};
 
 } // namespace orvane::pages

@@ -1,13 +1,20 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/KitButton.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
+#include "OrvaneCore/UI/Kit/InsetPanel.hpp"
+#include "OrvaneCore/UI/Kit/RowList.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/SectionHero.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
@@ -204,7 +211,9 @@ void closeComposer(QWidget* page)
 void showComposer(QWidget* page, Composer* composer)
 {
     closeComposer(page);
-    auto* backdrop = new SheetBackdrop(page->window(), composer, sheet::veilOpacity, {});
+    // The settings sheet's veil: both are sheets the user opened, not a notice that interrupts.
+    constexpr double veilOpacity = 0.28;
+    auto* backdrop = new SheetBackdrop(page->window(), composer, veilOpacity, {});
     new ComposerHolder(page, backdrop);
     backdrop->show();
     backdrop->raise();
@@ -352,9 +361,9 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             kind, editing,
             [&store, kind, editing](std::string trigger, std::string replacement) {
                 if (editing)
-                    store.send(AppFeature::UpdateTextRule{editing->id, std::move(trigger), std::move(replacement)});
+                    store.send(AppFeature::Rules{TextRulesFeature::UpdateTapped{editing->id, std::move(trigger), std::move(replacement)}});
                 else
-                    store.send(AppFeature::AddTextRule{kind, std::move(trigger), std::move(replacement)});
+                    store.send(AppFeature::Rules{TextRulesFeature::AddTapped{kind, std::move(trigger), std::move(replacement)}});
             },
             [page] { closeComposer(page); });
         showComposer(page, composer);
@@ -366,10 +375,10 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
         auto* layout = column(content, 14);
         const auto edit = [open](const TextRule& rule) { return [open, rule] { open(rule); }; };
         const auto toggle = [&store](const TextRule& rule) {
-            return [&store, id = rule.id](bool on) { store.send(AppFeature::SetTextRuleEnabled{id, on}); };
+            return [&store, id = rule.id](bool on) { store.send(AppFeature::Rules{TextRulesFeature::SetEnabled{id, on}}); };
         };
         const auto remove = [&store](const TextRule& rule) {
-            return [&store, id = rule.id] { store.send(AppFeature::RemoveTextRule{id}); };
+            return [&store, id = rule.id] { store.send(AppFeature::Rules{TextRulesFeature::RemoveTapped{id}}); };
         };
         if (kind == TextRule::Kind::snippet) {
             if (rules.empty()) {
@@ -398,7 +407,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             reset->contentLayout()->setSpacing(5);
             reset->contentLayout()->addWidget(symbol("arrow.counterclockwise", 12, secondary()));
             reset->contentLayout()->addWidget(kit::label("Reset to defaults", OrvaneTheme::callout, secondary()));
-            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::ResetTransformsTapped{}); });
+            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::Rules{TextRulesFeature::ResetTransformsTapped{}}); });
             headerRow->addWidget(reset);
             auto* create = new SolidButton(QStringLiteral("Create New"));
             create->setAccessibleName(create->text());
@@ -470,18 +479,18 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     const auto& state = store.state();
     auto* content = new QWidget;
     auto* layout = column(content, 20);
-    if (auto app = StylePage::currentApp(state.dictation.target, state.styleRules)) {
+    if (auto app = StylePage::currentApp(state.dictation.target, state.settings.settings.styleRules)) {
         auto* line = new QWidget;
         auto* cells = row(line, 10);
         cells->addWidget(kit::label(app->label, OrvaneTheme::callout));
         cells->addWidget(stylePicker(app->style, qs(app->label),
                                      [&store, id = app->bundleID](StyleRules::Style style) {
-                                         store.send(AppFeature::SetStyle{id, style});
+                                         store.send(AppFeature::Style{StyleFeature::SetStyle{id, style}});
                                      }));
         cells->addStretch();
         layout->addWidget(line);
     }
-    const auto rows = StylePage::overrideRows(state.styleRules);
+    const auto rows = StylePage::overrideRows(state.settings.settings.styleRules);
     if (rows.empty()) {
         layout->addWidget(kit::label("Every app is on automatic.", OrvaneTheme::callout, secondary()));
     } else {
@@ -494,7 +503,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
             cells->addStretch();
             cells->addWidget(stylePicker(entry.style, qs("Style for " + entry.bundleID),
                                          [&store, id = entry.bundleID](StyleRules::Style style) {
-                                             store.send(AppFeature::SetStyle{id, style});
+                                             store.send(AppFeature::Style{StyleFeature::SetStyle{id, style}});
                                          }));
             list->addRow(line);
             if (entry.divider) {
@@ -520,7 +529,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     layout->addStretch();
 
     std::optional<SectionHero::Content> hero;
-    if (state.styleRules.overrides.empty()) {
+    if (state.settings.settings.styleRules.overrides.empty()) {
         SectionHero::Content c;
         c.headline = QStringLiteral("It writes differently depending on where you");
         c.italicTail = QStringLiteral("are.");

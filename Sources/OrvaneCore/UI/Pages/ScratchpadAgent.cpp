@@ -1,12 +1,17 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/Pages/ScratchpadSection.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Buttons.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/SectionHero.hpp"
 #include "OrvaneCore/UI/Kit/SectionPage.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
 #include <QApplication>
@@ -42,7 +47,8 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     headerRow->addStretch();
     auto* newNote = symbolButton("square.and.pencil", QStringLiteral("New note"));
     newNote->setShortcut(QKeySequence::New);
-    connect(newNote, &QAbstractButton::clicked, this, [this] { store_.send(AppFeature::NewNoteTapped{}); });
+    connect(newNote, &QAbstractButton::clicked, this,
+            [this] { store_.send(AppFeature::Scratchpad{ScratchpadFeature::NewNoteTapped{}}); });
     headerRow->addWidget(newNote);
     notesColumn->addWidget(header);
     hint_ = kit::label("Dictate here and it stays.", OrvaneTheme::callout, secondary());
@@ -91,7 +97,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* trash = symbolButton("trash", QStringLiteral("Delete note"), 12);
     connect(trash, &QAbstractButton::clicked, this, [this] {
         if (shown_)
-            store_.send(AppFeature::DeleteNoteTapped{*shown_});
+            store_.send(AppFeature::Scratchpad{ScratchpadFeature::DeleteNoteTapped{*shown_}});
     });
     trash_ = trash;
     paneRow->addWidget(trash);
@@ -112,7 +118,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (applying_ || !shown_)
             return;
-        store_.send(AppFeature::EditNote{*shown_, editor_->toPlainText().toStdString()});
+        store_.send(AppFeature::Scratchpad{ScratchpadFeature::EditNote{*shown_, editor_->toPlainText().toStdString()}});
     });
     refresh();
 }
@@ -120,8 +126,8 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
 void ScratchpadSection::refresh()
 {
     const auto& state = store_.state();
-    const auto note = ScratchpadPage::displayedNote(state.scratchpad, state.openNote);
-    hint_->setVisible(state.scratchpad.notes.empty());
+    const auto note = ScratchpadPage::displayedNote(state.scratchpad.scratchpad, state.scratchpad.openNote);
+    hint_->setVisible(state.scratchpad.scratchpad.notes.empty());
     rebuildList();
     if (!note) {
         shown_.reset();
@@ -158,7 +164,7 @@ void ScratchpadSection::rebuildList()
     }
     list_ = new QWidget;
     auto* rows = column(list_, 2);
-    for (const auto& entry : ScratchpadPage::rows(state.scratchpad, state.openNote)) {
+    for (const auto& entry : ScratchpadPage::rows(state.scratchpad.scratchpad, state.scratchpad.openNote)) {
         auto* button = new FlatButton(qs(entry.title), 8);
         button->contentLayout()->setContentsMargins(12, 9, 12, 9);
         auto* lines = new QWidget;
@@ -170,7 +176,7 @@ void ScratchpadSection::rebuildList()
         button->contentLayout()->addWidget(lines, 1);
         if (entry.highlighted)
             button->setSelectedFill([](ColorScheme s) { return OrvaneTheme::insetFill(s); });
-        connect(button, &QAbstractButton::clicked, this, [this, id = entry.id] { store_.send(AppFeature::OpenNoteTapped{id}); });
+        connect(button, &QAbstractButton::clicked, this, [this, id = entry.id] { store_.send(AppFeature::Scratchpad{ScratchpadFeature::OpenNoteTapped{id}}); });
         rows->addWidget(button);
         if (!focused.isEmpty() && button->accessibleName() == focused)
             button->setFocus();

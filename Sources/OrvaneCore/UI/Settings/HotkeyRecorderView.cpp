@@ -1,10 +1,11 @@
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/Settings/HotkeyRecorderView.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
 
 #include "HotkeyKit/HotkeyKeyCode.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "Platform/Keyboard/X11KeyTranslator.hpp"
 
 #include <QApplication>
@@ -36,8 +37,17 @@ HotkeyRecorderView::HotkeyRecorderView(std::function<HotkeyBinding()> binding, s
     row->addWidget(hint_);
     row->addStretch(1);
     column->addLayout(row);
-    rejection_ = settingsForm::caption("", settingsForm::fixed(settingsForm::orange));
-    column->addWidget(rejection_);
+    // The reason a key was refused, behind the kit's warning triangle; it wraps rather than truncates.
+    rejectionRow_ = new QWidget;
+    auto* rejectionLayout = new QHBoxLayout(rejectionRow_);
+    rejectionLayout->setContentsMargins(0, 0, 0, 0);
+    rejectionLayout->setSpacing(5);
+    const auto orange = settingsForm::fixed(settingsForm::orange);
+    rejectionLayout->addWidget(new kit::SymbolView("exclamationmark.triangle", 11, orange, kit::SymbolWeight::light, 14),
+                               0, Qt::AlignTop);
+    rejection_ = settingsForm::caption("", orange);
+    rejectionLayout->addWidget(rejection_, 1);
+    column->addWidget(rejectionRow_);
     refresh();
 }
 
@@ -50,8 +60,8 @@ void HotkeyRecorderView::refresh()
     kit::markProminent(button_, recording);
     hint_->setVisible(recording);
     const auto& rejection = recorder_.rejection();
-    rejection_->setText(rejection ? QString::fromUtf8("\u26a0 ") + QString::fromStdString(*rejection) : QString());
-    rejection_->setVisible(rejection.has_value());
+    rejection_->setText(rejection ? QString::fromStdString(*rejection) : QString());
+    rejectionRow_->setVisible(rejection.has_value());
 }
 
 void HotkeyRecorderView::startRecording()

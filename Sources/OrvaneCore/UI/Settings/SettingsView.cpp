@@ -1,12 +1,13 @@
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/SettingsView.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
-#include "OrvaneCore/UI/Kit/FormControls.hpp"
+#include "OrvaneCore/UI/Kit/HalvickMark.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Kit/TextButton.hpp"
+#include "OrvaneCore/UI/Pages/FlatButton.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 

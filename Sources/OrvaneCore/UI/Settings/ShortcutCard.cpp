@@ -1,7 +1,7 @@
-#include "OrvaneCore/UI/Settings/SettingsViews.hpp"
+#include "OrvaneCore/UI/Settings/ShortcutCard.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
-#include "OrvaneCore/UI/Kit/Controls.hpp"
+#include "OrvaneCore/UI/Kit/Divider.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Settings/SettingsForm.hpp"
 

@@ -1,6 +1,6 @@
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 
-#include "OrvaneCore/Presentation/OrvaneBrand.hpp"
+#include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/Presentation/OrvaneGlyph.hpp"
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
 #include "OrvaneCore/Presentation/WindowSizing.hpp"
@@ -10,6 +10,7 @@
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 #include "OrvaneCore/UI/Kit/Symbols.hpp"
+#include "OrvaneCore/UI/Pages/FilledBox.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 
 #include <QCloseEvent>

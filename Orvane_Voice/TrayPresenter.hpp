@@ -1,12 +1,7 @@
 #pragma once
 
-// The on-screen presenters of the shell, fed with plain values from the root state: the recording
-// overlay and the tray icon with its menu.
-
-#include "OrvaneCore/Features/DictationFeature.hpp"
 #include "OrvaneCore/Presentation/MenuBarMenu.hpp"
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
-#include "OrvaneCore/UI/Overlay/RecordingOverlayPanel.hpp"
 
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -14,23 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace orvane {
-
-// Shows the overlay while a dictation runs or a notice is up, measured and centred again on every
-// change; hidden otherwise. The panel is made once and only shown and hidden.
-class RecordingHUDPresenter {
-public:
-    explicit RecordingHUDPresenter(bool translucent);
-
-    void update(const DictationFeature::Phase& phase, const std::optional<std::string>& notice, bool dark);
-    RecordingOverlayPanel& panel() { return panel_; }
-
-private:
-    RecordingOverlayPanel panel_;
-};
 
 // The tray icon follows the menu status; its menu is rebuilt from the presenter's items and opens
 // with a fresh permissions snapshot.

@@ -1,4 +1,4 @@
-#include "OrvaneCore/Features/DictationTones.hpp"
+#include "OrvaneCore/Clients/DictationTones.hpp"
 
 #include <cmath>
 #include <cstdint>

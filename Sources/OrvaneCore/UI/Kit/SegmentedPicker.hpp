@@ -1,8 +1,5 @@
 #pragma once
 
-// The small controls of the app's own sheets and notices: text buttons in three styles, a progress
-// spinner and a segmented picker.
-
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 
 #include <QAbstractButton>
@@ -13,41 +10,6 @@
 #include <vector>
 
 namespace orvane {
-
-class TextButton : public QAbstractButton {
-public:
-    // bordered: the everyday button on an inset fill; link: accent text; plain: secondary text.
-    enum class Style { bordered, link, plain };
-    TextButton(Style style, const QString& title, QWidget* parent = nullptr);
-    // Room around the title; each style starts with its own.
-    void setPadding(double horizontal, double vertical);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Style style_;
-    QSizeF padding_;
-};
-
-// A small ring with a turning arc, turning while it is shown.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {16, 16}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void hideEvent(QHideEvent*) override;
-
-private:
-    QTimer timer_;
-    int step_ = 0;
-};
 
 // One row of segments, one selected; a click asks for a segment through `choose` and the selection
 // changes only when the caller sets it. Bordered: a framed well with a raised white segment and dimmed

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvaneCore/Presentation/Rgba.hpp"
+#include "OrvaneCore/Models/Rgba.hpp"
 
 #include <optional>
 #include <string>

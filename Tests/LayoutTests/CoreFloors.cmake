@@ -1,0 +1,57 @@
+# Fails when a source of the core includes a header from a floor above its own.
+#   cmake -DCORE=<folder of the core> -P CoreFloors.cmake
+# The floors, bottom up: a file may include its own floor and the floors below it. The kit is the views'
+# floor of its own, so a view can use any control but a control knows no view.
+set(floors Models Clients Features Presentation UI/Kit UI)
+
+get_filename_component(CORE "${CORE}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${CORE}")
+  message(FATAL_ERROR "No core at '${CORE}'")
+endif()
+
+# The floor of a path inside the core, as an index into `floors`; -1 when it lies on none.
+function(floor_of path out)
+  set(best -1)
+  set(bestLength 0)
+  set(index 0)
+  foreach(floor IN LISTS floors)
+    string(LENGTH "${floor}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${floor}/" AND length GREATER bestLength)
+      set(best ${index})
+      set(bestLength ${length})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE "${CORE}" "${CORE}/*.hpp" "${CORE}/*.cpp")
+list(SORT sources)
+# An empty list would pass whatever the tree holds.
+if(NOT sources)
+  message(FATAL_ERROR "No sources under '${CORE}'")
+endif()
+set(faults "")
+foreach(source IN LISTS sources)
+  floor_of("${source}" own)
+  if(own EQUAL -1)
+    list(APPEND faults "${source} lies on no floor: give its folder one in CoreFloors.cmake and docs/ARCHITECTURE.md")
+    continue()
+  endif()
+  list(GET floors ${own} ownName)
+  file(STRINGS "${CORE}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]OrvaneCore/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]OrvaneCore/([^\">]*)[\">].*$" "\\1" header "${line}")
+    floor_of("${header}" target)
+    if(target GREATER own)
+      list(GET floors ${target} targetName)
+      list(APPEND faults "${source} (${ownName}) includes OrvaneCore/${header} (${targetName}), a floor above")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes that climb a floor of the core:\n  ${text}")
+endif()

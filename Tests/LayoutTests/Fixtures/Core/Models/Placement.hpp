@@ -1,0 +1,3 @@
+#pragma once
+#include "OrvaneCore/Models/Calendar.hpp"
+#include "OrvaneCore/Presentation/ScreenGeometry.hpp"

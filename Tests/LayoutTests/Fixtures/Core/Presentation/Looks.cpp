@@ -1,0 +1,3 @@
+#include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Models/Placement.hpp"
+#include <OrvaneCore/UI/Kit/Buttons.hpp>

@@ -1,0 +1,1 @@
+#include "OrvaneCore/Models/Calendar.hpp"

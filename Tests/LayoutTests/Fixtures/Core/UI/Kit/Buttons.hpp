@@ -1,0 +1,3 @@
+#pragma once
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
+  #  include "OrvaneCore/UI/Settings/SettingsView.hpp"

@@ -1,0 +1,6 @@
+#include "OrvaneCore/Features/SettingsFeature.hpp"
+#include "OrvaneCore/UI/Kit/CloseButton.hpp"
+#include "OrvaneCore/UI/Kit/KitButton.hpp"
+#include "OrvaneCore/UI/Kit/LightButton.hpp"
+#include "OrvaneCore/UI/Kit/SolidButton.hpp"
+#include "OrvaneCore/UI/Settings/SettingsView.hpp"
