@@ -100,12 +100,14 @@ std::vector<std::pair<std::string, std::string>> contextTokens(const std::string
     return tokens;
 }
 
-// share/orvane beside the program's folder or one of its parents.
-std::filesystem::path installedDomainFolder()
+} // namespace
+
+std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder) { return folder / "en-us-domain.lm.bin"; }
+std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder) { return folder / "en-us-domain.dict"; }
+
+std::filesystem::path domainModelFolderFor(const std::filesystem::path& program)
 {
     std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
     auto folder = program.parent_path();
     for (int level = 0; level < 5 && !folder.empty(); ++level) {
         const auto candidate = folder / "share" / "orvane";
@@ -115,11 +117,6 @@ std::filesystem::path installedDomainFolder()
     }
     return {};
 }
-
-} // namespace
-
-std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder) { return folder / "en-us-domain.lm.bin"; }
-std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder) { return folder / "en-us-domain.dict"; }
 
 struct PocketSphinxEngine::Decoder {
     std::mutex mutex;   // one utterance at a time
@@ -194,10 +191,11 @@ struct PocketSphinxEngine::Decoder {
     void loadDomain()
     {
         if (!options.domainModel) return;
-        const auto folder = options.domainModelFolder.empty() ? installedDomainFolder() : options.domainModelFolder;
+        std::error_code error;
+        const auto folder = !options.domainModelFolder.empty() ? options.domainModelFolder
+                            : domainModelFolderFor(std::filesystem::read_symlink("/proc/self/exe", error));
         if (folder.empty()) return;
         const std::string lm = domainLanguageModelFile(folder).string();
-        std::error_code error;
         if (!std::filesystem::exists(lm, error)) return;
         domain = ngram_model_read(config, lm.c_str(), NGRAM_AUTO, ps_get_logmath(ps));
         if (!domain) return;

@@ -46,6 +46,8 @@ struct PocketSphinxOptions {
 // The domain model's files in a folder.
 std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder);
 std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder);
+// Where a program finds them: share/orvane beside its folder or one of its parents; empty when none.
+std::filesystem::path domainModelFolderFor(const std::filesystem::path& program);
 
 class PocketSphinxEngine : public SpeechEngine {
 public:
