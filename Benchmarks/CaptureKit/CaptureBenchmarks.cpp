@@ -34,7 +34,7 @@ std::optional<SpeechResult> recogniseAll(SpeechRecognizer& recognizer, const std
     std::mutex mutex;
     std::condition_variable done;
     std::optional<SpeechResult> final;
-    auto task = recognizer.startTask(contextualWords, [&](const auto& result, const auto&) {
+    auto task = recognizer.startTask(contextualWords, SpeechDomain::coding, [&](const auto& result, const auto&) {
         std::lock_guard lock(mutex);
         if (result && result->isFinal) {
             final = *result;

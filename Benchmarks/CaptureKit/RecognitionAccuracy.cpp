@@ -1,17 +1,37 @@
 // Word error rate of dictation on synthesised speech, per stage: the recogniser alone, with the
-// dictionary as contextual words, and after the session's cleanup (the minimal cleanup, then the
-// cleanup pipeline with the dictionary as the dictation's bias words). Not a
-// benchmark of speed: it prints a table. Arguments name flite voices (default slt and awb);
-// "--list" prints each sentence's results too, "--weight W" sets the contextual words' share.
+// dictionary as contextual words, with the domain model as well, and after the session's cleanup
+// (the minimal cleanup, then the cleanup pipeline with the dictionary as the dictation's bias
+// words). Not a benchmark of speed: it prints tables.
+//
+// Sentences: prose written here, and instructions to coding agents from the corpus part that the
+// domain model was not built from ("measure", the default; "tune" is the part weights are chosen
+// on; "earlier" is the first set this measure had, written before the corpus).
+//
+//   RecognitionAccuracy [--part measure|tune|earlier] [--terms 0|30|300] [--domain-weight W]
+//                       [--prose-domain-weight W] [--context-weight W] [--wip W] [--domain-only] [--audio-cache FOLDER]
+//                       [--list] [voice ...]
+//
+// --domain-only decodes the domain stage alone (for choosing its weights); --audio-cache keeps
+// the synthesised speech between runs.
+// Voices are flite's (default slt, awb and rms), each measured on a thread of its own.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/Text.hpp"
+#include "ContextualTerms.hpp"
+#include "Platform/Speech/DomainCorpus.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
 #include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
@@ -22,12 +42,58 @@ namespace orvane {
 namespace {
 
 struct Sentence {
-    const char* said;      // what the voice speaks
-    const char* written;   // what the user wants typed
+    std::string spoken;    // the recogniser's words
+    std::string written;   // what the user wants typed
+    std::string said;      // what the voice is given
+    bool coding = false;
 };
 
-// Prose first, then instructions to a coding agent.
-const Sentence sentences[] = {
+// Everyday prose, none of it in the corpus: the first ten are tuned on, the rest measured.
+const char* const prose[] = {
+    "could you move our call to friday afternoon",
+    "i left my umbrella in the car again",
+    "the kids loved the museum and want to go back",
+    "dinner is at eight so do not be late",
+    "my flight lands at noon on sunday",
+    "we ran out of milk and coffee this morning",
+    "happy birthday i hope you have a wonderful day",
+    "the garden needs water before the heat wave",
+    "i am sorry i missed your message yesterday",
+    "the train was delayed by almost an hour",
+    "thank you for the lovely flowers they made my week",
+    "can we talk about the budget after lunch",
+    "the doctor said to rest for a few days",
+    "i will pick up the package on my way home",
+    "our neighbours are having a party on saturday",
+    "the hotel was quiet and the staff were friendly",
+    "please remind me to call my sister tonight",
+    "the new cafe on the corner makes great bread",
+    "she finished the marathon in under four hours",
+    "i need a new charger for my phone",
+    "the movie was long but the ending was worth it",
+    "let us meet at the library at ten",
+    "the roads are icy so drive carefully",
+    "my grandmother turns ninety next month",
+    "we painted the kitchen a pale shade of green",
+    "the concert sold out in a few minutes",
+    "i forgot my password and cannot log in",
+    "the price of the tickets went up again",
+    "he always takes the dog for a walk after dinner",
+    "the school closes early on wednesday",
+    "i would love to hear more about your trip",
+    "the meeting notes are attached to this email",
+    "we should plant tomatoes and beans this spring",
+    "the bakery opens at six every morning",
+    "i am running a few minutes late",
+    "the photos from the wedding look beautiful",
+    "could you send me the address of the restaurant",
+    "the storm knocked out the power for two hours",
+    "my brother is moving to a new city in june",
+    "the library has a great collection of old maps",
+};
+
+// The set this measure had first, written before the corpus: prose, then coding instructions.
+const std::pair<const char*, const char*> earlier[] = {
     {"thanks for the quick reply i will look at it this afternoon", "thanks for the quick reply i will look at it this afternoon"},
     {"the meeting moved to thursday at three in the small room", "the meeting moved to thursday at three in the small room"},
     {"please send me the notes from yesterday", "please send me the notes from yesterday"},
@@ -73,13 +139,48 @@ const Sentence sentences[] = {
     {"ask orvane to clean up the transcript", "ask Orvane to clean up the transcript"},
     {"the webpack build is too slow on my machine", "the webpack build is too slow on my machine"},
 };
+constexpr std::size_t earlierProse = 15;
 
+// The user's dictionary: the project's own words, as the session gives them to the recogniser
+// and to cleanup.
 const std::vector<std::string> dictionary = {
     "Kubernetes", "PostgreSQL", "postgres", "Docker", "npm", "GitHub", "Redis", "Grafana", "kubectl", "TypeScript",
     "pytest", "Terraform", "webpack", "Orvane", "--verbose", "--dry-run", "--help", "--force", "parse_config",
     "API_KEY", "user_id", "account_id", "main.py", "config.yaml", "app.js", "README.md", "DATABASE_URL", "fetchUser",
     "migrate_db", "docker-compose.yml",
 };
+
+std::vector<std::string> termsOf(int count)
+{
+    if (count <= 0) return {};
+    std::vector<std::string> terms = dictionary;
+    std::set<std::string> seen(terms.begin(), terms.end());
+    for (const auto& term : testing::everyKindOfContextualTerm()) {
+        if (terms.size() >= static_cast<std::size_t>(count)) break;
+        if (seen.insert(term).second) terms.push_back(term);
+    }
+    terms.resize(std::min(terms.size(), static_cast<std::size_t>(count)));
+    return terms;
+}
+
+std::vector<Sentence> sentencesOf(const std::string& part)
+{
+    std::vector<Sentence> out;
+    if (part == "earlier") {
+        for (std::size_t i = 0; i < std::size(earlier); ++i) {
+            out.push_back({earlier[i].first, earlier[i].second, earlier[i].first, i >= earlierProse});
+        }
+        return out;
+    }
+    const bool tune = part == "tune";
+    for (std::size_t i = 0; i < std::size(prose); ++i) {
+        if ((i < 10) == tune) out.push_back({prose[i], prose[i], prose[i], false});
+    }
+    for (auto& sentence : DomainCorpus::sentences(tune ? CorpusPart::tune : CorpusPart::measure)) {
+        out.push_back({sentence.spoken, sentence.written, sentence.said, true});
+    }
+    return out;
+}
 
 // Lower-case words without sentence punctuation: what the measure compares.
 std::vector<std::string> measureWords(const std::string& text)
@@ -108,9 +209,10 @@ std::size_t editDistance(const std::vector<std::string>& a, const std::vector<st
 }
 
 // A recogniser error would count as a sentence of wrong words and hide in the rate: stop instead.
-std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context,
+                      SpeechDomain domain)
 {
-    auto result = testing::recogniseAll(recognizer, samples, context);
+    auto result = testing::recogniseAll(recognizer, samples, context, domain);
     if (!result) {
         std::fprintf(stderr, "the recogniser answered with an error\n");
         std::exit(3);
@@ -118,10 +220,9 @@ std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& sa
     return result->text;
 }
 
-std::string sessionCleanup(const std::string& transcript)
+std::string sessionCleanup(const std::string& transcript, const std::vector<std::string>& terms)
 {
-    return CleanupPipeline::run(SmartCleanup::minimalCleanup(transcript, dictionary),
-                                CleanupTerms::ofDictation(dictionary));
+    return CleanupPipeline::run(SmartCleanup::minimalCleanup(transcript, terms), CleanupTerms::ofDictation(terms));
 }
 
 struct Tally {
@@ -133,8 +234,115 @@ struct Tally {
         errors += editDistance(measureWords(hypothesis), ref);
         words += ref.size();
     }
+    void add(const Tally& other)
+    {
+        errors += other.errors;
+        words += other.words;
+    }
     double rate() const { return words ? 100.0 * static_cast<double>(errors) / static_cast<double>(words) : 0; }
 };
+
+// Tallies of one voice and one kind of sentence, by stage.
+enum Stage { alone, context, domain, cleaned, cleanedWithoutDomain, exactCleaned, stageCount };
+const char* const stageNames[stageCount] = {"recogniser alone", "+ contextual words", "+ domain model",
+                                            "+ cleanup", "cleanup without domain model", "cleanup of exact words"};
+
+struct Row {
+    Tally stages[stageCount];
+    void add(const Row& other)
+    {
+        for (int s = 0; s < stageCount; ++s) stages[s].add(other.stages[s]);
+    }
+};
+
+struct Settings {
+    std::string part = "measure";
+    int terms = 30;
+    PocketSphinxOptions options;
+    bool domainOnly = false;
+    bool list = false;
+    std::filesystem::path audioCache;
+};
+
+std::optional<std::vector<std::int16_t>> speechOf(const std::string& said, const std::string& voice, const Settings& settings)
+{
+    if (settings.audioCache.empty()) return testing::synthesizeSpeech(said, voice);
+    const auto file = settings.audioCache / (voice + "-" + std::to_string(std::hash<std::string>{}(said)) + ".raw");
+    std::vector<std::int16_t> samples;
+    if (std::ifstream in{file, std::ios::binary}) {
+        std::int16_t sample = 0;
+        while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+        if (!samples.empty()) return samples;
+    }
+    auto speech = testing::synthesizeSpeech(said, voice);
+    if (speech) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(speech->data()), static_cast<std::streamsize>(speech->size() * sizeof(std::int16_t)));
+    }
+    return speech;
+}
+
+struct VoiceResult {
+    Row prose, coding;
+    std::string log;
+};
+
+VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& sentences, const Settings& settings)
+{
+    const auto terms = termsOf(settings.terms);
+    PocketSphinxOptions without = settings.options;
+    without.domainModel = false;
+    // Separate decoders, so that none adapts to audio another heard.
+    PocketSphinxEngine plainEngine(without), contextEngine(without), domainEngine(settings.options);
+    auto plain = plainEngine.recognizer("en-US");
+    auto withContext = contextEngine.recognizer("en-US");
+    auto withDomain = domainEngine.recognizer("en-US");
+    if (!plain || !withContext || !withDomain) {
+        std::fprintf(stderr, "the speech model is not installed\n");
+        std::exit(2);
+    }
+    VoiceResult result;
+    for (const auto& sentence : sentences) {
+        auto speech = speechOf(sentence.said, voice, settings);
+        if (!speech) {
+            std::fprintf(stderr, "flite and sox are needed\n");
+            std::exit(2);
+        }
+        const auto samples = testing::toFloat(*speech);
+        Row& row = sentence.coding ? result.coding : result.prose;
+        // Prose is dictated into other apps than terminals and code editors.
+        const SpeechDomain kind = sentence.coding ? SpeechDomain::coding : SpeechDomain::prose;
+        const std::string heardDomain = recognise(*withDomain, samples, terms, kind);
+        const std::string cleanedDomain = sessionCleanup(heardDomain, terms);
+        row.stages[domain].add(heardDomain, sentence.spoken);
+        row.stages[cleaned].add(cleanedDomain, sentence.written);
+        row.stages[exactCleaned].add(sessionCleanup(sentence.spoken, terms), sentence.written);
+        std::string heardAlone, heardContext;
+        if (!settings.domainOnly) {
+            heardAlone = recognise(*plain, samples, {}, kind);
+            heardContext = recognise(*withContext, samples, terms, kind);
+            row.stages[alone].add(heardAlone, sentence.spoken);
+            row.stages[context].add(heardContext, sentence.spoken);
+            row.stages[cleanedWithoutDomain].add(sessionCleanup(heardContext, terms), sentence.written);
+        }
+        if (settings.list) {
+            result.log += "[" + voice + "] " + sentence.written + "\n  alone:   " + heardAlone + "\n  context: " +
+                          heardContext + "\n  domain:  " + heardDomain + "\n  cleaned: " + cleanedDomain + "\n";
+        }
+    }
+    return result;
+}
+
+void printRow(const char* voice, const char* kind, const Row& row, bool domainOnly)
+{
+    std::printf("| %s | %s |", voice, kind);
+    for (int s = 0; s < stageCount; ++s) {
+        const bool measured = !domainOnly || s == domain || s == cleaned || s == exactCleaned;
+        if (measured) std::printf(" %.1f %% |", row.stages[s].rate());
+        else std::printf(" – |");
+    }
+    std::printf(" %zu |\n", row.stages[cleaned].words);
+}
 
 } // namespace
 } // namespace orvane
@@ -142,52 +350,59 @@ struct Tally {
 int main(int argc, char** argv)
 {
     using namespace orvane;
+    Settings settings;
     std::vector<std::string> voices;
-    bool list = false;
-    PocketSphinxOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--list") == 0) list = true;
-        else if (std::strcmp(argv[i], "--weight") == 0 && i + 1 < argc) options.contextWeight = std::stof(argv[++i]);
-        else voices.emplace_back(argv[i]);
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--list") settings.list = true;
+        else if (arg == "--domain-only") settings.domainOnly = true;
+        else if (arg == "--part" && hasValue) settings.part = argv[++i];
+        else if (arg == "--terms" && hasValue) settings.terms = std::atoi(argv[++i]);
+        else if (arg == "--domain-weight" && hasValue) settings.options.domainWeight = std::stof(argv[++i]);
+        else if (arg == "--prose-domain-weight" && hasValue) settings.options.proseDomainWeight = std::stof(argv[++i]);
+        else if (arg == "--context-weight" && hasValue) settings.options.contextWeight = std::stof(argv[++i]);
+        else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
+        else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
+        else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
+        else voices.push_back(arg);
     }
-    if (voices.empty()) voices = {"slt", "awb"};
+    if (voices.empty()) voices = {"slt", "awb", "rms"};
+    const auto sentences = sentencesOf(settings.part);
 
-    std::printf("%zu sentences, %zu dictionary terms\n\n", std::size(sentences), dictionary.size());
-    std::printf("| voice | recogniser alone (spoken) | with contextual words (spoken) | alone (written) | with contextual words (written) | after cleanup (written) |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    for (const auto& voice : voices) {
-        // Separate decoders, so that neither adapts to audio the other heard.
-        PocketSphinxEngine plainEngine(options), biasedEngine(options);
-        auto plain = plainEngine.recognizer("en-US");
-        auto biased = biasedEngine.recognizer("en-US");
-        if (!plain || !biased) {
-            std::fprintf(stderr, "the speech model is not installed\n");
-            return 2;
-        }
-        Tally plainSpoken, biasedSpoken, plainWritten, biasedWritten, cleanedWritten;
-        for (const auto& sentence : sentences) {
-            auto speech = testing::synthesizeSpeech(sentence.said, voice);
-            if (!speech) {
-                std::fprintf(stderr, "flite and sox are needed\n");
-                return 2;
-            }
-            const auto samples = testing::toFloat(*speech);
-            const std::string alone = recognise(*plain, samples, {});
-            const std::string withContext = recognise(*biased, samples, dictionary);
-            const std::string cleaned = sessionCleanup(withContext);
-            plainSpoken.add(alone, sentence.said);
-            biasedSpoken.add(withContext, sentence.said);
-            plainWritten.add(alone, sentence.written);
-            biasedWritten.add(withContext, sentence.written);
-            cleanedWritten.add(cleaned, sentence.written);
-            if (list) {
-                std::fprintf(stderr, "[%s] %s\n  alone:   %s\n  context: %s\n  cleaned: %s\n", voice.c_str(), sentence.written,
-                             alone.c_str(), withContext.c_str(), cleaned.c_str());
-            }
-        }
-        std::printf("| %s | %.1f %% | %.1f %% | %.1f %% | %.1f %% | %.1f %% |\n", voice.c_str(), plainSpoken.rate(),
-                    biasedSpoken.rate(), plainWritten.rate(), biasedWritten.rate(), cleanedWritten.rate());
-        std::fflush(stdout);
+    std::vector<VoiceResult> results(voices.size());
+    std::vector<std::thread> threads;
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+        threads.emplace_back([&, v] { results[v] = measureVoice(voices[v], sentences, settings); });
     }
+    for (auto& thread : threads) thread.join();
+
+    const auto& o = settings.options;
+    std::printf("part %s: %zu sentences, %d contextual words; domain weight %g (prose %g), context weight %.2f, "
+                "word insertion penalty %.2f\n\n",
+                settings.part.c_str(), sentences.size(), settings.terms, o.domainWeight, o.proseDomainWeight, o.contextWeight,
+                o.wordInsertionPenalty);
+    std::printf("| voice | sentences |");
+    for (const char* name : stageNames) std::printf(" %s |", name);
+    std::printf(" words |\n|---|---|");
+    for (int s = 0; s < stageCount; ++s) std::printf("---|");
+    std::printf("---|\n");
+    Row prose, coding, all;
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+        Row both = results[v].prose;
+        both.add(results[v].coding);
+        printRow(voices[v].c_str(), "prose", results[v].prose, settings.domainOnly);
+        printRow(voices[v].c_str(), "coding", results[v].coding, settings.domainOnly);
+        printRow(voices[v].c_str(), "all", both, settings.domainOnly);
+        prose.add(results[v].prose);
+        coding.add(results[v].coding);
+        all.add(both);
+        if (settings.list) std::fputs(results[v].log.c_str(), stderr);
+    }
+    printRow("every voice", "prose", prose, settings.domainOnly);
+    printRow("every voice", "coding", coding, settings.domainOnly);
+    printRow("every voice", "all", all, settings.domainOnly);
+    std::printf("\nStages against the spoken words: recogniser alone, + contextual words, + domain model; the "
+                "cleanup stages against the written text.\n");
     return 0;
 }

@@ -14,8 +14,9 @@ CaptureClient CaptureClient::live(std::shared_ptr<CaptureEngine> engine)
     // The only recogniser here ships its model with the system: there is nothing to download.
     client.prepareAssets = [](const std::optional<std::string>&) {};
     client.start = [engine](const std::optional<std::string>& locale, const std::optional<std::string>& deviceUID,
-                            const std::vector<std::string>& contextualStrings, CaptureOwner owner) {
-        return engine->start(locale, deviceUID, contextualStrings, owner);
+                            const std::vector<std::string>& contextualStrings, SpeechDomain domain,
+                            CaptureOwner owner) {
+        return engine->start(locale, deviceUID, contextualStrings, owner, domain);
     };
     client.setProCapture = [engine](bool enabled) { engine->setProCapture(enabled); };
     client.proSamples = [engine] { return engine->takeProSamples(); };
@@ -33,7 +34,7 @@ CaptureClient CaptureClient::inert()
     client.availableInputDevices = [] { return std::vector<AudioInputDevice>{}; };
     client.prepareAssets = [](const std::optional<std::string>&) {};
     client.start = [](const std::optional<std::string>&, const std::optional<std::string>&,
-                      const std::vector<std::string>&, CaptureOwner) { return Stream{}; };
+                      const std::vector<std::string>&, SpeechDomain, CaptureOwner) { return Stream{}; };
     client.setProCapture = [](bool) {};
     client.proSamples = [] { return std::vector<float>{}; };
     client.inputLevel = [] { return 0.0f; };

@@ -15,6 +15,7 @@
 #include "CaptureKit/CaptureOwner.hpp"
 #include "Platform/Audio/AudioInputDevice.hpp"
 #include "Platform/Speech/CaptureLocale.hpp"
+#include "Platform/Speech/SpeechRecognizer.hpp"
 #include "Store/Channel.hpp"
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"
@@ -36,7 +37,7 @@ struct CaptureClient {
     std::function<void(const std::optional<std::string>& locale)> prepareAssets =
         unimplemented<void>("CaptureClient.prepareAssets");
     std::function<Stream(const std::optional<std::string>& locale, const std::optional<std::string>& deviceUID,
-                         const std::vector<std::string>& contextualStrings, CaptureOwner owner)>
+                         const std::vector<std::string>& contextualStrings, SpeechDomain domain, CaptureOwner owner)>
         start = unimplemented<Stream>("CaptureClient.start");
     std::function<void(bool)> setProCapture = unimplemented<void>("CaptureClient.setProCapture");
     std::function<std::vector<float>()> proSamples = unimplemented<std::vector<float>>("CaptureClient.proSamples");

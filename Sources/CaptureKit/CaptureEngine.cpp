@@ -93,7 +93,7 @@ std::vector<std::string> CaptureEngine::contextualStrings() const
 ChannelConsumer<CaptureEvent> CaptureEngine::start(const std::optional<std::string>& locale,
                                                    const std::optional<std::string>& deviceUID,
                                                    const std::vector<std::string>& contextualStrings,
-                                                   CaptureOwner owner)
+                                                   CaptureOwner owner, SpeechDomain domain)
 {
     Leftovers leftovers;
     auto channel = Channel<CaptureEvent>::make();
@@ -109,6 +109,7 @@ ChannelConsumer<CaptureEvent> CaptureEngine::start(const std::optional<std::stri
             contextualStrings_.assign(contextualStrings.begin(),
                                       contextualStrings.begin() +
                                           static_cast<std::ptrdiff_t>(std::min(contextualStrings.size(), maxContextualStrings)));
+            domain_ = domain;
             continuation_ = channel.producer;
             finalizer_ = DictationFinalizer(captureTimeout);
             sawAudioEnergy_.store(false, std::memory_order_relaxed);
@@ -160,10 +161,12 @@ void CaptureEngine::startSpeechRequest(const std::string& locale, std::int64_t g
     std::shared_ptr<SpeechRecognizer> recognizer = speech_->recognizer(locale);
     if (!recognizer) recognizer = speech_->recognizer(speech_->defaultLocale());
     std::vector<std::string> contextual;
+    SpeechDomain domain = SpeechDomain::prose;
     {
         std::lock_guard guard(lock_);
         recognizer_ = recognizer;
         contextual = contextualStrings_;
+        domain = domain_;
     }
     if (!recognizer || !recognizer->isAvailable()) {
         resolveStartFailure("Speech recognition is unavailable", generation);
@@ -185,7 +188,7 @@ void CaptureEngine::startSpeechRequest(const std::string& locale, std::int64_t g
             failure = "No microphone is available \u2014 plug one in, or choose another in Settings under Dictation, "
                       "then try again.";
         } else {
-            auto task = recognizer->startTask(contextual, [weak, generation](const auto& result, const auto& error) {
+            auto task = recognizer->startTask(contextual, domain, [weak, generation](const auto& result, const auto& error) {
                 if (auto self = weak.lock()) self->handleSpeechResult(generation, result, error);
             });
             resampler_ = std::make_unique<Resampler>(format.sampleRate, proSampleRate, maxTapFrames);

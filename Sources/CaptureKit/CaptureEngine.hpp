@@ -60,7 +60,8 @@ public:
     ChannelConsumer<CaptureEvent> start(const std::optional<std::string>& locale,
                                         const std::optional<std::string>& deviceUID,
                                         const std::vector<std::string>& contextualStrings,
-                                        CaptureOwner owner = CaptureOwner::dictation());
+                                        CaptureOwner owner = CaptureOwner::dictation(),
+                                        SpeechDomain domain = SpeechDomain::prose);
     void setProCapture(bool enabled);
     std::vector<float> takeProSamples();
     float takeInputLevel();
@@ -117,6 +118,7 @@ private:
     std::shared_ptr<SpeechRecognizer> recognizer_;
     std::unique_ptr<SpeechRecognitionTask> task_;
     std::vector<std::string> contextualStrings_;
+    SpeechDomain domain_ = SpeechDomain::prose;
 
     // Written by the tap, which takes no lock: its meters are atomics and the kept 16 kHz samples
     // pass through a ring with the tap as its one producer. proConsumer_ makes the callers that

@@ -94,7 +94,11 @@ bool AppIdentity::isTerminalEmulator(const WorkspaceApp& app)
 
 TargetApp AppIdentity::targetApp(const WorkspaceApp& app)
 {
-    return TargetApp{app.desktopID, app.name, app.processID, appCategory(app.categories)};
+    auto category = appCategory(app.categories);
+    // A terminal known by its window class alone is a developer tool all the same.
+    if (!category && isTerminalEmulator(app))
+        category = "public.app-category.developer-tools";
+    return TargetApp{app.desktopID, app.name, app.processID, std::move(category)};
 }
 
 } // namespace orvane

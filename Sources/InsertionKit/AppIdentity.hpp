@@ -17,6 +17,7 @@ struct AppIdentity {
     // Terminal emulators paste with Control+Shift+V: the entry says TerminalEmulator, or the
     // window's class is one of the well-known terminals.
     static bool isTerminalEmulator(const WorkspaceApp& app);
+    // A terminal without a category of its own is given the developer tools'.
     static TargetApp targetApp(const WorkspaceApp& app);
 };
 

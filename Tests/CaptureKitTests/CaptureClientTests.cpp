@@ -16,7 +16,7 @@ void expectNeutralAnswers(const CaptureClient& client)
     EXPECT_TRUE(client.supportedLocales().empty());
     EXPECT_TRUE(client.availableInputDevices().empty());
     client.prepareAssets(std::nullopt);
-    auto stream = client.start(std::string("en-US"), std::nullopt, {"word"}, CaptureOwner::dictation());
+    auto stream = client.start(std::string("en-US"), std::nullopt, {"word"}, SpeechDomain::prose, CaptureOwner::dictation());
     EXPECT_EQ(stream.next(), std::nullopt);   // finishes at once without events
     client.setProCapture(true);
     EXPECT_TRUE(client.proSamples().empty());

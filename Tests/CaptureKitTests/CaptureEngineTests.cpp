@@ -1,4 +1,5 @@
 #include "CaptureKit/CaptureEngine.hpp"
+#include "CaptureKit/CaptureClient.hpp"
 
 #include "../CaseNames.hpp"
 
@@ -97,6 +98,22 @@ TEST_F(CaptureEngineTest, RecognisesPartialsThenFinalWithCandidates)
     EXPECT_EQ(collect(stream), (Events{CaptureEvent::partial("hello"), CaptureEvent::withCandidates(candidates),
                                        CaptureEvent::final("hello world"), CaptureEvent::ended()}));
     EXPECT_TRUE(speech->task(0).cancelled);   // torn down after resolution
+}
+
+TEST_F(CaptureEngineTest, EachCaptureGivesTheRecogniserItsOwnDomain)
+{
+    CaptureClient client = CaptureClient::live(engine);
+    const SpeechDomain domains[] = {SpeechDomain::coding, SpeechDomain::prose, SpeechDomain::coding};
+    for (std::size_t i = 0; i < std::size(domains); ++i) {
+        auto stream = client.start("en-US", std::nullopt, {"kubectl"}, domains[i], CaptureOwner::dictation());
+        settle();
+        ASSERT_EQ(speech->taskCount(), i + 1);
+        EXPECT_EQ(speech->task(i).domain, domains[i]) << i;
+        EXPECT_EQ(speech->task(i).contextualStrings, std::vector<std::string>{"kubectl"});
+    }
+    // A capture opened without one, as the microphone check's is, is prose.
+    start();
+    EXPECT_EQ(speech->task(std::size(domains)).domain, SpeechDomain::prose);
 }
 
 TEST_F(CaptureEngineTest, EmptyFinalFallsBackToPartial)

@@ -20,6 +20,7 @@ using testing::DictationWithRecords;
 struct RunResult {
     std::vector<std::string> calls;
     std::vector<std::string> words;
+    std::optional<SpeechDomain> domain;
     std::vector<Feature::Action> sent;
 };
 
@@ -37,12 +38,14 @@ RunResult runCapture(const RunCase& c)
 {
     CallLog calls;
     LockIsolated<std::vector<std::string>> words;
+    LockIsolated<std::optional<SpeechDomain>> domain;
     CaptureClient capture = CaptureClient::inert();
     capture.setProCapture = [&](bool on) { calls.add(on ? "setProCapture(true)" : "setProCapture(false)"); };
     capture.start = [&](const std::optional<std::string>&, const std::optional<std::string>&,
-                        const std::vector<std::string>& contextual, CaptureOwner) {
+                        const std::vector<std::string>& contextual, SpeechDomain kind, CaptureOwner) {
         calls.add("start");
         words.setValue(contextual);
+        domain.setValue(kind);
         return CaptureClient::Stream{};
     };
     InsertionClient insertion = InsertionClient::inert();
@@ -81,7 +84,7 @@ RunResult runCapture(const RunCase& c)
     Send<Feature::Action> send([&](Feature::Action action) { sent.push_back(std::move(action)); }, CancellationToken());
     Feature::captureRun(inputs, send);
     detail::TaskTracker::waitUntilQuiescent(2000ms);  // the detached warm-ups
-    return {calls.all(), words.value(), std::move(sent)};
+    return {calls.all(), words.value(), domain.value(), std::move(sent)};
 }
 
 TEST(DictationCaptureRun, proSwitchDecidesSampleKeepingAndWarmUps)
@@ -145,6 +148,28 @@ TEST(DictationCaptureRun, contextualWordsComeFromDictionaryLearnedTermsPackAndSc
     // The stream finished without its ended event: the run supplies it.
     EXPECT_EQ(screen.sent, (std::vector<Feature::Action>{Feature::TargetCaptured{editor}, Feature::CaptureStarted{7},
                                                          Feature::CaptureEventReceived{CaptureEvent::ended(), 7}}));
+}
+
+TEST(DictationCaptureRun, terminalsAndCodeEditorsAreDictatedAsCodingEverythingElseAsProse)
+{
+    const char* developerTools = "public.app-category.developer-tools";
+    struct Case {
+        const char* name;
+        std::optional<TargetApp> target;
+        SpeechDomain domain;
+    };
+    const Case cases[] = {
+        {"terminal", TargetApp{"org.gnome.Terminal", "Terminal", 31, developerTools}, SpeechDomain::coding},
+        {"code editor", TargetApp{"code", "Visual Studio Code", 32, developerTools}, SpeechDomain::coding},
+        {"text editor", TargetApp{"org.gnome.TextEditor", "Text Editor", 33, "public.app-category.productivity"},
+         SpeechDomain::prose},
+        {"app without a category", TargetApp{"mystery", "Mystery", 34, std::nullopt}, SpeechDomain::prose},
+        {"nothing focused", std::nullopt, SpeechDomain::prose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runCapture({c.name, false, false, false, false, c.target}).domain, c.domain);
+    }
 }
 
 TEST(DictationCaptureRun, aRunSupersededWhileFindingItsTargetNeverStartsCapture)

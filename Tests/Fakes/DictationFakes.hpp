@@ -32,7 +32,7 @@ struct FakeCapture {
         CaptureClient c = CaptureClient::inert();
         c.setProCapture = [this](bool on) { log.add(on ? "setProCapture(true)" : "setProCapture(false)"); };
         c.start = [this](const std::optional<std::string>& locale, const std::optional<std::string>& device,
-                         const std::vector<std::string>& words, CaptureOwner) {
+                         const std::vector<std::string>& words, SpeechDomain, CaptureOwner) {
             if (startGate)
                 startGate->next(CancellationToken());
             log.add("start(" + locale.value_or("none") + ", " + device.value_or("none") + ")");

@@ -51,6 +51,8 @@ TEST(AppIdentity, RecognisesTerminals)
     for (const auto& c : cases) {
         WorkspaceApp app{c.desktopID, std::nullopt, 1, c.categories, c.instance, c.className};
         EXPECT_EQ(AppIdentity::isTerminalEmulator(app), c.terminal) << c.className;
+        // Which makes it a developer tool, dictated to as coding.
+        EXPECT_EQ(AppIdentity::targetApp(app).category == "public.app-category.developer-tools", c.terminal) << c.className;
     }
 }
 

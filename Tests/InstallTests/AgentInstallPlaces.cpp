@@ -1,6 +1,8 @@
-// agent-install-places <app>: the command and skill the Agent page would install for that app, one
-// "command=" and one "skill=" line, each empty when there is none.
+// agent-install-places <app>: the command and skill the Agent page would install for that app and
+// the folder its recogniser takes the domain model from, one "command=", "skill=" and "domain=" line,
+// each empty when there is none.
 #include "OrvaneCore/Models/AgentInstall.hpp"
+#include "Platform/Speech/PocketSphinxRecognizer.hpp"
 
 #include <iostream>
 
@@ -12,5 +14,6 @@ int main(int argc, char** argv)
     }
     const auto places = orvane::AgentInstall::Places::forExecutable(argv[1], std::nullopt);
     std::cout << "command=" << (places.cliSource ? places.cliSource->string() : "") << "\n"
-              << "skill=" << (places.skillSource ? places.skillSource->string() : "") << "\n";
+              << "skill=" << (places.skillSource ? places.skillSource->string() : "") << "\n"
+              << "domain=" << orvane::domainModelFolderFor(argv[1]).string() << "\n";
 }

@@ -23,8 +23,9 @@ macro(run)
   endif()
 endmacro()
 
-# The icon is made at build time: gone, it must come back with the app's own build.
-file(REMOVE "${BUILD_DIR}/Orvane_Voice/ai.zudavezovav.orvane.svg")
+# The icon and the domain model are made at build time: gone, they must come back with the app's own build.
+file(REMOVE "${BUILD_DIR}/Orvane_Voice/ai.zudavezovav.orvane.svg" "${BUILD_DIR}/share/orvane/en-us-domain.lm.bin"
+  "${BUILD_DIR}/share/orvane/en-us-domain.dict")
 run(${CMAKE_COMMAND} --build "${BUILD_DIR}" --target orvane orvane-dazav)
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
 
@@ -33,7 +34,9 @@ set(expected
   bin/orvane-dazav
   share/applications/ai.zudavezovav.orvane.desktop
   share/icons/hicolor/scalable/apps/ai.zudavezovav.orvane.svg
-  share/orvane/SKILL.md)
+  share/orvane/SKILL.md
+  share/orvane/en-us-domain.dict
+  share/orvane/en-us-domain.lm.bin)
 file(GLOB_RECURSE found RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
 list(SORT found)
 if(NOT found STREQUAL expected)
@@ -71,10 +74,10 @@ if(NOT config STREQUAL "${prefix}/data/Orvane/agent-config.json")
   fail("orvane path printed '${config}'")
 endif()
 
-# The installed app finds the command beside it and the skill under share/.
+# The installed app finds the command beside it, the skill and the domain model under share/.
 run("${PLACES}" "${prefix}/bin/orvane-dazav")
-if(NOT out STREQUAL "command=${prefix}/bin/orvane\nskill=${prefix}/share/orvane/SKILL.md\n")
-  fail("the installed app looks for its command and skill here:\n${out}")
+if(NOT out STREQUAL "command=${prefix}/bin/orvane\nskill=${prefix}/share/orvane/SKILL.md\ndomain=${prefix}/share/orvane\n")
+  fail("the installed app looks for its command, skill and domain model here:\n${out}")
 endif()
 
 file(REMOVE_RECURSE "${prefix}")

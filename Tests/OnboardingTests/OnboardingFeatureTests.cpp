@@ -60,7 +60,7 @@ struct SetupFakes {
         };
         c.availableInputDevices = [this] { return devices; };
         c.start = [this](const std::optional<std::string>&, const std::optional<std::string>& device,
-                         const std::vector<std::string>&, CaptureOwner owner) {
+                         const std::vector<std::string>&, SpeechDomain, CaptureOwner owner) {
             add("start(" + device.value_or("default") + ")");
             openBy.setValue(owner);
             auto channel = Channel<CaptureEvent>::make();

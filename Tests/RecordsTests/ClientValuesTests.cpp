@@ -31,8 +31,8 @@ TEST(ClientValues, testValuesReportUnexpectedCallsAndInertValuesStayQuiet)
         std::function<void()> callInertValue;
     };
     const Case cases[] = {
-        {"Unimplemented: 'CaptureClient.start'", [] { dependency<CaptureClient>().start({}, {}, {}, CaptureOwner::dictation()); },
-         [] { CaptureClient::inert().start({}, {}, {}, CaptureOwner::dictation()); }},
+        {"Unimplemented: 'CaptureClient.start'", [] { dependency<CaptureClient>().start({}, {}, {}, SpeechDomain::prose, CaptureOwner::dictation()); },
+         [] { CaptureClient::inert().start({}, {}, {}, SpeechDomain::prose, CaptureOwner::dictation()); }},
         {"Unimplemented: 'ProSpeechClient.isAvailable'", [] { dependency<ProSpeechClient>().isAvailable(); },
          [] { ProSpeechClient::unavailable().isAvailable(); }},
         {"Unimplemented: 'HotkeyClient.start'", [] { dependency<HotkeyClient>().start({}); },

@@ -52,7 +52,9 @@ void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>
     // A superseded run must not start capture after the dictation that replaced it did.
     if (send.isCancelled())
         return;
-    dictation::forward(in.captureClient.start(in.locale, in.micDeviceUID, contextualWords, CaptureOwner::dictation()), in.capture, send);
+    dictation::forward(in.captureClient.start(in.locale, in.micDeviceUID, contextualWords,
+                                              RecognitionBias::speechDomain(target), CaptureOwner::dictation()),
+                       in.capture, send);
 }
 
 } // namespace orvane

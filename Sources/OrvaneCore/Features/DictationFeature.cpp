@@ -224,8 +224,9 @@ E restartCapture(State& state, const Records& records)
     state.restartPending = false;
     return E::run([capture = dependency<CaptureClient>(), locale = records.settings.recognitionLocale(),
                    mic = records.settings.micDeviceUID, bias = state.bias,
+                   domain = RecognitionBias::speechDomain(state.target),
                    generation = state.capture](Send<Action> send) {
-               auto stream = capture.start(locale, mic, bias, CaptureOwner::dictation());
+               auto stream = capture.start(locale, mic, bias, domain, CaptureOwner::dictation());
                forward(std::move(stream), generation, send);
            })
         .cancellable(CancelID::captureRestart, true);

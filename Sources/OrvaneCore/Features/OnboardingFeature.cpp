@@ -155,7 +155,7 @@ Effect<Action> OnboardingFeature::meter(std::optional<std::string> deviceUID)
                    // A meter replaced before it started must not start after its successor did.
                    std::lock_guard guard(meterStarts());
                    if (token.isCancelled()) return;
-                   stream = capture.start(std::nullopt, deviceUID, {}, owner);
+                   stream = capture.start(std::nullopt, deviceUID, {}, SpeechDomain::prose, owner);
                }
                while (clock->sleep(meterInterval, token)) {
                    send(LevelMeasured{capture.inputLevel()});
@@ -163,7 +163,7 @@ Effect<Action> OnboardingFeature::meter(std::optional<std::string> deviceUID)
                    if (stream.isTerminated()) {
                        std::lock_guard guard(meterStarts());
                        if (token.isCancelled()) break;
-                       stream = capture.start(std::nullopt, deviceUID, {}, owner);
+                       stream = capture.start(std::nullopt, deviceUID, {}, SpeechDomain::prose, owner);
                    }
                }
                // However the meter ends, the microphone goes with it.

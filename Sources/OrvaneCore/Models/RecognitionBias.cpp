@@ -21,4 +21,10 @@ std::vector<std::string> RecognitionBias::merge(const std::vector<std::string>& 
     return merged;
 }
 
+SpeechDomain RecognitionBias::speechDomain(const std::optional<TargetApp>& target)
+{
+    return target && target->category == "public.app-category.developer-tools" ? SpeechDomain::coding
+                                                                                : SpeechDomain::prose;
+}
+
 } // namespace orvane

@@ -51,10 +51,10 @@ class FakeRecognizer : public SpeechRecognizer {
 public:
     explicit FakeRecognizer(std::shared_ptr<FakeSpeechEngine> engine) : engine_(std::move(engine)) {}
     bool isAvailable() override { return engine_->available(); }
-    std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
+    std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings, SpeechDomain domain,
                                                      SpeechResultHandler handler) override
     {
-        std::size_t index = engine_->addTask(contextualStrings, std::move(handler));
+        std::size_t index = engine_->addTask(contextualStrings, domain, std::move(handler));
         return std::make_unique<FakeSpeechTask>(engine_, index);
     }
 
@@ -153,10 +153,10 @@ void FakeSpeechEngine::send(std::size_t index, const std::optional<SpeechResult>
     insideHandler = false;
 }
 
-std::size_t FakeSpeechEngine::addTask(std::vector<std::string> contextualStrings, SpeechResultHandler handler)
+std::size_t FakeSpeechEngine::addTask(std::vector<std::string> contextualStrings, SpeechDomain domain, SpeechResultHandler handler)
 {
     std::lock_guard lock(mutex_);
-    tasks_.push_back({std::move(contextualStrings), std::move(handler), 0, false, false, {}});
+    tasks_.push_back({std::move(contextualStrings), domain, std::move(handler), 0, false, false, {}});
     return tasks_.size() - 1;
 }
 

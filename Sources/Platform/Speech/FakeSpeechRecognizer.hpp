@@ -14,6 +14,7 @@ class FakeSpeechTask;
 
 struct FakeSpeechTaskRecord {
     std::vector<std::string> contextualStrings;
+    SpeechDomain domain = SpeechDomain::prose;
     SpeechResultHandler handler;
     std::size_t samples = 0;
     bool ended = false;
@@ -45,7 +46,7 @@ public:
               const std::optional<std::string>& error = std::nullopt);
 
     // Used by the fake's tasks and recognisers.
-    std::size_t addTask(std::vector<std::string> contextualStrings, SpeechResultHandler handler);
+    std::size_t addTask(std::vector<std::string> contextualStrings, SpeechDomain domain, SpeechResultHandler handler);
     bool available() const;
 
 private:

@@ -87,6 +87,108 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
     return arpa.str();
 }
 
+std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order, std::optional<double> unknownHistoryBackoff)
+{
+    order = std::clamp(order, 1, 3);
+    using Gram = std::vector<int>;
+    std::map<std::string, int> ids{{"<s>", 0}, {"</s>", 1}};
+    std::vector<std::string> names{"<s>", "</s>"};
+    auto id = [&](const std::string& word) {
+        auto [it, inserted] = ids.emplace(word, static_cast<int>(names.size()));
+        if (inserted) names.push_back(word);
+        return it->second;
+    };
+
+    // Raw counts of every order; the start mark is never predicted.
+    std::vector<std::map<Gram, double>> raw(static_cast<std::size_t>(order) + 1);
+    for (const auto& sentence : sentences) {
+        if (sentence.weight <= 0 || sentence.words.empty()) continue;
+        Gram padded{0};
+        for (const auto& word : sentence.words) {
+            if (!word.empty() && word != "<s>" && word != "</s>") padded.push_back(id(word));
+        }
+        if (padded.size() == 1) continue;
+        padded.push_back(1);
+        for (std::size_t end = 1; end < padded.size(); ++end) {
+            for (int k = 1; k <= order && static_cast<std::size_t>(k) <= end + 1; ++k) {
+                raw[static_cast<std::size_t>(k)][Gram(padded.begin() + static_cast<std::ptrdiff_t>(end + 1 - k),
+                                                      padded.begin() + static_cast<std::ptrdiff_t>(end + 1))] += sentence.weight;
+            }
+        }
+    }
+
+    // Below the top order an n-gram counts the distinct words seen before it, except one that
+    // begins a sentence, which nothing can precede.
+    std::vector<std::map<Gram, double>> counts(raw.size());
+    counts[static_cast<std::size_t>(order)] = raw[static_cast<std::size_t>(order)];
+    for (int k = order - 1; k >= 1; --k) {
+        auto& adjusted = counts[static_cast<std::size_t>(k)];
+        for (const auto& [gram, count] : raw[static_cast<std::size_t>(k)]) {
+            if (gram[0] == 0) adjusted[gram] = count;
+        }
+        for (const auto& [gram, count] : raw[static_cast<std::size_t>(k) + 1]) adjusted[Gram(gram.begin() + 1, gram.end())] += 1;
+    }
+
+    auto discountOf = [](const std::map<Gram, double>& grams) {
+        double once = 0, twice = 0;
+        for (const auto& [gram, count] : grams) {
+            if (std::lround(count) == 1) ++once;
+            else if (std::lround(count) == 2) ++twice;
+        }
+        if (once + twice == 0) return 0.5;
+        return std::clamp(once / (once + 2 * twice), 0.05, 0.95);
+    };
+
+    // Probabilities order by order; each history keeps the mass it leaves to the order below.
+    std::vector<std::map<Gram, double>> probability(counts.size());
+    std::vector<std::map<Gram, double>> backoff(counts.size());
+    double unigramTotal = 0;
+    for (const auto& [gram, count] : counts[1]) unigramTotal += count;
+    for (const auto& [gram, count] : counts[1]) probability[1][gram] = count / unigramTotal;
+    for (int k = 2; k <= order; ++k) {
+        const double discount = discountOf(counts[static_cast<std::size_t>(k)]);
+        std::map<Gram, std::pair<double, double>> histories;   // total count, distinct next words
+        for (const auto& [gram, count] : counts[static_cast<std::size_t>(k)]) {
+            auto& history = histories[Gram(gram.begin(), gram.end() - 1)];
+            history.first += count;
+            history.second += 1;
+        }
+        for (const auto& [history, totals] : histories) {
+            backoff[static_cast<std::size_t>(k) - 1][history] = discount * totals.second / totals.first;
+        }
+        for (const auto& [gram, count] : counts[static_cast<std::size_t>(k)]) {
+            const Gram history(gram.begin(), gram.end() - 1);
+            const auto& totals = histories[history];
+            const double lower = probability[static_cast<std::size_t>(k) - 1][Gram(gram.begin() + 1, gram.end())];
+            probability[static_cast<std::size_t>(k)][gram] =
+                std::max(count - discount, 0.0) / totals.first + backoff[static_cast<std::size_t>(k) - 1][history] * lower;
+        }
+    }
+    probability[1][Gram{0}] = 0;   // the start mark: present as a history only
+
+    std::ostringstream arpa;
+    arpa << "\\data\\\n";
+    const bool unknownHistory = unknownHistoryBackoff && order > 1;
+    for (int k = 1; k <= order; ++k) {
+        arpa << "ngram " << k << "=" << probability[static_cast<std::size_t>(k)].size() + (k == 1 && unknownHistory ? 1 : 0) << "\n";
+    }
+    for (int k = 1; k <= order; ++k) {
+        arpa << "\n\\" << k << "-grams:\n";
+        if (k == 1 && unknownHistory) arpa << "-99.000000 <UNK> " << formatNumber(*unknownHistoryBackoff) << '\n';
+        for (const auto& [gram, p] : probability[static_cast<std::size_t>(k)]) {
+            arpa << (p > 0 ? formatNumber(std::log10(p)) : std::string("-99.000000"));
+            for (int word : gram) arpa << ' ' << names[static_cast<std::size_t>(word)];
+            if (k < order) {
+                auto found = backoff[static_cast<std::size_t>(k)].find(gram);
+                if (found != backoff[static_cast<std::size_t>(k)].end()) arpa << ' ' << formatNumber(std::log10(std::max(found->second, 1e-10)));
+            }
+            arpa << '\n';
+        }
+    }
+    arpa << "\n\\end\\\n";
+    return arpa.str();
+}
+
 std::optional<std::string> writeBinaryLanguageModel(const std::string& arpa, const std::filesystem::path& output)
 {
     // sphinxbase reads models from files only: the text goes beside the output first.

@@ -20,6 +20,15 @@ struct WeightedSentence {
 std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences,
                                   const std::vector<std::string>& extraWords = {});
 
+// The ARPA text of an interpolated Kneser-Ney model of the given order (2 or 3) over the
+// sentences, each between sentence marks: lower orders count the distinct words before an n-gram
+// rather than its occurrences, and each order's discount comes from its counts of counts. Every
+// history's probabilities sum to one. With `unknownHistoryBackoff` (a log10 weight), the model also
+// has "<UNK>", never said itself, as the history that stands for any word it never saw: what it
+// predicts after such a word is its unigram probability scaled by that weight.
+std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order = 3,
+                           std::optional<double> unknownHistoryBackoff = std::nullopt);
+
 // Reads an ARPA text model and writes it as a binary model the recogniser loads; the error text
 // when the model does not parse or the file cannot be written.
 std::optional<std::string> writeBinaryLanguageModel(const std::string& arpa, const std::filesystem::path& output);

@@ -161,10 +161,100 @@ std::string rulesPronunciation(const std::string& w, VowelReading reading)
     return phones;
 }
 
+const char* const units[20] = {"Z IY R OW", "W AH N", "T UW", "TH R IY", "F AO R", "F AY V", "S IH K S", "S EH V AH N",
+                               "EY T", "N AY N", "T EH N", "IH L EH V AH N", "T W EH L V", "TH ER T IY N",
+                               "F AO R T IY N", "F IH F T IY N", "S IH K S T IY N", "S EH V AH N T IY N",
+                               "EY T IY N", "N AY N T IY N"};
+const char* const tens[10] = {"", "", "T W EH N T IY", "TH ER D IY", "F AO R T IY", "F IH F T IY", "S IH K S T IY",
+                              "S EH V AH N T IY", "EY T IY", "N AY N T IY"};
+
+std::string join(std::string a, std::string_view b)
+{
+    if (b.empty()) return a;
+    if (!a.empty()) a += ' ';
+    a += b;
+    return a;
+}
+
+// A number below a hundred as it is said ("sixty four").
+std::string belowHundred(int n)
+{
+    if (n < 20) return units[n];
+    return join(tens[n / 10], n % 10 ? units[n % 10] : "");
+}
+
+std::string digitByDigit(std::string_view digits)
+{
+    std::string phones;
+    for (char c : digits) phones = join(std::move(phones), units[c - '0']);
+    return phones;
+}
+
+// A run of digits as people read it inside a name: "8" eight, "64" sixty four, "2024" twenty
+// twenty four; leading zeros and long runs digit by digit, which is also the second reading.
+std::vector<std::string> digitReadings(std::string_view digits)
+{
+    std::vector<std::string> readings;
+    const int value = digits.size() <= 4 ? std::stoi(std::string(digits)) : -1;
+    if (digits.size() <= 2 && digits[0] != '0') readings.push_back(belowHundred(value));
+    else if (digits.size() == 4 && digits[0] != '0' && digits[2] != '0') {
+        readings.push_back(join(belowHundred(value / 100), belowHundred(value % 100)));
+    }
+    const std::string each = digitByDigit(digits);
+    if (std::find(readings.begin(), readings.end(), each) == readings.end()) readings.push_back(each);
+    return readings;
+}
+
+std::string spelledOut(std::string_view letters)
+{
+    std::string spelled;
+    for (char c : letters) spelled = join(std::move(spelled), letterName(c));
+    return spelled;
+}
+
+// A word of letters and digits ("k8s", "utf8", "python3"): short letter runs are spelled, longer
+// ones read by the rules, and the digits said as a number, or digit by digit as the second reading.
+std::vector<std::string> mixedPronunciations(const std::string& word)
+{
+    std::string first, second;
+    bool alternative = false;
+    std::size_t i = 0;
+    while (i < word.size()) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(word[i])) != 0;
+        std::string run;
+        while (i < word.size() && std::isalnum(static_cast<unsigned char>(word[i])) &&
+               (std::isdigit(static_cast<unsigned char>(word[i])) != 0) == digit) {
+            run += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+            ++i;
+        }
+        if (run.empty()) {
+            ++i;
+            continue;
+        }
+        if (digit) {
+            const auto readings = digitReadings(run);
+            first = join(first, readings[0]);
+            second = join(second, readings.back());
+            alternative = alternative || readings.size() > 1;
+        } else {
+            const bool spell = run.size() <= 3 || std::none_of(run.begin(), run.end(), isVowel);
+            const std::string phones = spell ? spelledOut(run) : rulesPronunciation(run, VowelReading::short_);
+            first = join(first, phones);
+            second = join(second, phones);
+        }
+    }
+    std::vector<std::string> result;
+    if (!first.empty()) result.push_back(first);
+    if (alternative && second != first) result.push_back(second);
+    return result;
+}
+
 } // namespace
 
 std::vector<std::string> LetterToSound::pronunciations(const std::string& word)
 {
+    if (std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return mixedPronunciations(word);
+
     std::string letters;
     bool allUpper = true;
     for (char c : word) {

@@ -11,8 +11,9 @@ namespace orvane {
 struct LetterToSound {
     // Up to three pronunciations, most likely first: vowels read short; long in open syllables; and
     // long with a reduced first syllable, as in many borrowed technical words.
-    // empty for a word without letters. Short upper-case words, and short words without a vowel
-    // letter, are spelled out as letters.
+    // Empty for a word without letters or digits. Short upper-case words, and short words without a vowel
+    // letter, are spelled out as letters. Digits are said as a number ("k8s" K EY EY T EH S), with
+    // digit by digit as a further reading.
     static std::vector<std::string> pronunciations(const std::string& word);
 };
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -100,13 +102,36 @@ std::vector<std::pair<std::string, std::string>> contextTokens(const std::string
 
 } // namespace
 
+std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder) { return folder / "en-us-domain.lm.bin"; }
+std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder) { return folder / "en-us-domain.dict"; }
+
+std::filesystem::path domainModelFolderFor(const std::filesystem::path& program)
+{
+    std::error_code error;
+    auto folder = program.parent_path();
+    for (int level = 0; level < 5 && !folder.empty(); ++level) {
+        const auto candidate = folder / "share" / "orvane";
+        if (std::filesystem::exists(domainLanguageModelFile(candidate), error)) return candidate;
+        if (folder == folder.root_path()) break;
+        folder = folder.parent_path();
+    }
+    return {};
+}
+
 struct PocketSphinxEngine::Decoder {
     std::mutex mutex;   // one utterance at a time
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
     ngram_model_t* general = nullptr;   // our own reference to the installed model
+    ngram_model_t* domain = nullptr;    // instructions to coding agents, when installed
+    std::vector<std::pair<std::string, std::string>> domainEntries;   // our pronunciations of its words
+    bool domainWordsAdded = false;
     std::string searchName;             // the decoder's one language-model search
-    std::string appliedContext;
+    ngram_model_t* active = nullptr;    // the set the search was built over, none for the installed model alone
+    std::vector<ngram_model_t*> retired;   // contextual models swapped out of `active`, which still names their words
+    std::optional<std::string> appliedContext;   // none before the first utterance
+    bool contextInSet = false;                   // `active` holds a contextual model
+    SpeechDomain domainOfSet = SpeechDomain::prose;   // whose share of the domain model `active` gives
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     std::set<std::string> addedWords;              // words put into the dictionary for a context
     PocketSphinxOptions options;
@@ -114,6 +139,8 @@ struct PocketSphinxEngine::Decoder {
     ~Decoder()
     {
         if (ps) ps_free(ps);
+        releaseSet();
+        if (domain) ngram_model_free(domain);
         if (general) ngram_model_free(general);
         if (config) cmd_ln_free_r(config);
     }
@@ -129,9 +156,12 @@ struct PocketSphinxEngine::Decoder {
         const std::string dict = (options.modelFolder / "cmudict-en-us.dict").string();
         // The general model is mapped, not read into the heap: no word is ever added to it, and only
         // the pages scoring touches become resident, which keeps the idle app small.
+        // Written without the locale, which could make the decimal point a comma.
+        char wip[32] = {};
+        std::to_chars(wip, wip + sizeof wip - 1, options.wordInsertionPenalty);
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                              dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
-                             nullptr);
+                             "-wip", wip, nullptr);
         if (!config) return false;
         ps = ps_init(config);
         if (!ps) return false;
@@ -152,7 +182,51 @@ struct PocketSphinxEngine::Decoder {
         const char* name = nullptr;
         general = ngram_model_retain(ngram_model_set_iter_model(models, &name));
         ngram_model_set_iter_free(models);
-        return general != nullptr;
+        if (!general) return false;
+        loadDomain();
+        return true;
+    }
+
+    // A missing or unreadable domain model leaves recognition as it was without it.
+    void loadDomain()
+    {
+        if (!options.domainModel) return;
+        std::error_code error;
+        const auto folder = !options.domainModelFolder.empty() ? options.domainModelFolder
+                            : domainModelFolderFor(std::filesystem::read_symlink("/proc/self/exe", error));
+        if (folder.empty()) return;
+        const std::string lm = domainLanguageModelFile(folder).string();
+        if (!std::filesystem::exists(lm, error)) return;
+        domain = ngram_model_read(config, lm.c_str(), NGRAM_AUTO, ps_get_logmath(ps));
+        if (!domain) return;
+        std::ifstream dictionary(domainDictionaryFile(folder));
+        std::string line;
+        while (std::getline(dictionary, line)) {
+            const auto space = line.find(' ');
+            if (space == std::string::npos || space == 0 || space + 1 >= line.size()) continue;
+            domainEntries.emplace_back(line.substr(0, space), line.substr(space + 1));
+        }
+    }
+
+    // Our pronunciations join the dictionary's: a known word gets them as further readings.
+    void addDomainWords()
+    {
+        if (domainWordsAdded) return;
+        domainWordsAdded = true;
+        for (const auto& [entry, phones] : domainEntries) {
+            const std::string word = baseWord(entry.c_str());
+            std::vector<std::string> readings;
+            for (int i = 1; i < 20; ++i) {
+                const std::string name = i == 1 ? word : word + "(" + std::to_string(i) + ")";
+                char* known = ps_lookup_word(ps, name.c_str());
+                if (!known) break;
+                readings.emplace_back(known);
+                ckd_free(known);
+            }
+            if (std::find(readings.begin(), readings.end(), phones) != readings.end()) continue;
+            const std::string name = readings.empty() ? word : word + "(" + std::to_string(readings.size() + 1) + ")";
+            ps_add_word(ps, name.c_str(), phones.c_str(), FALSE);
+        }
     }
 
     std::string mapped(const std::string& word) const
@@ -173,8 +247,14 @@ struct PocketSphinxEngine::Decoder {
     // from it or from LetterToSound. Nothing is ever added to a loaded model: this library version
     // reads past a trie model's tables when a word added after loading is looked up as history.
     // The search is rebuilt only when the words change.
-    void applyContext(const std::vector<std::string>& contextualStrings)
+    void applyContext(const std::vector<std::string>& contextualStrings, SpeechDomain domain)
     {
+        // A change of domain only reweighs the set, in microseconds: the search reads the weights
+        // afresh for every word it scores.
+        if (domain != domainOfSet) {
+            domainOfSet = domain;
+            if (active) reweigh();
+        }
         std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> phrases;
         std::string key;
         for (const auto& phrase : contextualStrings) {
@@ -216,29 +296,108 @@ struct PocketSphinxEngine::Decoder {
             if (!sentence.words.empty()) sentences.push_back(std::move(sentence));
         }
 
+        ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
+        // Rebuilding the search costs a few hundred milliseconds while the dictation's audio waits;
+        // when every word is one the search already holds, only the contextual model is swapped.
+        if (entries.empty() && swapContext(context, sentences)) return;
+
         // A word joins the dictionary while no language-model search exists, so that the library
         // does not add it to a loaded model too.
         ps_unset_search(ps, searchName.c_str());
+        releaseSet();
         for (const auto& [word, phones] : entries) ps_add_word(ps, word.c_str(), phones.c_str(), FALSE);
 
-        ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
-        ngram_model_t* set = nullptr;
-        if (context) {
-            ngram_model_t* models[2] = {general, context};
-            char generalName[] = "general";
-            char contextName[] = "context";
-            char* names[2] = {generalName, contextName};
-            const float weights[2] = {1.0f - options.contextWeight, options.contextWeight};
-            set = ngram_model_set_init(config, models, names, weights, 2);
-            ngram_model_free(context);   // the set holds its own reference
-        }
+        ngram_model_t* set = interpolated(context);
+        if (context) ngram_model_free(context);   // the set holds its own reference
         // The search takes its own reference to its model.
         if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) {
             if (set) spelling.clear();
-            ps_set_lm(ps, searchName.c_str(), general);
+            if (set) ngram_model_free(set);
+            set = interpolated(nullptr);
+            if (!set || ps_set_lm(ps, searchName.c_str(), set) != 0) {
+                if (set) ngram_model_free(set);
+                set = nullptr;
+                ps_set_lm(ps, searchName.c_str(), general);
+            }
         }
-        if (set) ngram_model_free(set);
+        active = set;
+        contextInSet = set && context && ngram_model_set_lookup(set, contextName);
         ps_set_search(ps, searchName.c_str());
+    }
+
+    void releaseSet()
+    {
+        if (active) ngram_model_free(active);
+        active = nullptr;
+        for (auto* model : retired) ngram_model_free(model);
+        retired.clear();
+    }
+
+    // Replaces the contextual model inside the search's set; false when the search must be rebuilt:
+    // no set, a word the set has never held, which the search's tree lacks, or many models retired.
+    bool swapContext(ngram_model_t* context, const std::vector<WeightedSentence>& sentences)
+    {
+        constexpr std::size_t maxRetired = 32;
+        if (!active || retired.size() >= maxRetired) return false;
+        const int32 unknown = ngram_unknown_wid(active);
+        for (const auto& sentence : sentences) {
+            for (const auto& word : sentence.words) {
+                if (ngram_wid(active, word.c_str()) == unknown) return false;
+            }
+        }
+        // The set's words are the strings of its models: a removed model lives as long as the set.
+        if (ngram_model_t* old = ngram_model_set_remove(active, contextName, TRUE)) retired.push_back(old);
+        if (context) ngram_model_set_add(active, context, contextName, 1.0f, TRUE);   // the set takes our reference
+        contextInSet = context != nullptr;
+        reweigh();
+        return true;
+    }
+
+    // Gives the models of `active` their shares.
+    void reweigh()
+    {
+        std::vector<const char*> names;
+        std::vector<float> weights;
+        for (const auto& [name, weight] : shares(contextInSet)) {
+            names.push_back(name);
+            weights.push_back(weight);
+        }
+        ngram_model_set_interp(active, names.data(), weights.data());
+    }
+
+    static constexpr const char* generalName = "general";
+    static constexpr const char* domainName = "domain";
+    static constexpr const char* contextName = "context";
+
+    // Each present model's share of the interpolation, the installed model's first.
+    std::vector<std::pair<const char*, float>> shares(bool withContext) const
+    {
+        std::vector<std::pair<const char*, float>> out{{generalName, 1.0f}};
+        if (domain) {
+            out.emplace_back(domainName, domainOfSet == SpeechDomain::coding ? options.domainWeight : options.proseDomainWeight);
+        }
+        if (withContext) out.emplace_back(contextName, options.contextWeight);
+        for (std::size_t i = 1; i < out.size(); ++i) out[0].second -= out[i].second;
+        out[0].second = std::max(out[0].second, 0.01f);
+        return out;
+    }
+
+    // The installed model with the domain model and the contextual words' model, those present;
+    // none when the installed model serves alone.
+    ngram_model_t* interpolated(ngram_model_t* context)
+    {
+        addDomainWords();
+        if (!domain && !context) return nullptr;
+        std::vector<ngram_model_t*> models{general};
+        if (domain) models.push_back(domain);
+        if (context) models.push_back(context);
+        std::vector<char*> names;
+        std::vector<float> weights;
+        for (const auto& [name, weight] : shares(context != nullptr)) {
+            names.push_back(const_cast<char*>(name));
+            weights.push_back(weight);
+        }
+        return ngram_model_set_init(config, models.data(), names.data(), weights.data(), static_cast<int32>(models.size()));
     }
 
     // A capital initial on a word the installed dictionary knows says nothing of the word: on screen
@@ -269,8 +428,6 @@ struct PocketSphinxEngine::Decoder {
             ckd_free(knownPhones);
             return true;
         }
-        // Spelling rules know letters only: "k8s" read as "K S" would be worse than no bias.
-        if (std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
         auto prons = LetterToSound::pronunciations(original);
         if (!prons.empty()) addedWords.insert(lower);
         for (std::size_t i = 0; i < prons.size(); ++i) {
@@ -346,6 +503,7 @@ namespace {
 struct TaskState {
     std::shared_ptr<PocketSphinxEngine::Decoder> decoder;
     std::vector<std::string> contextualStrings;
+    SpeechDomain domain = SpeechDomain::prose;
     SpeechResultHandler handler;
 
     SpscRing<int16> ring{ringCapacity};   // the audio thread produces, the recognition thread consumes
@@ -376,7 +534,7 @@ void TaskState::run()
         deliver(std::nullopt, std::string("the speech model could not be loaded"));
         return;
     }
-    d.applyContext(contextualStrings);
+    d.applyContext(contextualStrings, domain);
     if (ps_start_utt(d.ps) < 0) {
         deliver(std::nullopt, std::string("recognition could not start"));
         return;
@@ -491,11 +649,12 @@ public:
     bool isAvailable() override { return available_; }
 
     std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
-                                                     SpeechResultHandler handler) override
+                                                     SpeechDomain domain, SpeechResultHandler handler) override
     {
         auto state = std::make_shared<TaskState>();
         state->decoder = decoder_;
         state->contextualStrings = contextualStrings;
+        state->domain = domain;
         state->handler = std::move(handler);
         return std::make_unique<PocketSphinxTask>(std::move(state));
     }

@@ -2,8 +2,9 @@
 
 // Speech recognition with pocketsphinx and the installed US English model. One decoder per
 // process, loaded on first use; each task runs on its own thread and holds the decoder for its
-// utterance. Contextual words are made likely by a small model of their own, interpolated with
-// the installed one, with pronunciations from the dictionary or, for words it lacks, LetterToSound.
+// utterance. The installed model is interpolated with our model of what people say to coding
+// agents (built with the program) and with a small model of the contextual words, which get
+// pronunciations from the dictionary, ours, or, for words neither has, LetterToSound.
 
 #include <filesystem>
 #include <memory>
@@ -17,14 +18,36 @@ namespace orvane {
 struct PocketSphinxOptions {
     std::filesystem::path modelFolder = "/usr/share/pocketsphinx/model/en-us";
 
-    // The contextual words' model's share of the interpolated probability.
+    // Our model of instructions to coding agents and its pronunciations; empty: looked for in
+    // share/orvane beside the program's folder or one of its parents (an installed program, or any
+    // program of a build tree). Without it the installed model and the contextual words serve alone.
+    std::filesystem::path domainModelFolder;
+    bool domainModel = true;
+
+    // The shares of the interpolated probability; the installed model has the rest. The library
+    // adds the models' probabilities after raising each to the language weight, so a share counts
+    // only as its root: the model that knows a phrase all but decides it unless its share is tiny.
+    // Word error rates on the tuning sentences stayed within half a point for domain weights from
+    // 0.01 to 0.6, and 300 contextual words did better at 0.1 than at 0.25. Prose takes no share of
+    // the domain model: any share let its commands replace prose words.
+    float domainWeight = 0.3f;        // dictations into a terminal or code editor
+    float proseDomainWeight = 0.0f;   // dictations into any other app
     float contextWeight = 0.1f;
+    // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
+    // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
+    float wordInsertionPenalty = 0.3f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
     // grows with the utterance, so long dictations would outlast the grace period after stop.
     bool flatPass = false;
 };
+
+// The domain model's files in a folder.
+std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder);
+std::filesystem::path domainDictionaryFile(const std::filesystem::path& folder);
+// Where a program finds them: share/orvane beside its folder or one of its parents; empty when none.
+std::filesystem::path domainModelFolderFor(const std::filesystem::path& program);
 
 class PocketSphinxEngine : public SpeechEngine {
 public:

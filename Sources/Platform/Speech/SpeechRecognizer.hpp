@@ -27,6 +27,11 @@ struct SpeechResult {
     std::vector<std::string> transcriptions;   // best first, final results only
 };
 
+// What a dictation is written into: a terminal or code editor takes commands and instructions to
+// coding agents, anything else prose. The recogniser lets its model of coding instructions count
+// only as much as the domain calls for, so that it cannot turn prose into commands.
+enum class SpeechDomain { prose, coding };
+
 // Called on the recogniser's own thread. A result, an error text, or both (the result first).
 using SpeechResultHandler =
     std::function<void(const std::optional<SpeechResult>& result, const std::optional<std::string>& error)>;
@@ -52,7 +57,7 @@ public:
     virtual bool isAvailable() = 0;
     // Contextual strings are words and phrases the speaker is likely to say; they bias recognition.
     virtual std::unique_ptr<SpeechRecognitionTask> startTask(const std::vector<std::string>& contextualStrings,
-                                                             SpeechResultHandler handler) = 0;
+                                                             SpeechDomain domain, SpeechResultHandler handler) = 0;
 };
 
 // Whether recognition can run. Linux asks no consent: access is whether a model is installed.

@@ -14,13 +14,14 @@ namespace orvane::testing {
 
 // The final result, or nothing when the recogniser answered with an error only.
 inline std::optional<SpeechResult> recogniseAll(SpeechRecognizer& recognizer, const std::vector<float>& samples,
-                                                const std::vector<std::string>& context)
+                                                const std::vector<std::string>& context,
+                                                SpeechDomain domain = SpeechDomain::coding)
 {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<SpeechResult> final;
     bool finished = false;
-    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
+    auto task = recognizer.startTask(context, domain, [&](const auto& result, const auto&) {
         std::lock_guard lock(mutex);
         if (result && !result->isFinal) return;
         if (result) final = *result;

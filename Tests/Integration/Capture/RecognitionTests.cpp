@@ -1,5 +1,6 @@
 // The real recogniser on synthesised speech: results arrive, and contextual words bias them.
 
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -18,12 +19,13 @@ struct Transcript {
     std::optional<SpeechResult> final;
 };
 
-Transcript recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context)
+Transcript recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context,
+                     SpeechDomain domain = SpeechDomain::coding)
 {
     std::mutex mutex;
     std::condition_variable done;
     Transcript transcript;
-    auto task = recognizer.startTask(context, [&](const auto& result, const auto&) {
+    auto task = recognizer.startTask(context, domain, [&](const auto& result, const auto&) {
         std::lock_guard lock(mutex);
         if (!result) return;
         if (result->isFinal) transcript.final = *result;
@@ -80,6 +82,35 @@ TEST(Recognition, ContextualWordsBiasTheRecogniser)
     EXPECT_FALSE(containsWord(plain.final->text, "Orvane"));
 }
 
+// Each dictation is biased by its own list: a word dropped from the list stops being heard and
+// comes back with the list that names it again, also when every word is one heard before.
+TEST(Recognition, AChangedListBiasesTheNextDictation)
+{
+    auto speech = testing::synthesizeSpeech("open the zorbinator settings and restart the zorbinator service");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxEngine engine;
+    auto recognizer = engine.recognizer("en-US");
+    ASSERT_TRUE(recognizer);
+    const auto samples = testing::toFloat(*speech);
+    const std::vector<std::string> withName = {"Zorbinator", "settings", "service"};
+    const struct {
+        std::vector<std::string> context;
+        bool hearsName;
+    } dictations[] = {
+        {withName, true},
+        {withName, true},
+        {{"settings", "service", "restart"}, false},
+        {withName, true},
+        {{}, false},
+        {withName, true},
+    };
+    for (const auto& dictation : dictations) {
+        const Transcript transcript = recognise(*recognizer, samples, dictation.context);
+        ASSERT_TRUE(transcript.final);
+        EXPECT_EQ(containsWord(transcript.final->text, "Zorbinator"), dictation.hearsName) << transcript.final->text;
+    }
+}
+
 // The parts of a multi-part term are biased as plain words; only a whole term takes its spelling.
 TEST(Recognition, ATermsSpellingStaysWithTheTerm)
 {
@@ -92,6 +123,66 @@ TEST(Recognition, ATermsSpellingStaysWithTheTerm)
     ASSERT_TRUE(transcript.final);
     EXPECT_TRUE(containsWord(transcript.final->text, "key")) << transcript.final->text;
     EXPECT_EQ(transcript.final->text.find("KEY"), std::string::npos) << transcript.final->text;
+}
+
+std::size_t wordErrors(const std::string& heard, const std::string& said)
+{
+    const auto a = text::splitOnWhitespace(text::lowercased(heard));
+    const auto b = text::splitOnWhitespace(said);
+    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+// The model built with the program is found from the build tree and knows how people talk to
+// coding agents, which the installed model does not.
+TEST(Recognition, TheDomainModelKnowsInstructionsToCodingAgents)
+{
+    const std::string said = "rerun the linter on the utils folder and add a flag called dash dash force to the deploy script";
+    auto speech = testing::synthesizeSpeech(said);
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxOptions without;
+    without.domainModel = false;
+    PocketSphinxEngine plainEngine(without);
+    PocketSphinxEngine domainEngine;
+    const auto samples = testing::toFloat(*speech);
+    const Transcript plain = recognise(*plainEngine.recognizer("en-US"), samples, {});
+    auto recognizer = domainEngine.recognizer("en-US");
+    const Transcript domain = recognise(*recognizer, samples, {}, SpeechDomain::coding);
+    ASSERT_TRUE(plain.final && domain.final);
+    std::cout << "installed model: " << plain.final->text << "\n"
+              << "with the domain model: " << domain.final->text << "\n";
+    EXPECT_LE(wordErrors(domain.final->text, said), 2u) << domain.final->text;
+    EXPECT_LT(wordErrors(domain.final->text, said), wordErrors(plain.final->text, said));
+
+    // Dictated as prose, the same decoder gives the domain model no share, and takes it back for
+    // the next coding dictation.
+    const Transcript prose = recognise(*recognizer, samples, {}, SpeechDomain::prose);
+    const Transcript again = recognise(*recognizer, samples, {}, SpeechDomain::coding);
+    ASSERT_TRUE(prose.final && again.final);
+    std::cout << "as prose: " << prose.final->text << "\n";
+    EXPECT_GT(wordErrors(prose.final->text, said), wordErrors(domain.final->text, said) + 3) << prose.final->text;
+    EXPECT_EQ(again.final->text, domain.final->text);
+}
+
+// A term with digits is said with them ("s three"), so it gets that pronunciation and its spelling.
+TEST(Recognition, ATermWithDigitsIsHeardAsSaid)
+{
+    auto speech = testing::synthesizeSpeech("copy the backups to s three tonight");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxOptions without;
+    without.domainModel = false;
+    PocketSphinxEngine engine(without);
+    const Transcript transcript = recognise(*engine.recognizer("en-US"), testing::toFloat(*speech), {"S3", "backups"});
+    ASSERT_TRUE(transcript.final);
+    EXPECT_TRUE(containsWord(transcript.final->text, "S3")) << transcript.final->text;
 }
 
 // A capital initial on a word the recogniser knows is as often a sentence's first word as a name:

@@ -30,7 +30,7 @@ struct FakeCapture {
     CaptureClient client(CaptureClient base)
     {
         base.start = [this](const std::optional<std::string>&, const std::optional<std::string>&,
-                            const std::vector<std::string>&, CaptureOwner) {
+                            const std::vector<std::string>&, SpeechDomain, CaptureOwner) {
             auto channel = Channel<CaptureEvent>::make();
             calls.add("start");
             running.setValue(channel.producer);

@@ -1,0 +1,796 @@
+#include "Platform/Speech/DomainCorpus.hpp"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace orvane {
+
+namespace {
+
+// A filler of a template slot: the words said, "|" between ways of saying it, and what is typed.
+struct Filler {
+    std::string spoken;
+    std::string written;
+};
+
+struct Slot {
+    std::string_view name;
+    std::vector<Filler> fillers;        // every part
+    std::vector<Filler> buildFillers;   // the built part only: what cleanup cannot write without a dictionary
+};
+
+// Words said the way people say them at a keyboard. "@" spells the letters that follow.
+const std::vector<DomainWord>& pronunciationTable()
+{
+    static const std::vector<DomainWord> table = {
+        {"npm", {"@npm"}},
+        {"npx", {"@npx"}},
+        {"pnpm", {"@pnpm"}},
+        {"kubectl", {"K Y UW B K AH N T R OW L", "K UW B K AH N T R OW L", "K Y UW B K AH T AH L", "K Y UW B S IY T IY EH L"}},
+        {"k8s", {"K EY EY T EH S", "K EY T S"}},
+        {"kubernetes", {"K UW B ER N EH T IY Z", "K Y UW B ER N EH T IY Z"}},
+        {"pytest", {"P AY T EH S T"}},
+        {"mypy", {"M AY P AY"}},
+        {"cmake", {"S IY M EY K"}},
+        {"rustc", {"R AH S T S IY"}},
+        {"gcc", {"@gcc"}},
+        {"terraform", {"T EH R AH F AO R M"}},
+        {"ansible", {"AE N S AH B AH L"}},
+        {"zsh", {"@zsh", "Z IY SH EH L"}},
+        {"ssh", {"@ssh"}},
+        {"grep", {"G R EH P"}},
+        {"sed", {"S EH D"}},
+        {"awk", {"AO K"}},
+        {"tmux", {"T IY M AH K S"}},
+        {"jq", {"@jq"}},
+        {"eslint", {"IY EH S L IH N T", "IY S L IH N T"}},
+        {"webpack", {"W EH B P AE K"}},
+        {"vite", {"V IY T", "V AY T"}},
+        {"vitest", {"V IY T EH S T", "V AY T EH S T"}},
+        {"gradle", {"G R EY D AH L"}},
+        {"json", {"JH EY S AH N", "JH EY S AA N"}},
+        {"yaml", {"Y AE M AH L"}},
+        {"yml", {"Y AE M AH L", "@yml"}},
+        {"toml", {"T AA M AH L"}},
+        {"css", {"@css"}},
+        {"cli", {"@cli"}},
+        {"env", {"EH N V", "@env"}},
+        {"config", {"K AA N F IH G", "K AH N F IH G"}},
+        {"readme", {"R IY D M IY"}},
+        {"linter", {"L IH N T ER"}},
+        {"dockerfile", {"D AA K ER F AY L"}},
+        {"makefile", {"M EY K F AY L"}},
+        {"utils", {"Y UW T IH L Z"}},
+        {"args", {"AA R G Z"}},
+        {"async", {"EY S IH NG K"}},
+        {"enum", {"IY N AH M"}},
+        {"struct", {"S T R AH K T"}},
+        {"const", {"K AA N S T"}},
+        {"typescript", {"T AY P S K R IH P T"}},
+        {"javascript", {"JH AA V AH S K R IH P T"}},
+        {"golang", {"G OW L AE NG"}},
+        {"redis", {"R EH D IH S"}},
+        {"postgres", {"P OW S T G R EH S"}},
+        {"nginx", {"EH N JH AH N EH K S"}},
+        {"gitlab", {"G IH T L AE B"}},
+        {"github", {"G IH T HH AH B"}},
+        {"grafana", {"G R AH F AA N AH"}},
+        {"localhost", {"L OW K AH L HH OW S T"}},
+        {"regex", {"R EH JH EH K S"}},
+        {"sudo", {"S UW D UW"}},
+        {"chmod", {"CH M AA D", "S IY EY CH M AA D"}},
+        {"mkdir", {"M EY K D ER", "M EY K D IH R"}},
+        {"rm", {"@rm"}},
+        {"pwd", {"@pwd"}},
+        {"rebase", {"R IY B EY S"}},
+        {"init", {"IH N IH T"}},
+        {"refactor", {"R IY F AE K T ER"}},
+        {"middleware", {"M IH D AH L W EH R"}},
+        {"frontend", {"F R AH N T EH N D"}},
+        {"webhook", {"W EH B HH UH K"}},
+        {"hotfix", {"HH AA T F IH K S"}},
+        {"changelog", {"CH EY N JH L AO G"}},
+        {"py", {"P AY"}},
+        {"js", {"@js"}},
+        {"ts", {"@ts"}},
+        {"md", {"@md"}},
+        {"rs", {"@rs"}},
+        {"cpp", {"@cpp"}},
+        {"tsx", {"@tsx"}},
+        {"jsx", {"@jsx"}},
+        {"sh", {"@sh"}},
+        {"db", {"@db"}},
+        {"jwt", {"@jwt"}},
+        {"uuid", {"@uuid"}},
+        {"gpu", {"@gpu"}},
+        {"s3", {"EH S TH R IY"}},
+        {"deps", {"D EH P S"}},
+        {"lodash", {"L OW D AE SH"}},
+        {"numpy", {"N AH M P AY"}},
+        {"axios", {"AE K S IY OW S"}},
+        {"pydantic", {"P AY D AE N T IH K"}},
+        {"serde", {"S ER D IY"}},
+        {"zod", {"Z AA D"}},
+        {"prisma", {"P R IH Z M AH"}},
+        {"fastapi", {"F AE S T EY P IY AY"}},
+        {"django", {"JH AE NG G OW"}},
+        {"kotlin", {"K AA T L IH N"}},
+        {"stdout", {"S T AE N D ER D AW T"}},
+        {"stderr", {"S T AE N D ER D ER", "S T AE N D ER D EH R ER"}},
+        {"monorepo", {"M AA N OW R IY P OW"}},
+        {"lockfile", {"L AA K F AY L"}},
+        {"repos", {"R IY P OW Z"}},
+        {"namespace", {"N EY M S P EY S"}},
+        {"boolean", {"B UW L IY AH N"}},
+        {"params", {"P ER AE M Z"}},
+        {"dotfiles", {"D AA T F AY L Z"}},
+        {"timestamp", {"T AY M S T AE M P"}},
+        {"linting", {"L IH N T IH NG"}},
+        {"elasticsearch", {"IH L AE S T IH K S ER CH"}},
+        {"mongodb", {"M AA NG G OW D IY B IY"}},
+        {"sqlite", {"EH S K Y UW EH L AY T", "S IY K W AH L AY T"}},
+        {"ci", {"@ci"}},
+        {"verbose", {"V ER B OW S"}},
+        {"debounce", {"D IY B AW N S"}},
+        {"bisect", {"B AY S EH K T"}},
+        {"docstring", {"D AA K S T R IH NG"}},
+        {"summarise", {"S AH M ER AY Z"}},
+        {"semicolon", {"S EH M IY K OW L AH N", "S EH M AY K OW L AH N"}},
+    };
+    return table;
+}
+
+// How a synthesiser is asked to say the words it would otherwise read letter by letter or not at all.
+const std::map<std::string_view, std::string_view>& saidTable()
+{
+    static const std::map<std::string_view, std::string_view> table = {
+        {"npm", "n p m"}, {"npx", "n p x"}, {"pnpm", "p n p m"}, {"kubectl", "cube control"}, {"k8s", "k eight s"},
+        {"pytest", "pie test"}, {"mypy", "my pie"}, {"cmake", "c make"}, {"rustc", "rust c"}, {"gcc", "g c c"},
+        {"zsh", "z s h"}, {"ssh", "s s h"}, {"jq", "j q"}, {"tmux", "tee mux"}, {"eslint", "e s lint"},
+        {"json", "jay son"}, {"yaml", "yammel"}, {"yml", "yammel"}, {"toml", "tommel"}, {"css", "c s s"},
+        {"cli", "c l i"}, {"env", "en v"}, {"readme", "read me"}, {"dockerfile", "docker file"},
+        {"makefile", "make file"}, {"utils", "you tills"}, {"enum", "ee num"}, {"async", "a sink"},
+        {"init", "in it"}, {"regex", "rej ex"}, {"sudo", "sue doo"}, {"chmod", "c h mod"}, {"mkdir", "make dir"},
+        {"rm", "r m"}, {"pwd", "p w d"}, {"py", "pie"}, {"js", "j s"}, {"ts", "t s"}, {"md", "m d"},
+        {"rs", "r s"}, {"cpp", "c p p"}, {"tsx", "t s x"}, {"jsx", "j s x"}, {"sh", "s h"}, {"db", "d b"},
+        {"jwt", "j w t"}, {"uuid", "u u i d"}, {"gpu", "g p u"}, {"s3", "s three"}, {"postgres", "post gress"},
+        {"redis", "reddis"}, {"nginx", "engine x"}, {"kubernetes", "koober net ease"}, {"golang", "go lang"},
+        {"vite", "veet"}, {"vitest", "vee test"}, {"numpy", "num pie"}, {"pydantic", "pie dantic"},
+        {"fastapi", "fast a p i"}, {"stdout", "standard out"}, {"stderr", "standard error"}, {"sqlite", "s q lite"},
+        {"mongodb", "mongo d b"}, {"api", "a p i"}, {"url", "u r l"}, {"ui", "u i"}, {"id", "i d"}, {"pr", "p r"},
+        {"ci", "c i"}, {"cd", "c d"}, {"ls", "l s"}, {"io", "i o"}, {"os", "o s"}, {"sql", "sequel"},
+        {"html", "h t m l"}, {"http", "h t t p"}, {"cpu", "c p u"}, {"dns", "d n s"}, {"csv", "c s v"},
+        {"xml", "x m l"}, {"args", "args"}, {"deps", "deps"}, {"linter", "linter"}, {"grafana", "gra fana"},
+    };
+    return table;
+}
+
+const std::vector<Filler> userIdentifiers = {
+    {"parse underscore config|parse config", "parse_config"}, {"api underscore key|api key", "API_KEY"},
+    {"user underscore id|user id", "user_id"}, {"account underscore id|account id", "account_id"},
+    {"database underscore url|database url", "DATABASE_URL"}, {"fetch user", "fetchUser"},
+    {"migrate underscore db|migrate db", "migrate_db"},
+};
+const std::vector<Filler> userFlags = {
+    {"dash dash verbose", "--verbose"}, {"dash dash dry run", "--dry-run"}, {"dash dash help", "--help"},
+    {"dash dash force", "--force"},
+};
+const std::vector<Filler> userFiles = {
+    {"main dot py", "main.py"}, {"config dot yaml", "config.yaml"}, {"app dot js", "app.js"},
+    {"readme dot md", "README.md"}, {"docker compose yml", "docker-compose.yml"},
+};
+
+std::vector<Filler> concat(std::vector<Filler> a, const std::vector<Filler>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Identifiers joined with "underscore" are written by cleanup without a dictionary; the others
+// only when the dictionary has them.
+std::vector<Filler> generatedIdentifiers(bool snake)
+{
+    static const char* verbs[] = {"get", "set", "load", "save", "parse", "build", "fetch", "update", "delete",
+                                  "create", "render", "validate", "send", "read", "write", "handle", "check", "format"};
+    static const char* nouns[] = {"user", "config", "token", "session", "order", "invoice", "cache", "file",
+                                  "request", "response", "payload", "event", "item", "page", "report", "profile",
+                                  "message", "query", "path", "name", "count", "list", "data", "result"};
+    std::vector<Filler> out;
+    for (const std::string verb : verbs) {
+        for (const std::string noun : nouns) {
+            // camelCase is said as its words.
+            if (snake) out.push_back({verb + " underscore " + noun, verb + "_" + noun});
+            else out.push_back({verb + " " + noun, verb + static_cast<char>(noun[0] - 'a' + 'A') + noun.substr(1)});
+        }
+    }
+    return out;
+}
+
+const std::vector<Slot>& slots()
+{
+    static const std::vector<Slot> table = [] {
+        std::vector<Slot> s;
+        s.push_back({"tool",
+                     {{"git", "git"}, {"npm", "npm"}, {"npx", "npx"}, {"yarn", "yarn"}, {"docker", "docker"},
+                      {"kubectl", "kubectl"}, {"pytest", "pytest"}, {"cargo", "cargo"}, {"make", "make"},
+                      {"cmake", "cmake"}, {"terraform", "terraform"}, {"helm", "helm"}, {"ansible", "ansible"},
+                      {"pip", "pip"}, {"node", "node"}, {"python", "python"}, {"go", "go"}, {"rustc", "rustc"},
+                      {"gcc", "gcc"}, {"clang", "clang"}, {"grep", "grep"}, {"sed", "sed"}, {"awk", "awk"},
+                      {"curl", "curl"}, {"ssh", "ssh"}, {"tmux", "tmux"}, {"vim", "vim"}, {"jq", "jq"},
+                      {"eslint", "eslint"}, {"prettier", "prettier"}, {"webpack", "webpack"}, {"vite", "vite"},
+                      {"jest", "jest"}, {"mypy", "mypy"}, {"ruff", "ruff"}, {"black", "black"}, {"gradle", "gradle"},
+                      {"maven", "maven"}, {"bash", "bash"}, {"zsh", "zsh"}, {"pnpm", "pnpm"}, {"vitest", "vitest"},
+                      {"docker compose", "docker compose"}, {"poetry", "poetry"}},
+                     {}});
+        s.push_back({"service",
+                     {{"kubernetes", "Kubernetes"}, {"k8s", "k8s"}, {"redis", "Redis"}, {"postgres", "postgres"},
+                      {"github", "GitHub"}, {"gitlab", "GitLab"}, {"grafana", "Grafana"}, {"nginx", "nginx"},
+                      {"kafka", "Kafka"}, {"docker", "Docker"}, {"jenkins", "Jenkins"}, {"prometheus", "Prometheus"},
+                      {"sentry", "Sentry"}, {"s3", "S3"}, {"sqlite", "SQLite"}, {"mongodb", "MongoDB"},
+                      {"elasticsearch", "Elasticsearch"}, {"the ci", "the CI"}, {"staging", "staging"},
+                      {"production", "production"}, {"localhost", "localhost"}},
+                     {}});
+        s.push_back({"folder",
+                     {{"utils", "utils"}, {"source", "source"}, {"tests", "tests"}, {"lib", "lib"},
+                      {"scripts", "scripts"}, {"docs", "docs"}, {"components", "components"}, {"api", "api"},
+                      {"config", "config"}, {"build", "build"}, {"migrations", "migrations"}, {"models", "models"},
+                      {"views", "views"}, {"services", "services"}, {"helpers", "helpers"}, {"hooks", "hooks"},
+                      {"middleware", "middleware"}, {"routes", "routes"}, {"fixtures", "fixtures"},
+                      {"assets", "assets"}, {"public", "public"}, {"vendor", "vendor"}, {"tools", "tools"},
+                      {"examples", "examples"}, {"frontend", "frontend"}, {"backend", "backend"}, {"auth", "auth"}},
+                     {}});
+        s.push_back({"file",
+                     concat(userFiles, {{"utils dot py", "utils.py"}, {"index dot ts", "index.ts"},
+                                        {"server dot js", "server.js"}, {"routes dot ts", "routes.ts"},
+                                        {"models dot py", "models.py"}, {"schema dot sql", "schema.sql"},
+                                        {"styles dot css", "styles.css"}, {"setup dot py", "setup.py"},
+                                        {"package dot json", "package.json"}, {"cargo dot toml", "cargo.toml"},
+                                        {"test underscore utils dot py", "test_utils.py"},
+                                        {"app dot tsx", "app.tsx"}, {"main dot rs", "main.rs"},
+                                        {"main dot go", "main.go"}, {"deploy dot sh", "deploy.sh"},
+                                        {"settings dot json", "settings.json"}, {"the makefile", "the makefile"},
+                                        {"the dockerfile", "the dockerfile"}, {"the readme", "the readme"},
+                                        {"the changelog", "the changelog"}, {"the lockfile", "the lockfile"}}),
+                     {{"dot env", ".env"}, {"ts config dot json", "tsconfig.json"}, {"button dot tsx", "Button.tsx"}}});
+        s.push_back({"flag", userFlags,
+                     {{"dash dash all", "--all"}, {"dash dash quiet", "--quiet"}, {"dash dash watch", "--watch"},
+                      {"dash dash no verify", "--no-verify"}, {"dash dash version", "--version"},
+                      {"dash dash output", "--output"}, {"dash dash debug", "--debug"},
+                      {"dash dash recursive", "--recursive"}, {"dash dash amend", "--amend"},
+                      {"dash dash save dev", "--save-dev"}, {"dash dash global", "--global"},
+                      {"dash dash prune", "--prune"}, {"dash dash force with lease", "--force-with-lease"},
+                      {"dash v", "-v"}, {"dash f", "-f"}, {"dash r", "-r"}, {"dash n", "-n"}, {"dash p", "-p"},
+                      {"dash x", "-x"}, {"dash dash fix", "--fix"}, {"dash dash coverage", "--coverage"}}});
+        s.push_back({"ident", concat(userIdentifiers, generatedIdentifiers(true)), generatedIdentifiers(false)});
+        s.push_back({"branch",
+                     {{"fix login", "fix login"}, {"feature search", "feature search"}, {"main", "main"},
+                      {"develop", "develop"}, {"release two point oh", "release two point oh"},
+                      {"hotfix", "hotfix"}, {"refactor auth", "refactor auth"}, {"update deps", "update deps"},
+                      {"add dark mode", "add dark mode"}, {"cleanup", "cleanup"}, {"staging", "staging"},
+                      {"fix flaky tests", "fix flaky tests"}, {"new parser", "new parser"}},
+                     {}});
+        s.push_back({"number",
+                     {{"one", "one"}, {"two", "two"}, {"three", "three"}, {"four", "four"}, {"five", "five"},
+                      {"ten", "ten"}, {"twelve", "twelve"}, {"twenty", "twenty"}, {"thirty", "thirty"},
+                      {"forty two", "forty two"}, {"fifty", "fifty"}, {"sixty", "sixty"}, {"a hundred", "a hundred"},
+                      {"two hundred", "two hundred"}, {"five hundred", "five hundred"},
+                      {"a thousand", "a thousand"}, {"three thousand", "three thousand"},
+                      {"eight thousand", "eight thousand"}, {"eighty eighty", "eighty eighty"},
+                      {"four four three", "four four three"}, {"five four three two", "five four three two"},
+                      {"zero", "zero"}, {"seven", "seven"}, {"nineteen", "nineteen"}, {"sixteen", "sixteen"}},
+                     {}});
+        s.push_back({"duration",
+                     {{"thirty seconds", "thirty seconds"}, {"five minutes", "five minutes"},
+                      {"two hours", "two hours"}, {"ten milliseconds", "ten milliseconds"},
+                      {"a second", "a second"}, {"ten seconds", "ten seconds"}, {"one minute", "one minute"},
+                      {"a hundred milliseconds", "a hundred milliseconds"}, {"a day", "a day"}},
+                     {}});
+        s.push_back({"version",
+                     {{"two point oh", "two point oh"}, {"three point eleven", "three point eleven"},
+                      {"one point two point three", "one point two point three"}, {"eighteen", "eighteen"},
+                      {"twenty", "twenty"}, {"version two", "version two"}, {"zero point nine", "zero point nine"},
+                      {"four point one", "four point one"}},
+                     {}});
+        s.push_back({"lang",
+                     {{"python", "python"}, {"typescript", "TypeScript"}, {"javascript", "JavaScript"},
+                      {"rust", "rust"}, {"go", "go"}, {"golang", "golang"}, {"java", "java"}, {"bash", "bash"},
+                      {"kotlin", "kotlin"}, {"swift", "swift"}, {"ruby", "ruby"}, {"sql", "SQL"}},
+                     {}});
+        s.push_back({"pkg",
+                     {{"react", "react"}, {"lodash", "lodash"}, {"numpy", "numpy"}, {"pandas", "pandas"},
+                      {"requests", "requests"}, {"express", "express"}, {"flask", "flask"}, {"django", "django"},
+                      {"axios", "axios"}, {"pydantic", "pydantic"}, {"serde", "serde"}, {"tokio", "tokio"},
+                      {"zod", "zod"}, {"prisma", "prisma"}, {"fastapi", "fastapi"}, {"webpack", "webpack"}},
+                     {}});
+        s.push_back({"thing",
+                     {{"function", "function"}, {"class", "class"}, {"method", "method"}, {"variable", "variable"},
+                      {"constant", "constant"}, {"interface", "interface"}, {"struct", "struct"}, {"enum", "enum"},
+                      {"test", "test"}, {"module", "module"}, {"component", "component"}, {"hook", "hook"},
+                      {"endpoint", "endpoint"}, {"handler", "handler"}, {"migration", "migration"},
+                      {"query", "query"}, {"schema", "schema"}, {"type", "type"}, {"field", "field"},
+                      {"parameter", "parameter"}, {"argument", "argument"}, {"callback", "callback"},
+                      {"middleware", "middleware"}, {"webhook", "webhook"}, {"regex", "regex"}},
+                     {}});
+        s.push_back({"error",
+                     {{"a null pointer exception", "a null pointer exception"}, {"a type error", "a type error"},
+                      {"a timeout", "a timeout"}, {"an import error", "an import error"},
+                      {"a segmentation fault", "a segmentation fault"}, {"a merge conflict", "a merge conflict"},
+                      {"a syntax error", "a syntax error"}, {"an off by one error", "an off by one error"},
+                      {"a race condition", "a race condition"}, {"a memory leak", "a memory leak"},
+                      {"a four oh four", "a four oh four"}, {"a five hundred", "a five hundred"},
+                      {"a permission denied error", "a permission denied error"},
+                      {"a connection refused error", "a connection refused error"},
+                      {"an undefined variable", "an undefined variable"}},
+                     {}});
+        s.push_back({"script",
+                     {{"deploy", "deploy"}, {"build", "build"}, {"release", "release"}, {"setup", "setup"},
+                      {"install", "install"}, {"migration", "migration"}, {"backup", "backup"}, {"test", "test"},
+                      {"lint", "lint"}, {"format", "format"}, {"bootstrap", "bootstrap"}, {"seed", "seed"},
+                      {"cleanup", "cleanup"}, {"benchmark", "benchmark"}},
+                     {}});
+        s.push_back({"letter",
+                     {{"x", "x"}, {"y", "y"}, {"i", "i"}, {"j", "j"}, {"k", "k"}, {"n", "n"}, {"b", "b"},
+                      {"c", "c"}, {"d", "d"}, {"e", "e"}, {"f", "f"}, {"m", "m"}, {"p", "p"}, {"q", "q"},
+                      {"r", "r"}, {"s", "s"}, {"t", "t"}, {"v", "v"}, {"z", "z"}},
+                     {}});
+        s.push_back({"path",
+                     {},
+                     {{"source slash main dot rs", "src/main.rs"}, {"source slash utils", "src/utils"},
+                      {"tests slash unit", "tests/unit"}, {"slash user slash local slash bin", "/usr/local/bin"},
+                      {"tilde slash projects", "~/projects"}, {"dot slash build dot sh", "./build.sh"},
+                      {"lib slash helpers dot ts", "lib/helpers.ts"}, {"slash etc slash hosts", "/etc/hosts"},
+                      {"dot dot slash config", "../config"}, {"app slash models dot py", "app/models.py"}}});
+        s.push_back({"acronym",
+                     {{"api", "API"}, {"url", "URL"}, {"json", "JSON"}, {"yaml", "YAML"}, {"html", "HTML"},
+                      {"css", "CSS"}, {"sql", "SQL"}, {"ssh", "SSH"}, {"cli", "CLI"}, {"ui", "UI"}, {"id", "ID"},
+                      {"pr", "PR"}, {"ci", "CI"}, {"http", "HTTP"}, {"dns", "DNS"}, {"jwt", "JWT"}, {"csv", "CSV"},
+                      {"xml", "XML"}, {"uuid", "UUID"}, {"cpu", "CPU"}, {"gpu", "GPU"}, {"io", "IO"}},
+                     {}});
+        return s;
+    }();
+    return table;
+}
+
+// Instructions to a coding agent, and what people say back to one. Templates are assigned to
+// parts in turn (below), so keep adding to the end: inserting in the middle moves later
+// templates between parts.
+const std::vector<std::string_view>& templates()
+{
+    static const std::vector<std::string_view> table = {
+        "rerun the linter on the {folder} folder",
+        "add a flag called {flag} to the {script} script",
+        "check out a new branch called {branch}",
+        "run the tests in the {folder} folder",
+        "run {tool} with {flag}",
+        "open {file} and fix the import",
+        "rename the {thing} {ident} to {ident}",
+        "add a {thing} called {ident} to {file}",
+        "the {ident} {thing} throws {error} when the list is empty",
+        "write a test for {ident}",
+        "commit the changes and push to {branch}",
+        "install {pkg} with {tool}",
+        "deploy the service to {service}",
+        "set the timeout to {duration}",
+        "change the port to {number}",
+        "bump the version to {version}",
+        "move {ident} into {file}",
+        "delete the {folder} folder and reinstall",
+        "show me the diff before you commit",
+        "use {tool} to list the pods",
+        "rebase this branch on {branch}",
+        "why does {file} fail with {error}",
+        "explain what {ident} does",
+        "refactor {ident} to use {pkg}",
+        "read the {ident} from the environment",
+        "add {flag} to the {tool} command",
+        "run {tool} on {file}",
+        "fix the type error in {file}",
+        "convert this {thing} to {lang}",
+        "rewrite the {script} script in {lang}",
+        "restart the {service} container",
+        "check the logs in {service} for errors",
+        "open a pull request on {service}",
+        "squash the last {number} commits",
+        "revert the last commit",
+        "stash my changes and switch to {branch}",
+        "cherry pick that commit onto {branch}",
+        "list every {thing} in the {folder} folder",
+        "search the code base for {ident}",
+        "grep for {ident} in the {folder} folder",
+        "pipe the output through {tool}",
+        "make the {ident} {thing} async",
+        "add type hints to {file}",
+        "the build fails on the {lang} step",
+        "the tests pass locally but fail on {service}",
+        "print the {acronym} response to the console",
+        "parse the {acronym} and return the {ident}",
+        "call the {acronym} with the {ident} header",
+        "name the loop variable {letter}",
+        "the {letter} axis should start at {number}",
+        "press {letter} to quit",
+        "retry the request {number} times",
+        "wait {duration} before the next retry",
+        "limit the cache to {number} entries",
+        "the {thing} on line {number} is never used",
+        "go to line {number} of {file}",
+        "use {lang} {version} for this project",
+        "pin {pkg} to {version}",
+        "upgrade {pkg} to the latest version",
+        "remove the unused imports from {file}",
+        "format {file} with {tool}",
+        "run {tool} {flag} on the {folder} folder",
+        "add a {script} target to the makefile",
+        "create a new file called {file}",
+        "copy {file} into the {folder} folder",
+        "add {file} to the git ignore",
+        "set {ident} to {number}",
+        "log the {ident} before the {thing} returns",
+        "handle the case where {ident} is null",
+        "return early if {ident} is empty",
+        "add error handling around the {acronym} call",
+        "wrap the {thing} in a try catch",
+        "extract this into a {thing} called {ident}",
+        "inline the {ident} {thing}",
+        "make {ident} a constant",
+        "split {file} into two modules",
+        "mock the {acronym} in the {ident} test",
+        "skip the flaky test in {file}",
+        "run only the failing tests with {flag}",
+        "show me the coverage for the {folder} folder",
+        "build the docker image and push it to {service}",
+        "tag the release as {version}",
+        "run the {script} script with {flag}",
+        "run {tool} {flag}",
+        "what does {flag} do",
+        "why is {tool} so slow",
+        "kill the process on port {number}",
+        "ssh into the {service} box",
+        "scale the deployment to {number} replicas",
+        "apply the terraform plan for {service}",
+        "rotate the {ident}",
+        "add a migration that adds a {ident} column",
+        "index the {ident} column",
+        "write a {acronym} query that counts the users",
+        "add a {acronym} endpoint that returns the {ident}",
+        "validate the {acronym} before you save it",
+        "store the {ident} in the session",
+        "add a test for the {ident} field",
+        "the {ident} is missing from the {acronym} response",
+        "use {tool} to install the dependencies",
+        "run the {script} script before you commit",
+        "add a pre commit hook that runs {tool}",
+        "the {thing} should take {ident} as an argument",
+        "sort the results by {ident}",
+        "filter out the items where {ident} is zero",
+        "cache the result of {ident} for {duration}",
+        "debounce the {ident} handler by {duration}",
+        "open {file} and look at line {number}",
+        "find where {ident} is defined",
+        "find every call to {ident}",
+        "undo the change to {file}",
+        "put the {ident} {thing} back the way it was",
+        "compare this branch with {branch}",
+        "merge {branch} into this branch",
+        "resolve the merge conflict in {file}",
+        "push with {flag}",
+        "clone the repo and run {tool} install",
+        "start the dev server on port {number}",
+        "the server crashes with {error}",
+        "the {ident} test fails with {error}",
+        "add logging to the {script} script",
+        "set the {acronym} base {acronym} in {file}",
+        "update the readme with the new flags",
+        "document the {ident} {thing}",
+        "add a comment that explains {ident}",
+        "the {thing} {ident} is too long, split it up",
+        "use {pkg} instead of {pkg}",
+        "replace {pkg} with {pkg} in {file}",
+        "run {tool} {flag} {flag}",
+        "yes go ahead",
+        "no keep the old version",
+        "stop and show me the plan first",
+        "that looks good now commit it",
+        "undo that",
+        "try again",
+        "that did not work",
+        "what went wrong",
+        "explain what you changed",
+        "keep going",
+        "looks good thanks",
+        "can you explain how {ident} works",
+        "look at the stack trace and tell me why it fails",
+        "let me know when the tests pass",
+        "do not touch the {folder} folder",
+        "leave {file} as it is",
+        "only change the {ident} {thing}",
+        "make the smallest change that fixes it",
+        "is there a simpler way to do this",
+        "write the output to {file}",
+        "read the settings from {file}",
+        "load {file} at startup",
+        "the {acronym} returns {error}",
+        "print the first {number} lines of {file}",
+        "count the lines in {file}",
+        "show me the git log for the last week",
+        "check the {service} dashboard",
+        "connect to the {service} database and run the migration",
+        "the {service} pod keeps restarting",
+        "describe the {service} deployment",
+        "forward port {number} to the {service} service",
+        "add {pkg} as a dev dependency",
+        "turn on strict mode in {file}",
+        "add a {lang} type for the {acronym} payload",
+        // Paths and symbols that cleanup does not write: built from, never measured.
+        "!open {path}",
+        "!move {file} to {path}",
+        "!the tests live in {path}",
+        "!run {tool} on {path}",
+        "!set {ident} equals {number}",
+        "!change {ident} equals {number} to {ident} equals {number}",
+        "!add a colon after the {ident} key",
+        "!put the config in tilde slash dot config",
+        "!use the at sign before the decorator",
+        "!add a hash before the comment",
+        "!wrap {ident} in curly braces",
+        "!close the square bracket after {ident}",
+        "!add a semicolon at the end of line {number}",
+        "!the regex should match dash dash followed by a word",
+        "!escape the backslash in {file}",
+        "!pipe it into grep dash i {ident}",
+        "!run {tool} dash dash {script}",
+        "!spell it {letter} {letter} {letter}",
+        "!name it {letter} {letter} {number}",
+        // More of what people ask agents for, built from only.
+        "!get the pods in the {ident} namespace",
+        "!show the logs of the {service} pod",
+        "!delete the failing pods and watch them come back",
+        "!squash these commits into one",
+        "!amend the last commit message",
+        "!pipe the logs into {tool} and filter by {ident}",
+        "!write a script that backs up the database every night",
+        "!add a cron job that runs the {script} script",
+        "!make the {thing} return a list instead of a dictionary",
+        "!change the default value of {ident} to {number}",
+        "!add a docstring to every public {thing}",
+        "!check if the {acronym} key is set before you start",
+        "!explain this error to me",
+        "!summarise what this file does",
+        "!walk me through the {ident} {thing}",
+        "!what is the difference between {pkg} and {pkg}",
+        "!which version of {lang} are we using",
+        "!why are the tests so slow",
+        "!speed up the {script} step on {service}",
+        "!add a loading spinner to the {ident} component",
+        "!make the button disabled while it is saving",
+        "!fix the layout on small screens",
+        "!add dark mode to the settings page",
+        "!center the modal on the page",
+        "!the page flickers when {ident} changes",
+        "!add pagination to the {acronym} endpoint",
+        "!return a four hundred when {ident} is missing",
+        "!log a warning instead of throwing",
+        "!catch the exception and retry",
+        "!add a unit test and an integration test",
+        "!run the whole test suite",
+        "!run just this one test",
+        "!update the snapshot tests",
+        "!regenerate the lockfile",
+        "!clear the cache and try again",
+        "!build it in release mode",
+        "!turn off the warnings for now",
+        "!add a feature flag for {ident}",
+        "!remove the feature flag and the old code path",
+        "!move the constants to the top of {file}",
+        "!sort the imports in {file}",
+        "!split this {thing} into smaller functions",
+        "!give {ident} a better name",
+        "!use a map instead of a list for {ident}",
+        "!make {ident} thread safe",
+        "!add a lock around the {ident} cache",
+        "!profile the {script} script and tell me what is slow",
+        "!open the pull request and ask for a review",
+        "!address the review comments",
+        "!reply to the comment on line {number}",
+        "!merge the pull request when the checks pass",
+        "!tag the commit and push the tag",
+        "!write the release notes for {version}",
+        "!add {ident} to the changelog",
+        "!show me the last {number} commits",
+        "!who changed {file} last",
+        "!find the commit that broke the build",
+        "!bisect between {branch} and {branch}",
+        "!reset the branch to origin {branch}",
+        "!pull the latest changes from {branch}",
+        "!fetch everything and prune the old branches",
+        "!delete the {branch} branch",
+        "!install the dependencies and run the dev server",
+        "!start the database with docker compose",
+        "!stop every container",
+        "!rebuild the image without the cache",
+        "!push the image to the registry",
+        "!roll back the deployment on {service}",
+        "!check that the health check passes",
+        "!open port {number} in the firewall",
+        "!set up the environment variables in {file}",
+        "!read the {ident} from the config file",
+        "!print {ident} and {ident} to standard out",
+        "!write the errors to standard error",
+        "!exit with code {number} when it fails",
+        "!parse the arguments with {pkg}",
+        "!add a {flag} option that prints more detail",
+        "!make {flag} the default",
+        "!the {flag} flag is ignored",
+        "!pass {flag} through to {tool}",
+    };
+    return table;
+}
+
+// One template in seven is tuned on and one in seven measured on; the rest are built from, and
+// those marked "!" always are.
+CorpusPart partOf(std::size_t templateIndex)
+{
+    if (templates()[templateIndex].front() == '!') return CorpusPart::build;
+    switch (templateIndex % 7) {
+    case 3: return CorpusPart::measure;
+    case 5: return CorpusPart::tune;
+    default: return CorpusPart::build;
+    }
+}
+
+// A small fixed generator, so every build and every measurement sees the same sentences.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+};
+
+std::vector<std::string_view> alternatives(std::string_view spoken)
+{
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (;;) {
+        const auto bar = spoken.find('|', start);
+        out.push_back(spoken.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return out;
+}
+
+void append(std::string& text, std::string_view piece)
+{
+    if (piece.empty()) return;
+    if (!text.empty()) text += ' ';
+    text += piece;
+}
+
+// Expansions attempted per template in each part; duplicates are kept once.
+std::size_t expansions(CorpusPart part)
+{
+    switch (part) {
+    case CorpusPart::build: return 120;
+    case CorpusPart::tune: return 3;
+    case CorpusPart::measure: return 5;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string DomainCorpus::said(const std::string& spoken)
+{
+    const auto& table = saidTable();
+    std::string out;
+    std::size_t start = 0;
+    while (start <= spoken.size()) {
+        auto end = spoken.find(' ', start);
+        if (end == std::string::npos) end = spoken.size();
+        const std::string_view word(spoken.data() + start, end - start);
+        const auto found = table.find(word);
+        append(out, found == table.end() ? word : found->second);
+        start = end + 1;
+    }
+    return out;
+}
+
+const std::vector<DomainWord>& DomainCorpus::words()
+{
+    static const std::vector<DomainWord> expanded = [] {
+        static const char* letterPhones[26] = {"EY", "B IY", "S IY", "D IY", "IY", "EH F", "JH IY", "EY CH", "AY",
+                                               "JH EY", "K EY", "EH L", "EH M", "EH N", "OW", "P IY", "K Y UW",
+                                               "AA R", "EH S", "T IY", "Y UW", "V IY", "D AH B AH L Y UW", "EH K S",
+                                               "W AY", "Z IY"};
+        std::vector<DomainWord> out;
+        for (const auto& entry : pronunciationTable()) {
+            DomainWord word{entry.word, {}};
+            for (const auto& phones : entry.pronunciations) {
+                if (phones.empty() || phones[0] != '@') {
+                    word.pronunciations.push_back(phones);
+                    continue;
+                }
+                std::string spelled;
+                for (char c : phones.substr(1)) {
+                    if (!spelled.empty()) spelled += ' ';
+                    spelled += letterPhones[c - 'a'];
+                }
+                word.pronunciations.push_back(std::move(spelled));
+            }
+            out.push_back(std::move(word));
+        }
+        return out;
+    }();
+    return expanded;
+}
+
+std::vector<CorpusSentence> DomainCorpus::sentences()
+{
+    std::map<std::string_view, const Slot*> slotByName;
+    for (const auto& slot : slots()) slotByName.emplace(slot.name, &slot);
+
+    std::vector<CorpusSentence> out;
+    const auto& all = templates();
+    for (std::size_t t = 0; t < all.size(); ++t) {
+        const CorpusPart part = partOf(t);
+        Random random{0x9E3779B97F4A7C15ULL ^ (t * 0x100000001B3ULL + 1)};
+        std::set<std::string> seen;
+        const std::string_view text = all[t].front() == '!' ? all[t].substr(1) : all[t];
+        for (std::size_t n = 0; n < expansions(part); ++n) {
+            CorpusSentence sentence;
+            sentence.part = part;
+            std::size_t i = 0;
+            while (i < text.size()) {
+                if (text[i] == ' ') {
+                    ++i;
+                    continue;
+                }
+                std::size_t end = text.find(' ', i);
+                if (end == std::string_view::npos) end = text.size();
+                std::string_view token = text.substr(i, end - i);
+                std::string_view trailing;
+                if (!token.empty() && token.back() == ',') {
+                    trailing = ",";
+                    token.remove_suffix(1);
+                }
+                if (token.size() > 2 && token.front() == '{' && token.back() == '}') {
+                    const Slot& slot = *slotByName.at(token.substr(1, token.size() - 2));
+                    const bool withBuildOnly = part == CorpusPart::build && !slot.buildFillers.empty();
+                    const std::size_t count = slot.fillers.size() + (withBuildOnly ? slot.buildFillers.size() : 0);
+                    const std::size_t pick = random.below(count);
+                    const Filler& filler =
+                        pick < slot.fillers.size() ? slot.fillers[pick] : slot.buildFillers[pick - slot.fillers.size()];
+                    const auto ways = alternatives(filler.spoken);
+                    append(sentence.spoken, ways[random.below(ways.size())]);
+                    append(sentence.written, filler.written);
+                } else {
+                    append(sentence.spoken, token);
+                    append(sentence.written, token);
+                }
+                sentence.written += trailing;
+                i = end;
+            }
+            if (!seen.insert(sentence.spoken).second) continue;
+            sentence.said = said(sentence.spoken);
+            out.push_back(std::move(sentence));
+        }
+    }
+    return out;
+}
+
+std::vector<CorpusSentence> DomainCorpus::sentences(CorpusPart part)
+{
+    std::vector<CorpusSentence> out;
+    for (auto& sentence : sentences()) {
+        if (sentence.part == part) out.push_back(std::move(sentence));
+    }
+    return out;
+}
+
+} // namespace orvane

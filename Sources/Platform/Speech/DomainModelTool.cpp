@@ -1,0 +1,88 @@
+// Builds the domain language model from the built part of our corpus, at build time:
+//   orvane-domain-model <pronouncing dictionary> <output folder>
+// writes the binary model and, for the words the dictionary lacks or says otherwise, their
+// pronunciations (ours, else read from the spelling).
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "Platform/Speech/DomainCorpus.hpp"
+#include "Platform/Speech/LanguageModelFile.hpp"
+#include "Platform/Speech/LetterToSound.hpp"
+#include "Platform/Speech/PocketSphinxRecognizer.hpp"
+
+int main(int argc, char** argv)
+{
+    using namespace orvane;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orvane-domain-model <pronouncing dictionary> <output folder>\n");
+        return 2;
+    }
+    std::set<std::string> known;
+    {
+        std::ifstream dictionary(argv[1]);
+        if (!dictionary) {
+            std::fprintf(stderr, "orvane-domain-model: cannot read %s\n", argv[1]);
+            return 1;
+        }
+        std::string line;
+        while (std::getline(dictionary, line)) {
+            auto word = line.substr(0, line.find(' '));
+            if (auto paren = word.find('('); paren != std::string::npos) word.erase(paren);
+            known.insert(word);
+        }
+    }
+
+    std::map<std::string, double> counts;
+    for (const auto& sentence : DomainCorpus::sentences(CorpusPart::build)) counts[sentence.spoken] += 1;
+    std::vector<WeightedSentence> sentences;
+    std::set<std::string> vocabulary;
+    for (const auto& [spoken, count] : counts) {
+        WeightedSentence sentence;
+        std::istringstream words(spoken);
+        for (std::string word; words >> word;) {
+            vocabulary.insert(word);
+            sentence.words.push_back(word);
+        }
+        sentence.weight = count;
+        sentences.push_back(std::move(sentence));
+    }
+
+    const std::filesystem::path folder = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // The recogniser adds this model's probabilities to the installed model's, and after a word
+    // this model never saw it would otherwise predict its own few hundred words at full strength:
+    // prose then turns into commands ("walk" heard as "log").
+    constexpr double unknownHistoryBackoff = -2.0;
+    if (auto failure = writeBinaryLanguageModel(kneserNeyModel(sentences, 3, unknownHistoryBackoff), domainLanguageModelFile(folder))) {
+        std::fprintf(stderr, "orvane-domain-model: %s\n", failure->c_str());
+        return 1;
+    }
+
+    std::ostringstream entries;
+    std::set<std::string> ours;
+    for (const auto& word : DomainCorpus::words()) {
+        ours.insert(word.word);
+        for (const auto& phones : word.pronunciations) entries << word.word << ' ' << phones << '\n';
+    }
+    for (const auto& word : vocabulary) {
+        if (known.count(word) || ours.count(word)) continue;
+        const auto readings = LetterToSound::pronunciations(word);
+        if (readings.empty()) continue;
+        std::fprintf(stderr, "orvane-domain-model: \"%s\" is read from its spelling\n", word.c_str());
+        for (const auto& phones : readings) entries << word << ' ' << phones << '\n';
+    }
+    std::ofstream out(domainDictionaryFile(folder), std::ios::trunc);
+    out << entries.str();
+    if (!out) {
+        std::fprintf(stderr, "orvane-domain-model: cannot write the pronunciations\n");
+        return 1;
+    }
+    std::printf("%zu sentences, %zu words\n", sentences.size(), vocabulary.size());
+    return 0;
+}

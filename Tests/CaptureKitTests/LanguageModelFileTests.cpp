@@ -1,0 +1,130 @@
+#include "Platform/Speech/LanguageModelFile.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+// An ARPA model read back into tables, scored the way a recogniser scores it: an n-gram's own
+// probability when listed, else its history's backoff weight times the shorter history's score.
+struct ArpaModel {
+    std::map<std::vector<std::string>, std::pair<double, double>> grams;   // log10 probability, log10 backoff
+    std::set<std::string> words;
+    int order = 0;
+
+    explicit ArpaModel(const std::string& text)
+    {
+        std::istringstream in(text);
+        std::string line;
+        int section = 0;
+        while (std::getline(in, line)) {
+            if (line.size() > 2 && line[0] == '\\' && std::isdigit(static_cast<unsigned char>(line[1]))) {
+                section = line[1] - '0';
+                order = std::max(order, section);
+                continue;
+            }
+            if (section == 0 || line.empty() || line[0] == '\\') continue;
+            std::istringstream fields(line);
+            double probability = 0;
+            fields >> probability;
+            std::vector<std::string> gram(static_cast<std::size_t>(section));
+            for (auto& word : gram) fields >> word;
+            double backoff = 0;
+            fields >> backoff;
+            grams[gram] = {probability, backoff};
+            if (section == 1) words.insert(gram[0]);
+        }
+    }
+
+    double score(std::vector<std::string> history, const std::string& word) const
+    {
+        auto gram = history;
+        gram.push_back(word);
+        if (auto found = grams.find(gram); found != grams.end()) return std::pow(10.0, found->second.first);
+        if (history.empty()) return 0;
+        double backoff = 1;
+        if (auto found = grams.find(history); found != grams.end()) backoff = std::pow(10.0, found->second.second);
+        history.erase(history.begin());
+        return backoff * score(history, word);
+    }
+};
+
+std::vector<WeightedSentence> fixture()
+{
+    auto sentence = [](std::string text, double weight = 1) {
+        WeightedSentence out;
+        std::istringstream words(text);
+        for (std::string word; words >> word;) out.words.push_back(word);
+        out.weight = weight;
+        return out;
+    };
+    return {sentence("run the tests"), sentence("run the linter on the utils folder"), sentence("run the tests again", 3),
+            sentence("push the branch"), sentence("san francisco"), sentence("san francisco", 4),
+            sentence("the glasses"), sentence("my glasses"), sentence("new glasses"), sentence("", 5),
+            sentence("ignored", 0)};
+}
+
+TEST(KneserNeyModel, EveryHistorysProbabilitiesSumToOne)
+{
+    for (int order : {2, 3}) {
+        const ArpaModel model(kneserNeyModel(fixture(), order));
+        ASSERT_EQ(model.order, order);
+        EXPECT_FALSE(model.words.count("ignored"));
+        for (const auto& [gram, values] : model.grams) {
+            if (static_cast<int>(gram.size()) == order || gram.back() == "</s>") continue;   // not a history
+            double total = 0;
+            for (const auto& word : model.words) {
+                if (word != "<s>") total += model.score(gram, word);
+            }
+            EXPECT_NEAR(total, 1.0, 1e-4) << "order " << order << " after " << gram.back();
+        }
+    }
+}
+
+// Lower orders count the words seen before a word, not how often it was said: a word heard often
+// but only after one other word is a poor guess on its own.
+TEST(KneserNeyModel, AWordSeenInManyPlacesOutranksOneRepeatedInOne)
+{
+    const ArpaModel model(kneserNeyModel(fixture(), 3));
+    EXPECT_GT(model.score({}, "glasses"), model.score({}, "francisco"));
+    EXPECT_GT(model.score({"<s>", "san"}, "francisco"), 0.5);
+    // A seen continuation beats an unseen one after the same two words.
+    EXPECT_GT(model.score({"run", "the"}, "tests"), model.score({"run", "the"}, "branch"));
+}
+
+// Beside a larger model, a word this one never saw stands for "<UNK>": what it predicts next is
+// then scaled down, so that its own few words do not outbid the larger model after foreign ones.
+TEST(KneserNeyModel, AWordItNeverSawIsAFaintHistory)
+{
+    EXPECT_FALSE(ArpaModel(kneserNeyModel(fixture(), 3)).words.count("<UNK>"));
+    const ArpaModel model(kneserNeyModel(fixture(), 3, -2.0));
+    ASSERT_TRUE(model.words.count("<UNK>"));
+    EXPECT_LT(model.grams.at({"<UNK>"}).first, -90);   // never a word of its own
+    for (const char* word : {"tests", "glasses", "</s>"}) {
+        EXPECT_NEAR(model.score({"<UNK>"}, word), 0.01 * model.score({}, word), 1e-9) << word;
+    }
+    const auto folder = std::filesystem::temp_directory_path() / ("orvane-lm-unk-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(writeBinaryLanguageModel(kneserNeyModel(fixture(), 3, -2.0), folder / "model.lm.bin"), std::nullopt);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(KneserNeyModel, TheRecogniserReadsIt)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("orvane-lm-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(writeBinaryLanguageModel(kneserNeyModel(fixture(), 3), folder / "model.lm.bin"), std::nullopt);
+    EXPECT_GT(std::filesystem::file_size(folder / "model.lm.bin"), 0u);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace orvane
