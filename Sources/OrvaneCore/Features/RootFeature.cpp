@@ -304,7 +304,6 @@ E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then)
 }
 
 E saveSettings(const OrvaneSettings& settings) { return saveRecordEffect<Action, SettingsPersistence>(settings); }
-E saveTextRules(const TextRules& rules) { return saveRecordEffect<Action, TextRulesStore>(rules); }
 E saveScratchpad(const Scratchpad& scratchpad) { return saveRecordEffect<Action, ScratchpadStore>(scratchpad); }
 E saveUsage(const UsageStats& stats) { return saveRecordEffect<Action, UsageStatsStore>(stats); }
 E saveLearnedTerms(const LearnedTerms& terms) { return saveRecordEffect<Action, LearnedTermsStore>(terms); }
