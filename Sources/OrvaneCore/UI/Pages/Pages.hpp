@@ -10,16 +10,11 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 #include "Store/Store.hpp"
 
-#include <QObject>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <optional>
+#include <string>
 #include <vector>
-
-class QPlainTextEdit;
-class QStackedLayout;
 
 namespace orvane {
 
