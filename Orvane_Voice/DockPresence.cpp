@@ -58,8 +58,6 @@ void DockPresence::quit()
 
 void DockPresence::noteSystemQuit() { systemQuit_ = true; }
 
-bool DockPresence::isSystemQuit() const { return systemQuit_; }
-
 void DockPresence::noteUpdateRelaunch() { updateRelaunchPending_ = true; }
 
 bool DockPresence::isUpdateRelaunchPending() const { return updateRelaunchPending_; }

@@ -39,7 +39,6 @@ public:
     void quit();
     // The session manager or a signal says the session ends (log out, restart, shut down).
     void noteSystemQuit();
-    bool isSystemQuit() const;
     // The updater is about to relaunch or install: the next quit is the update's.
     void noteUpdateRelaunch();
     bool isUpdateRelaunchPending() const;

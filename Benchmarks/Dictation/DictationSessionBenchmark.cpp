@@ -4,6 +4,8 @@
 
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
+#include "Fakes/DictationFakes.hpp"
+
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
 #include "OrvaneCore/Models/RecognitionBias.hpp"
 #include "Store/MainQueue.hpp"
@@ -24,18 +26,7 @@ namespace {
 using Feature = DictationFeature;
 
 // The session with the records the root would lend it.
-struct Session {
-    struct State : Feature::State {
-        OrvaneSettings settings = OrvaneSettings::defaults();
-        TextRules textRules;
-        bool operator==(const State&) const = default;
-    };
-    using Action = Feature::Action;
-    static Effect<Action> reduce(State& state, const Action& action)
-    {
-        return Feature::reduce(state, action, {state.settings, state.textRules});
-    }
-};
+using Session = testing::DictationWithRecords;
 
 std::vector<std::string> dictionary(std::size_t count)
 {

@@ -47,7 +47,6 @@ public:
     // that want it.
     AttemptOutcome typeKeystrokes(const std::string& text);
 
-
 private:
     bool bringToFront(const std::optional<TargetApp>& target);
     AttemptOutcome attempt(InsertionRoute route, const std::string& text, const std::optional<TargetApp>& target,

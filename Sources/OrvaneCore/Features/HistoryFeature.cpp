@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/Clients/PasteboardClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SaveRecordEffect.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
 #include "Store/UuidGenerator.hpp"
@@ -14,10 +15,7 @@ using Action = HistoryFeature::Action;
 
 Effect<Action> save(const HistoryFeature::State& state)
 {
-    const auto store = dependency<HistoryPersistence>();
-    return Effect<Action>::run([store, records = state.records.elements(), ticket = store.sequence->next()](Send<Action>) {
-        store.saveInOrder(ticket, records);
-    });
+    return saveRecordEffect<Action, HistoryPersistence>(state.records.elements());
 }
 
 } // namespace

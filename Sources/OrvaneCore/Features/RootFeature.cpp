@@ -11,6 +11,7 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SaveRecordEffect.hpp"
 #include "OrvaneCore/Features/RootFeatureParts.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/DateGenerator.hpp"
@@ -282,19 +283,6 @@ E reduceOwn(State& state, const Action& action)
 
 namespace root {
 
-namespace {
-
-template <class Client>
-E saveRecord(typename Client::Record record)
-{
-    const auto store = dependency<Client>();
-    return E::run([store, record = std::move(record), ticket = store.sequence->next()](Send<Action>) {
-        store.saveInOrder(ticket, record);
-    });
-}
-
-} // namespace
-
 E saveSettingsThenTextRules(const OrvaneSettings& settings, const TextRules& rules)
 {
     const auto settingsStore = dependency<SettingsPersistence>();
@@ -315,12 +303,14 @@ E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then)
     });
 }
 
-E saveSettings(const OrvaneSettings& settings) { return saveRecord<SettingsPersistence>(settings); }
-E saveTextRules(const TextRules& rules) { return saveRecord<TextRulesStore>(rules); }
-E saveScratchpad(const Scratchpad& scratchpad) { return saveRecord<ScratchpadStore>(scratchpad); }
-E saveUsage(const UsageStats& stats) { return saveRecord<UsageStatsStore>(stats); }
-E saveLearnedTerms(const LearnedTerms& terms) { return saveRecord<LearnedTermsStore>(terms); }
-E saveInsertionMemory(const InsertionMemory& memory) { return saveRecord<InsertionMemoryPersistence>(memory); }
+E saveSettings(const OrvaneSettings& settings) { return saveRecordEffect<Action, SettingsPersistence>(settings); }
+E saveScratchpad(const Scratchpad& scratchpad) { return saveRecordEffect<Action, ScratchpadStore>(scratchpad); }
+E saveUsage(const UsageStats& stats) { return saveRecordEffect<Action, UsageStatsStore>(stats); }
+E saveLearnedTerms(const LearnedTerms& terms) { return saveRecordEffect<Action, LearnedTermsStore>(terms); }
+E saveInsertionMemory(const InsertionMemory& memory)
+{
+    return saveRecordEffect<Action, InsertionMemoryPersistence>(memory);
+}
 
 E startHotkey(const OrvaneSettings& settings) { return orvane::startHotkey(settings); }
 PermissionsSnapshot probePermissions() { return probe(); }

@@ -12,7 +12,6 @@ using E = Effect<Action>;
 
 // Saves of one record keep the newest snapshot on disk.
 E saveSettings(const OrvaneSettings& settings);
-E saveTextRules(const TextRules& rules);
 E saveScratchpad(const Scratchpad& scratchpad);
 E saveUsage(const UsageStats& stats);
 E saveLearnedTerms(const LearnedTerms& terms);

@@ -1,6 +1,7 @@
 #include "OrvaneCore/Features/ScratchpadFeature.hpp"
 
 #include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SaveRecordEffect.hpp"
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
@@ -18,13 +19,7 @@ using E = Effect<Action>;
 // Private to the page: no other feature can cancel its pause.
 enum class CancelID { save };
 
-E save(const Scratchpad& scratchpad)
-{
-    const auto store = dependency<ScratchpadStore>();
-    return E::run([store, scratchpad, ticket = store.sequence->next()](Send<Action>) {
-        store.saveInOrder(ticket, scratchpad);
-    });
-}
+E save(const Scratchpad& scratchpad) { return saveRecordEffect<Action, ScratchpadStore>(scratchpad); }
 
 // Saves the notes now; a save still waiting for typed edits is no longer needed.
 E saveNow(State& state)

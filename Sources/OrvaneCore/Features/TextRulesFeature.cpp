@@ -1,6 +1,7 @@
 #include "OrvaneCore/Features/TextRulesFeature.hpp"
 
 #include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SaveRecordEffect.hpp"
 #include "Store/Store.hpp"
 
 namespace orvane {
@@ -11,11 +12,7 @@ using Feature = TextRulesFeature;
 using Action = Feature::Action;
 using E = Effect<Action>;
 
-E save(const TextRules& rules)
-{
-    const auto store = dependency<TextRulesStore>();
-    return E::run([store, rules, ticket = store.sequence->next()](Send<Action>) { store.saveInOrder(ticket, rules); });
-}
+E save(const TextRules& rules) { return saveRecordEffect<Action, TextRulesStore>(rules); }
 
 } // namespace
 

@@ -39,8 +39,6 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    void layOutColumn();
-
     QWidget* host_;
     QWidget* column_;
     QWidget* title_ = nullptr;

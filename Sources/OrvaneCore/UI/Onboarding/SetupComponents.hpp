@@ -1,7 +1,7 @@
 #pragma once
 
-// The small views the setup screens are built from. Each takes plain values and reads only the appearance;
-// none reads the store or sends an action.
+// What the setup's views share beyond their own headers: the green of the success marks and the
+// painting of a card's top band.
 
 #include "OrvaneCore/Features/OnboardingFeature.hpp"
 #include "OrvaneCore/Presentation/OrvaneTheme.hpp"

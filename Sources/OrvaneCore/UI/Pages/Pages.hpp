@@ -1,8 +1,8 @@
 #pragma once
 
-// The main window's shell and pages, thin views over Presentation/Pages on the root store. Pages read the
-// root state, send root actions and keep only view state (a composer, a chosen tab), which starts afresh
-// each time a page is shown.
+// The main window's pages, thin views over Presentation/Pages on the root store (the shell around them is
+// MainWindowView). Pages read the root state, send root actions and keep only view state (a composer, a
+// chosen tab), which starts afresh each time a page is shown.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
@@ -10,16 +10,11 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 #include "Store/Store.hpp"
 
-#include <QObject>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <optional>
+#include <string>
 #include <vector>
-
-class QPlainTextEdit;
-class QStackedLayout;
 
 namespace orvane {
 

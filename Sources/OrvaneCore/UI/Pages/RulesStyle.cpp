@@ -16,6 +16,7 @@
 #include "OrvaneCore/UI/Pages/FlatButton.hpp"
 #include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
+#include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
 #include <QApplication>
@@ -212,8 +213,7 @@ void showComposer(QWidget* page, Composer* composer)
 {
     closeComposer(page);
     // The settings sheet's veil: both are sheets the user opened, not a notice that interrupts.
-    constexpr double veilOpacity = 0.28;
-    auto* backdrop = new SheetBackdrop(page->window(), composer, veilOpacity, {});
+    auto* backdrop = new SheetBackdrop(page->window(), composer, SettingsSheet::veilOpacity, {});
     new ComposerHolder(page, backdrop);
     backdrop->show();
     backdrop->raise();
