@@ -2,7 +2,9 @@
 
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 namespace orvane::testing {
 namespace {
@@ -74,6 +76,57 @@ TEST_F(SettingsTest, aLoginItemThatCannotBeSetIsReportedAndTheSettingShowsWhatIs
     store->finish();
     EXPECT_FALSE(fakes.settings.lastSave()->launchAtLogin);
     store->send(Feature::NoticeDismissed{}, [](State& s) { s.notice.reset(); });
+}
+
+TEST_F(SettingsTest, aLoginItemTurnedOnAndOffQuicklyEndsAsTheSettingSays)
+{
+    OrvaneSettings on;
+    on.launchAtLogin = true;
+    OrvaneSettings off = on;
+    off.launchAtLogin = false;
+    // The turn-off is made while the turn-on's write is still under way; which of the two writers
+    // the pool runs first is up to the threads, so the race is run a number of times.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool firstEntered = false, released = false;
+        std::vector<bool> writes;
+        LoginItemClient held{.setEnabled = [&](bool enabled) {
+            std::unique_lock lock(mutex);
+            if (!firstEntered) {
+                firstEntered = true;
+                wake.notify_all();
+                wake.wait(lock, [&] { return released; });
+            }
+            writes.push_back(enabled);
+            return true;
+        }};
+        State initial = AppFeature::initialState();
+        initial.settings.settings = on;
+        TestStore<Feature> s(initial, [&](DependencyValues& d) {
+            fakes.install(d);
+            d.set<LoginItemClient>(held);
+        });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(changed(on));
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return firstEntered; });
+        }
+        s.send(Feature::Settings{SettingsFeature::setSettings(off)});   // tells the root at once
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+        s.finish();
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_FALSE(writes.back()) << "writes in the order made: " << ::testing::PrintToString(writes);
+        EXPECT_FALSE(s.state().settings.settings.launchAtLogin);
+        EXPECT_FALSE(s.state().notice);
+    }
 }
 
 TEST_F(SettingsTest, skippingCleanupFollowsTheSettingsSoTheUserCanTurnItBackOn)

@@ -214,7 +214,7 @@ struct AppFeature {
     static void refreshLearnedTerms(State& state);
 
     static constexpr std::size_t learnedTermsSampleSize = 24;
-    enum class CancelID { hotkeyIntents, agentConfig, appActivations };
+    enum class CancelID { hotkeyIntents, agentConfig, appActivations, loginItem };
 };
 
 std::string_view rawValue(AppFeature::MenuStatus status);

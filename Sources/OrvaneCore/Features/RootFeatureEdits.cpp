@@ -16,6 +16,7 @@
 #include "Store/Store.hpp"
 
 #include <cmath>
+#include <mutex>
 
 namespace orvane::root {
 
@@ -29,6 +30,12 @@ E editSettings(State& state, Edit edit)
 }
 
 // ---- settings and setup delegates ----------------------------------------------------------
+
+std::mutex& loginItemWrites()
+{
+    static std::mutex writes;
+    return writes;
+}
 
 E settingsChanged(State& state, const OrvaneSettings& updated)
 {
@@ -44,9 +51,14 @@ E settingsChanged(State& state, const OrvaneSettings& updated)
         effects.push_back(E::run([](Send<Action>) { dependency<ProCleanupClient>().prewarm(); }));
     }
     if (previous.launchAtLogin != state.applied.launchAtLogin) {
-        effects.push_back(E::run([requested = updated.launchAtLogin](Send<Action> send) {
-            send(AppFeature::LoginItemFinished{requested, dependency<LoginItemClient>().setEnabled(requested)});
-        }));
+        // One write at a time, and a request replaced before its turn writes nothing: the entry ends
+        // as the newest request asks, however the pool orders the two.
+        effects.push_back(E::run([requested = updated.launchAtLogin](Send<Action> send, const CancellationToken& token) {
+                              std::lock_guard guard(loginItemWrites());
+                              if (token.isCancelled()) return;
+                              send(AppFeature::LoginItemFinished{requested,
+                                                                 dependency<LoginItemClient>().setEnabled(requested)});
+                          }).cancellable(AppFeature::CancelID::loginItem, true));
     }
     return E::merge(std::move(effects));
 }
