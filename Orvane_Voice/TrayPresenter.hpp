@@ -26,7 +26,6 @@ public:
     // Where the tray icon sits, in product coordinates: nothing where the desktop has no tray or
     // its tray reports no geometry.
     std::vector<Rect> iconFrames() const;
-    const std::optional<MenuBarMenu::Status>& shownStatus() const { return status_; }
 
 private:
     TrayMenu menu_;

@@ -23,7 +23,6 @@ public:
     RootFloatingPanels& operator=(const RootFloatingPanels&) = delete;
 
     DesktopDictateButton& dictateButton() { return *button_; }
-    MenuBarHintPresenter& menuBarHint() { return *hint_; }
 
 private:
     Store<AppFeature>& store_;
