@@ -194,20 +194,6 @@ std::vector<std::string> measureWords(const std::string& text)
     return words;
 }
 
-std::size_t editDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
-{
-    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
 // A recogniser error would count as a sentence of wrong words and hide in the rate: stop instead.
 std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& samples, const std::vector<std::string>& context,
                       SpeechDomain domain)
@@ -231,7 +217,7 @@ struct Tally {
     void add(const std::string& hypothesis, const std::string& reference)
     {
         const auto ref = measureWords(reference);
-        errors += editDistance(measureWords(hypothesis), ref);
+        errors += testing::wordEditDistance(measureWords(hypothesis), ref);
         words += ref.size();
     }
     void add(const Tally& other)

@@ -9,6 +9,7 @@
 
 #include "Base/Text.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
+#include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
 
 namespace orvane {
@@ -127,18 +128,7 @@ TEST(Recognition, ATermsSpellingStaysWithTheTerm)
 
 std::size_t wordErrors(const std::string& heard, const std::string& said)
 {
-    const auto a = text::splitOnWhitespace(text::lowercased(heard));
-    const auto b = text::splitOnWhitespace(said);
-    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
+    return testing::wordEditDistance(text::splitOnWhitespace(text::lowercased(heard)), text::splitOnWhitespace(said));
 }
 
 // The model built with the program is found from the build tree and knows how people talk to
