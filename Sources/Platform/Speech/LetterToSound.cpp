@@ -267,14 +267,7 @@ std::vector<std::string> LetterToSound::pronunciations(const std::string& word)
     if (letters.empty()) return {};
     // Short words without a vowel letter ("npm", "ssh") are said letter by letter too.
     const bool noVowel = letters.size() == word.size() && std::none_of(letters.begin(), letters.end(), isVowel);
-    if ((allUpper && letters.size() <= 4) || (noVowel && letters.size() <= 5)) {
-        std::string spelled;
-        for (char c : letters) {
-            if (!spelled.empty()) spelled += ' ';
-            spelled += letterName(c);
-        }
-        return {spelled};
-    }
+    if ((allUpper && letters.size() <= 4) || (noVowel && letters.size() <= 5)) return {spelledOut(letters)};
     std::vector<std::string> result;
     for (auto reading : {VowelReading::short_, VowelReading::longOpen, VowelReading::reducedFirst}) {
         std::string phones = rulesPronunciation(letters, reading);
