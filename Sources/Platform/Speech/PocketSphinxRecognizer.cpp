@@ -130,7 +130,6 @@ struct PocketSphinxEngine::Decoder {
     ngram_model_t* active = nullptr;    // the set the search was built over, none for the installed model alone
     std::vector<ngram_model_t*> retired;   // contextual models swapped out of `active`, which still names their words
     std::optional<std::string> appliedContext;   // none before the first utterance
-    bool contextInSet = false;                   // `active` holds a contextual model
     SpeechDomain domainOfSet = SpeechDomain::prose;   // whose share of the domain model `active` gives
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
     std::set<std::string> addedWords;              // words put into the dictionary for a context
@@ -321,7 +320,6 @@ struct PocketSphinxEngine::Decoder {
             }
         }
         active = set;
-        contextInSet = set && context && ngram_model_set_lookup(set, contextName);
         ps_set_search(ps, searchName.c_str());
     }
 
@@ -348,7 +346,6 @@ struct PocketSphinxEngine::Decoder {
         // The set's words are the strings of its models: a removed model lives as long as the set.
         if (ngram_model_t* old = ngram_model_set_remove(active, contextName, TRUE)) retired.push_back(old);
         if (context) ngram_model_set_add(active, context, contextName, 1.0f, TRUE);   // the set takes our reference
-        contextInSet = context != nullptr;
         reweigh();
         return true;
     }
@@ -358,7 +355,7 @@ struct PocketSphinxEngine::Decoder {
     {
         std::vector<const char*> names;
         std::vector<float> weights;
-        for (const auto& [name, weight] : shares(contextInSet)) {
+        for (const auto& [name, weight] : shares(ngram_model_set_lookup(active, contextName) != nullptr)) {
             names.push_back(name);
             weights.push_back(weight);
         }
