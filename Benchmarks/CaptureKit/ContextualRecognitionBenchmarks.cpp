@@ -22,10 +22,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "Recognise.hpp"
-
 #include "ContextualTerms.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
+#include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
 
 namespace orvane {
