@@ -49,9 +49,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 33> category
 }};
 
 // Window classes of terminals whose desktop entry may be missing or not say so.
-constexpr std::array<std::string_view, 13> terminalClasses{
-    "xterm", "uxterm", "urxvt", "rxvt", "gnome-terminal-server", "gnome-terminal", "konsole",
-    "kitty", "alacritty", "foot", "tilix", "xfce4-terminal", "terminator",
+constexpr std::array<std::string_view, 17> terminalClasses{
+    "xterm", "uxterm", "urxvt", "rxvt", "gnome-terminal-server", "gnome-terminal", "konsole", "kitty", "alacritty",
+    "foot", "tilix", "xfce4-terminal", "terminator", "lxterminal", "qterminal", "st", "st-256color",
 };
 
 // Desktop-entry ids of the common terminals, lower-cased, for entries that leave the category out.

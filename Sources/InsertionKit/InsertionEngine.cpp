@@ -108,9 +108,8 @@ AttemptOutcome InsertionEngine::attempt(InsertionRoute route, const std::string&
     case InsertionRoute::pasteSwap:
         if (!ready)
             return AttemptOutcome::inconclusive;
-        layers_.pasteboard->setText(text);
         // Not learned from either way, so "not succeeded" needs no finer answer.
-        return waitForPasteboard(text) && postPaste() ? AttemptOutcome::succeeded : AttemptOutcome::inconclusive;
+        return postPaste(text) ? AttemptOutcome::succeeded : AttemptOutcome::inconclusive;
     case InsertionRoute::menuPaste:
         if (!ready || !target)
             return AttemptOutcome::inconclusive;
@@ -171,12 +170,18 @@ bool InsertionEngine::waitForPasteboard(const std::string& text)
     return false;
 }
 
-bool InsertionEngine::postPaste()
+bool InsertionEngine::postPaste(const std::string& text)
 {
-    // Events go to whatever has the focus: by now the target, in front.
+    // Events go to whatever has the focus: by now the target, in front. Terminals do not agree on a
+    // chord that pastes the clipboard (xterm, rxvt-unicode and st have none by default), but all of
+    // them paste the primary selection on Shift+Insert, so a terminal is given the text there too.
     auto front = layers_.workspace->frontmostApp();
     bool terminal = front && AppIdentity::isTerminalEmulator(*front);
-    return layers_.input->post(terminal ? KeyChord::terminalPaste : KeyChord::paste);
+    if (terminal)
+        layers_.pasteboard->setTextAndSelection(text);
+    else
+        layers_.pasteboard->setText(text);
+    return waitForPasteboard(text) && layers_.input->post(terminal ? KeyChord::terminalPaste : KeyChord::paste);
 }
 
 AttemptOutcome InsertionEngine::typeKeystrokes(const std::string& text)

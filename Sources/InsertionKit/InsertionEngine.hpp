@@ -54,7 +54,7 @@ private:
     AttemptOutcome attemptAXInsert(const std::string& text, std::optional<std::int32_t> processID);
     bool isInsideWebArea(const Accessible& element);
     bool waitForPasteboard(const std::string& text);
-    bool postPaste();
+    bool postPaste(const std::string& text);
 
     Layers layers_;
     std::mutex mutex_;

@@ -290,14 +290,30 @@ TEST_F(EngineTest, WithoutTargetTheTextOnlyGoesToTheClipboard)
     }
 }
 
-TEST_F(EngineTest, TerminalsGetTheTerminalChord)
+// Terminals paste the primary selection on Shift+Insert, so a terminal, known by its entry or by its
+// window class alone, is given the text there as well; other apps keep the user's selection.
+TEST_F(EngineTest, TerminalsGetTheTextAsTheSelectionAndTheTerminalChord)
 {
-    WorkspaceApp terminal{"debian-xterm", "XTerm", 300, {"System", "TerminalEmulator"}, "xterm", "XTerm"};
-    workspace->apps.push_back(terminal);
-    workspace->frontmost = 300;
-    ax->focused = nullptr; // xterm has no accessibility tree
-    EXPECT_EQ(insert(AppIdentity::targetApp(terminal)), InsertionOutcome::inserted(R::pasteSwap));
-    EXPECT_EQ(input->chords, std::vector<KeyChord>{KeyChord::terminalPaste});
+    struct Case {
+        const char* name;
+        WorkspaceApp app;
+        bool terminal;
+    };
+    const Case cases[] = {
+        {"xterm by its entry", {"debian-xterm", "XTerm", 300, {"System", "TerminalEmulator"}, "xterm", "XTerm"}, true},
+        {"st by its class alone", {std::nullopt, "st-256color", 300, {}, "st-256color", "St"}, true},
+        {"an editor", {"org.example.Notes", "Notes", 300, {"Utility", "TextEditor"}, "notes", "Notes"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk t;
+        t.workspace->apps.push_back(c.app);
+        t.workspace->frontmost = 300;
+        t.ax->focused = nullptr; // no accessibility tree to insert through
+        EXPECT_EQ(t.insert(AppIdentity::targetApp(c.app)), InsertionOutcome::inserted(R::pasteSwap));
+        EXPECT_EQ(t.input->chords, std::vector<KeyChord>{c.terminal ? KeyChord::terminalPaste : KeyChord::paste});
+        EXPECT_EQ(t.pasteboard->selection(), c.terminal ? std::optional<std::string>("world") : std::nullopt);
+    }
 }
 
 TEST_F(EngineTest, SeedingFillsOnlyWhatTheEngineHasNotLearned)

@@ -10,6 +10,19 @@ void FakePasteboard::setText(std::string_view text)
     missesLeft_ = readsBeforeText_;
 }
 
+void FakePasteboard::setTextAndSelection(std::string_view text)
+{
+    setText(text);
+    std::lock_guard lock(mutex_);
+    selection_ = std::string(text);
+}
+
+std::optional<std::string> FakePasteboard::selection() const
+{
+    std::lock_guard lock(mutex_);
+    return selection_;
+}
+
 std::optional<std::string> FakePasteboard::text()
 {
     std::lock_guard lock(mutex_);

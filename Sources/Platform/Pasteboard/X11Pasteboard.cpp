@@ -97,20 +97,24 @@ public:
         return future.get();
     }
 
-    // Both on the owner's thread.
-    void take(std::string text)
+    // All on the owner's thread.
+    void take(Atom selection, std::string text)
     {
         if (x_->lost())
             return;
-        text_ = std::move(text);
+        Held& held = held_[selection];
+        held.text = std::move(text);
         Time time = serverTime();
         x11::ErrorTrap trap(x_->display());
-        XSetSelectionOwner(x_->display(), clipboard_, window_, time);
-        owned_ = XGetSelectionOwner(x_->display(), clipboard_) == window_ && !trap.failed();
-        ownedSince_ = time;
-        if (!owned_)
-            text_.clear();
+        XSetSelectionOwner(x_->display(), selection, window_, time);
+        held.owned = XGetSelectionOwner(x_->display(), selection) == window_ && !trap.failed();
+        held.since = time;
+        if (!held.owned)
+            held.text.clear();
     }
+
+    Atom clipboard() const { return clipboard_; }
+    Atom primary() const { return XA_PRIMARY; }
 
     std::optional<std::string> read()
     {
@@ -120,8 +124,10 @@ public:
         Window owner = XGetSelectionOwner(x_->display(), clipboard_);
         if (owner == None || trap.failed())
             return std::nullopt;
-        if (owner == window_)
-            return owned_ ? std::optional(text_) : std::nullopt;
+        if (owner == window_) {
+            const Held& held = held_[clipboard_];
+            return held.owned ? std::optional(held.text) : std::nullopt;
+        }
         return convert();
     }
 
@@ -244,10 +250,8 @@ private:
             answer(event.xselectionrequest);
             break;
         case SelectionClear:
-            if (event.xselectionclear.selection == clipboard_) {
-                owned_ = false;
-                text_.clear();
-            }
+            if (auto it = held_.find(event.xselectionclear.selection); it != held_.end())
+                it->second = Held{};
             break;
         case PropertyNotify:
             if (event.xproperty.state == PropertyDelete)
@@ -265,22 +269,24 @@ private:
         Atom property = request.property == None ? request.target : request.property;
         bool served = false;
         x11::ErrorTrap trap(d);
-        if (request.selection == clipboard_ && owned_ &&
-            (request.time == CurrentTime || request.time >= ownedSince_)) {
+        auto held = held_.find(request.selection);
+        if (held != held_.end() && held->second.owned &&
+            (request.time == CurrentTime || request.time >= held->second.since)) {
+            const std::string& text = held->second.text;
             if (request.target == targets_) {
                 Atom list[] = {targets_, timestamp_, utf8_, plainUtf8_, XA_STRING, plain_};
                 XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                                 reinterpret_cast<unsigned char*>(list), 6);
                 served = true;
             } else if (request.target == timestamp_) {
-                long time = static_cast<long>(ownedSince_);
+                long time = static_cast<long>(held->second.since);
                 XChangeProperty(d, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                                 reinterpret_cast<unsigned char*>(&time), 1);
                 served = true;
             } else if (request.target == utf8_ || request.target == plainUtf8_) {
-                served = send(request.requestor, property, request.target, text_);
+                served = send(request.requestor, property, request.target, text);
             } else if (request.target == XA_STRING || request.target == plain_) {
-                served = send(request.requestor, property, request.target, latin1(text_));
+                served = send(request.requestor, property, request.target, latin1(text));
             }
         }
         XEvent reply{};
@@ -410,10 +416,13 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::thread thread_;
 
-    // Owned by the thread.
-    std::string text_;
-    bool owned_ = false;
-    Time ownedSince_ = CurrentTime;
+    // Owned by the thread: what each selection we own holds.
+    struct Held {
+        std::string text;
+        bool owned = false;
+        Time since = CurrentTime;
+    };
+    std::map<Atom, Held> held_;
     std::map<std::pair<Window, Atom>, Transfer> transfers_;
 };
 
@@ -426,7 +435,18 @@ void X11Pasteboard::setText(std::string_view text)
     if (!owner_)
         return;
     owner_->run<bool>([this, value = std::string(text)]() mutable {
-        owner_->take(std::move(value));
+        owner_->take(owner_->clipboard(), std::move(value));
+        return true;
+    });
+}
+
+void X11Pasteboard::setTextAndSelection(std::string_view text)
+{
+    if (!owner_)
+        return;
+    owner_->run<bool>([this, value = std::string(text)] {
+        owner_->take(owner_->clipboard(), value);
+        owner_->take(owner_->primary(), value);
         return true;
     });
 }

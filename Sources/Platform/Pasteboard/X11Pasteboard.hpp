@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-// Owns the X CLIPBOARD selection while it holds text and serves it (TARGETS, TIMESTAMP,
+// Owns the X CLIPBOARD selection (and PRIMARY, when asked) while it holds text and serves it (TARGETS, TIMESTAMP,
 // UTF8_STRING, text/plain;charset=utf-8, STRING, and INCR for large texts) from a thread with
 // a connection of its own. Without a display it holds nothing and reads nothing.
 class X11Pasteboard final : public Pasteboard {
@@ -18,6 +18,7 @@ public:
     X11Pasteboard& operator=(const X11Pasteboard&) = delete;
 
     void setText(std::string_view text) override;
+    void setTextAndSelection(std::string_view text) override;
     std::optional<std::string> text() override;
 
 private:

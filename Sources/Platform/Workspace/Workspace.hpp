@@ -42,7 +42,7 @@ public:
 
 enum class KeyChord {
     paste,         // Control+V
-    terminalPaste, // Control+Shift+V
+    terminalPaste, // Shift+Insert, which pastes the primary selection
     returnKey,
 };
 

@@ -280,7 +280,7 @@ bool X11SyntheticInput::post(KeyChord chord)
         symbols = {XK_Control_L, XK_v};
         break;
     case KeyChord::terminalPaste:
-        symbols = {XK_Control_L, XK_Shift_L, XK_v};
+        symbols = {XK_Shift_L, XK_Insert};
         break;
     case KeyChord::returnKey:
         symbols = {XK_Return};

@@ -357,9 +357,7 @@ std::unique_ptr<TerminalTarget> TerminalTarget::open(const fs::path& folder)
     target->file_ = folder / ("xterm-received-" + std::to_string(::getpid()) + "-" +
                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
     const std::string command = "stty raw -echo; exec cat > '" + target->file_.string() + "'";
-    target->xterm_ = ChildProcess::start({"xterm", "-xrm",
-                                          "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
-                                          "-e", "sh", "-c", command});
+    target->xterm_ = ChildProcess::start({"xterm", "-e", "sh", "-c", command});
     if (!target->xterm_ || !eventually([&] { return fs::exists(target->file_); }, 20s)) return nullptr;
     return target;
 }

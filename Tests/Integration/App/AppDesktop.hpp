@@ -102,8 +102,8 @@ bool hasWords(const std::string& text, const std::vector<std::string>& words);
 // park") that the recogniser must not miss.
 bool heardTheSentence(const std::string& text);
 
-// An xterm that writes whatever it receives to a file, as the terminal a user dictates into. It pastes
-// the clipboard on the terminal chord (Ctrl+Shift+V), as a user's xterm configured for it does.
+// An xterm in its default configuration that writes whatever it receives to a file, as the terminal a
+// user dictates into.
 class TerminalTarget {
 public:
     static std::unique_ptr<TerminalTarget> open(const std::filesystem::path& folder);

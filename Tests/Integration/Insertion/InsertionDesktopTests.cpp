@@ -289,10 +289,9 @@ TEST(Terminal, PastesWithTheTerminalChord)
         GTEST_SKIP() << "needs the private desktop (scripts/private-desktop)";
     auto received = scratchFolder() / "xterm-received.txt";
     fs::remove(received);
-    // Raw mode so cat sees the paste without a line end; the user's own binding for Control+Shift+V.
+    // Raw mode so cat sees the paste without a line end; xterm as it comes, without translations.
     auto command = "stty raw -echo; exec cat > '" + received.string() + "'";
-    auto xterm = ChildProcess::start({"xterm", "-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
-                                      "-e", "sh", "-c", command});
+    auto xterm = ChildProcess::start({"xterm", "-e", "sh", "-c", command});
     ASSERT_TRUE(xterm);
     ASSERT_TRUE(eventually([&] { return fs::exists(received) && liveLayers().workspace->frontmostProcessID() == xterm->pid(); }))
         << "xterm did not come up in front";
