@@ -73,6 +73,7 @@ MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterView
 
 int OrvaneApp::run(int argc, char** argv)
 {
+    LivePlatform::prepareProcess();
     QApplication app(argc, argv);
     kit::installStyle();
     QApplication::setApplicationName(OrvaneBrand::appName);

@@ -21,6 +21,7 @@
 #include "Store/IssueReporter.hpp"
 #include "Store/WorkerPool.hpp"
 
+#include <cstdlib>
 #include <string>
 
 namespace orvane {
@@ -68,6 +69,11 @@ struct LivePlatform::Layers {
         accessibility, workspace, syntheticInput, pasteboard, clock,
     });
 };
+
+void LivePlatform::prepareProcess()
+{
+    ::setenv("QT_NO_GLIB", "1", 1);
+}
 
 LivePlatform::LivePlatform() : layers_(std::make_unique<Layers>()) {}
 

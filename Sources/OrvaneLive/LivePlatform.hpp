@@ -26,6 +26,12 @@ class WorkerPool;
 
 class LivePlatform {
 public:
+    // Once, before the GUI toolkit's application object exists. libatspi gives each accessible app's
+    // connection to GLib's default main context, so a toolkit loop iterating that context would run
+    // libatspi on the main thread beside the accessibility thread, and deadlock there; Qt is told to
+    // run its own loop instead, which leaves the default context to nobody.
+    static void prepareProcess();
+
     LivePlatform();
     ~LivePlatform();
     LivePlatform(const LivePlatform&) = delete;

@@ -71,9 +71,16 @@ std::optional<std::string> takeString(gchar* text)
     return result;
 }
 
+// Read from the app each time: libatspi keeps states only for its own handlers (see the cache mask).
+GRef<AtspiStateSet> freshStates(AtspiAccessible* object)
+{
+    object->cached_properties &= ~ATSPI_CACHE_STATES;
+    return GRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
+}
+
 bool hasState(AtspiAccessible* object, AtspiStateType state)
 {
-    GRef<AtspiStateSet> states = GRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
+    GRef<AtspiStateSet> states = freshStates(object);
     return states && atspi_state_set_contains(states.get(), state);
 }
 
@@ -229,6 +236,18 @@ public:
     // On the thread.
     GRef<AtspiAccessible> focused() const { return GRef<AtspiAccessible>::retain(focused_); }
 
+    // On the thread. libatspi opens a connection of its own to each app it meets and hands it to
+    // GLib's default context, whatever main context it was given; whoever iterates that context
+    // would run libatspi beside this thread. Nothing does (the app runs Qt without GLib's loop),
+    // and the calls made here dispatch it themselves, but its replies are only read promptly once
+    // the connection is moved onto this thread's context.
+    void keepOnThread(AtspiAccessible* object) const
+    {
+        AtspiApplication* app = object ? object->parent.app : nullptr;
+        if (app && app->bus)
+            atspi_dbus_connection_setup_with_g_main(app->bus, context_);
+    }
+
 private:
     // On the thread. The same bound for each libatspi call, also to apps that started just now,
     // which libatspi would otherwise wait on for up to 15 s.
@@ -246,9 +265,12 @@ private:
         if (ok) {
             atspi_set_main_context(context_);
             applyTimeout();
-            // States and names change under us; read them fresh each time.
+            // Names and roles change under us; read them fresh each time. States are kept, and
+            // dropped before each read of ours (hasState): libatspi's handler of an app's item list
+            // asks for the states it has just been given, and without them would call the app from
+            // inside the dispatch of that app's own connection, which waits on itself for good.
             if (AtspiAccessible* desktop = atspi_get_desktop(0)) {
-                atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
+                atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_STATES);
                 GErrorBox error;
                 atspi_accessible_get_child_count(desktop, error.out());
                 ok = !error.failed();
@@ -286,6 +308,7 @@ private:
     {
         if (!event->source)
             return;
+        keepOnThread(event->source);
         if (event->detail1) {
             if (focused_)
                 g_object_unref(focused_);
@@ -413,6 +436,7 @@ Accessible AtspiAccessibility::Runner::wrap(AtspiAccessible* owned)
 {
     if (!owned)
         return nullptr;
+    keepOnThread(owned);
     return std::make_shared<AtspiNode>(owned, shared_from_this());
 }
 
@@ -581,7 +605,7 @@ std::optional<bool> AtspiAccessibility::isEnabled(const Accessible& element)
     if (!object)
         return std::nullopt;
     return runner_->call([object]() -> std::optional<bool> {
-        GRef<AtspiStateSet> states = GRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
+        GRef<AtspiStateSet> states = freshStates(object);
         if (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT))
             return std::nullopt;
         return atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED) ||

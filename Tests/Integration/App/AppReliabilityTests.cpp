@@ -156,19 +156,42 @@ protected:
     std::unique_ptr<testing::PrivateHome> home_;
 };
 
-TEST_F(AppReliability, EveryLaunchComesUpHearsTheKeyAndEndsOnTheSessionsSignal)
+// Each launch types a sentence into the terminal and ends on one of the session's signals, while an
+// accessible GTK app opens and closes around it, as windows come and go on a desktop.
+TEST_F(AppReliability, EveryLaunchComesUpTypesAndEndsOnTheSessionsSignalWhileAccessibleAppsComeAndGo)
 {
     const std::size_t launches = fromEnvironment("ORVANE_LAUNCH_COUNT", 200);
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    auto terminal = testing::TerminalTarget::open(home_->path());
+    ASSERT_NE(terminal, nullptr);
     for (std::size_t i = 0; i < launches; ++i) {
         SCOPED_TRACE("launch " + std::to_string(i + 1));
+        // Up for a moment during the launch; every other one is closed by the test mid-launch.
+        auto passing = ChildProcess::start({"zenity", "--info", "--timeout=2", "--title=Passing by", "--text=An app that comes and goes"});
         auto app = launch();
+        if (passing && i % 2 == 1) passing.reset();
         ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(hearsTheKey(*app));
+        ASSERT_TRUE(terminal->bringForward()) << "xterm did not come up in front; " << testing::windowsInFront();
+        const auto typed = dictateInto(*terminal, "the weather today is sunny");
+        ASSERT_TRUE(typed) << "the dictation could not be made; the app said:\n" << tail(*app);
+        EXPECT_TRUE(contains(words(*typed), "weather")) << "typed: '" << *typed << "'; the app said:\n" << tail(*app);
         ASSERT_TRUE(endsOn(*app, signals[i % 3]));
         ASSERT_TRUE(eventually([] { return !windowShown(mainWindow) && !windowShown(overlay); }))
             << "a window outlived the app";
     }
+}
+
+// A signal ends the app within a few seconds even when its main thread never comes back to the loop.
+TEST_F(AppReliability, ASignalEndsTheAppWhoseMainThreadIsHeld)
+{
+    setenv("ORVANE_TEST_HOLD_MAIN_THREAD_ON_SIGNAL", "1", 1);
+    auto app = launch();
+    unsetenv("ORVANE_TEST_HOLD_MAIN_THREAD_ON_SIGNAL");
+    ASSERT_NE(app, nullptr);
+    ::kill(app->pid(), SIGTERM);
+    const auto status = app->waitForExit(5s);
+    ASSERT_TRUE(status) << "the held app was still running 5 s after SIGTERM; it said:\n" << tail(*app);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << describeStatus(*status);
 }
 
 // A dictation lands and the session ends at that moment: whatever the app has just learned of it (the

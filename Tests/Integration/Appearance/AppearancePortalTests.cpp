@@ -1,5 +1,5 @@
-// The appearance follows the freedesktop portal's colour scheme: read at start, followed on change, and
-// light when the portal has no answer; the kit's style puts the application's palette on each change.
+// The appearance follows the desktop's colour scheme through the real freedesktop portal: read at start,
+// followed on change; the kit's style puts the application's palette on each change.
 
 #include "../../Eventually.hpp"
 #include "OrvaneCore/Presentation/ControlLooks.hpp"
@@ -8,49 +8,13 @@
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 
 namespace orvane {
-
-// The portal's settings interface with one value, as desktops serve it.
-class FakePortalSettings : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    explicit FakePortalSettings(QDBusConnection bus) : bus_(bus) {}
-    std::atomic<unsigned> scheme = 1;
-
-public slots:
-    QDBusVariant ReadOne(const QString& group, const QString& key)
-    {
-        if (group == "org.freedesktop.appearance" && key == "color-scheme")
-            return QDBusVariant(QVariant::fromValue(scheme.load()));
-        return QDBusVariant(QVariant::fromValue(0u));
-    }
-
-public:
-    void change(unsigned value)
-    {
-        scheme = value;
-        auto signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                                 "SettingChanged");
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
-        bus_.send(signal);
-    }
-
-private:
-    QDBusConnection bus_;
-};
 
 namespace {
 
@@ -69,35 +33,27 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-TEST(AppearancePortal, ReadsTheSchemeAndFollowsItsChanges)
+// The desktop's own settings, as its control panel sets them; the private desktop's portal serves them.
+bool setDesktopScheme(const char* value)
 {
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !std::getenv("DISPLAY"))
+    const std::string command = std::string("gsettings set org.gnome.desktop.interface color-scheme ") + value;
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(AppearancePortal, ReadsTheDesktopsSchemeThroughThePortalAndFollowsItsChanges)
+{
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !std::getenv("DISPLAY") || !std::getenv("ORVANE_PRIVATE_DESKTOP"))
         GTEST_SKIP() << "needs the private desktop";
+    ASSERT_TRUE(setDesktopScheme("prefer-dark"));
+    struct Restore {
+        ~Restore() { setDesktopScheme("default"); }
+    } restore;
     static int argc = 1;
     static char name[] = "AppearancePortalTests";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    // The portal is another process on the bus: its own connection, answering from its own thread while the
-    // app's first read blocks.
-    auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-portal");
-    ASSERT_TRUE(bus.isConnected());
-    QThread thread;
-    FakePortalSettings portal(bus);
-    portal.moveToThread(&thread);
-    thread.start();
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService("org.freedesktop.portal.Desktop"));
-    struct Stop {
-        QThread& t;
-        ~Stop()
-        {
-            t.quit();
-            t.wait();
-        }
-    } stop{thread};
-
-    EXPECT_EQ(Appearance::current(), ColorScheme::dark);
+    ASSERT_TRUE(eventually([] { return Appearance::current() == ColorScheme::dark; }));
     kit::installStyle();
     const auto windowColour = [](ColorScheme scheme) { return kit::color(ControlLooks::palette(scheme).window); };
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(ColorScheme::dark));
@@ -107,12 +63,12 @@ TEST(AppearancePortal, ReadsTheSchemeAndFollowsItsChanges)
     canvas.show();
     ASSERT_TRUE(eventually([&] { return canvas.paints > 0; }));
     const int before = canvas.paints;
-    portal.change(2);
+    ASSERT_TRUE(setDesktopScheme("prefer-light"));
     ASSERT_TRUE(eventually([] { return Appearance::current() == ColorScheme::light; }));
     EXPECT_TRUE(eventually([&] { return canvas.paints > before; }));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(ColorScheme::light));
 
-    portal.change(1);
+    ASSERT_TRUE(setDesktopScheme("prefer-dark"));
     ASSERT_TRUE(eventually([] { return Appearance::current() == ColorScheme::dark; }));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(ColorScheme::dark));
     // A pinned scheme wins until it is lifted.
@@ -120,18 +76,15 @@ TEST(AppearancePortal, ReadsTheSchemeAndFollowsItsChanges)
     EXPECT_EQ(Appearance::current(), ColorScheme::light);
     Appearance::setOverride(std::nullopt);
     EXPECT_EQ(Appearance::current(), ColorScheme::dark);
-    // Settings of other keys change nothing.
-    auto other = QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                            "SettingChanged");
-    other << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("accent-color")
-          << QVariant::fromValue(QDBusVariant(QVariant::fromValue(0u)));
-    bus.send(other);
+    // No preference reads as light; settings of other keys change nothing.
+    ASSERT_TRUE(setDesktopScheme("default"));
+    ASSERT_TRUE(eventually([] { return Appearance::current() == ColorScheme::light; }));
+    ASSERT_EQ(std::system("gsettings set org.gnome.desktop.interface font-name 'Cantarell 12'"), 0);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(Appearance::current(), ColorScheme::dark);
+    EXPECT_EQ(Appearance::current(), ColorScheme::light);
 }
 
 } // namespace
 } // namespace orvane
 
-#include "AppearancePortalTests.moc"

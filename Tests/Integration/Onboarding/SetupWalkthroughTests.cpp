@@ -80,6 +80,7 @@ protected:
             static char name[] = "SetupWalkthroughTests";
             static char* argv[] = {name, nullptr};
             qputenv("QT_QPA_PLATFORM", "xcb");
+            LivePlatform::prepareProcess();
             new QApplication(argc, argv);
         }
     }
