@@ -130,7 +130,9 @@ std::vector<std::string> terminalCommand(const std::string& program, const std::
     else if (program == "xfce4-terminal") argv = {program, "--disable-server", "-x"};
     else if (program == "terminator") argv = {program, "-u", "-x"};
     else if (program == "kitty") argv = {program};
-    else if (program == "konsole") argv = {program, "--workdir", fs::path(command[2]).parent_path().string(), "-e"};
+    // Its own process, not a window of one still closing.
+    else if (program == "konsole")
+        argv = {program, "--separate", "--workdir", fs::path(command[2]).parent_path().string(), "-e"};
     if (program == "lxterminal" || program == "tilix") {
         // These take the command as one line for the shell.
         std::string line;
@@ -176,6 +178,8 @@ protected:
         ASSERT_TRUE(appInFront_) << "the app's window never came up in front";
         if (!onPath(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
         folder_ = home_->path() / ("target-" + GetParam().name);
+        // A repeated run starts without what the last one left.
+        fs::remove_all(folder_);
         fs::create_directories(folder_);
         tag_ = "Delivery " + GetParam().name;
     }
@@ -189,6 +193,7 @@ protected:
         // what is left is closed so that the next target comes up alone.
         outputOf({"sh", "-c", "for w in $(xdotool search --onlyvisible --name " + shellQuoted(tag_) +
                                   "); do xdotool windowclose $w 2>/dev/null || xdotool windowkill $w; done"});
+        EXPECT_TRUE(eventually([&] { return windowsNamed().empty(); }, 20s)) << GetParam().program << " stayed open";
     }
 
     // Starts the target with its window named by the tag, and what it received to be read back.
