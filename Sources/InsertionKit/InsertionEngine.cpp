@@ -173,8 +173,9 @@ bool InsertionEngine::waitForPasteboard(const std::string& text)
 bool InsertionEngine::postPaste(const std::string& text)
 {
     // Events go to whatever has the focus: by now the target, in front. Terminals do not agree on a
-    // chord that pastes the clipboard (xterm, rxvt-unicode and st have none by default), but all of
-    // them paste the primary selection on Shift+Insert, so a terminal is given the text there too.
+    // chord that pastes the clipboard (xterm, rxvt-unicode and st have none by default), but the
+    // common ones all paste the primary selection on Shift+Insert, so a terminal gets the text
+    // there too.
     auto front = layers_.workspace->frontmostApp();
     bool terminal = front && AppIdentity::isTerminalEmulator(*front);
     if (terminal)
