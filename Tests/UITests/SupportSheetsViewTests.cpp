@@ -6,6 +6,7 @@
 
 #include "OrvaneCore/Clients/CrashReportUploader.hpp"
 #include "OrvaneCore/Clients/FeedbackUploader.hpp"
+#include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
@@ -100,6 +101,8 @@ protected:
                 // What the settings sheet asks for when it opens: quiet, fixed answers.
                 d.set<CaptureClient>(CaptureClient::inert());
                 d.set<HotkeyClient>(HotkeyClient::inert());
+                // "Not now" remembers the report it answered; in memory, never in the user's files.
+                d.set<SettingsPersistence>(memoryStoreClient<SettingsPersistence>());
             },
             [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue_); });
         return *store_;

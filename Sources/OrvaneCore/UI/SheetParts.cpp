@@ -158,10 +158,11 @@ bool SheetBackdrop::isFrontmost() const
 
 void SheetBackdrop::takeFocus()
 {
-    QWidget* focused = QApplication::focusWidget();
+    // The window's focus, which a sheet may have set before its window is active.
+    QWidget* focused = window()->focusWidget();
     if (focused && card_->isAncestorOf(focused))
         return;
-    if (focusNextPrevChild(true) && QApplication::focusWidget() && card_->isAncestorOf(QApplication::focusWidget()))
+    if (focusNextPrevChild(true) && window()->focusWidget() && card_->isAncestorOf(window()->focusWidget()))
         return;
     card_->setFocus(Qt::OtherFocusReason);
 }
@@ -186,7 +187,7 @@ void SheetBackdrop::keyPressEvent(QKeyEvent* event)
 
 bool SheetBackdrop::focusNextPrevChild(bool next)
 {
-    QWidget* from = QApplication::focusWidget();
+    QWidget* from = window()->focusWidget();
     if (!from || !card_->isAncestorOf(from))
         from = card_;
     // Walk the window's focus chain from the focused control, keeping to the card's own controls.

@@ -475,9 +475,10 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption* option, Q
                 QStyleOptionMenuItem text(*item);
                 text.state = (text.state | State_Enabled) & ~State_Selected;
                 const QColor ink = color(dimmed ? p.secondaryText : p.text);
-                for (auto group : {QPalette::Active, QPalette::Inactive})
-                    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-                        text.palette.setColor(group, role, ink);
+                // The menu hands a disabled row its palette's disabled group: every group takes the ink.
+                for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                    text.palette.setColor(role, ink);
+                text.palette.setCurrentColorGroup(QPalette::Active);
                 QProxyStyle::drawControl(element, &text, painter, widget);
                 return;
             }
