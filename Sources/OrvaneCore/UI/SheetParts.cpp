@@ -162,7 +162,9 @@ void SheetBackdrop::takeFocus()
     QWidget* focused = window()->focusWidget();
     if (focused && card_->isAncestorOf(focused))
         return;
-    if (focusNextPrevChild(true) && window()->focusWidget() && card_->isAncestorOf(window()->focusWidget()))
+    // A card that takes the focus itself holds it until the first Tab, so no control shows a ring unasked.
+    if (card_->focusPolicy() == Qt::NoFocus && focusNextPrevChild(true) && window()->focusWidget() &&
+        card_->isAncestorOf(window()->focusWidget()))
         return;
     card_->setFocus(Qt::OtherFocusReason);
 }
