@@ -15,6 +15,7 @@
 #include "OrvaneCore/UI/Kit/FloatingPanel.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitStyle.hpp"
+#include "OrvaneCore/UI/Kit/MenuKeyFilter.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Pages/MainWindowView.hpp"
 #include "OrvaneCore/UI/Settings/SettingsStores.hpp"
@@ -120,6 +121,9 @@ int OrvaneApp::run(int argc, char** argv)
         d.set<ModelInstallGate>(std::make_shared<ModelInstallGate>());
     });
     auto& store = *rootStore;
+    // A lone Alt that dictates must not wake the menu bar of the app's own windows.
+    kit::MenuKeyFilter menuKeys([&store] { return store.state().settings.settings.hotkeyBinding; });
+    app.installEventFilter(&menuKeys);
 
     MainWindow window;
     window.applyDefaultSize();
@@ -172,7 +176,7 @@ int OrvaneApp::run(int argc, char** argv)
     OnboardingRoute* setupRoute = nullptr;
     const auto refresh = [&](const AppFeature::State& state) {
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
-        tray.update(menuInputs(state, updates), isDark());
+        tray.update(menuInputs(state, updates));
         if (state.onboarding && !setupRoute) {
             setupRoute = new OnboardingRoute([&store](OnboardingFeature::Action action) {
                 store.send(AppFeature::Onboarding{std::move(action)});
@@ -194,7 +198,7 @@ int OrvaneApp::run(int argc, char** argv)
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());
-    // The tray icon and the overlay are tinted for the appearance: a change redraws them.
+    // The overlay and the menu are tinted for the appearance: a change redraws them.
     QObject::connect(&Appearance::shared(), &Appearance::changed, &window, [&] { refresh(store.state()); });
 
     if (!tray.isTrayAvailable()) {

@@ -56,15 +56,17 @@ std::vector<Rect> TrayPresenter::iconFrames() const
     return {floating::toProduct(geometry)};
 }
 
-void TrayPresenter::update(const MenuBarMenu::Inputs& inputs, bool dark)
+void TrayPresenter::update(const MenuBarMenu::Inputs& inputs)
 {
-    menu_.setItems(MenuBarMenu::items(inputs));
+    auto shown = inputs;
+    shown.inMainWindow = !tray_;
+    menu_.setItems(MenuBarMenu::items(shown));
     if (!tray_) return;
-    if (status_ != inputs.status || dark != dark_) {
-        tray_->setIcon(statusIcon(inputs.status, toQColor(MenuBarMenu::iconTint(dark ? ColorScheme::dark : ColorScheme::light))));
+    // The icon reads on the panel whatever the app's own appearance, so only the status redraws it.
+    if (status_ != inputs.status) {
+        tray_->setIcon(trayIcon(inputs.status));
         tray_->setToolTip(QString::fromStdString(MenuBarMenu::accessibilityLabel(inputs.status)));
         status_ = inputs.status;
-        dark_ = dark;
     }
     if (!tray_->isVisible()) tray_->show();
 }

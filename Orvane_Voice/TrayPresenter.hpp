@@ -13,7 +13,7 @@
 
 namespace orvane {
 
-// The tray icon follows the menu status; its menu is rebuilt from the presenter's items and opens
+// The tray icon follows the menu status (drawn to read on any panel); its menu is rebuilt from the presenter's items and opens
 // with a fresh permissions snapshot.
 class TrayPresenter final : public QObject {
 public:
@@ -21,7 +21,7 @@ public:
 
     // False where the desktop has no tray; the main window then carries the menu.
     bool isTrayAvailable() const { return tray_ != nullptr; }
-    void update(const MenuBarMenu::Inputs& inputs, bool dark);
+    void update(const MenuBarMenu::Inputs& inputs);
     TrayMenu& menu() { return menu_; }
     // Where the tray icon sits, in product coordinates: nothing where the desktop has no tray or
     // its tray reports no geometry.
@@ -31,7 +31,6 @@ private:
     TrayMenu menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::optional<MenuBarMenu::Status> status_;
-    bool dark_ = false;
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace orvane {
@@ -62,6 +63,67 @@ TEST(ControlLooks, LabelsReadOnTheirControlsInBothSchemes)
         }
         // A destructive label is red, not merely dark.
         EXPECT_GT(destructive.label.red - destructive.label.green, 0.3) << nameOf(scheme);
+    }
+}
+
+// The theme's pairs as WCAG ratios: text at 4.5:1 (every caption is small), the edges of controls that
+// hold a value and the marks that say what is chosen at 3:1. Dividers are decoration and only need to show.
+TEST(ControlLooks, EveryThemePairMeetsItsContrast)
+{
+    constexpr double text = 4.5, edge = 3, divider = 1.5;
+    for (const ColorScheme scheme : schemes) {
+        const auto p = L::palette(scheme);
+        const Rgba inset = OrvaneTheme::insetFill(scheme);
+        const Rgba sidebar = L::sidebarFill(scheme);
+        const auto chosen = L::sidebarRow(true, scheme);
+        const auto other = L::sidebarRow(false, scheme);
+        const Rgba chosenRow = L::composite(chosen.fill, sidebar);
+        const auto plain = L::segmented(false, scheme);
+        const auto bordered = L::segmented(true, scheme);
+        const Rgba veiled = L::composite(OrvaneTheme::black.withAlpha(0.28), p.window);
+        struct Pair {
+            const char* name;
+            Rgba front;
+            Rgba back;
+            double minimum;
+        };
+        const Pair pairs[] = {
+            {"body on a card", p.text, p.surface, text},
+            {"body on an inset panel", p.text, inset, text},
+            {"body on the window", p.text, p.window, text},
+            {"caption on a card", p.secondaryText, p.surface, text},
+            {"caption on an inset panel", p.secondaryText, inset, text},
+            {"caption on the window", p.secondaryText, p.window, text},
+            {"small capitals on a card", p.tertiaryText, p.surface, text},
+            {"sidebar heading", p.tertiaryText, sidebar, text},
+            {"sidebar row", other.text, sidebar, text},
+            {"chosen sidebar row", chosen.text, chosenRow, text},
+            {"chosen sidebar row's mark", chosen.mark, sidebar, edge},
+            {"menu status line", p.text, p.surface, text},
+            {"menu's dimmed line", p.secondaryText, p.surface, text},
+            {"menu separator", L::composite(p.separator, p.surface), p.surface, divider},
+            {"chosen segment's title", p.text, L::composite(plain.thumb, p.surface), text},
+            {"other segment's title", p.secondaryText, L::composite(plain.track, p.surface), text},
+            {"chosen bordered segment's title", p.text, bordered.thumb, text},
+            {"other bordered segment's title", p.secondaryText, bordered.track, text},
+            {"check box edge", L::composite(L::checkBox(false, true, false, scheme).border, p.surface), p.surface, edge},
+            {"field edge", L::composite(L::field(false, true, scheme).border, p.surface), p.surface, edge},
+            {"switch track when off", L::composite(L::switchTrack(false, true, scheme).fill, p.surface), p.surface,
+             edge},
+            {"switch knob when off", L::switchTrack(false, true, scheme).mark,
+             L::composite(L::switchTrack(false, true, scheme).fill, p.surface), edge},
+        };
+        for (const auto& pair : pairs)
+            EXPECT_GE(L::contrast(pair.front, pair.back), pair.minimum) << nameOf(scheme) << ": " << pair.name;
+        // The chosen segment is raised: lighter than its track, never darker.
+        EXPECT_GT(luminanceOf(L::composite(plain.thumb, p.surface)), luminanceOf(L::composite(plain.track, p.surface)))
+            << nameOf(scheme);
+        EXPECT_GT(luminanceOf(bordered.thumb), luminanceOf(bordered.track)) << nameOf(scheme);
+        // A sheet's edge shows on the veiled window: by its border where the sheet and the dimmed page are
+        // both dark, by its fill (and shadow) where the sheet is white.
+        const Rgba edgeOfSheet = L::composite(L::sheetBorder(scheme), p.surface);
+        const double sheetOnVeil = std::max(L::contrast(edgeOfSheet, veiled), L::contrast(p.surface, veiled));
+        EXPECT_GE(sheetOnVeil, scheme == ColorScheme::dark ? edge : 2.3) << nameOf(scheme);
     }
 }
 

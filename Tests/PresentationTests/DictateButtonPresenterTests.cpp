@@ -1,8 +1,10 @@
 #include "OrvaneCore/Presentation/DictateButtonPanel.hpp"
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/Presentation/DictateButtonPresenter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +81,23 @@ TEST(DictateButton, BusyTapsAndLabels)
 
     EXPECT_FALSE(DictateButton::isDrag(2, 2));
     EXPECT_TRUE(DictateButton::isDrag(0, -3));
+}
+
+// The disc shows on a white page and on a black one in both schemes: by its opaque fill where that differs
+// from the page, by its ring where the fill is the page's own colour (a light disc on white).
+TEST(DictateButton, TheDiscsEdgeReadsOnAWhiteAndABlackDesktop)
+{
+    namespace L = ControlLooks;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const auto look = DictateButton::look(scheme);
+        const Rgba opaque = look.fill.withAlpha(1);
+        const Rgba ring = L::composite(look.edge, opaque);
+        for (const Rgba& desktop : {OrvaneTheme::white, OrvaneTheme::black}) {
+            const double edge = std::max(L::contrast(ring, desktop), L::contrast(L::composite(look.fill, desktop), desktop));
+            EXPECT_GE(edge, 3) << (scheme == ColorScheme::dark ? "dark" : "light") << " on "
+                               << (desktop == OrvaneTheme::white ? "white" : "black");
+        }
+    }
 }
 
 TEST(DictateButton, DropSettlesInsideTheScreenItOverlaps)

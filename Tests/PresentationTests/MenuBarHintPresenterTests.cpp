@@ -27,15 +27,23 @@ TEST(MenuBarHintPlacement, Table)
         {"icon 100 from the left edge", iconCentredAt(100), 90, {{10, 769}, {300, 98}}, 90},
         {"icon 4 from the right: arrow capped", iconCentredAt(1436), 90, {{1130, 769}, {300, 98}}, 280},
         {"icon at the very left: arrow floored", iconCentredAt(12), 90, {{10, 769}, {300, 98}}, 20},
-        {"no icon: top right, no arrow", std::nullopt, 110, {{1130, 782}, {300, 110}}, std::nullopt},
-        {"unmeasurable height", std::nullopt, std::numeric_limits<double>::quiet_NaN(), {{1130, 772}, {300, 120}},
+        // Clear of the panel: below the visible area's top, not the screen's.
+        {"no icon: top right, no arrow", std::nullopt, 110, {{1130, 757}, {300, 110}}, std::nullopt},
+        {"unmeasurable height", std::nullopt, std::numeric_limits<double>::quiet_NaN(), {{1130, 747}, {300, 120}},
          std::nullopt},
-        {"height of 1 or less", std::nullopt, 1, {{1130, 772}, {300, 120}}, std::nullopt},
+        {"height of 1 or less", std::nullopt, 1, {{1130, 747}, {300, 120}}, std::nullopt},
+        {"icon in a bottom panel: above it", Rect{{1389, 0}, {22, 25}}, 90, {{1130, 33}, {300, 98}}, 270},
     };
     for (const auto& c : cases) {
-        const auto p = MenuBarHint::placement(c.anchor, screen, c.measured);
+        const auto p = MenuBarHint::placement(c.anchor, screen, visible, c.measured);
         EXPECT_EQ(p.frame, c.frame) << c.name;
         EXPECT_EQ(p.arrowOffset, c.arrow) << c.name;
+        // The bubble never covers the icon it points at.
+        if (c.anchor) {
+            const bool apart = p.frame.minY() >= c.anchor->maxY() || p.frame.maxY() <= c.anchor->minY();
+            EXPECT_TRUE(apart) << c.name;
+            EXPECT_EQ(p.arrowBelow, c.anchor->midY() < screen.midY()) << c.name;
+        }
     }
 }
 
@@ -43,33 +51,31 @@ TEST(MenuBarHintPlacement, PanelHasRoomForTheArrow)
 {
     // The bubble's top sits where the panel's top would be without the arrow's 8 points; the panel is
     // taller by the arrow, so the bubble's full height is inside it.
-    const auto p = MenuBarHint::placement(iconCentredAt(1400), screen, 90);
+    const auto p = MenuBarHint::placement(iconCentredAt(1400), screen, visible, 90);
     EXPECT_EQ(p.frame.size.height, 90 + MenuBarHint::arrowHeight);
     EXPECT_EQ(p.frame.maxY(), 875 - MenuBarHint::gapBelowAnchor);
 }
 
-TEST(MenuBarHintStatusItem, OnlyAnIconInTheTopStripCounts)
+TEST(MenuBarHintStatusItem, AnIconSizedFrameOnTheScreenCounts)
 {
     struct Case {
         const char* name;
-        Rect visibleFrame;
         std::vector<Rect> candidates;
         std::optional<Rect> expected;
     } cases[] = {
-        {"one icon", visible, {iconCentredAt(1400)}, iconCentredAt(1400)},
-        {"the rightmost wins", visible, {iconCentredAt(900), iconCentredAt(1400), iconCentredAt(1200)},
-         iconCentredAt(1400)},
-        {"equal minX: the earlier stays", visible, {{{100, 876}, {22, 24}}, {{100, 875}, {30, 25}}},
-         Rect{{100, 876}, {22, 24}}},
-        {"panel hidden (no strip)", screen, {iconCentredAt(1400)}, std::nullopt},
-        {"a bottom panel's icon", visible, {{{1300, 0}, {22, 25}}}, std::nullopt},
-        {"wider than 80", visible, {{{1300, 875}, {81, 25}}}, std::nullopt},
-        {"taller than the strip and 6", visible, {{{1300, 868}, {22, 32}}}, std::nullopt},
-        {"4 wide or less", visible, {{{1300, 875}, {4, 25}}}, std::nullopt},
-        {"nothing reported", visible, {}, std::nullopt},
+        {"one icon", {iconCentredAt(1400)}, iconCentredAt(1400)},
+        {"the rightmost wins", {iconCentredAt(900), iconCentredAt(1400), iconCentredAt(1200)}, iconCentredAt(1400)},
+        {"equal minX: the earlier stays", {{{100, 876}, {22, 24}}, {{100, 875}, {30, 25}}}, Rect{{100, 876}, {22, 24}}},
+        {"a panel that reserves no strip", {{{1300, 860}, {22, 25}}}, Rect{{1300, 860}, {22, 25}}},
+        {"a bottom panel's icon", {{{1300, 0}, {22, 25}}}, Rect{{1300, 0}, {22, 25}}},
+        {"wider than 80", {{{1300, 875}, {81, 25}}}, std::nullopt},
+        {"taller than 80", {{{1300, 800}, {22, 81}}}, std::nullopt},
+        {"4 wide or less", {{{1300, 875}, {4, 25}}}, std::nullopt},
+        {"off the screen", {{{1500, 875}, {22, 25}}}, std::nullopt},
+        {"nothing reported", {}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MenuBarHint::statusItemFrame(screen, c.visibleFrame, c.candidates), c.expected) << c.name;
+        EXPECT_EQ(MenuBarHint::statusItemFrame(screen, c.candidates), c.expected) << c.name;
 }
 
 // A desktop that records what the presenter shows and a timer queue that fires only when told.
@@ -156,7 +162,7 @@ TEST(MenuBarHintPresenter, WithoutTrayGeometryTheLongMessageAtTheTopRight)
     auto presenter = f.make();
     ASSERT_EQ(f.shown.size(), 1u);
     EXPECT_EQ(f.shown[0].second, MenuBarHint::longMessage);
-    EXPECT_EQ(f.shown[0].first, (MenuBarHint::Placement{{{1130, 900 - 8 - 96}, {300, 96}}, std::nullopt}));
+    EXPECT_EQ(f.shown[0].first, (MenuBarHint::Placement{{{1130, 875 - 8 - 96}, {300, 96}}, std::nullopt}));
 }
 
 TEST(MenuBarHintPresenter, TimerClosesTheHintOnlyWhileItIsUp)

@@ -52,16 +52,41 @@ TEST(MenuBarMenu, EverythingGrantedShowsTheReadyLineAndNoPermissionRows)
     const auto items = M::items(ready());
     EXPECT_EQ(titles(items),
               (std::vector<std::string>{"Ready — hold right Alt to dictate", "Start Dictation", "---",
-                                        "No dictations yet", "---", "Open Orvane Dazav", "Run Setup Again…",
-                                        "Check for Updates…", "---", "Send Feedback…", "Quit Orvane Dazav"}));
+                                        "No dictations yet", "---", "Open Orvane Dazav", "Run Setup Again…", "---",
+                                        "Send Feedback…", "Quit Orvane Dazav"}));
     EXPECT_EQ(items[0].kind, Item::Kind::text);
     EXPECT_TRUE(itemTitled(items, "Start Dictation").enabled);
     EXPECT_EQ(itemTitled(items, "No dictations yet").kind, Item::Kind::text);
     EXPECT_EQ(itemTitled(items, "Open Orvane Dazav").shortcut, "Ctrl+,");
     EXPECT_EQ(itemTitled(items, "Quit Orvane Dazav").command, M::Command::quit);
     EXPECT_EQ(itemTitled(items, "Quit Orvane Dazav").shortcut, "Ctrl+Q");
-    // The distribution updates the app: the update item stays disabled unless an updater can check.
-    EXPECT_FALSE(itemTitled(items, "Check for Updates…").enabled);
+}
+
+// Rows that would lead nowhere are left out: the update item where no updater can check (the distribution
+// updates the app), and the window's own item in the menu the main window carries.
+TEST(MenuBarMenu, RowsThatCannotWorkWhereTheMenuIsAreLeftOut)
+{
+    struct Case {
+        const char* name;
+        bool canCheck, inMainWindow, showsUpdates, showsOpen;
+    } cases[] = {
+        {"tray, no updater", false, false, false, true},
+        {"tray, updater", true, false, true, true},
+        {"window's menu bar", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        auto inputs = ready();
+        inputs.canCheckForUpdates = c.canCheck;
+        inputs.inMainWindow = c.inMainWindow;
+        const auto all = titles(M::items(inputs));
+        const auto has = [&](const char* title) { return std::ranges::find(all, title) != all.end(); };
+        EXPECT_EQ(has("Check for Updates…"), c.showsUpdates) << c.name;
+        EXPECT_EQ(has("Open Orvane Dazav"), c.showsOpen) << c.name;
+        EXPECT_TRUE(has("Quit Orvane Dazav")) << c.name;
+    }
+    auto inputs = ready();
+    inputs.canCheckForUpdates = true;
+    EXPECT_TRUE(itemTitled(M::items(inputs), "Check for Updates…").enabled);
 }
 
 TEST(MenuBarMenu, PermissionRowsFollowTheirRemedy)

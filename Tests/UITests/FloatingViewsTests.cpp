@@ -151,6 +151,7 @@ TEST_F(FloatingViews, DictateButtonSitsAtItsPlaceClicksAndDragsFromGlobalPositio
 TEST_F(FloatingViews, HintScreenshotsArrowAndBubble)
 {
     const auto placement = MenuBarHint::placement(Rect{{489, 575}, {22, 25}}, {{0, 0}, {800, 600}},
+                                                  {{0, 0}, {800, 575}},
                                                   MenuBarHintBubble::measure(MenuBarHint::shortMessage));
     int dismissed = 0;
     MenuBarHintWindow window(placement, MenuBarHint::shortMessage, [&] { ++dismissed; });

@@ -64,25 +64,37 @@ TEST(StatusIcon, DrawsEachStatusAsATintedTemplate)
     EXPECT_EQ(testing::alphaAt(degraded, 14, 22), 255); // the smaller glyph's middle bar, lower left
 }
 
-// The tray icon is tinted from the appearance: on a panel of either scheme every status reads.
-TEST(StatusIcon, ReadsOnAPanelOfEitherScheme)
+// The tray icon cannot know its panel's colour from the app's appearance: outlined, every status reads on
+// a white, a black and a mid-grey panel alike.
+TEST(StatusIcon, ReadsOnAPanelOfAnyColour)
 {
     testing::offscreenApp();
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QColor panel = testing::windowBase(scheme);
-        const QColor tint = toQColor(MenuBarMenu::iconTint(scheme));
-        QImage sheet(3 * 40, 40, QImage::Format_ARGB32_Premultiplied);
-        sheet.fill(panel);
-        QPainter painter(&sheet);
+    const struct {
+        const char* name;
+        QColor panel;
+    } panels[] = {{"white", QColor(255, 255, 255)}, {"light", testing::windowBase(ColorScheme::light)},
+                  {"grey", QColor(128, 128, 128)}, {"dark", testing::windowBase(ColorScheme::dark)},
+                  {"black", QColor(0, 0, 0)}};
+    QImage sheet(3 * 40, 5 * 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&sheet);
+    int row = 0;
+    for (const auto& panel : panels) {
+        painter.fillRect(QRect(0, row * 40, sheet.width(), 40), panel.panel);
         int column = 0;
-        for (auto status : {Status::idle, Status::listening, Status::degraded})
-            painter.drawImage(column++ * 40 + 2, 2, statusIconImage(status, 36, tint));
-        painter.end();
-        testing::saveArtefact(sheet, scheme == ColorScheme::dark ? "tray-icons-dark" : "tray-icons-light");
-        for (int i = 0; i < 3; ++i)
-            EXPECT_GE(testing::strongestContrast(sheet, QRect(i * 40 + 2, 2, 36, 36), panel), 7)
-                << (scheme == ColorScheme::dark ? "dark " : "light ") << i;
+        for (auto status : {Status::idle, Status::listening, Status::degraded}) {
+            const QImage icon = trayIcon(status).pixmap(36, 36).toImage();
+            EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << panel.name;
+            painter.drawImage(column * 40 + 2, row * 40 + 2, icon);
+            ++column;
+        }
+        ++row;
     }
+    painter.end();
+    testing::saveArtefact(sheet, "tray-icons-on-panels");
+    for (int r = 0; r < row; ++r)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE(testing::strongestContrast(sheet, QRect(i * 40 + 2, r * 40 + 2, 36, 36), panels[r].panel), 3)
+                << panels[r].name << " " << i;
 }
 
 TEST(MainWindow, TakesItsBaseColourAndDefaultSize)

@@ -203,9 +203,10 @@ TEST(TrayMenu, FollowsTheSchemeAndABlockedStepSaysWhatToDo)
         const QColor surface = kit::color(OrvaneTheme::cardFill(scheme));
         EXPECT_TRUE(testing::near(image.pixelColor(image.width() - 6, image.height() / 2), surface, 4))
             << testing::describe(image.pixelColor(image.width() - 6, image.height() / 2));
-        // Every enabled item reads on the menu.
+        // Every enabled item reads on the menu, and so do the lines that only inform (the status line, the
+        // blocked step's remedy, "No dictations yet"), though they take no clicks.
         for (QAction* action : menu.actions()) {
-            if (action->isEnabled() && !action->isSeparator()) {
+            if (!action->isSeparator() && (action->isEnabled() || action->property("kitMenuText").isValid())) {
                 EXPECT_GE(testing::strongestContrast(image, menu.actionGeometry(action), surface), 4.5)
                     << action->text().toStdString();
             }

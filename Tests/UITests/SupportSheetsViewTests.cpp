@@ -6,6 +6,7 @@
 
 #include "OrvaneCore/Clients/CrashReportUploader.hpp"
 #include "OrvaneCore/Clients/FeedbackUploader.hpp"
+#include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -99,6 +101,8 @@ protected:
                 // What the settings sheet asks for when it opens: quiet, fixed answers.
                 d.set<CaptureClient>(CaptureClient::inert());
                 d.set<HotkeyClient>(HotkeyClient::inert());
+                // "Not now" remembers the report it answered; in memory, never in the user's files.
+                d.set<SettingsPersistence>(memoryStoreClient<SettingsPersistence>());
             },
             [&] { return std::make_unique<Store<AppFeature>>(std::move(state), queue_); });
         return *store_;
@@ -583,6 +587,118 @@ TEST_F(SupportSheets, AnOpenSettingsSheetFollowsALiveSwitchBothWays)
                 }
         }
     }
+}
+
+// The smallest main window holds every sheet whole: the settings sheet shrinks to it (its pane scrolls) and
+// its close button stays on the window.
+TEST_F(SupportSheets, TheSettingsSheetFitsTheSmallestWindow)
+{
+    auto state = AppFeature::initialState();
+    state.showingSettings = true;
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(760, 555);
+    RootSheets sheets(store, &host);
+    host.show();
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        shoot(host, scheme, "settings-sheet-small-window");
+        SettingsSheet* sheet = sheets.settingsSheet();
+        ASSERT_NE(sheet, nullptr);
+        const QRect card = areaIn(sheet, &host);
+        EXPECT_TRUE(host.rect().contains(card)) << card.x() << "," << card.y() << " " << card.width() << "x"
+                                                << card.height();
+        EXPECT_TRUE(card.contains(areaIn(sheet->closeButton(), &host)));
+        for (auto pane : SettingsSheetPane::all())
+            EXPECT_TRUE(card.contains(areaIn(sheet->sidebarRow(pane), &host)));
+    }
+    // Where there is room it keeps its full size.
+    host.resize(1100, 760);
+    settle();
+    EXPECT_EQ(areaIn(sheets.settingsSheet(), &host).size(), QSize(SettingsSheet::width, SettingsSheet::height));
+}
+
+// Each sheet holds the keyboard as a modal window would: the focus goes into it when it opens even from a
+// field of the page behind, Tab walks its own controls only (the settings panes and the close button among
+// them), and Escape closes it.
+TEST_F(SupportSheets, EverySheetHoldsTheKeyboardAndEscapeClosesIt)
+{
+    auto state = AppFeature::initialState();
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(1100, 760);
+    auto* behind = new QLineEdit(&host);
+    behind->setGeometry(10, 10, 120, 24);
+    RootSheets sheets(store, &host, [](const std::string&) {});
+    host.show();
+    QApplication::setActiveWindow(&host);
+    behind->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), behind);
+
+    const auto walk = [&](QWidget* card, int presses) {
+        std::vector<QWidget*> visited;
+        for (int i = 0; i < presses; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_TRUE(focused && (focused == card || card->isAncestorOf(focused)))
+                << "Tab " << i << " left the sheet for " << (focused ? focused->metaObject()->className() : "nothing");
+            if (!focused)
+                break;
+            visited.push_back(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+            settle();
+        }
+        return visited;
+    };
+    const auto has = [](const std::vector<QWidget*>& visited, const QWidget* widget) {
+        return std::ranges::find(visited, widget) != visited.end();
+    };
+
+    // Settings.
+    store.send(AppFeature::SetShowingSettings{true});
+    ASSERT_TRUE(settle([&] { return sheets.settingsSheet() != nullptr; }));
+    SettingsSheet* sheet = sheets.settingsSheet();
+    const auto visited = walk(sheet, 40);
+    for (auto pane : SettingsSheetPane::all())
+        EXPECT_TRUE(has(visited, sheet->sidebarRow(pane))) << SettingsSheetPane::title(pane);
+    EXPECT_TRUE(has(visited, sheet->closeButton()));
+    // A pane row chosen from the keyboard.
+    sheet->sidebarRow(SettingsSheetPane::Pane::about)->setFocus();
+    QTest::keyClick(sheet->sidebarRow(SettingsSheetPane::Pane::about), Qt::Key_Space);
+    EXPECT_EQ(sheet->pane(), SettingsSheetPane::Pane::about);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([&] { return !store.state().showingSettings; }));
+
+    // Feedback, opened while the field behind has the focus.
+    behind->setFocus();
+    store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}});
+    ASSERT_TRUE(settle([&] { return sheets.feedbackBackdrop()->isVisible(); }));
+    settle();
+    QWidget* feedback = &sheets.feedbackSheet();
+    const auto feedbackVisited = walk(feedback, 12);
+    EXPECT_TRUE(has(feedbackVisited, sheets.feedbackSheet().messageEditor()));
+    EXPECT_GE(feedbackVisited.size(), 12u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([&] { return !store.state().feedback.showing; }));
+
+}
+
+TEST_F(SupportSheets, EscapeAnswersTheCrashNoticeAsNotNow)
+{
+    auto state = AppFeature::initialState();
+    state.crashNotice.report = report();
+    auto& store = makeStore(state);
+    QWidget host;
+    host.resize(1100, 760);
+    RootSheets sheets(store, &host, [](const std::string&) {});
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(settle([&] { return sheets.crashBackdrop()->isVisible(); }));
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(sheets.crashNotice().isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_TRUE(settle([&] { return !CrashNoticeContent::isShown(store.state()); }));
 }
 
 } // namespace

@@ -17,6 +17,9 @@ Rgba ink(ColorScheme scheme, double alpha)
     return (isDark(scheme) ? OrvaneTheme::white : OrvaneTheme::black).withAlpha(alpha);
 }
 
+// The edge of a control that holds a value (a check box, a field, a switch's track), 3:1 on the card.
+Rgba controlEdge(ColorScheme scheme) { return ink(scheme, isDark(scheme) ? 0.36 : 0.44); }
+
 Rgba faded(const Rgba& c, bool enabled) { return enabled ? c : c.withAlpha(c.alpha * 0.45); }
 
 double channel(double c)
@@ -40,13 +43,39 @@ Palette palette(ColorScheme scheme)
         .field = isDark(scheme) ? OrvaneTheme::insetFill(scheme) : OrvaneTheme::white,
         .text = OrvaneTheme::primary(scheme),
         .secondaryText = secondary,
+        .tertiaryText = OrvaneTheme::tertiary(scheme),
         .disabledText = secondary.withAlpha(secondary.alpha * 0.6),
         .accent = OrvaneBrand::accent,
         .onAccent = OrvaneTheme::white,
         .selection = OrvaneBrand::accent.withAlpha(0.35),
-        .separator = OrvaneTheme::cardStroke(scheme),
+        .separator = ink(scheme, isDark(scheme) ? 0.22 : 0.2),
     };
 }
+
+Segmented segmented(bool bordered, ColorScheme scheme)
+{
+    if (bordered)
+        return {OrvaneTheme::insetFill(scheme), isDark(scheme) ? Rgba{0.227, 0.255, 0.337, 1} : OrvaneTheme::white,
+                OrvaneTheme::cardStroke(scheme)};
+    // The plain track is a tint of the card it sits on; the chosen segment is raised above it.
+    const Rgba card = OrvaneTheme::cardFill(scheme);
+    if (isDark(scheme))
+        return {composite(ink(scheme, 0.1), card), Rgba{0.275, 0.306, 0.392, 1}, OrvaneTheme::clear};
+    return {composite(ink(scheme, 0.1), card), OrvaneTheme::white, OrvaneTheme::clear};
+}
+
+Rgba sidebarFill(ColorScheme scheme) { return OrvaneTheme::insetFill(scheme); }
+
+SidebarRow sidebarRow(bool selected, ColorScheme scheme)
+{
+    if (!selected)
+        return {OrvaneTheme::clear, OrvaneTheme::clear, OrvaneTheme::secondary(scheme), OrvaneTheme::secondary(scheme)};
+    // The accent, darkened in the light scheme so it stands 3:1 on the pale sidebar.
+    const Rgba mark = isDark(scheme) ? OrvaneBrand::accent : mix(OrvaneBrand::accent, OrvaneTheme::black, 0.3);
+    return {OrvaneTheme::cardFill(scheme), mark, OrvaneTheme::primary(scheme), mark};
+}
+
+Rgba sheetBorder(ColorScheme scheme) { return isDark(scheme) ? ink(scheme, 0.32) : ink(scheme, 0.1); }
 
 Toggle checkBox(bool on, bool enabled, bool pressed, ColorScheme scheme)
 {
@@ -58,7 +87,7 @@ Toggle checkBox(bool on, bool enabled, bool pressed, ColorScheme scheme)
     } else {
         const Rgba field = palette(scheme).field;
         look.fill = pressed ? mix(field, OrvaneTheme::primary(scheme), 0.1) : field;
-        look.border = ink(scheme, isDark(scheme) ? 0.34 : 0.3);
+        look.border = controlEdge(scheme);
         look.mark = OrvaneTheme::clear;
     }
     look.borderWidth = 1;
@@ -71,7 +100,7 @@ Toggle checkBox(bool on, bool enabled, bool pressed, ColorScheme scheme)
 Toggle switchTrack(bool on, bool enabled, ColorScheme scheme)
 {
     Toggle look;
-    look.fill = faded(on ? OrvaneBrand::accent : ink(scheme, isDark(scheme) ? 0.24 : 0.16), enabled);
+    look.fill = faded(on ? OrvaneBrand::accent : controlEdge(scheme), enabled);
     look.border = OrvaneTheme::clear;
     look.mark = faded(OrvaneTheme::white, enabled);
     return look;
@@ -107,7 +136,7 @@ Field field(bool focused, bool enabled, ColorScheme scheme)
 {
     Field look;
     look.fill = palette(scheme).field;
-    look.border = focused ? OrvaneBrand::accent : ink(scheme, 0.16);
+    look.border = focused ? OrvaneBrand::accent : controlEdge(scheme);
     look.borderWidth = focused ? 1.5 : 1;
     if (!enabled)
         look.fill = look.fill.withAlpha(0.6);

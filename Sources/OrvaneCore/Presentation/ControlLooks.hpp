@@ -15,11 +15,12 @@ struct Palette {
     Rgba field;        // text fields and pickers
     Rgba text;         // labels and typed text
     Rgba secondaryText;
+    Rgba tertiaryText; // small capitals over groups
     Rgba disabledText;
     Rgba accent;
     Rgba onAccent;     // text on the accent
     Rgba selection;    // selected text's background
-    Rgba separator;
+    Rgba separator;    // menu separators and dividers, seen on the surface
 };
 Palette palette(ColorScheme scheme);
 
@@ -74,6 +75,30 @@ struct Span {
     friend constexpr bool operator==(const Span&, const Span&) = default;
 };
 Span scrollerHandle(double track, double minimum, double maximum, double pageStep, double value, double minimumLength);
+
+// A segmented picker: its track, the raised segment that is chosen, and the hairline round both (clear
+// where the style draws none). The chosen segment is always lighter than the track, in both schemes.
+struct Segmented {
+    Rgba track;
+    Rgba thumb;
+    Rgba stroke;
+};
+Segmented segmented(bool bordered, ColorScheme scheme);
+
+// A sidebar row: the fill of the chosen row and the mark beside it that says it is chosen, which reads
+// at 3:1 on the sidebar where the fill alone cannot.
+struct SidebarRow {
+    Rgba fill;
+    Rgba mark;
+    Rgba text;
+    Rgba symbol;
+};
+SidebarRow sidebarRow(bool selected, ColorScheme scheme);
+Rgba sidebarFill(ColorScheme scheme);
+
+// The hairline round a sheet, so its edge shows on the veiled window behind it in the dark scheme, where
+// the sheet and the dimmed page are nearly the same colour.
+Rgba sheetBorder(ColorScheme scheme);
 
 // A menu's or pop-up list's highlighted row.
 struct MenuRow {

@@ -43,4 +43,14 @@ CrashNoticeContent CrashNoticeContent::content(const AppFeature::State& state)
     return content;
 }
 
+std::optional<AppFeature::Action> CrashNoticeContent::escapeAction(const AppFeature::State& state)
+{
+    if (!isShown(state))
+        return std::nullopt;
+    for (const auto& button : content(state).buttons)
+        if (button.control == Control::notNow && button.enabled)
+            return button.action;
+    return std::nullopt;
+}
+
 } // namespace orvane

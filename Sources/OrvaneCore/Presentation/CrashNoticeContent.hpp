@@ -68,6 +68,8 @@ struct CrashNoticeContent {
     // Whether the notice shows at all: while a report or a sentinel is held.
     static bool isShown(const AppFeature::State& state);
     static CrashNoticeContent content(const AppFeature::State& state);
+    // What Escape does: the "Not now" button's action while it shows, else nothing.
+    static std::optional<AppFeature::Action> escapeAction(const AppFeature::State& state);
     // The note field sends its whole new text on every edit.
     static AppFeature::Action noteEdited(const std::string& text) { return AppFeature::CrashNotice{CrashNoticeFeature::NoteChanged{text}}; }
 };

@@ -4,6 +4,13 @@
 
 namespace orvane {
 
+DictateButton::Look DictateButton::look(ColorScheme scheme)
+{
+    if (scheme == ColorScheme::dark)
+        return {{0.13, 0.145, 0.19, 0.86}, OrvaneTheme::white.withAlpha(0.4)};
+    return {{0.98, 0.98, 0.99, 0.86}, OrvaneTheme::black.withAlpha(0.45)};
+}
+
 bool DictateButton::isBusy(const DictationFeature::Phase& phase) { return phase.isActive(); }
 
 std::string DictateButton::label(bool busy) { return busy ? "Stop dictating" : "Dictate"; }

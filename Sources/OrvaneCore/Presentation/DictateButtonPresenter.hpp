@@ -5,6 +5,7 @@
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "OrvaneCore/Models/ScreenGeometry.hpp"
 #include "OrvaneCore/Presentation/DictateButtonPanel.hpp"
+#include "OrvaneCore/Presentation/OrvaneTheme.hpp"
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,14 @@ inline constexpr double side = 56;
 inline constexpr Size size{side, side};
 // A press that moves less than this is a click.
 inline constexpr double dragThreshold = 3;
+
+// The disc's translucent fill and the ring round it: the ring reads at 3:1 on a desktop of the disc's own
+// scheme (a white page under a light disc), where the fill alone would vanish.
+struct Look {
+    Rgba fill;
+    Rgba edge;
+};
+Look look(ColorScheme scheme);
 
 // A dictation is under way: the button stops it and shows the waveform.
 bool isBusy(const DictationFeature::Phase& phase);

@@ -6,8 +6,9 @@ namespace orvane {
 
 std::string FeedbackSheetContent::noAddressText()
 {
-    return std::string("Orvane can't send a message from here, so there is no form to fill in. Write to ")
-        + OrvaneBrand::supportAddress + " instead — suggestions, problems and praise all reach us there.";
+    return std::string("\"Write an email\" opens a message to ") + OrvaneBrand::supportAddress
+        + " in your mail app, with your Orvane version and your system filled in. Suggestions, problems and praise all "
+          "reach us there.";
 }
 
 std::string_view FeedbackSheetContent::title(FeedbackSubmission::Kind kind) { return orvane::title(kind); }

@@ -50,7 +50,7 @@ struct FeedbackSheetContent {
         "version and your Linux version (distribution and kernel), and nothing else. Never anything you've "
         "dictated.";
     static constexpr const char* thankYouText = "Thank you — it arrived.";
-    static constexpr const char* noAddressTitle = "This build has no feedback address.";
+    static constexpr const char* noAddressTitle = "Feedback goes by email from this copy of Orvane.";
 
     static constexpr const char* failureText = "Couldn't send — your message is still here. Try again?";
 

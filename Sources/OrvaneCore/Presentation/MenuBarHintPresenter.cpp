@@ -6,39 +6,35 @@
 namespace orvane {
 
 MenuBarHint::Placement MenuBarHint::placement(const std::optional<Rect>& anchor, const Rect& screenFrame,
-                                              double contentHeight)
+                                              const Rect& visibleFrame, double contentHeight)
 {
     const Rect& s = screenFrame;
     const double bubbleHeight = std::isfinite(contentHeight) && contentHeight > 1 ? contentHeight : fallbackHeight;
     Placement result;
-    double x = 0;
-    double top = 0;
-    if (anchor) {
-        x = std::min(std::max(s.maxX() - 310, s.minX() + 10), std::max(anchor->midX() - 150, s.minX() + 10));
-        result.arrowOffset = std::min(280.0, std::max(20.0, anchor->midX() - x));
-        top = anchor->minY();
-    } else {
-        x = std::max(s.maxX() - 310, s.minX() + 10);
-        top = s.maxY();
+    if (!anchor) {
+        const Rect& v = visibleFrame;
+        const double x = std::max(v.maxX() - 310, v.minX() + 10);
+        result.frame = {{x, v.maxY() - gapBelowAnchor - bubbleHeight}, {width, bubbleHeight}};
+        return result;
     }
-    const double height = bubbleHeight + (result.arrowOffset ? arrowHeight : 0);
-    result.frame = {{x, top - gapBelowAnchor - height}, {width, height}};
+    const double x = std::min(std::max(s.maxX() - 310, s.minX() + 10), std::max(anchor->midX() - 150, s.minX() + 10));
+    result.arrowOffset = std::min(280.0, std::max(20.0, anchor->midX() - x));
+    const double height = bubbleHeight + arrowHeight;
+    // y runs up: an icon in the lower half has the bubble above it.
+    result.arrowBelow = anchor->midY() < s.midY();
+    const double y = result.arrowBelow ? anchor->maxY() + gapBelowAnchor : anchor->minY() - gapBelowAnchor - height;
+    result.frame = {{x, y}, {width, height}};
     return result;
 }
 
-std::optional<Rect> MenuBarHint::statusItemFrame(const Rect& screenFrame, const Rect& visibleFrame,
-                                                 const std::vector<Rect>& candidates)
+std::optional<Rect> MenuBarHint::statusItemFrame(const Rect& screenFrame, const std::vector<Rect>& candidates)
 {
-    const double top = screenFrame.maxY();
-    const double visibleTop = visibleFrame.maxY();
-    const double bar = top - visibleTop;
-    if (!(bar > 1))
-        return std::nullopt;
     std::optional<Rect> best;
     for (const Rect& f : candidates) {
-        const bool inBar = f.maxY() >= top - 2 && f.minY() >= visibleTop - 6 && f.size.width > 4 &&
-                           f.size.height <= bar + 6 && f.size.width <= 80;
-        if (inBar && (!best || f.minX() > best->minX()))
+        const bool iconSized = f.size.width > 4 && f.size.width <= 80 && f.size.height > 4 && f.size.height <= 80;
+        const bool onScreen = f.midX() >= screenFrame.minX() && f.midX() <= screenFrame.maxX() &&
+                              f.midY() >= screenFrame.minY() && f.midY() <= screenFrame.maxY();
+        if (iconSized && onScreen && (!best || f.minX() > best->minX()))
             best = f;
     }
     return best;
@@ -74,9 +70,10 @@ void MenuBarHintPresenter::show()
     const auto screen = desktop_.mainScreen();
     if (!screen)
         return;
-    const auto anchor = MenuBarHint::statusItemFrame(screen->frame, screen->visibleFrame, desktop_.trayIconFrames());
+    const auto anchor = MenuBarHint::statusItemFrame(screen->frame, desktop_.trayIconFrames());
     const std::string message = anchor ? MenuBarHint::shortMessage : MenuBarHint::longMessage;
-    const auto placement = MenuBarHint::placement(anchor, screen->frame, desktop_.measure(message));
+    const auto placement =
+        MenuBarHint::placement(anchor, screen->frame, screen->visibleFrame, desktop_.measure(message));
     std::weak_ptr<MenuBarHintPresenter> weak = weak_from_this();
     panel_ = desktop_.showPanel(placement, message, [weak] {
         if (auto self = weak.lock())

@@ -32,18 +32,22 @@ constexpr const char* message(bool returning) { return returning ? shortMessage 
 struct Placement {
     Rect frame; // product screen coordinates, y up
     std::optional<double> arrowOffset; // from the bubble's left edge
+    // The bubble stands above an icon in a panel along the bottom, its arrow at its lower edge pointing
+    // down; otherwise it hangs below the icon with the arrow on top.
+    bool arrowBelow = false;
     friend bool operator==(const Placement&, const Placement&) = default;
 };
 
-// The panel's frame under the anchor, or at the top right of the screen without one. contentHeight is the
-// bubble measured without its arrow; the panel adds the arrow's height, so nothing is clipped.
-Placement placement(const std::optional<Rect>& anchor, const Rect& screenFrame, double contentHeight);
+// The panel's frame beside the anchor, never over it: below an icon in the upper half of the screen, above
+// one in the lower half. Without an anchor it stands at the top right of the visible area, clear of the
+// panels. contentHeight is the bubble measured without its arrow; the panel adds the arrow's height, so
+// nothing is clipped.
+Placement placement(const std::optional<Rect>& anchor, const Rect& screenFrame, const Rect& visibleFrame,
+                    double contentHeight);
 
-// The tray icon's frame when it sits in a panel along the top of the screen (as the status item sits in a
-// menu bar): within the strip between the screen's top and its visible area, at most 80 points wide. The
-// rightmost candidate wins.
-std::optional<Rect> statusItemFrame(const Rect& screenFrame, const Rect& visibleFrame,
-                                    const std::vector<Rect>& candidates);
+// The tray icon's frame among what the tray reports: an icon-sized frame (more than 4 and at most 80
+// points on a side) on the screen, whether or not its panel reserves a strip. The rightmost wins.
+std::optional<Rect> statusItemFrame(const Rect& screenFrame, const std::vector<Rect>& candidates);
 
 } // namespace MenuBarHint
 

@@ -112,13 +112,17 @@ std::vector<MenuBarMenu::Item> MenuBarMenu::items(const Inputs& inputs)
     }
     separator();
 
-    button("Open Orvane Dazav", Command::openMainWindow, true, "Ctrl+,");
+    if (!inputs.inMainWindow)
+        button("Open Orvane Dazav", Command::openMainWindow, true, "Ctrl+,");
     if (inputs.captureGranted && inputs.accessibilityTrusted) {
         button("Run Setup Again…", Command::replayOnboarding);
     } else {
         button("Set Up Permissions…", Command::setUpPermissions);
     }
-    button("Check for Updates…", Command::checkForUpdates, inputs.canCheckForUpdates);
+    // Only while an updater can check: where the distribution updates the app it never can, and a row
+    // that stays disabled would be a dead end.
+    if (inputs.canCheckForUpdates)
+        button("Check for Updates…", Command::checkForUpdates);
     separator();
     button("Send Feedback…", Command::sendFeedback);
     button("Quit Orvane Dazav", Command::quit, true, "Ctrl+Q");

@@ -56,6 +56,9 @@ struct MenuBarMenu {
         bool accessibilityTrusted = false;
         std::vector<Recent> records = {}; // newest first
         bool canCheckForUpdates = false;
+        // The menu sits in the main window's own menu bar (a desktop without a tray), where an item that
+        // opens that window would do nothing.
+        bool inMainWindow = false;
     };
 
     enum class Command {
@@ -110,12 +113,15 @@ struct MenuBarMenu {
     };
     static constexpr double iconSide = 18;
     static std::vector<IconShape> icon(Status status);
-    // The template's tint: the panel is assumed to follow the desktop's scheme, so near-black would vanish
-    // on a dark one.
-    static constexpr Rgba iconTint(ColorScheme scheme)
-    {
-        return scheme == ColorScheme::dark ? Rgba{0.961, 0.961, 0.969, 1} : Rgba{0.110, 0.110, 0.118, 1};
-    }
+    // The icon's colours: the panel's colour cannot be known from the app's own appearance (a dark app on a
+    // light panel is common), so the glyph is light with a dark outline round it, and reads on either.
+    struct IconInk {
+        Rgba fill;
+        Rgba outline;
+    };
+    static constexpr IconInk iconInk{{0.961, 0.961, 0.969, 1}, {0.110, 0.110, 0.118, 1}};
+    // The outline's width, in points of the 18-point canvas.
+    static constexpr double iconOutline = 1.1;
 };
 
 } // namespace orvane

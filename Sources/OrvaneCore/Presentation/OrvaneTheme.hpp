@@ -57,9 +57,15 @@ constexpr Rgba primary(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? white.withAlpha(0.88) : black.withAlpha(0.86);
 }
+// Captions and help text: at least 4.5:1 on the cards, the inset panels and the window in both schemes.
 constexpr Rgba secondary(ColorScheme scheme)
 {
-    return scheme == ColorScheme::dark ? white.withAlpha(0.55) : black.withAlpha(0.5);
+    return scheme == ColorScheme::dark ? white.withAlpha(0.55) : black.withAlpha(0.6);
+}
+// Small capitals over groups: a step quieter than the captions and still 4.5:1 on every surface.
+constexpr Rgba tertiary(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? white.withAlpha(0.52) : black.withAlpha(0.56);
 }
 
 inline constexpr double cardRadius = 18;

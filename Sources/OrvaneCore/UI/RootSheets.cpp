@@ -21,16 +21,23 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
 {
     // Made bottom to top: the feedback sheet first, the crash notice over it.
     feedbackSheet_ = new FeedbackSheetView(store_);
-    feedbackBackdrop_ = new SheetBackdrop(host, feedbackSheet_, FeedbackSheetContent::veilOpacity, {}, [this] {
-        store_.send(FeedbackSheetContent::closed());
-    });
+    const auto closeFeedback = [this] { store_.send(FeedbackSheetContent::closed()); };
+    feedbackBackdrop_ =
+        new SheetBackdrop(host, feedbackSheet_, FeedbackSheetContent::veilOpacity, {}, closeFeedback, closeFeedback);
     crashNotice_ = new CrashNoticeView(store_, std::move(revealFile));
+    // Escape answers the notice as "Not now" does; a click on its veil does nothing.
     crashBackdrop_ = new SheetBackdrop(host, crashNotice_, CrashNoticeContent::veilOpacity,
                                        {CrashNoticeContent::shadowRadius, CrashNoticeContent::shadowOffsetDown,
-                                        CrashNoticeContent::shadowOpacity});
+                                        CrashNoticeContent::shadowOpacity},
+                                       {}, [this] {
+                                           if (auto action = CrashNoticeContent::escapeAction(store_.state()))
+                                               store_.send(std::move(*action));
+                                       });
     devicePoll_.setInterval(2000);
-    QObject::connect(&devicePoll_, &QTimer::timeout, &guard_,
-                     [this] { store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}}); });
+    QObject::connect(&devicePoll_, &QTimer::timeout, &guard_, [this] {
+        store_.send(AppFeature::Settings{SettingsFeature::LoadInputDevices{}});
+        store_.send(AppFeature::Settings{SettingsFeature::RefreshPermissions{}});
+    });
     const auto later = [this](const auto&) { kit::later(&guard_, [this] { update(); }); };
     host->installEventFilter(&stayOnTop_);
     subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
@@ -73,7 +80,7 @@ void RootSheets::showSettings(bool showing)
     settingsBackdrop_ = new SheetBackdrop(host_, sheet, SettingsSheet::veilOpacity,
                                           {SettingsSheet::shadowRadius, SettingsSheet::shadowOffsetDown,
                                            SettingsSheet::shadowOpacity},
-                                          close);
+                                          close, close);
     settingsBackdrop_->show();
     sheet->setFocus();
     store_.send(AppFeature::Settings{SettingsFeature::RefreshPermissions{}});

@@ -5,7 +5,8 @@
 // closes only through a root action. A click on the veil of either sheet closes it; the crash
 // notice's veil takes clicks without acting, so the notice is answered by its own buttons. The
 // settings sheet is made afresh each time it opens, so it opens on General, and while it shows the
-// microphones are read again every two seconds, so its picker follows plugging.
+// microphones and the permissions are read again every two seconds, so its picker follows plugging and its
+// permission rows follow what the desktop grants, with nothing to press.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
 #include "Store/Store.hpp"

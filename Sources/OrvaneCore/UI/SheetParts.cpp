@@ -1,5 +1,7 @@
 #include "OrvaneCore/UI/SheetParts.hpp"
 
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
+
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
@@ -9,11 +11,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -22,11 +26,6 @@ namespace sheet {
 
 namespace {
 
-Rgba tertiary(ColorScheme scheme)
-{
-    const Rgba s = OrvaneTheme::secondary(scheme);
-    return s.withAlpha(s.alpha * 0.72);
-}
 
 // Tracked small capitals: KitText draws plain runs, so the tracking is set on its font here.
 class Eyebrow : public QWidget {
@@ -49,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(kit::color(tertiary(Appearance::current())));
+        painter.setPen(kit::color(OrvaneTheme::tertiary(Appearance::current())));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
     }
 
@@ -89,30 +88,48 @@ void remeasure(QWidget* from, QWidget* root)
 } // namespace sheet
 
 SheetBackdrop::SheetBackdrop(QWidget* host, QWidget* card, double veilOpacity, Shadow shadow,
-                             std::function<void()> onVeilClicked)
-    : QWidget(host), card_(card), veilOpacity_(veilOpacity), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked))
+                             std::function<void()> onVeilClicked, std::function<void()> onEscape)
+    : QWidget(host), card_(card), veilOpacity_(veilOpacity), shadow_(shadow), onVeilClicked_(std::move(onVeilClicked)),
+      onEscape_(std::move(onEscape))
 {
     card_->setParent(this);
     host->installEventFilter(this);
     card_->installEventFilter(this);
     setGeometry(host->rect());
+    // A click or a focus change behind the veil cannot reach the window's own controls while it shows.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isVisible() && !isAncestorOf(now) && parentWidget() && parentWidget()->isAncestorOf(now) &&
+            isFrontmost())
+            takeFocus();
+    });
     layOut();
+}
+
+QSize SheetBackdrop::cardSize(QSize preferred, QSize minimum, QSize room)
+{
+    return {std::max(minimum.width(), std::min(preferred.width(), room.width())),
+            std::max(minimum.height(), std::min(preferred.height(), room.height()))};
 }
 
 void SheetBackdrop::layOut()
 {
     if (parentWidget() && geometry() != parentWidget()->rect())
         setGeometry(parentWidget()->rect());
-    const int w = card_->width() > 0 ? card_->width() : card_->sizeHint().width();
-    int h = card_->hasHeightForWidth() ? card_->heightForWidth(w) : -1;
+    const QSize room(width() - 2 * margin, height() - 2 * margin);
+    // A card of a bounded width (the settings sheet) takes it where it can; the others keep their own.
+    int w = card_->maximumWidth() < QWIDGETSIZE_MAX ? card_->maximumWidth() : card_->sizeHint().width();
+    w = std::max(card_->minimumWidth(), std::min(w, room.width()));
+    int h = -1;
+    if (card_->maximumHeight() < QWIDGETSIZE_MAX)
+        h = card_->maximumHeight();
+    if (h <= 0 && card_->hasHeightForWidth())
+        h = card_->heightForWidth(w);
     if (h <= 0 && card_->layout())
         h = card_->layout()->totalHeightForWidth(w);
     if (h <= 0)
         h = card_->sizeHint().height();
-    // A card of a fixed height (the settings sheet) keeps it.
-    h = std::clamp(h, card_->minimumHeight(), card_->maximumHeight());
-    h = std::min(h, std::max(120, height() - 24));
-    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    const QSize size = cardSize({w, h}, card_->minimumSize(), room);
+    card_->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
     update();
 }
 
@@ -126,9 +143,53 @@ bool SheetBackdrop::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool SheetBackdrop::isFrontmost() const
+{
+    if (!parentWidget())
+        return true;
+    const auto siblings = parentWidget()->children();
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        auto* backdrop = dynamic_cast<SheetBackdrop*>(*it);
+        if (backdrop && backdrop->isVisible())
+            return backdrop == this;
+    }
+    return false;
+}
+
+void SheetBackdrop::takeFocus()
+{
+    // The window's focus, which a sheet may have set before its window is active.
+    QWidget* focused = window()->focusWidget();
+    if (focused && card_->isAncestorOf(focused))
+        return;
+    // A card that takes the focus itself holds it until the first Tab, so no control shows a ring unasked.
+    if (card_->focusPolicy() == Qt::NoFocus && focusNextPrevChild(true) && window()->focusWidget() &&
+        card_->isAncestorOf(window()->focusWidget()))
+        return;
+    card_->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetBackdrop::showEvent(QShowEvent*)
+{
+    // After the card's own show handling, which may pick the control the sheet opens on.
+    kit::later(this, [this] {
+        if (isVisible() && isFrontmost())
+            takeFocus();
+    });
+}
+
+void SheetBackdrop::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && onEscape_) {
+        onEscape_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool SheetBackdrop::focusNextPrevChild(bool next)
 {
-    QWidget* from = QApplication::focusWidget();
+    QWidget* from = window()->focusWidget();
     if (!from || !card_->isAncestorOf(from))
         from = card_;
     // Walk the window's focus chain from the focused control, keeping to the card's own controls.
@@ -155,6 +216,10 @@ void SheetBackdrop::paintEvent(QPaintEvent* event)
         return;
     kit::paintShadow(painter, kit::continuousRect(QRectF(card_->geometry()), OrvaneTheme::cardRadius),
                      kit::color(OrvaneTheme::black.withAlpha(shadow_.opacity)), shadow_.radius, 0, shadow_.offsetDown);
+    // The hairline just outside the card: where the sheet and the dimmed page are both dark, its edge.
+    painter.setPen(QPen(kit::color(ControlLooks::sheetBorder(Appearance::current())), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(kit::continuousRect(QRectF(card_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), r + 0.5));
 }
 
 void SheetBackdrop::mousePressEvent(QMouseEvent* event)

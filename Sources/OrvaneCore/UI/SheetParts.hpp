@@ -26,8 +26,10 @@ void remeasure(QWidget* from, QWidget* root);
 } // namespace sheet
 
 // Covers its host window with a veil of black at veilOpacity and holds one card in the middle, with
-// the card's shadow. A click on the veil, outside the card, calls onVeilClicked when given. While it shows, Tab moves
-// between the card's controls only, so the keyboard stays on the sheet as on a modal window.
+// the card's shadow and a hairline round it. A click on the veil, outside the card, calls onVeilClicked when
+// given. While it shows, the keyboard stays on the sheet as on a modal window: the focus moves into the card,
+// Tab moves between the card's controls only, and Escape calls onEscape. A card wider or taller than the
+// window shrinks to it, down to its minimum size; its own layout scrolls what no longer fits.
 class SheetBackdrop : public QWidget {
 public:
     struct Shadow {
@@ -35,24 +37,36 @@ public:
         double offsetDown = 10;
         double opacity = 0.18;
     };
+    static constexpr int margin = 12; // kept free round a card that fills its window
+
     SheetBackdrop(QWidget* host, QWidget* card, double veilOpacity, Shadow shadow,
-                  std::function<void()> onVeilClicked = {});
+                  std::function<void()> onVeilClicked = {}, std::function<void()> onEscape = {});
 
     QWidget* card() const { return card_; }
     // Centres the card at the size its content needs for its width.
     void layOut();
+    // The card's size in a window of the given size: its preferred size where there is room, less where
+    // there is not, never below its minimum.
+    static QSize cardSize(QSize preferred, QSize minimum, QSize room);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    // The sheet that takes the keyboard is the top one of those that show.
+    bool isFrontmost() const;
+    void takeFocus();
+
     QWidget* card_;
     double veilOpacity_;
     Shadow shadow_;
     std::function<void()> onVeilClicked_;
+    std::function<void()> onEscape_;
 };
 
 } // namespace orvane

@@ -25,10 +25,6 @@ double referenceTime()
 
 // Without blur behind the window, the disc stands in for the desktop's translucent material with a fill
 // that reads well over light and dark windows alike.
-Rgba materialFill(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? Rgba{0.13, 0.145, 0.19, 0.86} : Rgba{0.98, 0.98, 0.99, 0.86};
-}
 
 } // namespace
 
@@ -74,21 +70,23 @@ void DictateButtonView::paintEvent(QPaintEvent*)
     const QRectF disc = discRect();
     QPainterPath circle;
     circle.addEllipse(disc);
-    if (floating::hasCompositor())
+    const auto look = DictateButton::look(scheme);
+    const bool composited = floating::hasCompositor();
+    if (composited) {
         kit::paintShadow(painter, circle, kit::color(OrvaneTheme::black.withAlpha(0.24)), 10, 0, 4);
-    painter.setPen(Qt::NoPen);
-    // Without a compositor translucent pixels show black, so the disc goes opaque.
-    const Rgba fill = materialFill(scheme);
-    painter.setBrush(kit::color(floating::hasCompositor() ? fill : fill.withAlpha(1)));
-    painter.drawPath(circle);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kit::color(OrvaneTheme::white.withAlpha(0.14)), 0.5));
-    painter.drawEllipse(disc.adjusted(0.25, 0.25, -0.25, -0.25));
-    if (scheme == ColorScheme::light) {
-        // On a light disc the white edge vanishes; a faint dark one keeps the button's outline.
-        painter.setPen(QPen(kit::color(OrvaneTheme::black.withAlpha(0.08)), 0.5));
-        painter.drawEllipse(disc.adjusted(0.25, 0.25, -0.25, -0.25));
+    } else {
+        // Without a compositor the window is cut to a pixel-stepped disc and translucent pixels show black:
+        // the disc goes opaque and fills every pixel the cut leaves, so its edge has no dark fringe.
+        painter.fillRect(rect(), kit::color(look.fill.withAlpha(1)));
     }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kit::color(composited ? look.fill : look.fill.withAlpha(1)));
+    painter.drawPath(circle);
+    // The ring sits inside the cut, so the cut never clips it into steps.
+    const double inset = composited ? 0.5 : 1.5;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kit::color(look.edge), 1));
+    painter.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
 
     const QPointF centre = disc.center();
     const QColor accent = kit::color(OrvaneBrand::accent);

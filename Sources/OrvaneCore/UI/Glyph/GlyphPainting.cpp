@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace orvane {
 
 QColor toQColor(const Rgba& colour)
@@ -66,6 +70,37 @@ QImage statusIconImage(MenuBarMenu::Status status, int pixels, const QColor& tin
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), tint);
     return image;
+}
+
+QImage statusIconImage(MenuBarMenu::Status status, int pixels, const QColor& fill, const QColor& outline)
+{
+    // The outline is the template laid round itself in the outline's colour, then the glyph on top; the
+    // canvas shrinks by the outline's width so the ring stays inside the icon.
+    const double ring = MenuBarMenu::iconOutline * pixels / MenuBarMenu::iconSide;
+    const int inner = std::max(1, static_cast<int>(std::lround(pixels - 2 * ring)));
+    const QImage mask = statusIconImage(status, inner, outline);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF origin((pixels - inner) / 2.0, (pixels - inner) / 2.0);
+    constexpr int steps = 16;
+    for (int i = 0; i < steps; ++i) {
+        const double angle = 2 * std::numbers::pi * i / steps;
+        painter.drawImage(origin + QPointF(ring * std::cos(angle), ring * std::sin(angle)), mask);
+    }
+    painter.drawImage(origin, statusIconImage(status, inner, fill));
+    return image;
+}
+
+QIcon trayIcon(MenuBarMenu::Status status)
+{
+    const QColor fill = toQColor(MenuBarMenu::iconInk.fill);
+    const QColor outline = toQColor(MenuBarMenu::iconInk.outline);
+    QIcon icon;
+    for (int pixels : {16, 18, 22, 24, 32, 36, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(statusIconImage(status, pixels, fill, outline)));
+    return icon;
 }
 
 QIcon statusIcon(MenuBarMenu::Status status, const QColor& tint)

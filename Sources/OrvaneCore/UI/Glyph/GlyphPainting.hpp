@@ -22,7 +22,11 @@ void paintGlyph(QPainter& painter, const QRectF& rect, double amplitude, const Q
 // The tray icon of a status at `pixels` square, in `tint` on transparent: the template image drawn
 // in black and then tinted, so the badge's cut-outs stay transparent.
 QImage statusIconImage(MenuBarMenu::Status status, int pixels, const QColor& tint);
-// Every size a panel may ask for.
+// The same in `fill`, ringed by `outline` so it reads on a panel of any colour.
+QImage statusIconImage(MenuBarMenu::Status status, int pixels, const QColor& fill, const QColor& outline);
+// Every size a panel may ask for, in one colour.
 QIcon statusIcon(MenuBarMenu::Status status, const QColor& tint);
+// Every size a panel may ask for, outlined in the tray's ink (MenuBarMenu::iconInk).
+QIcon trayIcon(MenuBarMenu::Status status);
 
 } // namespace orvane

@@ -75,6 +75,11 @@ void CloseButton::paintEvent(QPaintEvent*)
     if (look_.dimsWhileDown && isDown())
         mark = mark.withAlpha(mark.alpha * 0.6);
     kit::paintSymbol(painter, "xmark", QRectF(rect()).center(), look_.markSize, kit::color(mark));
+    if (hasFocus()) {
+        painter.setPen(QPen(kit::color(OrvaneBrand::accent), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 } // namespace orvane

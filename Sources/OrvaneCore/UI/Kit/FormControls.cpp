@@ -7,6 +7,7 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -110,6 +111,19 @@ SegmentedPicker::SegmentedPicker(std::vector<QString> titles, std::function<void
     setFont(kit::font(segmentFont));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    const int next = selected_ + step;
+    if (step == 0 || next < 0 || next >= static_cast<int>(titles_.size())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (choose_)
+        choose_(next);
 }
 
 void SegmentedPicker::setSelected(int index)
@@ -151,24 +165,26 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::current();
     const bool bordered = style_ == Style::bordered;
-    const Rgba stroke = bordered ? OrvaneTheme::cardStroke(scheme) : OrvaneTheme::clear;
+    const auto look = ControlLooks::segmented(bordered, scheme);
     const Rgba secondary = OrvaneTheme::secondary(scheme);
-    kit::fillContinuousRect(painter, rect(), bordered ? 8 : 7,
-                            kit::color(bordered ? OrvaneTheme::insetFill(scheme) : secondary.withAlpha(secondary.alpha * 0.22)),
-                            kit::color(stroke), OrvaneTheme::hairline);
+    kit::fillContinuousRect(painter, rect(), bordered ? 8 : 7, kit::color(look.track), kit::color(look.stroke),
+                            OrvaneTheme::hairline);
     for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
         const QRectF segment = segmentRect(i);
         const bool selected = i == selected_;
-        const Rgba raised = !bordered                         ? OrvaneTheme::cardFill(scheme)
-                            : scheme == ColorScheme::dark ? Rgba{0.2, 0.227, 0.306, 1}
-                                                          : OrvaneTheme::white;
         if (selected)
-            kit::fillContinuousRect(painter, segment, 6, kit::color(raised), kit::color(stroke), OrvaneTheme::hairline);
+            kit::fillContinuousRect(painter, segment, 6, kit::color(look.thumb), kit::color(look.stroke),
+                                    OrvaneTheme::hairline);
         else if (bordered && i > 0 && i - 1 != selected_)
             painter.fillRect(QRectF(segment.left() - 0.5, segment.top() + 6, 1, segment.height() - 12),
                              kit::color(OrvaneTheme::cardStroke(scheme)));
         painter.setPen(kit::color(selected || !bordered ? OrvaneTheme::primary(scheme) : secondary));
         painter.drawText(titleRect(i), Qt::AlignCenter | Qt::TextSingleLine, titles_[static_cast<std::size_t>(i)]);
+        if (selected && hasFocus()) {
+            painter.setPen(QPen(kit::color(OrvaneBrand::accent), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(kit::continuousRect(segment.adjusted(1, 1, -1, -1), 5));
+        }
     }
 }
 

@@ -7,10 +7,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +34,7 @@ namespace L = ControlLooks;
 namespace {
 
 constexpr const char* roleProperty = "kitRole";
+constexpr const char* menuTextProperty = "kitMenuText";
 constexpr const char* switchProperty = "kitSwitch";
 constexpr const char* fieldProperty = "kitField";
 constexpr int comboTextSlack = 6;
@@ -442,6 +445,45 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             return;
         }
         break;
+    case CE_ComboBoxLabel:
+        // The choice ends in "…" where the picker is narrower than its text, rather than being cut.
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && !combo->editable) {
+            const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+            const QColor ink = color(enabled(combo) ? L::palette(scheme()).text : L::palette(scheme()).disabledText);
+            painter->save();
+            painter->setPen(ink);
+            painter->drawText(field, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, field.width()));
+            painter->restore();
+            return;
+        }
+        break;
+    case CE_MenuItem:
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            // A separator is a hairline that shows on the menu in both schemes.
+            if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+                const QRect r = item->rect;
+                painter->fillRect(QRect(r.left() + 8, r.center().y(), r.width() - 16, 1),
+                                  color(L::composite(L::palette(scheme()).separator, L::palette(scheme()).surface)));
+                return;
+            }
+            const auto* menu = qobject_cast<const QMenu*>(widget);
+            const QAction* action = menu ? menu->actionAt(item->rect.center()) : nullptr;
+            if (action && action->property(menuTextProperty).isValid()) {
+                const bool dimmed = action->property(menuTextProperty).toBool();
+                const auto p = L::palette(scheme());
+                QStyleOptionMenuItem text(*item);
+                text.state = (text.state | State_Enabled) & ~State_Selected;
+                const QColor ink = color(dimmed ? p.secondaryText : p.text);
+                // The menu hands a disabled row its palette's disabled group: every group takes the ink.
+                for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                    text.palette.setColor(role, ink);
+                text.palette.setCurrentColorGroup(QPalette::Active);
+                QProxyStyle::drawControl(element, &text, painter, widget);
+                return;
+            }
+        }
+        break;
     case CE_MenuBarEmptyArea: painter->fillRect(option->rect, color(L::palette(scheme()).window)); return;
     case CE_MenuBarItem:
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
@@ -555,6 +597,12 @@ void markProminent(QAbstractButton* button, bool prominent)
     button->setProperty(roleProperty, prominent ? QVariant(QStringLiteral("prominent")) : QVariant());
     button->update();
 }
+void markMenuText(QAction* action, bool dimmed)
+{
+    action->setEnabled(false);
+    action->setProperty(menuTextProperty, dimmed);
+}
+
 void markDestructive(QAbstractButton* button) { button->setProperty(roleProperty, QStringLiteral("destructive")); }
 
 void makeSwitch(QCheckBox* box)

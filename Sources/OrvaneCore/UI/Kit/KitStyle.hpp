@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 
 class QAbstractButton;
+class QAction;
 class QAbstractScrollArea;
 class QCheckBox;
 class QWidget;
@@ -51,6 +52,9 @@ void installStyle();
 // action that deletes.
 void markProminent(QAbstractButton* button, bool prominent = true);
 void markDestructive(QAbstractButton* button);
+// A menu row that only informs (a status line): it takes no clicks, as a disabled action, but reads as
+// text in the primary colour, or the secondary one when dimmed, never in the faint disabled colour.
+void markMenuText(QAction* action, bool dimmed);
 // A check box drawn as an on/off switch, for rows whose label stands elsewhere.
 void makeSwitch(QCheckBox* box);
 // Text fields and editors: a rounded bordered field, or a borderless one on a fill of the caller's own.

@@ -1,5 +1,7 @@
 #include "OrvaneCore/UI/Menu/TrayMenu.hpp"
 
+#include "OrvaneCore/UI/Kit/KitStyle.hpp"
+
 #include <QAction>
 
 namespace orvane {
@@ -21,7 +23,10 @@ void TrayMenu::setItems(std::vector<MenuBarMenu::Item> items)
         QString title = QString::fromStdString(item.title);
         title.replace('&', "&&");
         QAction* action = addAction(title);
-        action->setEnabled(item.kind == MenuBarMenu::Item::Kind::button && item.enabled);
+        if (item.kind == MenuBarMenu::Item::Kind::text)
+            kit::markMenuText(action, item.dimmed);
+        else
+            action->setEnabled(item.enabled);
         if (!item.shortcut.empty()) {
             action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
             action->setShortcutVisibleInContextMenu(true);

@@ -143,7 +143,8 @@ MenuBarHintWindow::MenuBarHintWindow(const MenuBarHint::Placement& placement, co
                           static_cast<int>(std::lround(placement.frame.size.height)));
     setFixedSize(frameSize.grownBy(m));
     const int arrow = placement.arrowOffset ? static_cast<int>(MenuBarHint::arrowHeight) : 0;
-    bubble_->setGeometry(m.left(), m.top() + arrow, frameSize.width(), frameSize.height() - arrow);
+    const int above = placement.arrowBelow ? 0 : arrow;
+    bubble_->setGeometry(m.left(), m.top() + above, frameSize.width(), frameSize.height() - arrow);
     move(floating::windowTopLeft(placement.frame.origin, placement.frame.size, m));
 }
 
@@ -154,12 +155,14 @@ QPainterPath MenuBarHintWindow::arrowPath() const
     QPainterPath triangle;
     if (!placement_.arrowOffset)
         return triangle;
-    const QRect frame = frameRect();
+    const QRectF frame = QRectF(frameRect());
     const double mid = frame.left() + *placement_.arrowOffset;
-    const double top = frame.top();
-    triangle.moveTo(mid, top);
-    triangle.lineTo(mid + MenuBarHint::arrowWidth / 2, top + MenuBarHint::arrowHeight);
-    triangle.lineTo(mid - MenuBarHint::arrowWidth / 2, top + MenuBarHint::arrowHeight);
+    // The tip touches the frame's edge nearest the icon; the base overlaps the bubble by a point.
+    const double tip = placement_.arrowBelow ? frame.top() + frame.height() : frame.top();
+    const double base = placement_.arrowBelow ? tip - MenuBarHint::arrowHeight - 1 : tip + MenuBarHint::arrowHeight + 1;
+    triangle.moveTo(mid, tip);
+    triangle.lineTo(mid + MenuBarHint::arrowWidth / 2, base);
+    triangle.lineTo(mid - MenuBarHint::arrowWidth / 2, base);
     triangle.closeSubpath();
     return triangle;
 }

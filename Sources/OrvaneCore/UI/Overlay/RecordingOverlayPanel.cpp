@@ -58,6 +58,8 @@ void RecordingOverlayPanel::setContent(std::optional<O::Content> content)
     text_.reset();
     updateTimer();
     updateGeometry();
+    // Until it is placed again the content stands where a window of its own size would put it.
+    if (!isVisible()) contentOffset_ = {};
     update();
 }
 
@@ -128,9 +130,19 @@ QSize RecordingOverlayPanel::sizeHint() const
                  static_cast<int>(std::ceil(l.capsule.height() + O::shadowMargin * 2)));
 }
 
+QRectF RecordingOverlayPanel::capsuleRect() const
+{
+    const auto& l = layout();
+    return {contentOffset_.x() + O::shadowMargin, contentOffset_.y() + O::shadowMargin, l.capsule.width(),
+            l.capsule.height()};
+}
+
 void RecordingOverlayPanel::place(const QRect& visibleFrame, double primaryHeight)
 {
-    const QSize size = sizeHint();
+    const QSize fitting = sizeHint();
+    const QSize size = isVisible() ? fitting.expandedTo(this->size()) : fitting;
+    // Centred, on the bottom: where the capsule would stand in a window of its own size.
+    contentOffset_ = QPoint((size.width() - fitting.width()) / 2, size.height() - fitting.height());
     const Rect visible = ScreenGeometry::toProduct(
         {{double(visibleFrame.x()), double(visibleFrame.y())}, {double(visibleFrame.width()), double(visibleFrame.height())}},
         primaryHeight);
@@ -148,7 +160,7 @@ void RecordingOverlayPanel::updateMask()
         clearMask();
         return;
     }
-    const QRectF capsule = QRectF(rect()).adjusted(O::shadowMargin, O::shadowMargin, -O::shadowMargin, -O::shadowMargin);
+    const QRectF capsule = capsuleRect();
     QPainterPath path;
     path.addRoundedRect(capsule, O::cornerRadius, O::cornerRadius);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
@@ -157,7 +169,7 @@ void RecordingOverlayPanel::updateMask()
 void RecordingOverlayPanel::paintShadow(QPainter& painter, const QRectF& capsule)
 {
     // A soft shadow made once per size: rounded rectangles growing outwards, each fainter.
-    if (shadowCacheSize_ != size()) {
+    if (shadowCacheSize_ != size() || shadowCacheCapsule_ != capsule) {
         shadowCache_ = QPixmap(size());
         shadowCache_.fill(Qt::transparent);
         QPainter p(&shadowCache_);
@@ -179,6 +191,7 @@ void RecordingOverlayPanel::paintShadow(QPainter& painter, const QRectF& capsule
                               O::cornerRadius + grow);
         }
         shadowCacheSize_ = size();
+        shadowCacheCapsule_ = capsule;
     }
     painter.drawPixmap(0, 0, shadowCache_);
 }
@@ -189,7 +202,7 @@ void RecordingOverlayPanel::paintFrame(QPainter& painter, double time)
     const auto palette = O::palette(dark_, translucent_);
     const auto& l = layout();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule(O::shadowMargin, O::shadowMargin, l.capsule.width(), l.capsule.height());
+    const QRectF capsule = capsuleRect();
     if (translucent_) paintShadow(painter, capsule);
 
     QPainterPath shape;

@@ -66,8 +66,14 @@ private:
     bool translucent_ = true;
     TimeSource time_;
     QTimer frameTimer_;
+    // Where the capsule sits in the window, its shadow margin included: a window never shrinks while it
+    // shows (a shrinking window shows a stale, wider copy of its last frame for a moment on many desktops),
+    // so a smaller capsule stands centred on the bottom of the window it had.
+    QRectF capsuleRect() const;
+    QPoint contentOffset_;
     QPixmap shadowCache_;
     QSize shadowCacheSize_;
+    QRectF shadowCacheCapsule_;
     mutable std::optional<Layout> layout_;
     struct TextCache {
         QImage base;

@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 
 #include "OrvaneCore/Models/OrvaneBrand.hpp"
+#include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/CloseButton.hpp"
 #include "OrvaneCore/UI/Kit/Divider.hpp"
@@ -38,7 +39,8 @@ QPainterPath sheetShape(const QWidget* inside)
     return kit::continuousRect(QRectF(sheet->rect()).translated(-offset), SettingsSheet::cornerRadius);
 }
 
-// A sidebar row: the pane's symbol and title on a rounded fill when selected.
+// A sidebar row: the pane's symbol and title on a rounded fill when selected, with a mark in the accent
+// beside it. It takes the keyboard: Space or Return chooses it, the arrow keys move to the next row.
 class PaneRow : public QWidget {
 public:
     PaneRow(Pane pane, std::function<bool()> selected, std::function<void()> select)
@@ -46,6 +48,8 @@ public:
     {
         setFixedHeight(38);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QString::fromStdString(SettingsSheetPane::title(pane_)));
     }
 
 protected:
@@ -55,14 +59,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const auto scheme = Appearance::current();
         const bool on = selected_();
+        const auto look = ControlLooks::sidebarRow(on, scheme);
         const QRectF box = QRectF(rect()).adjusted(12, 1, -12, -1);
-        if (on)
-            kit::fillContinuousRect(painter, box, 8, kit::color(surface(scheme)));
-        const QColor ink = kit::color(on ? OrvaneTheme::primary(scheme) : OrvaneTheme::secondary(scheme));
+        if (on) {
+            kit::fillContinuousRect(painter, box, 8, kit::color(look.fill));
+            painter.fillPath(kit::continuousRect(QRectF(box.left() + 4, box.top() + 9, 3, box.height() - 18), 1.5),
+                             kit::color(look.mark));
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(kit::color(OrvaneBrand::accent), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(kit::continuousRect(box.adjusted(1, 1, -1, -1), 7));
+        }
         kit::paintSymbol(painter, SettingsSheetPane::symbol(pane_), QPointF(box.left() + 12 + 9, box.center().y()), 13,
-                         ink, kit::SymbolWeight::light);
-        painter.setPen(ink);
-        painter.setFont(kit::font({15}));
+                         kit::color(look.symbol), kit::SymbolWeight::light);
+        painter.setPen(kit::color(look.text));
+        painter.setFont(kit::font({15, on ? FontWeight::medium : FontWeight::regular}));
         painter.drawText(QRectF(box.left() + 40, box.top(), box.width() - 40, box.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(SettingsSheetPane::title(pane_)));
     }
@@ -71,6 +83,19 @@ protected:
         if (rect().contains(event->position().toPoint()))
             select_();
     }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: select_(); return;
+        case Qt::Key_Down: focusNextPrevChild(true); return;
+        case Qt::Key_Up: focusNextPrevChild(false); return;
+        default: QWidget::keyPressEvent(event);
+        }
+    }
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
 private:
     Pane pane_;
@@ -94,7 +119,8 @@ protected:
 SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), view_(std::move(settings), std::move(history)), onClose_(std::move(onClose))
 {
-    setFixedSize(width, height);
+    setMinimumSize(minimumWidth, minimumHeight);
+    setMaximumSize(width, height);
     setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -106,9 +132,7 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     sidebarLayout_->setContentsMargins(0, 0, 0, 0);
     sidebarLayout_->setSpacing(0);
     for (const char* heading : {"SETTINGS", "ABOUT"}) {
-        auto* label = new KitText(heading, {10, FontWeight::medium}, [](ColorScheme s) {
-            return OrvaneTheme::secondary(s).withAlpha(OrvaneTheme::secondary(s).alpha * 0.7);
-        });
+        auto* label = new KitText(heading, {10, FontWeight::medium}, OrvaneTheme::tertiary);
         sidebarLayout_->addWidget(padded(label, 22, std::string_view(heading) == "SETTINGS" ? 24 : 22, 22, 8));
         for (auto pane : SettingsSheetPane::all()) {
             if (SettingsSheetPane::heading(pane) != heading)
@@ -120,7 +144,7 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     }
     sidebarLayout_->addStretch(1);
     auto* version = new KitText(QString::fromStdString(OrvaneBrand::versionText()), OrvaneTheme::caption,
-                                OrvaneTheme::secondary);
+                                OrvaneTheme::tertiary);
     sidebarLayout_->addWidget(padded(version, 22, 0, 22, 18));
     row->addWidget(sidebar_);
 
@@ -138,8 +162,8 @@ SettingsSheet::SettingsSheet(SettingsStore settings, HistoryStore history, std::
     headerLayout->addWidget(title_);
     headerLayout->addStretch(1);
     auto* close = new CloseButton({26, 12, OrvaneTheme::secondary, sidebar});
-    // A click closes the sheet, as Escape on the sheet does; the button takes no focus of its own.
-    close->setFocusPolicy(Qt::NoFocus);
+    // A click closes the sheet, as Escape on the sheet does; Tab reaches it after the panes.
+    close->setFocusPolicy(Qt::TabFocus);
     QObject::connect(close, &QAbstractButton::clicked, this, [this] {
         if (onClose_)
             onClose_();

@@ -19,11 +19,14 @@ namespace orvane {
 
 class KitText;
 
-// The sheet: a sidebar of five panes, the pane's title with a close button, and its content.
+// The sheet: a sidebar of five panes, the pane's title with a close button, and its content. It is 860 × 580
+// where the window has room and shrinks with a smaller window down to its minimum; the pane scrolls.
 class SettingsSheet : public QWidget {
 public:
     static constexpr int width = 860;
     static constexpr int height = 580;
+    static constexpr int minimumWidth = 560;
+    static constexpr int minimumHeight = 360;
     static constexpr double cornerRadius = 18;
     static constexpr double shadowRadius = 40;
     static constexpr double shadowOffsetDown = 16;

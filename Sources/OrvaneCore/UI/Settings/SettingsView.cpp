@@ -354,9 +354,7 @@ void permissions(QVBoxLayout* layout, const SettingsStore& store)
                              "instead of a hotkey."));
         layout->addWidget(note);
     }
-    auto* refresh = new Section("");
-    refresh->addRow(button("Refresh", [store] { store.send(SF::RefreshPermissions{}); }));
-    layout->addWidget(refresh);
+    // No "Refresh": the sheet reads the permissions again while it shows (RootSheets).
 }
 
 } // namespace
