@@ -34,8 +34,7 @@ std::string chord(std::initializer_list<std::string_view> names)
 
 std::string paste(bool terminal)
 {
-    return terminal ? chord({modifier(Modifier::control), modifier(Modifier::shift), "V"})
-                    : chord({modifier(Modifier::control), "V"});
+    return terminal ? chord({modifier(Modifier::shift), "Insert"}) : chord({modifier(Modifier::control), "V"});
 }
 
 } // namespace orvane::keyNames

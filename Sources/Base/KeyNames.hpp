@@ -18,7 +18,8 @@ std::string_view modifier(Modifier modifier);
 std::string sidedModifier(Modifier modifier, bool right);
 // The names joined as the desktop writes a shortcut; empty names are left out.
 std::string chord(std::initializer_list<std::string_view> names);
-// The shortcut that pastes: Ctrl+V, or Ctrl+Shift+V in a terminal.
+// The shortcut that pastes: Ctrl+V, or Shift+Insert in a terminal, which every common terminal pastes the
+// primary selection with by default (the app leaves text it could not type in both selections).
 std::string paste(bool terminal = false);
 
 } // namespace orvane::keyNames

@@ -37,7 +37,9 @@ InsertionOutcome InsertionEngine::insert(const std::string& text, const std::opt
     auto route = InsertionPlanner::firstRoute(bundleID, memory_, trusted, secureInput);
     bool ready = bringToFront(target);
 
+    // Left for the user to paste: as the primary selection too, which terminals paste on Shift+Insert.
     auto unsent = [&] {
+        pasteboard.setTextAndSelection(text);
         return secureInput ? InsertionOutcome::blockedBySecureInput() : InsertionOutcome::copiedOnly();
     };
     for (;;) {

@@ -370,9 +370,9 @@ TEST_F(DictationFeatureTest, eachOutcomeShowsItsNoticeAndCue)
     const Case cases[] = {
         {"accessibility", InsertionOutcome::inserted(InsertionRoute::axInsert), std::nullopt, {}},
         {"typed", InsertionOutcome::inserted(InsertionRoute::typeKeystrokes),
-         "Typed it — if nothing appeared, press Ctrl+V (Ctrl+Shift+V in terminals).", {}},
+         "Typed it — if nothing appeared, press Ctrl+V (Shift+Insert in terminals).", {}},
         {"copied only", InsertionOutcome::copiedOnly(),
-         "Couldn't type here — your words are on the clipboard, press Ctrl+V (Ctrl+Shift+V in terminals).", {"needsAttention"}},
+         "Couldn't type here — your words are on the clipboard, press Ctrl+V (Shift+Insert in terminals).", {"needsAttention"}},
         {"secure input", InsertionOutcome::blockedBySecureInput(), "advice for KeePassXC", {"needsAttention"}},
     };
     for (const auto& c : cases) {

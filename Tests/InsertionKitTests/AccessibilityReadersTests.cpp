@@ -226,7 +226,7 @@ TEST(SecureInputProbe, Explanations)
         EXPECT_EQ(SecureInputProbe::explanation(std::string(terminal)),
                   std::string("Something in ") + terminal +
                       " is asking for a password, so your desktop is blocking typing until it finishes. "
-                      "Press Ctrl+Shift+V to paste.");
+                      "Press Shift+Insert to paste.");
     EXPECT_EQ(SecureInputProbe::explanation(std::string("Vault")),
               "Vault has a password field in focus, so your desktop is blocking typing into it. "
               "Press Ctrl+V to paste — or move the focus out of the field if it is there by mistake.");

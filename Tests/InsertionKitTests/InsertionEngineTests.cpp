@@ -193,6 +193,8 @@ TEST_F(EngineTest, NoRouteLeavesTheTextOnTheClipboard)
         Desk t;
         c.arrange(t);
         EXPECT_EQ(t.insert(t.editor), InsertionOutcome::copiedOnly());
+        // Left for the user to paste, also with Shift+Insert in a terminal.
+        EXPECT_EQ(t.pasteboard->selection(), std::optional<std::string>("world"));
     }
 }
 
