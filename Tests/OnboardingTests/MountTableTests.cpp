@@ -24,7 +24,12 @@ protected:
               "32 22 8:33 / /media/ana/BACKUP rw,nosuid,nodev shared:11 master:2 - ext4 /dev/sdc1 rw\n"
               "33 22 0:40 / /srv rw,relatime shared:12 - btrfs /dev/sdb2 rw\n"
               "34 30 0:41 / /mnt/data/cache rw - tmpfs tmpfs rw\n"
-              "35 30 0:42 / /mnt/data/cache rw - ext4 /dev/sda1 rw\n");
+              "35 30 0:42 / /mnt/data/cache rw - ext4 /dev/sda1 rw\n"
+              // Only space, tab, line break and backslash are escaped: other white space stands as it is.
+              "36 22 8:17 / /media/ana/V\vSTICK rw,nosuid shared:13 - vfat /dev/sdb1 rw\n"
+              "37 22 8:17 / /media/ana/CR\rLF\f rw - vfat /dev/sdb1 rw\n"
+              "38 22 8:1 / /mnt/tab\\011new\\012line\\134 rw - ext4 /dev/sda1 rw\n"
+              "39 22 0:43 / /mnt/remote rw shared:14 - fuse.my\\040fs ana@host:/x\\040y rw\n");
         // An internal NVMe disk, a SATA disk, a USB stick that says it is removable, and a USB disk that
         // says it is fixed.
         disk("pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1", "0", {{"nvme0n1p2", "259:2"}});
@@ -77,6 +82,11 @@ TEST_F(SystemMountTableTest, FindsTheMountThatHoldsAPathAndWhetherItsDriveIsRemo
         {"/media/ana/BACKUP/orvane-dazav", Mount{"/media/ana/BACKUP", "ext4", true}}, // fixed, but on USB
         {"/srv/orvane-dazav", Mount{"/srv", "btrfs", true}},                      // no number: found by its source
         {"/mnt/data/cache/orvane-dazav", Mount{"/mnt/data/cache", "ext4", false}}, // the later mount hides the first
+        {"/media/ana/V\vSTICK/orvane-dazav", Mount{"/media/ana/V\vSTICK", "vfat", true}},
+        {"/media/ana/CR\rLF\f/orvane-dazav", Mount{"/media/ana/CR\rLF\f", "vfat", true}},
+        {"/media/ana/V/orvane-dazav", Mount{"/", "ext4", false}}, // the start of a name is no mount point
+        {"/mnt/tab\tnew\nline\\/orvane-dazav", Mount{"/mnt/tab\tnew\nline\\", "ext4", false}},
+        {"/mnt/remote/orvane-dazav", Mount{"/mnt/remote", "fuse.my fs", false}},
     };
     auto mounts = table();
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 #include "SettingsFakes.hpp"
 
+#include "OrvaneCore/Presentation/SettingsPresentation.hpp"
+
 #include "Store/WorkerPool.hpp"
 
 #include <algorithm>
@@ -54,9 +56,10 @@ TEST(ProDownload, progressRunsOverTheWholeDownloadAndTheEndSwitchesProOn)
         s.proVoiceCompletedBytes = total;
         s.proModel = {ProModelInstallState::Preparing{}};
     });
-    store.receive(SettingsFeature::ProModelPrepared{"c1"}, [](State& s) {
+    store.receive(SettingsFeature::ProModelPrepared{"c1"}, [&](State& s) {
         s.proModel = {Installed{"c1"}};
         s.proVoiceInstallation = {ProVoiceInstallation::Complete{}};
+        s.proVoiceInstalledVersions = fakes.installedVersions;
         s.settings.voice.proVoiceModel = true;
     });
     store.receive(changed(store.state().settings));
@@ -103,9 +106,10 @@ TEST(ProDownload, withNothingLeftToFetchItIsInstalledAtOnce)
     fakes.installedVersions = {{ProComponent::speech, ProVoice::currentVersion(ProComponent::speech)},
                                {ProComponent::cleanup, ProVoice::currentVersion(ProComponent::cleanup)}};
     TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
-    store.send(SettingsFeature::DownloadProModelTapped{}, [](State& s) {
+    store.send(SettingsFeature::DownloadProModelTapped{}, [&](State& s) {
         s.proModel = {Installed{OrvaneProModelHost::speechCatalog().version}};
         s.proVoiceInstallation = {ProVoiceInstallation::Complete{}};
+        s.proVoiceInstalledVersions = fakes.installedVersions;
         s.settings.voice.proVoiceModel = true;
     });
     store.receive(changed(store.state().settings));
@@ -304,6 +308,48 @@ TEST(ProModelRefresh, withNothingPublishedNothingIsOfferedUnlessItIsAlreadyInsta
     installed.send(SettingsFeature::RefreshProModel{});
     EXPECT_EQ(installed.state().proVoicePlan.components, std::vector{ProComponent::cleanup});
     EXPECT_TRUE(installed.state().proModel.isInstalled());
+}
+
+
+// The runner loads whatever version is installed: an older model put in by hand is planned and shown
+// as installed, at its version and as older, with an update offered only when one is published.
+TEST(ProModelRefresh, anOlderModelPutInByHandIsShownAsInstalledAndOlder)
+{
+    struct Case {
+        bool published;
+        const char* label;
+        const char* accessibilityLabel;
+        bool offersUpdate;
+    };
+    const Case cases[] = {
+        {false, "An older version is installed (v4-mlx-4bit); no newer one is published for this build.",
+         "Older version installed", false},
+        {true, "A newer version is available (", "Update available", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.published ? "published" : "nothing published");
+        SettingsFakes fakes;
+        fakes.published = c.published;
+        fakes.installedVersions = {{ProComponent::cleanup, "v4-mlx-4bit"}};
+        State initial;
+        initial.settings.voice.proVoiceModel = true;
+        TestStore<Feature> store(initial, [&](DependencyValues& d) { fakes.install(d); });
+        store.exhaustivity(Exhaustivity::off);
+        store.send(SettingsFeature::RefreshProModel{});
+        const auto& state = store.state();
+        EXPECT_EQ(state.proVoicePlan.components, std::vector{ProComponent::cleanup});
+        EXPECT_EQ(state.proVoiceInstallation,
+                  (ProVoiceInstallation{ProVoiceInstallation::NeedsUpdate{{}, {ProComponent::cleanup}}}));
+        EXPECT_TRUE(state.proModel.isInstalled());
+
+        const auto page = ProPagePresentation::make(state, [](DictationLanguage) { return std::optional<std::int64_t>(); });
+        EXPECT_TRUE(page.engine.pro);
+        EXPECT_EQ(page.controls, ProPagePresentation::Controls::installed);
+        ASSERT_TRUE(page.update);
+        EXPECT_TRUE(page.update->label.starts_with(c.label)) << page.update->label;
+        EXPECT_EQ(page.update->accessibilityLabel, c.accessibilityLabel);
+        EXPECT_EQ(page.update->offersUpdate, c.offersUpdate);
+    }
 }
 
 } // namespace

@@ -202,12 +202,17 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
         ProModelInstallState state;
         ProVoicePlan plan;
         std::optional<bool> downloadEnabled; // nothing: the page has no download button
+        ProVoiceInstallation installation{};
+        std::map<ProComponent, std::string> versions{};
     };
     const ProVoicePlan cleanup{{ProComponent::cleanup}, {ProComponent::speech}, std::nullopt};
     const Case cases[] = {
         {"downloading", {ProModelInstallState::Downloading{{412'000'000, 1'100'000'000, 8'400'000.0}}}, cleanup,
          std::nullopt},
         {"installed", {ProModelInstallState::Installed{"1"}}, cleanup, std::nullopt},
+        // An older model put in by hand, with nothing newer published: shown, with no update offered.
+        {"installed-older", {ProModelInstallState::Installed{"1"}}, cleanup, std::nullopt,
+         {ProVoiceInstallation::NeedsUpdate{{}, {ProComponent::cleanup}}}, {{ProComponent::cleanup, "v4-mlx-4bit"}}},
         {"not-installed", {}, cleanup, true},
         // Nothing this computer can take: the reason shows under a disabled button.
         {"nothing-planned", {}, {{}, {ProComponent::speech, ProComponent::cleanup}, "This computer has 6 GB of memory; the Pro cleanup model needs more room."},
@@ -223,6 +228,8 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
             auto state = realisticSettings();
             state.proModel = c.state;
             state.proVoicePlan = c.plan;
+            state.proVoiceInstallation = c.installation;
+            state.proVoiceInstalledVersions = c.versions;
             state.settings.voice.proVoiceModel = true;
             Store<SettingsFeature> store(state, queue);
             SettingsView view(store, *history);
@@ -235,8 +242,10 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
             const QImage image = shoot(&frame, scheme, {640, frame.sizeHint().height() + 40});
             testing::saveArtefact(image, QString("settings-pro-%1-%2.png").arg(c.name, schemeName(scheme)));
             std::vector<QPushButton*> downloads;
-            for (auto* button : frame.findChildren<QPushButton*>())
+            for (auto* button : frame.findChildren<QPushButton*>()) {
                 if (button->text() == "Download Pro model") downloads.push_back(button);
+                EXPECT_NE(button->text(), "Update") << c.name; // nothing here could update
+            }
             ASSERT_EQ(downloads.size(), c.downloadEnabled ? 1u : 0u) << c.name;
             if (c.downloadEnabled) {
                 EXPECT_EQ(downloads[0]->isEnabled(), *c.downloadEnabled) << c.name;

@@ -88,12 +88,17 @@ void sendArtifactScan(const ProModelFilesClient& files, const Send<SettingsFeatu
 
 std::string proInstalledVersion() { return OrvaneProModelHost::speechCatalog().version; }
 
+void readProVoiceInstallation(State& state, std::map<ProComponent, std::string> versions)
+{
+    state.proVoiceInstallation = ProVoiceInstallationReader::read(state.proVoicePlan.components, versions);
+    state.proVoiceInstalledVersions = std::move(versions);
+}
+
 // The record as the Pro models need it once a run has put every component in place.
 E finishProRun(State& state, std::string version)
 {
     state.proModel.value = ProModelInstallState::Installed{std::move(version)};
-    state.proVoiceInstallation = ProVoiceInstallationReader::read(
-        state.proVoicePlan.components, dependency<ProModelClient>().installedComponentVersions());
+    readProVoiceInstallation(state, dependency<ProModelClient>().installedComponentVersions());
     if (state.settings.voice.proVoiceModel)
         return E::none();
     state.settings.voice.proVoiceModel = true;
@@ -150,15 +155,17 @@ void refreshProModel(State& state)
         ProModelFacts::residentBytes, ProModelRequirements::minimumMemoryBytes,
         ProModelRequirements::comfortableMemoryBytes, "computer");
     const auto client = dependency<ProModelClient>();
-    // A component already installed needs no download, published or not.
-    auto available = ProVoice::publishedComponents();
-    for (auto component : client.installedComponents())
+    // A component already installed needs no download, published or not. Any installed version
+    // counts, as the runners load whatever version is installed: an older one is shown as such.
+    state.proVoicePublished = ProVoice::publishedComponents();
+    auto available = state.proVoicePublished;
+    auto versions = client.installedComponentVersions();
+    for (const auto& [component, version] : versions)
         if (std::find(available.begin(), available.end(), component) == available.end())
             available.push_back(component);
     state.proVoicePlan = ProVoicePlanner::plan(facts.isAppleSilicon, facts.physicalMemoryBytes, facts.freeDiskBytes,
                                                ProVoice::runnableComponents(), available);
-    state.proVoiceInstallation =
-        ProVoiceInstallationReader::read(state.proVoicePlan.components, client.installedComponentVersions());
+    readProVoiceInstallation(state, std::move(versions));
     // With the setting on as well, dictated text leaves the computer.
     state.remoteCleanupConfigured = dependency<CloudCleanupClient>().isConfigured();
     if (state.isProModelBusy())

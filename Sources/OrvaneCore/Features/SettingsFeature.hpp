@@ -62,6 +62,10 @@ struct SettingsFeature {
         ProModelCompatibility proModelCompatibility{ProModelCompatibility::Supported{}};
         ProVoicePlan proVoicePlan{{ProComponent::speech, ProComponent::cleanup}, {}, std::nullopt};
         ProVoiceInstallation proVoiceInstallation;
+        // Read with the installation: the version each installed component was found at, and which
+        // components a download could bring up to date.
+        std::map<ProComponent, std::string> proVoiceInstalledVersions;
+        std::vector<ProComponent> proVoicePublished;
         std::int64_t proVoiceCompletedBytes = 0;
         std::int64_t proVoiceTotalBytes = 0;
         std::vector<ProComponent> proVoicePending;

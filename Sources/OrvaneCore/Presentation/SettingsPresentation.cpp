@@ -179,11 +179,29 @@ ProPagePresentation ProPagePresentation::make(const SettingsFeature::State& stat
                        if (auto* update = std::get_if<ProVoiceInstallation::NeedsUpdate>(&state.proVoiceInstallation.value)) {
                            auto parts = update->missing;
                            parts.insert(parts.end(), update->outdated.begin(), update->outdated.end());
-                           const auto size = ByteCountText::file(ProVoice::downloadBytes(parts));
-                           page.update = UpdateRow{
-                               (update->outdated.empty() ? "An extra part is available (" : "A newer version is available (")
-                                   + size + ")",
-                               update->missing.empty() ? "Update available" : "Completion available"};
+                           // An older model put in by hand is used as it is; with nothing newer to
+                           // download, the row says so and offers no update that could only fail.
+                           std::string olderVersions;
+                           for (auto part : update->outdated) {
+                               if (std::find(state.proVoicePublished.begin(), state.proVoicePublished.end(), part)
+                                   != state.proVoicePublished.end())
+                                   continue;
+                               const auto version = state.proVoiceInstalledVersions.find(part);
+                               if (version == state.proVoiceInstalledVersions.end())
+                                   continue;
+                               olderVersions += (olderVersions.empty() ? "" : ", ") + version->second;
+                           }
+                           if (!olderVersions.empty()) {
+                               page.update = UpdateRow{"An older version is installed (" + olderVersions
+                                                           + "); no newer one is published for this build.",
+                                                       "Older version installed", false};
+                           } else {
+                               const auto size = ByteCountText::file(ProVoice::downloadBytes(parts));
+                               page.update = UpdateRow{(update->outdated.empty() ? "An extra part is available ("
+                                                                                 : "A newer version is available (")
+                                                           + size + ")",
+                                                       update->missing.empty() ? "Update available" : "Completion available"};
+                           }
                        }
                    },
                    [&](const ProModelInstallState::Failed& failed) {

@@ -58,6 +58,8 @@ struct ProPagePresentation {
     struct UpdateRow {
         std::string label;
         std::string accessibilityLabel;
+        // False when nothing newer can be downloaded: the row only says what is installed.
+        bool offersUpdate = true;
         bool operator==(const UpdateRow&) const = default;
     };
     struct LanguageRow {

@@ -1,7 +1,7 @@
 #include "Platform/Files/SystemMountTable.hpp"
 
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace orvane {
@@ -30,6 +30,18 @@ std::string unescaped(std::string_view field)
         }
     }
     return out;
+}
+
+std::vector<std::string_view> spaceSeparated(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const auto end = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
 }
 
 std::string firstLine(const std::filesystem::path& file)
@@ -67,19 +79,21 @@ std::optional<Mount> SystemMountTable::mountOf(std::string_view path)
         std::string source;
     };
     std::vector<Entry> entries;
-    // "36 35 8:17 / /media/stick rw,nosuid shared:1 - vfat /dev/sdb1 rw": five fields, optional
-    // tags up to "-", then the type and the source.
+    // "36 35 8:17 / /media/stick rw,nosuid shared:1 - vfat /dev/sdb1 rw": six fields, optional
+    // tags up to "-", then the type and the source. Fields are split on single spaces only: the
+    // kernel escapes nothing else, so a vertical tab or carriage return belongs to a path.
     for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, majorMinor, root, mountPoint, options, word;
-        if (!(fields >> id >> parent >> majorMinor >> root >> mountPoint >> options))
+        const auto fields = spaceSeparated(line);
+        if (fields.size() < 6)
             continue;
-        while (fields >> word && word != "-") {
-        }
-        std::string type, source;
-        if (word != "-" || !(fields >> type >> source))
+        std::size_t separator = 6;
+        while (separator < fields.size() && fields[separator] != "-")
+            ++separator;
+        if (separator + 2 >= fields.size())
             continue;
-        entries.push_back({{unescaped(mountPoint), type, false}, majorMinor, unescaped(source)});
+        entries.push_back({{unescaped(fields[4]), unescaped(fields[separator + 1]), false},
+                           std::string(fields[2]),
+                           unescaped(fields[separator + 2])});
     }
     std::vector<Mount> mounts;
     for (const auto& entry : entries)

@@ -31,10 +31,19 @@ int main(int argc, char** argv)
         }
         std::string line;
         while (std::getline(dictionary, line)) {
-            auto word = line.substr(0, line.find(' '));
+            const auto space = line.find(' ');
+            if (space == 0 || space == std::string::npos || line.find_first_not_of(' ', space) == std::string::npos)
+                continue;
+            auto word = line.substr(0, space);
             if (auto paren = word.find('('); paren != std::string::npos) word.erase(paren);
             known.insert(word);
         }
+    }
+    // A wrong path or an emptied file would have every word read from its spelling, against no
+    // dictionary the recogniser loads: the build stops here rather than install that model.
+    if (known.empty()) {
+        std::fprintf(stderr, "orvane-domain-model: %s holds no pronunciations\n", argv[1]);
+        return 1;
     }
 
     std::map<std::string, double> counts;

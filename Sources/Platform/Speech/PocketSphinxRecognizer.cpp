@@ -12,13 +12,15 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <variant>
 
-
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <pocketsphinx.h>
 
+#include "Base/FileDescriptor.hpp"
 #include "Base/SpscRing.hpp"
 #include "Platform/Speech/LanguageModelFile.hpp"
 #include "Platform/Speech/LetterToSound.hpp"
@@ -63,6 +65,9 @@ std::vector<std::string> words(const std::string& text)
     if (!current.empty()) out.push_back(std::move(current));
     return out;
 }
+
+// A name for an open file that opens that same file again, whatever its path names by then.
+std::string descriptorPath(const FileDescriptor& file) { return "/proc/self/fd/" + std::to_string(file.get()); }
 
 std::string join(const std::vector<std::string>& pieces)
 {
@@ -186,7 +191,10 @@ struct PocketSphinxEngine::Decoder {
         return true;
     }
 
-    // A missing or unreadable domain model leaves recognition as it was without it.
+    // A missing or unreadable domain model leaves recognition as it was without it. Both files are
+    // opened only as regular files and without blocking: a FIFO in their place would otherwise hold
+    // this utterance, and every later one, in open for good. The library and the stream then read
+    // the opened file itself through its descriptor, so nothing can swap it in between.
     void loadDomain()
     {
         if (!options.domainModel) return;
@@ -194,11 +202,14 @@ struct PocketSphinxEngine::Decoder {
         const auto folder = !options.domainModelFolder.empty() ? options.domainModelFolder
                             : domainModelFolderFor(std::filesystem::read_symlink("/proc/self/exe", error));
         if (folder.empty()) return;
-        const std::string lm = domainLanguageModelFile(folder).string();
-        if (!std::filesystem::exists(lm, error)) return;
-        domain = ngram_model_read(config, lm.c_str(), NGRAM_AUTO, ps_get_logmath(ps));
+        auto model = openRegularFile(domainLanguageModelFile(folder), O_RDONLY);
+        auto entries = openRegularFile(domainDictionaryFile(folder), O_RDONLY);
+        auto* modelFile = std::get_if<FileDescriptor>(&model);
+        auto* entriesFile = std::get_if<FileDescriptor>(&entries);
+        if (!modelFile || !entriesFile) return;
+        domain = ngram_model_read(config, descriptorPath(*modelFile).c_str(), NGRAM_AUTO, ps_get_logmath(ps));
         if (!domain) return;
-        std::ifstream dictionary(domainDictionaryFile(folder));
+        std::ifstream dictionary(descriptorPath(*entriesFile));
         std::string line;
         while (std::getline(dictionary, line)) {
             const auto space = line.find(' ');

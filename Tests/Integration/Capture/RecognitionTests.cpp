@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
+#include "../../BaseTests/PlantedFifo.hpp"
+#include "../../BaseTests/TemporaryFolder.hpp"
 #include "Base/Text.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
 #include "Recognise.hpp"
@@ -201,6 +204,48 @@ TEST(Recognition, ACapitalisedCommonWordDoesNotCapitaliseTheDictation)
     const Transcript later = recognise(*recognizer, testing::toFloat(*invented), {"Kubernetes", "deploy", "cluster"});
     ASSERT_TRUE(later.final);
     EXPECT_NE(later.final->text.find("Kubernetes"), std::string::npos) << later.final->text;
+}
+
+
+// A FIFO in place of either of the domain model's files would hold the first dictation in open for
+// good, and every later one behind it: it counts as no domain model.
+TEST(Recognition, ADomainModelFileThatIsNoRegularFileCountsAsMissing)
+{
+    const auto built = domainModelFolderFor(std::filesystem::read_symlink("/proc/self/exe"));
+    ASSERT_FALSE(built.empty()) << "the build makes the domain model";
+    auto speech = testing::synthesizeSpeech("rerun the linter on the utils folder");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    const auto samples = testing::toFloat(*speech);
+    PocketSphinxOptions without;
+    without.domainModel = false;
+    PocketSphinxEngine plainEngine(without);
+    const Transcript plain = recognise(*plainEngine.recognizer("en-US"), samples, {});
+    ASSERT_TRUE(plain.final);
+
+    using FileOf = std::filesystem::path (*)(const std::filesystem::path&);
+    const std::pair<const char*, FileOf> cases[] = {
+        {"the model", domainLanguageModelFile},
+        {"the pronunciations", domainDictionaryFile},
+    };
+    for (const auto& [name, fileOf] : cases) {
+        TemporaryFolder folder("orvane-domain-model");
+        std::filesystem::copy_file(domainLanguageModelFile(built), domainLanguageModelFile(folder.path()));
+        std::filesystem::copy_file(domainDictionaryFile(built), domainDictionaryFile(folder.path()));
+        std::filesystem::remove(fileOf(folder.path()));
+        testing::PlantedFifo fifo(fileOf(folder.path()));
+        ASSERT_TRUE(fifo.planted()) << name;
+        PocketSphinxOptions options;
+        options.domainModelFolder = folder.path();
+        PocketSphinxEngine engine(options);
+        auto recognizer = engine.recognizer("en-US");
+        ASSERT_TRUE(recognizer);
+        Transcript transcript;
+        EXPECT_TRUE(fifo.returnsOnItsOwn([&] { transcript = recognise(*recognizer, samples, {}); },
+                                         std::chrono::seconds(30)))
+            << name << " as a FIFO";
+        ASSERT_TRUE(transcript.final) << name;
+        EXPECT_EQ(transcript.final->text, plain.final->text) << name << " as a FIFO";
+    }
 }
 
 } // namespace

@@ -617,8 +617,11 @@ QWidget* SettingsView::intelligenceTab() const
             pro->addRow(caption("Off falls back to the built-in engine. The models stay on disk, so turning it back on "
                                 "is instant."));
             if (page.update) {
-                auto* update = labelled(symbolText("arrow.down.circle", qs(page.update->label), OrvaneTheme::secondary),
-                                        button("Update", [store] { store.send(SF::DownloadProModelTapped{}); }));
+                auto* text = symbolText(page.update->offersUpdate ? "arrow.down.circle" : "info.circle",
+                                        qs(page.update->label), OrvaneTheme::secondary);
+                auto* update = !page.update->offersUpdate
+                    ? text
+                    : labelled(text, button("Update", [store] { store.send(SF::DownloadProModelTapped{}); }));
                 update->setAccessibleName(qs(page.update->accessibilityLabel));
                 pro->addRow(update);
             }
