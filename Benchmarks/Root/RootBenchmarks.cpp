@@ -1,5 +1,7 @@
 // One finished dictation through the root: the history entry, usage, learned terms and insertion
-// memory, with every save run, against a full history (50 entries) and 2,000 learned terms.
+// memory, with every save run, against a full history (50 entries) and 2,000 learned terms; and
+// the root's step for an action that changes no record, against a settings record with a
+// dictionary of 2,000 words.
 
 #include "OrvaneCore/Features/RootFeature.hpp"
 
@@ -75,6 +77,21 @@ void BM_DictatedIntoRecords(benchmark::State& bench)
     }
 }
 BENCHMARK(BM_DictatedIntoRecords)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ActionLeavingTheRecordsAlone(benchmark::State& bench)
+{
+    auto values = DependencyValues::makeRoot(DependencyContext::test);
+    DependencyScope scope(values);
+    AppFeature::State state = fullState();
+    for (int i = 0; i < 2000; ++i)
+        state.settings.settings.voice.customDictionary.push_back("deployNode" + std::to_string(i));
+    const AppFeature::Action action = AppFeature::FirstUseConsumed{};
+    for (auto _ : bench) {
+        auto effect = AppFeature::reduce(state, action);
+        benchmark::DoNotOptimize(effect);
+    }
+}
+BENCHMARK(BM_ActionLeavingTheRecordsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace orvane

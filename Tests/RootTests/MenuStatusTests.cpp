@@ -51,7 +51,6 @@ TEST(MenuStatus, aFreshAppIsDegradedWithNothingShown)
     EXPECT_EQ(state.crashNotice.send, SendState::idle);
     EXPECT_EQ(state.feedback.form, FeedbackSubmission{});
     EXPECT_EQ(state.settings.settings, OrvaneSettings::defaults());
-    EXPECT_EQ(state.applied, AppFeature::State::Applied::of(OrvaneSettings::defaults()));
 }
 
 } // namespace

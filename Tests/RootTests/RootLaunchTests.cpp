@@ -89,7 +89,6 @@ TEST_F(LaunchTest, storedRecordsArriveWithTheDictionaryMergedIntoTransforms)
 
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = settings;
-        s.applied = State::Applied::of(settings);
         s.history = HistoryFeature::State::loaded({record});
         s.insertionMemory = *fakes.memory.stored;
         s.learnedTerms = *fakes.learned.stored;
@@ -127,7 +126,6 @@ TEST_F(LaunchTest, aSentinelIsClearedAndACleanupCrashSwitchesCleanupOffInTheStor
         s.send(Feature::Task{}, [&](State& st) {
             st.settings.settings = onboarded();
             st.settings.settings.skipSmartCleanup = c.skips;
-            st.applied = State::Applied::of(st.settings.settings);
             st.crashNotice.lastCrash = sentinel;
             st.permissions = allGranted();
         });
@@ -149,7 +147,6 @@ TEST_F(LaunchTest, cleanupStaysOffAtTheNextLaunchWithoutASentinel)
     start();
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = settings;
-        s.applied = State::Applied::of(settings);
         s.permissions = allGranted();
     });
     store->receive(Feature::LaunchProbe{allGranted()});
@@ -176,7 +173,6 @@ TEST_F(LaunchTest, aCrashReportIsOfferedOnlyWhenNotSeenBefore)
         TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
         s.send(Feature::Task{}, [&](State& st) {
             st.settings.settings = settings;
-            st.applied = State::Applied::of(settings);
             if (c.shown)
                 st.crashNotice.report = report;
             st.permissions = allGranted();
@@ -194,7 +190,6 @@ TEST_F(LaunchTest, theSetupShowsForAMissingPermissionAndAFailedTapBringsItUpAfte
     const PermissionsSnapshot noSpeech{{Status::granted, Status::denied}, true};
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = onboarded();
-        s.applied = State::Applied::of(onboarded());
         s.permissions = noSpeech;
         s.onboarding = setup(noSpeech, onboarded());
     });
@@ -211,7 +206,6 @@ TEST_F(LaunchTest, aFailedTapAfterAQuietLaunchPresentsTheSetup)
     start();
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = onboarded();
-        s.applied = State::Applied::of(onboarded());
         s.permissions = allGranted();
     });
     store->skipInFlightEffects();
@@ -248,7 +242,6 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
     start();
     store->send(Feature::Task{}, [&](State& s) {
         s.settings.settings = onboarded();
-        s.applied = State::Applied::of(onboarded());
         s.permissions = allGranted();
     });
     store->receive(Feature::LaunchProbe{allGranted()});

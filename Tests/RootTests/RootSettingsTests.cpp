@@ -9,9 +9,9 @@
 namespace orvane::testing {
 namespace {
 
-Feature::Action changed(const OrvaneSettings& settings)
+Feature::Action bound(const OrvaneSettings& settings)
 {
-    return Feature::Settings{SettingsFeature::Delegate{SettingsFeature::SettingsChanged{settings}}};
+    return Feature::Settings{SettingsFeature::setSettings(settings)};
 }
 
 Feature::Action setupDelegate(OnboardingFeature::DelegateAction action)
@@ -19,62 +19,100 @@ Feature::Action setupDelegate(OnboardingFeature::DelegateAction action)
     return Feature::Onboarding{OnboardingFeature::Delegate{std::move(action)}};
 }
 
+// The calls that give a service its part of the record, sorted.
+std::vector<std::string> serviceCalls(const CallLog& log)
+{
+    std::vector<std::string> calls;
+    for (const auto& call : log.all())
+        for (const char* prefix : {"hotkey.", "prepareAssets(", "proCleanup.prewarm", "loginItem("})
+            if (call.starts_with(prefix))
+                calls.push_back(call);
+    std::sort(calls.begin(), calls.end());
+    return calls;
+}
+
 class SettingsTest : public RootTest {};
 
-TEST_F(SettingsTest, aSettingsChangeDoesOnlyWhatItsDifferenceAsks)
+// Every action that can change the settings record: the record is saved once, by the root's step,
+// and each service is given again exactly what differs.
+TEST_F(SettingsTest, everyChangeOfTheRecordSavesItOnceAndRestartsOnlyWhatDiffers)
 {
+    const auto edited = [](std::function<void(OrvaneSettings&)> edit) {
+        OrvaneSettings s = OrvaneSettings::defaults();
+        edit(s);
+        return s;
+    };
+    HotkeyBinding toggle = HotkeyBinding::rightOptionHold;
+    toggle.activation = HotkeyActivation::toggle;
     struct Case {
         const char* name;
-        std::function<void(OrvaneSettings&)> edit;
+        std::function<void(State&)> initial;
+        Feature::Action action;
         std::vector<std::string> calls;
+        std::size_t saves = 1;
     };
+    const auto none = [](State&) {};
+    const auto withSetup = [](State& s) { s.onboarding = OnboardingFeature::State{}; };
     const Case cases[] = {
-        {"trailing space", [](OrvaneSettings& s) { s.appendTrailingSpace = true; }, {}},
-        {"double-tap lock", [](OrvaneSettings& s) { s.doubleTapLock = true; }, {"hotkey.start(lock)"}},
-        {"binding", [](OrvaneSettings& s) { s.hotkeyBinding.activation = HotkeyActivation::toggle; },
-         {"hotkey.start(nolock)"}},
-        {"en-US to ko-KR", [](OrvaneSettings& s) { s.sttLocaleIdentifier = "ko-KR"; },
+        {"sheet: trailing space", none, bound(edited([](auto& s) { s.appendTrailingSpace = true; })), {}},
+        {"sheet: double-tap lock", none, bound(edited([](auto& s) { s.doubleTapLock = true; })), {"hotkey.start(lock)"}},
+        {"sheet: binding", none, bound(edited([&](auto& s) { s.hotkeyBinding = toggle; })), {"hotkey.start(nolock)"}},
+        {"sheet: en-US to ko-KR", none, bound(edited([](auto& s) { s.sttLocaleIdentifier = "ko-KR"; })),
          {"prepareAssets(ko-KR)", "proCleanup.prewarm"}},
-        {"en-US to none", [](OrvaneSettings& s) { s.sttLocaleIdentifier = std::nullopt; },
+        {"sheet: en-US to none", none, bound(edited([](auto& s) { s.sttLocaleIdentifier = std::nullopt; })),
          {"prepareAssets(none)", "proCleanup.prewarm"}},
-        {"launch at login", [](OrvaneSettings& s) { s.launchAtLogin = true; }, {"loginItem(on)"}},
+        {"sheet: launch at login", none, bound(edited([](auto& s) { s.launchAtLogin = true; })), {"loginItem(on)"}},
+        {"sheet: the same record", none, bound(OrvaneSettings::defaults()), {}, 0},
+        {"sheet: a word added",
+         [](State& s) { s.settings.newDictionaryTerm = "kubectl"; },
+         Feature::Settings{SettingsFeature::AddDictionaryTermTapped{}}, {}},
+        {"login item refused: set back, not written again",
+         [](State& s) { s.settings.settings.launchAtLogin = true; }, Feature::LoginItemFinished{true, false}, {}},
+        {"crash report seen", none,
+         Feature::CrashNotice{CrashNoticeFeature::Delegate{CrashNoticeFeature::ReportSeen{"Orvane-1.ips"}}}, {}},
+        {"setup: microphone", withSetup, setupDelegate(OnboardingFeature::MicDeviceChanged{"usb-mic"}), {}},
+        {"setup: key", withSetup, setupDelegate(OnboardingFeature::ShortcutChanged{toggle}), {"hotkey.start(nolock)"}},
+        {"setup: end starts the key once", withSetup, setupDelegate(OnboardingFeature::Finished{std::nullopt}),
+         {"hotkey.start(nolock)"}},
+        {"hint shown", none, Feature::WindowClosed{}, {}},
+        {"button moved", none, Feature::DictateButtonMoved{-40, 120.5}, {}},
+        {"agent config", none, Feature::AgentConfigChanged{AgentConfig(1, {"pnpm"}, {})}, {}},
+        {"style", none, Feature::Style{StyleFeature::SetStyle{"org.gnome.TextEditor", StyleRules::Style::prose}}, {}},
+        {"style: the one in force", none, Feature::Style{StyleFeature::SetStyle{"", StyleRules::Style::code}}, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RootFakes f;
-        OrvaneSettings updated;
-        c.edit(updated);
         State initial = AppFeature::initialState();
-        initial.settings.settings = updated; // the settings feature stored it before telling the root
+        c.initial(initial);
         TestStore<Feature> s(initial, [&](DependencyValues& d) { f.install(d); });
         s.exhaustivity(Exhaustivity::off);
-        s.send(changed(updated), [&](State& st) { st.applied = State::Applied::of(updated); });
+        s.send(c.action);
         s.finish();
-        auto calls = f.log.all();
-        std::sort(calls.begin(), calls.end());
-        auto expected = c.calls;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(calls, expected);
-        EXPECT_EQ(f.settings.lastSave(), updated);
+        EXPECT_EQ(serviceCalls(f.log), c.calls);
+        EXPECT_EQ(f.settings.saveCount(), c.saves);
+        if (c.saves > 0) {
+            EXPECT_EQ(f.settings.lastSave(), s.state().settings.settings);
+            EXPECT_NE(s.state().settings.settings, initial.settings.settings);
+        }
     }
 }
 
 TEST_F(SettingsTest, aLoginItemThatCannotBeSetIsReportedAndTheSettingShowsWhatIsTrue)
 {
     fakes.loginItemWorks = false;
-    OrvaneSettings updated;
-    updated.launchAtLogin = true;
-    State initial = AppFeature::initialState();
-    initial.settings.settings = updated;
-    start(initial);
-    store->send(changed(updated), [&](State& s) { s.applied = State::Applied::of(updated); });
+    OrvaneSettings on = OrvaneSettings::defaults();
+    on.launchAtLogin = true;
+    start();
+    store->send(bound(on), [&](State& s) { s.settings.settings = on; });
     store->receive(Feature::LoginItemFinished{true, false}, [](State& s) {
         s.settings.settings.launchAtLogin = false;
-        s.applied.launchAtLogin = false;
         s.notice = "Couldn’t set Orvane Dazav to start at login.";
     });
     store->finish();
     EXPECT_FALSE(fakes.settings.lastSave()->launchAtLogin);
+    EXPECT_EQ(fakes.log.countOf("loginItem(on)"), 1u);
+    EXPECT_EQ(fakes.log.countOf("loginItem(off)"), 0u) << "the entry was never set";
     store->send(Feature::NoticeDismissed{}, [](State& s) { s.notice.reset(); });
 }
 
@@ -102,19 +140,17 @@ TEST_F(SettingsTest, aLoginItemTurnedOnAndOffQuicklyEndsAsTheSettingSays)
             writes.push_back(enabled);
             return true;
         }};
-        State initial = AppFeature::initialState();
-        initial.settings.settings = on;
-        TestStore<Feature> s(initial, [&](DependencyValues& d) {
+        TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) {
             fakes.install(d);
             d.set<LoginItemClient>(held);
         });
         s.exhaustivity(Exhaustivity::off);
-        s.send(changed(on));
+        s.send(bound(on));
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return firstEntered; });
         }
-        s.send(Feature::Settings{SettingsFeature::setSettings(off)});   // tells the root at once
+        s.send(bound(off));
         {
             std::lock_guard lock(mutex);
             released = true;
@@ -135,9 +171,7 @@ TEST_F(SettingsTest, skippingCleanupFollowsTheSettingsSoTheUserCanTurnItBackOn)
     initial.settings.settings.skipSmartCleanup = true;
     start(initial);
     const OrvaneSettings on = OrvaneSettings::defaults();
-    store->send(Feature::Settings{SettingsFeature::setSettings(on)},
-                [](State& s) { s.settings.settings.skipSmartCleanup = false; });
-    store->receive(changed(on));
+    store->send(bound(on), [](State& s) { s.settings.settings.skipSmartCleanup = false; });
     store->finish();
     EXPECT_FALSE(fakes.settings.lastSave()->skipSmartCleanup);
 }
@@ -214,13 +248,13 @@ TEST_F(SettingsTest, theSetupsDelegatesReachTheSettingsRecord)
     });
     HotkeyBinding toggle = HotkeyBinding::rightOptionHold;
     toggle.activation = HotkeyActivation::toggle;
-    store->send(setupDelegate(OnboardingFeature::ShortcutChanged{toggle}), [&](State& s) {
-        s.settings.settings.hotkeyBinding = toggle;
-        s.applied.hotkey = s.settings.settings.hotkeyConfiguration();
-    });
+    store->send(setupDelegate(OnboardingFeature::ShortcutChanged{toggle}),
+                [&](State& s) { s.settings.settings.hotkeyBinding = toggle; });
     store->finish();
-    EXPECT_EQ(fakes.log.all(), (std::vector<std::string>{"hotkey.stop", "hotkey.start(nolock)"}));
+    // Starting the engine replaces the tap it had.
+    EXPECT_EQ(fakes.log.all(), (std::vector<std::string>{"hotkey.start(nolock)"}));
     EXPECT_EQ(fakes.settings.lastSave()->hotkeyBinding, toggle);
+    EXPECT_EQ(fakes.settings.lastSave()->micDeviceUID, "usb-mic");
 }
 
 TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)

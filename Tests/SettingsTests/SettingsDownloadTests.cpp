@@ -62,7 +62,6 @@ TEST(ProDownload, progressRunsOverTheWholeDownloadAndTheEndSwitchesProOn)
         s.proVoiceInstalledVersions = fakes.installedVersions;
         s.settings.voice.proVoiceModel = true;
     });
-    store.receive(changed(store.state().settings));
     // Busy states ignore a second tap; a finished run starts nothing new either when all is in.
     EXPECT_EQ(fakes.log(), (std::vector<std::string>{"install(speech)", "install(cleanup)", "prewarm"}));
 }
@@ -112,7 +111,6 @@ TEST(ProDownload, withNothingLeftToFetchItIsInstalledAtOnce)
         s.proVoiceInstalledVersions = fakes.installedVersions;
         s.settings.voice.proVoiceModel = true;
     });
-    store.receive(changed(store.state().settings));
     store.finish();
     EXPECT_TRUE(fakes.log().empty());
 }

@@ -27,11 +27,6 @@ using State = SettingsFeature::State;
 using Action = SettingsFeature::Action;
 using Event = ProModelInstallEvent;
 
-inline Action changed(const OrvaneSettings& settings)
-{
-    return SettingsFeature::Delegate{SettingsFeature::SettingsChanged{settings}};
-}
-
 // An install stream the test feeds; left open, the reading effect waits on it.
 struct Stream {
     std::shared_ptr<Channel<Event>> channel = std::make_shared<Channel<Event>>(Channel<Event>::make());

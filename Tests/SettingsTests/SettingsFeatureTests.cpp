@@ -5,21 +5,15 @@
 namespace orvane::testing {
 namespace {
 
-TEST(SettingsFeature, bindingsReportTheRecordExceptTheWordField)
+TEST(SettingsFeature, bindingsWriteTheRecordAndReportNothing)
 {
+    // The root's step sees what a binding changed; the child tells it nothing.
     SettingsFakes fakes;
     TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
     store.send(SettingsFeature::setNewDictionaryTerm("kube"), [](State& s) { s.newDictionaryTerm = "kube"; });
-
-    // An unchanged value is still reported: what changed is the root's to decide.
-    OrvaneSettings same = store.state().settings;
-    store.send(SettingsFeature::setSettings(same));
-    store.receive(changed(same));
-
-    OrvaneSettings toggled = same;
-    toggled.playSoundCues = !same.playSoundCues;
+    OrvaneSettings toggled = store.state().settings;
+    toggled.playSoundCues = !toggled.playSoundCues;
     store.send(SettingsFeature::setSettings(toggled), [&](State& s) { s.settings = toggled; });
-    store.receive(changed(toggled));
 }
 
 TEST(SettingsFeature, addingAWordTrimsItAndAddsOnlyNewWords)
@@ -29,16 +23,15 @@ TEST(SettingsFeature, addingAWordTrimsItAndAddsOnlyNewWords)
         std::vector<std::string> before;
         std::string typed;
         std::vector<std::string> after;
-        bool reported;
     };
     const Case cases[] = {
-        {"trimmed and added", {}, "  kubectl\n", {"kubectl"}, true},
-        {"already there", {"kubectl"}, "kubectl", {"kubectl"}, false},
-        {"other capitals are another word", {"kubectl"}, "Kubectl", {"kubectl", "Kubectl"}, true},
-        {"only blanks", {"kubectl"}, "   ", {"kubectl"}, false},
+        {"trimmed and added", {}, "  kubectl\n", {"kubectl"}},
+        {"already there", {"kubectl"}, "kubectl", {"kubectl"}},
+        {"other capitals are another word", {"kubectl"}, "Kubectl", {"kubectl", "Kubectl"}},
+        {"only blanks", {"kubectl"}, "   ", {"kubectl"}},
         // The same word in another Unicode spelling: precomposed é against e and a combining accent.
-        {"composed and decomposed are one word", {"caf\u00e9"}, "cafe\u0301", {"caf\u00e9"}, false},
-        {"decomposed and composed are one word", {"cafe\u0301"}, "caf\u00e9", {"cafe\u0301"}, false},
+        {"composed and decomposed are one word", {"caf\u00e9"}, "cafe\u0301", {"caf\u00e9"}},
+        {"decomposed and composed are one word", {"cafe\u0301"}, "caf\u00e9", {"cafe\u0301"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,12 +44,10 @@ TEST(SettingsFeature, addingAWordTrimsItAndAddsOnlyNewWords)
             s.newDictionaryTerm.clear();
             s.settings.voice.customDictionary = c.after;
         });
-        if (c.reported)
-            store.receive(changed(store.state().settings));
     }
 }
 
-TEST(SettingsFeature, removingAWordRemovesEveryCopyAndAlwaysReports)
+TEST(SettingsFeature, removingAWordRemovesEveryCopy)
 {
     SettingsFakes fakes;
     State initial;
@@ -64,9 +55,7 @@ TEST(SettingsFeature, removingAWordRemovesEveryCopyAndAlwaysReports)
     TestStore<Feature> store(initial, [&](DependencyValues& d) { fakes.install(d); });
     store.send(SettingsFeature::RemoveDictionaryTerm{"pnpm"},
                [](State& s) { s.settings.voice.customDictionary = {"vite"}; });
-    store.receive(changed(store.state().settings));
     store.send(SettingsFeature::RemoveDictionaryTerm{"absent"});
-    store.receive(changed(store.state().settings));
 }
 
 TEST(SettingsFeature, permissionReadsFollowTheirRequests)

@@ -104,32 +104,18 @@ E proWarmUp(std::function<bool()> isAvailable, std::function<void()> prewarm, st
 
 E task(State& state)
 {
-    auto settings = dependency<SettingsPersistence>().load().value_or(OrvaneSettings::defaults());
-    state.history = HistoryFeature::State::loaded(dependency<HistoryPersistence>().load().value_or(std::vector<DictationRecord>{}));
-    state.insertionMemory = dependency<InsertionMemoryPersistence>().load().value_or(InsertionMemory{});
-    state.learnedTerms = dependency<LearnedTermsStore>().load().value_or(LearnedTerms{});
-    state.usageStats = dependency<UsageStatsStore>().load().value_or(UsageStats{});
-    state.textRules = dependency<TextRulesStore>().load()
-                          .value_or(TextRules{})
-                          .addingDictionaryWords(settings.voice.customDictionary);
-    state.scratchpad.scratchpad = dependency<ScratchpadStore>().load().value_or(orvane::Scratchpad{});
-
     std::vector<E> effects;
+    auto& settings = state.settings.settings;
     const auto& sentinels = dependency<CrashSentinelStore>();
     auto& crash = state.crashNotice;
     crash.lastCrash = sentinels.load();
     if (crash.lastCrash) {
         // The crashed stage stays off until the user turns it back on, so the crash cannot
         // come back at every second launch.
-        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash) && !settings.skipSmartCleanup) {
+        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash))
             settings.skipSmartCleanup = true;
-            effects.push_back(root::saveSettings(settings));
-        }
         sentinels.clear();
     }
-
-    state.settings.settings = settings;
-    state.applied = State::Applied::of(settings);
     AppFeature::refreshLearnedTerms(state);
 
     auto report = sentinels.latestReport();
@@ -144,7 +130,7 @@ E task(State& state)
     const auto locale = settings.recognitionLocale();
     const auto proSpeech = dependency<ProSpeechClient>();
     const auto proCleanup = dependency<ProCleanupClient>();
-    effects.insert(effects.begin(),
+    effects.insert(effects.end(),
                    {
                        E::run([memory = state.insertionMemory](Send<Action>) { dependency<InsertionClient>().seed(memory); }),
                        E::run([locale](Send<Action>) { dependency<CaptureClient>().prepareAssets(locale); }),
@@ -245,8 +231,8 @@ E reduceOwn(State& state, const Action& action)
             [&](const AppFeature::History&) { return E::none(); },
             [&](const AppFeature::Feedback&) { return E::none(); },
             [&](const AppFeature::Rules&) { return E::none(); },
-            // The overrides live in the settings record, so a relaunch keeps them.
-            [&](const AppFeature::Style&) { return root::saveSettings(state.settings.settings); },
+            // The overrides live in the settings record, which the step saves.
+            [&](const AppFeature::Style&) { return E::none(); },
             [&](const AppFeature::CrashNotice& notice) { return root::crashNoticeDelegate(state, notice.action); },
             [&](const AppFeature::Scratchpad& scratchpad) { return root::scratchpadEnvelope(state, scratchpad.action); },
             [&](const AppFeature::Settings& settings) { return root::settingsDelegate(state, settings.action); },
@@ -283,27 +269,19 @@ E reduceOwn(State& state, const Action& action)
 
 namespace root {
 
-E saveSettingsThenTextRules(const OrvaneSettings& settings, const TextRules& rules)
+void loadRecords(State& state)
 {
-    const auto settingsStore = dependency<SettingsPersistence>();
-    const auto rulesStore = dependency<TextRulesStore>();
-    return E::run([settingsStore, rulesStore, settings, rules, first = settingsStore.sequence->next(),
-                   second = rulesStore.sequence->next()](Send<Action>) {
-        settingsStore.saveInOrder(first, settings);
-        rulesStore.saveInOrder(second, rules);
-    });
+    state.settings.settings = dependency<SettingsPersistence>().load().value_or(OrvaneSettings::defaults());
+    state.history = HistoryFeature::State::loaded(dependency<HistoryPersistence>().load().value_or(std::vector<DictationRecord>{}));
+    state.insertionMemory = dependency<InsertionMemoryPersistence>().load().value_or(InsertionMemory{});
+    state.learnedTerms = dependency<LearnedTermsStore>().load().value_or(LearnedTerms{});
+    state.usageStats = dependency<UsageStatsStore>().load().value_or(UsageStats{});
+    state.textRules = dependency<TextRulesStore>().load()
+                          .value_or(TextRules{})
+                          .addingDictionaryWords(state.settings.settings.voice.customDictionary);
+    state.scratchpad.scratchpad = dependency<ScratchpadStore>().load().value_or(orvane::Scratchpad{});
 }
 
-E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then)
-{
-    const auto store = dependency<SettingsPersistence>();
-    return E::run([store, settings, then = std::move(then), ticket = store.sequence->next()](Send<Action>) {
-        store.saveInOrder(ticket, settings);
-        then();
-    });
-}
-
-E saveSettings(const OrvaneSettings& settings) { return saveRecordEffect<Action, SettingsPersistence>(settings); }
 E saveScratchpad(const Scratchpad& scratchpad) { return saveRecordEffect<Action, ScratchpadStore>(scratchpad); }
 E saveUsage(const UsageStats& stats) { return saveRecordEffect<Action, UsageStatsStore>(stats); }
 E saveLearnedTerms(const LearnedTerms& terms) { return saveRecordEffect<Action, LearnedTermsStore>(terms); }
@@ -331,11 +309,6 @@ State AppFeature::initialState()
     return state;
 }
 
-State::Applied State::Applied::of(const OrvaneSettings& settings)
-{
-    return {settings.hotkeyConfiguration(), settings.sttLocaleIdentifier, settings.launchAtLogin};
-}
-
 AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& phase,
                                                 const PermissionsSnapshot& permissions)
 {
@@ -346,6 +319,10 @@ AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& p
 
 Effect<Action> AppFeature::reduce(State& state, const Action& action)
 {
+    // A record read from its file is what the launch starts from, not a change to save.
+    if (std::holds_alternative<Task>(action))
+        root::loadRecords(state);
+    const OrvaneSettings before = state.settings.settings;
     auto children = E::merge({
         reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,
                                       DictationFeature::Records{state.settings.settings, state.textRules}),
@@ -360,7 +337,7 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
     });
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
                                         [&] { return reduceOwn(state, action); });
-    return std::move(children).merge(std::move(own));
+    return std::move(children).merge(std::move(own)).merge(root::settingsSettled(before, state, action));
 }
 
 void AppFeature::refreshLearnedTerms(State& state)

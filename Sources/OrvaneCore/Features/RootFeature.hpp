@@ -41,17 +41,6 @@ struct AppFeature {
     enum class MenuStatus { idle, listening, degraded };
 
     struct State {
-        // What the services were last given from the settings record, so a change of the record
-        // restarts or re-prepares only what differs from it.
-        struct Applied {
-            HotkeyMachine::Configuration hotkey;
-            std::optional<std::string> sttLocaleIdentifier;
-            bool launchAtLogin = false;
-
-            static Applied of(const OrvaneSettings& settings);
-            bool operator==(const Applied&) const = default;
-        };
-
         DictationFeature::State dictation;
         // Holds the one settings record (settings.settings), which the dictation is lent.
         SettingsFeature::State settings;
@@ -71,7 +60,6 @@ struct AppFeature {
         CrashNoticeFeature::State crashNotice;
         // A line for the user when a setting could not be applied or a mail could not be made.
         std::optional<std::string> notice;
-        Applied applied = Applied::of(OrvaneSettings::defaults());
 
         // Listening while a dictation is under way; otherwise idle when every permission is in
         // place, else degraded.
@@ -162,7 +150,7 @@ struct AppFeature {
         TextRulesFeature::Action action;
         bool operator==(const Rules&) const = default;
     };
-    // The styles are part of the settings record: the root saves the record after each choice.
+    // The styles are part of the settings record, which the root's step saves when a choice changes it.
     struct Style {
         StyleFeature::Action action;
         bool operator==(const Style&) const = default;
@@ -207,7 +195,9 @@ struct AppFeature {
                                 Style, CrashNotice, HotkeyIntentReceived, PermissionsReceived, AppActivated,
                                 LearnedFromSetup, LaunchProbe, LoginItemFinished, NoticeDismissed>;
 
-    // The whole composition: every child on its slice of the state, then the root's own cases with the setup.
+    // The whole composition: every child on its slice of the state, then the root's own cases with the
+    // setup, then the one step that saves the settings record if the action changed it and restarts
+    // the services whose part of it differs.
     static Effect<Action> reduce(State& state, const Action& action);
 
     // The dictation session's top terms and the settings' count and sample, from the record.

@@ -26,8 +26,10 @@ E agentConfigChanged(State& state, const AgentConfig& config)
         return E::none();
     settings.voice.customDictionary = std::move(applied->dictionary);
     settings.agentConfigImport = std::move(applied->imported);
-    state.textRules = std::move(applied->rules);
-    return saveSettingsThenTextRules(settings, state.textRules);
+    // The rules child keeps and saves the list; the root's step saves the settings record.
+    return TextRulesFeature::reduce(state.textRules, TextRulesFeature::Imported{std::move(applied->rules)},
+                                    TextRulesFeature::Records{settings.voice.customDictionary})
+        .map<Action>([](TextRulesFeature::Action a) { return Action(AppFeature::Rules{std::move(a)}); });
 }
 
 } // namespace orvane::root

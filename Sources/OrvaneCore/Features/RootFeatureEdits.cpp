@@ -1,5 +1,6 @@
-// The root's cases for the settings record: the settings and setup delegates, what the children
-// tell the root (the crash notice, the scratchpad's focus), the window and its hint.
+// The root's cases for the settings record: its one step (the save and what the services are given),
+// the settings and setup delegates, what the children tell the root (the crash notice, the
+// scratchpad's focus), the window and its hint.
 
 #include "OrvaneCore/Features/RootFeatureParts.hpp"
 
@@ -9,6 +10,7 @@
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
+#include "OrvaneCore/Clients/SaveRecordEffect.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
 #include "OrvaneCore/Models/MenuBarHintCount.hpp"
 #include "Store/Clock.hpp"
@@ -22,14 +24,7 @@ namespace orvane::root {
 
 namespace {
 
-template <class Edit>
-E editSettings(State& state, Edit edit)
-{
-    edit(state.settings.settings);
-    return saveSettings(state.settings.settings);
-}
-
-// ---- settings and setup delegates ----------------------------------------------------------
+// ---- the settings record's one step -------------------------------------------------------
 
 std::mutex& loginItemWrites()
 {
@@ -37,33 +32,40 @@ std::mutex& loginItemWrites()
     return writes;
 }
 
-E settingsChanged(State& state, const OrvaneSettings& updated)
+E writeLoginItem(bool requested)
 {
-    const State::Applied previous = std::exchange(state.applied, State::Applied::of(updated));
+    // One write at a time, and a request replaced before its turn writes nothing: the entry ends
+    // as the newest request asks, however the pool orders the two.
+    return E::run([requested](Send<Action> send, const CancellationToken& token) {
+               std::lock_guard guard(loginItemWrites());
+               if (token.isCancelled()) return;
+               send(AppFeature::LoginItemFinished{requested, dependency<LoginItemClient>().setEnabled(requested)});
+           })
+        .cancellable(AppFeature::CancelID::loginItem, true);
+}
 
-    std::vector<E> effects{saveSettings(updated)};
-    if (previous.hotkey != state.applied.hotkey)
-        effects.push_back(startHotkey(updated));
-    if (previous.sttLocaleIdentifier != state.applied.sttLocaleIdentifier) {
-        effects.push_back(E::run([locale = updated.recognitionLocale()](Send<Action>) {
+} // namespace
+
+E settingsSettled(const OrvaneSettings& before, const State& state, const Action& action)
+{
+    const auto& after = state.settings.settings;
+    if (after == before)
+        return E::none();
+    std::vector<E> effects{saveRecordEffect<Action, SettingsPersistence>(after)};
+    if (before.hotkeyConfiguration() != after.hotkeyConfiguration())
+        effects.push_back(startHotkey(after));
+    if (before.sttLocaleIdentifier != after.sttLocaleIdentifier) {
+        effects.push_back(E::run([locale = after.recognitionLocale()](Send<Action>) {
             dependency<CaptureClient>().prepareAssets(locale);
         }));
         effects.push_back(E::run([](Send<Action>) { dependency<ProCleanupClient>().prewarm(); }));
     }
-    if (previous.launchAtLogin != state.applied.launchAtLogin) {
-        // One write at a time, and a request replaced before its turn writes nothing: the entry ends
-        // as the newest request asks, however the pool orders the two.
-        effects.push_back(E::run([requested = updated.launchAtLogin](Send<Action> send, const CancellationToken& token) {
-                              std::lock_guard guard(loginItemWrites());
-                              if (token.isCancelled()) return;
-                              send(AppFeature::LoginItemFinished{requested,
-                                                                 dependency<LoginItemClient>().setEnabled(requested)});
-                          }).cancellable(AppFeature::CancelID::loginItem, true));
-    }
+    // A login item that refused a value is set back in the record to what the entry still holds:
+    // nothing to write again.
+    if (before.launchAtLogin != after.launchAtLogin && !std::holds_alternative<AppFeature::LoginItemFinished>(action))
+        effects.push_back(writeLoginItem(after.launchAtLogin));
     return E::merge(std::move(effects));
 }
-
-} // namespace
 
 E loginItemFinished(State& state, const AppFeature::LoginItemFinished& finished)
 {
@@ -72,8 +74,8 @@ E loginItemFinished(State& state, const AppFeature::LoginItemFinished& finished)
         return E::none();
     state.notice = finished.requested ? "Couldn’t set Orvane Dazav to start at login."
                                       : "Couldn’t stop Orvane Dazav from starting at login.";
-    state.applied.launchAtLogin = !finished.requested;
-    return editSettings(state, [&](OrvaneSettings& s) { s.launchAtLogin = !finished.requested; });
+    state.settings.settings.launchAtLogin = !finished.requested;
+    return E::none();
 }
 
 E settingsDelegate(State& state, const SettingsFeature::Action& action)
@@ -83,7 +85,6 @@ E settingsDelegate(State& state, const SettingsFeature::Action& action)
         return E::none();
     return std::visit(
         overloaded{
-            [&](const SettingsFeature::SettingsChanged& changed) { return settingsChanged(state, changed.settings); },
             [&](const SettingsFeature::LearnFromSetupRequested&) {
                 return E::run([](Send<Action> send) {
                     send(AppFeature::LearnedFromSetup{dependency<EnvironmentScannerClient>().scan()});
@@ -108,7 +109,8 @@ E crashNoticeDelegate(State& state, const CrashNoticeFeature::Action& action)
         return E::none();
     return std::visit(overloaded{
                           [&](const CrashNoticeFeature::ReportSeen& seen) {
-                              return editSettings(state, [&](OrvaneSettings& s) { s.lastSeenCrashReport = seen.name; });
+                              state.settings.settings.lastSeenCrashReport = seen.name;
+                              return E::none();
                           },
                           [&](const CrashNoticeFeature::ShowNotice& notice) {
                               state.notice = notice.text;
@@ -135,24 +137,20 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
     return std::visit(
         overloaded{
             [&](const OnboardingFeature::MicDeviceChanged& changed) {
-                return editSettings(state, [&](OrvaneSettings& s) { s.micDeviceUID = changed.uid; });
+                state.settings.settings.micDeviceUID = changed.uid;
+                return E::none();
             },
             [&](const OnboardingFeature::ShortcutChanged& changed) {
                 state.settings.settings.hotkeyBinding = changed.binding;
-                state.applied.hotkey = state.settings.settings.hotkeyConfiguration();
-                return saveSettingsThen(state.settings.settings,
-                                        [configuration = state.settings.settings.hotkeyConfiguration()] {
-                                            const auto& hotkey = dependency<HotkeyClient>();
-                                            hotkey.stop();
-                                            hotkey.start(configuration);
-                                        });
+                return E::none();
             },
             [&](const OnboardingFeature::Finished& finished) {
                 state.onboarding.reset();
                 state.settings.settings.hasOnboarded = true;
                 state.pendingFirstUse = finished.firstUse;
                 state.permissions = probePermissions();
-                return E::merge({saveSettings(state.settings.settings), startHotkey(state.settings.settings)});
+                // The permissions the setup asked for may only now let the key be heard.
+                return startHotkey(state.settings.settings);
             },
         },
         delegate->action);
@@ -180,7 +178,8 @@ E windowClosed(State& state)
     if (!MenuBarHint::shouldShow(state.settings.settings.menuBarHintsShown))
         return E::none();
     state.showingMenuBarHint = true;
-    return editSettings(state, [](OrvaneSettings& s) { ++s.menuBarHintsShown; });
+    ++state.settings.settings.menuBarHintsShown;
+    return E::none();
 }
 
 E dictateButtonMoved(State& state, const AppFeature::DictateButtonMoved& moved)
@@ -188,9 +187,8 @@ E dictateButtonMoved(State& state, const AppFeature::DictateButtonMoved& moved)
     // A position that is not two finite numbers has no place on a screen: keep the stored one.
     if (!std::isfinite(moved.x) || !std::isfinite(moved.y))
         return E::none();
-    return editSettings(state, [&](OrvaneSettings& s) {
-        s.dictateButtonPlacement.origin = DictateButtonPlacement::Point{moved.x, moved.y};
-    });
+    state.settings.settings.dictateButtonPlacement.origin = DictateButtonPlacement::Point{moved.x, moved.y};
+    return E::none();
 }
 
 } // namespace orvane::root

@@ -11,15 +11,17 @@ using State = AppFeature::State;
 using E = Effect<Action>;
 
 // Saves of one record keep the newest snapshot on disk.
-E saveSettings(const OrvaneSettings& settings);
 E saveScratchpad(const Scratchpad& scratchpad);
 E saveUsage(const UsageStats& stats);
 E saveLearnedTerms(const LearnedTerms& terms);
 E saveInsertionMemory(const InsertionMemory& memory);
-// One task: the settings, then the text rules.
-E saveSettingsThenTextRules(const OrvaneSettings& settings, const TextRules& rules);
-// One task: the settings, then the work, for work that must follow the save.
-E saveSettingsThen(const OrvaneSettings& settings, std::function<void()> then);
+
+// The records as their files hold them, read at launch before the launch decides anything.
+void loadRecords(State& state);
+// The root's one step for the settings record, after every part of the action has run: a record
+// that differs from `before` is saved once, and each service whose part of it differs is given the
+// new value (the hotkey's configuration, the recognition locale, the login item).
+E settingsSettled(const OrvaneSettings& before, const State& state, const Action& action);
 
 E startHotkey(const OrvaneSettings& settings);
 PermissionsSnapshot probePermissions();

@@ -37,8 +37,6 @@ E report(SettingsFeature::DelegateAction action)
     return E::send(SettingsFeature::Delegate{std::move(action)});
 }
 
-E reportSettings(const State& state) { return report(SettingsFeature::SettingsChanged{state.settings}); }
-
 // The ordering a file browser uses: by the user's language, case-insensitive, digits as numbers.
 class StandardOrder {
 public:
@@ -99,10 +97,8 @@ E finishProRun(State& state, std::string version)
 {
     state.proModel.value = ProModelInstallState::Installed{std::move(version)};
     readProVoiceInstallation(state, dependency<ProModelClient>().installedComponentVersions());
-    if (state.settings.voice.proVoiceModel)
-        return E::none();
     state.settings.voice.proVoiceModel = true;
-    return reportSettings(state);
+    return E::none();
 }
 
 E installLanguage(State& state, DictationLanguage language)
@@ -276,7 +272,7 @@ E addDictionaryTerm(State& state)
     if (term.empty() || std::any_of(dictionary.begin(), dictionary.end(), same))
         return E::none();
     dictionary.push_back(term);
-    return reportSettings(state);
+    return E::none();
 }
 
 } // namespace
@@ -365,11 +361,7 @@ Effect<SettingsFeature::Action> SettingsFeature::reduce(State& state, const Acti
 {
     return std::visit(
         overloaded{
-            [&](const Binding& binding) {
-                if (binding.name() == "newDictionaryTerm")
-                    return E::none();
-                return reportSettings(state);
-            },
+            [&](const Binding&) { return E::none(); },
             [&](const RefreshPermissions&) { return readPermissions(); },
             [&](const LoadCaptureLocales&) {
                 if (!state.captureLocales.empty())
@@ -408,7 +400,7 @@ Effect<SettingsFeature::Action> SettingsFeature::reduce(State& state, const Acti
             [&](const AddDictionaryTermTapped&) { return addDictionaryTerm(state); },
             [&](const RemoveDictionaryTerm& remove) {
                 std::erase(state.settings.voice.customDictionary, remove.term);
-                return reportSettings(state);
+                return E::none();
             },
             [&](const RequestAccessibilityTapped&) {
                 return readPermissions([hotkey = dependency<HotkeyClient>()] { hotkey.requestTrust(); });
@@ -476,8 +468,8 @@ std::ostream& operator<<(std::ostream& out, const SettingsFeature::Action& actio
                        out << "(" << languageCode(install.language) << ")";
                    },
                    [&](const SettingsFeature::Delegate& delegate) {
-                       const char* names[] = {"settingsChanged", "learnFromSetupRequested",
-                                              "clearLearnedTermsRequested", "replayOnboardingRequested"};
+                       const char* names[] = {"learnFromSetupRequested", "clearLearnedTermsRequested",
+                                              "replayOnboardingRequested"};
                        out << "(" << names[delegate.action.index()] << ")";
                    },
                    [](const auto&) {},

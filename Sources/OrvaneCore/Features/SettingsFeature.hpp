@@ -1,8 +1,9 @@
 #pragma once
 
-// Backs every settings surface: a working copy of the settings record with what the screens show
-// besides it (permissions, locales, microphones, language packs, Pro Dazav downloads, learned
-// terms). It writes no file: every change of the record goes to the root as settingsChanged.
+// Backs every settings surface: the one settings record, which the root keeps here, with what the
+// screens show besides it (permissions, locales, microphones, language packs, Pro Dazav downloads,
+// learned terms). It writes no file: the root's step saves the record after any action that changed
+// it and gives the services what differs.
 
 #include "OrvaneCore/Clients/CleanupArtifactStore.hpp"
 #include "OrvaneCore/Clients/ProModelFilesClient.hpp"
@@ -175,11 +176,6 @@ struct SettingsFeature {
         bool operator==(const PermissionsRead&) const = default;
     };
 
-    // Sent after the feature has stored the new record in its own state.
-    struct SettingsChanged {
-        OrvaneSettings settings;
-        bool operator==(const SettingsChanged&) const = default;
-    };
     struct LearnFromSetupRequested {
         bool operator==(const LearnFromSetupRequested&) const = default;
     };
@@ -189,8 +185,7 @@ struct SettingsFeature {
     struct ReplayOnboardingRequested {
         bool operator==(const ReplayOnboardingRequested&) const = default;
     };
-    using DelegateAction =
-        std::variant<SettingsChanged, LearnFromSetupRequested, ClearLearnedTermsRequested, ReplayOnboardingRequested>;
+    using DelegateAction = std::variant<LearnFromSetupRequested, ClearLearnedTermsRequested, ReplayOnboardingRequested>;
     struct Delegate {
         DelegateAction action;
         bool operator==(const Delegate&) const = default;

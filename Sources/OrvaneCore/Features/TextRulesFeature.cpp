@@ -29,6 +29,7 @@ Effect<Action> TextRulesFeature::reduce(State& rules, const Action& action, cons
                    [&](const ResetTransformsTapped&) {
                        rules = rules.removingAll(TextRule::Kind::transform).addingDictionaryWords(records.dictionary);
                    },
+                   [&](const Imported& imported) { rules = imported.rules; },
                },
                action);
     return save(rules);
@@ -42,6 +43,7 @@ std::ostream& operator<<(std::ostream& out, const TextRulesFeature::Action& acti
                    [&](const Feature::SetEnabled& a) { out << "setEnabled(" << (a.enabled ? "true" : "false") << ")"; },
                    [&](const Feature::UpdateTapped&) { out << "updateTapped"; },
                    [&](const Feature::ResetTransformsTapped&) { out << "resetTransformsTapped"; },
+                   [&](const Feature::Imported& a) { out << "imported(" << a.rules.rules.size() << " rules)"; },
                },
                action);
     return out;

@@ -46,7 +46,13 @@ struct TextRulesFeature {
     struct ResetTransformsTapped {
         bool operator==(const ResetTransformsTapped&) const = default;
     };
-    using Action = std::variant<AddTapped, RemoveTapped, SetEnabled, UpdateTapped, ResetTransformsTapped>;
+    // The list with the agent-config file's rules merged in, which the root works out with the
+    // dictionary it imports beside them.
+    struct Imported {
+        TextRules rules;
+        bool operator==(const Imported&) const = default;
+    };
+    using Action = std::variant<AddTapped, RemoveTapped, SetEnabled, UpdateTapped, ResetTransformsTapped, Imported>;
 
     static Effect<Action> reduce(State& rules, const Action& action, const Records& records);
 };
