@@ -19,7 +19,7 @@ const Strings& codingDictionary()
 {
     static const Strings terms = {
         "Kubernetes", "PostgreSQL", "Docker", "npm", "GitHub", "API", "--verbose", "--dry-run", "--help",
-        "--force", "parse_config", "API_KEY", "user_id", "account_id", "main.py", "app.js",
+        "--force", "parse_config", "API_KEY", "user_id", "account_id", "main.py", "app.js", "README.md",
     };
     return terms;
 }
@@ -86,6 +86,8 @@ TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
         {"tar dash x y z f", "tar -xyzf"},
         {"bump it to version three point eleven", "bump it to version 3.11"},
         {"plan b is at eight", "plan b is at eight"},
+        {"load the readme at startup", "load the readme at startup"},
+        {"split readme dot md in two", "split README.md in two"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SmartCleanup::ruleBasedCleanup(c.said, codingDictionary()), c.written) << c.said;
