@@ -138,6 +138,7 @@ const std::vector<DomainWord>& pronunciationTable()
         {"docstring", {"D AA K S T R IH NG"}},
         {"summarise", {"S AH M ER AY Z"}},
         {"semicolon", {"S EH M IY K OW L AH N", "S EH M AY K OW L AH N"}},
+        {"retries", {"R IY T R AY Z"}},
     };
     return table;
 }
