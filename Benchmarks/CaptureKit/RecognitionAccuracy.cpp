@@ -8,11 +8,14 @@
 // on; "earlier" is the first set this measure had, written before the corpus).
 //
 //   RecognitionAccuracy [--part measure|tune|earlier] [--terms 0|30|300] [--domain-weight W]
-//                       [--prose-domain-weight W] [--context-weight W] [--wip W] [--domain-only] [--audio-cache FOLDER]
-//                       [--list] [voice ...]
+//                       [--prose-domain-weight W] [--context-weight W] [--prose-context-weight W] [--wip W]
+//                       [--domain-only] [--prose-only] [--audio-cache FOLDER]
+//                       [--list] [--cleanup-only] [voice ...]
 //
 // --domain-only decodes the domain stage alone (for choosing its weights); --audio-cache keeps
-// the synthesised speech between runs.
+// the synthesised speech between runs; --cleanup-only decodes nothing and measures the cleanup of
+// the exact spoken words (with --list, the sentences it gets wrong). After the tables, each
+// dictionary term's recall after cleanup, with and without the domain model.
 // Voices are flite's (default slt, awb and rms), each measured on a thread of its own.
 
 #include <algorithm>
@@ -246,6 +249,8 @@ struct Settings {
     int terms = 30;
     PocketSphinxOptions options;
     bool domainOnly = false;
+    bool cleanupOnly = false;
+    bool proseOnly = false;
     bool list = false;
     std::filesystem::path audioCache;
 };
@@ -268,8 +273,41 @@ std::optional<std::vector<std::int16_t>> speechOf(const std::string& said, const
     return speech;
 }
 
+// How often each dictionary term is written in the references, and found in the cleaned text.
+struct TermRecall {
+    std::map<std::string, std::size_t> said, foundWithout, foundWith;
+    void add(const TermRecall& other)
+    {
+        for (const auto& [term, n] : other.said) said[term] += n;
+        for (const auto& [term, n] : other.foundWithout) foundWithout[term] += n;
+        for (const auto& [term, n] : other.foundWith) foundWith[term] += n;
+    }
+};
+
+std::size_t occurrences(const std::vector<std::string>& words, const std::string& term)
+{
+    return static_cast<std::size_t>(std::count(words.begin(), words.end(), term));
+}
+
+void tallyTerms(TermRecall& recall, const std::vector<std::string>& terms, const std::string& written,
+                const std::string& withoutDomain, const std::string& withDomain)
+{
+    const auto reference = measureWords(written);
+    const auto without = measureWords(withoutDomain);
+    const auto with = measureWords(withDomain);
+    for (const auto& term : terms) {
+        const auto word = text::lowercased(term);
+        const std::size_t n = occurrences(reference, word);
+        if (n == 0) continue;
+        recall.said[term] += n;
+        recall.foundWithout[term] += std::min(n, occurrences(without, word));
+        recall.foundWith[term] += std::min(n, occurrences(with, word));
+    }
+}
+
 struct VoiceResult {
     Row prose, coding;
+    TermRecall terms;
     std::string log;
 };
 
@@ -289,6 +327,7 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
     }
     VoiceResult result;
     for (const auto& sentence : sentences) {
+        if (settings.proseOnly && sentence.coding) continue;
         auto speech = speechOf(sentence.said, voice, settings);
         if (!speech) {
             std::fprintf(stderr, "flite and sox are needed\n");
@@ -309,7 +348,9 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
             heardContext = recognise(*withContext, samples, terms, kind);
             row.stages[alone].add(heardAlone, sentence.spoken);
             row.stages[context].add(heardContext, sentence.spoken);
-            row.stages[cleanedWithoutDomain].add(sessionCleanup(heardContext, terms), sentence.written);
+            const std::string cleanedContext = sessionCleanup(heardContext, terms);
+            row.stages[cleanedWithoutDomain].add(cleanedContext, sentence.written);
+            tallyTerms(result.terms, terms, sentence.written, cleanedContext, cleanedDomain);
         }
         if (settings.list) {
             result.log += "[" + voice + "] " + sentence.written + "\n  alone:   " + heardAlone + "\n  context: " +
@@ -343,11 +384,14 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--list") settings.list = true;
         else if (arg == "--domain-only") settings.domainOnly = true;
+        else if (arg == "--cleanup-only") settings.cleanupOnly = true;
         else if (arg == "--part" && hasValue) settings.part = argv[++i];
         else if (arg == "--terms" && hasValue) settings.terms = std::atoi(argv[++i]);
         else if (arg == "--domain-weight" && hasValue) settings.options.domainWeight = std::stof(argv[++i]);
         else if (arg == "--prose-domain-weight" && hasValue) settings.options.proseDomainWeight = std::stof(argv[++i]);
         else if (arg == "--context-weight" && hasValue) settings.options.contextWeight = std::stof(argv[++i]);
+        else if (arg == "--prose-context-weight" && hasValue) settings.options.proseContextWeight = std::stof(argv[++i]);
+        else if (arg == "--prose-only") settings.proseOnly = true;
         else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
         else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
@@ -355,6 +399,23 @@ int main(int argc, char** argv)
     }
     if (voices.empty()) voices = {"slt", "awb", "rms"};
     const auto sentences = sentencesOf(settings.part);
+    if (settings.cleanupOnly) {
+        const auto terms = termsOf(settings.terms);
+        Tally prose, coding;
+        for (const auto& sentence : sentences) {
+            const std::string cleaned = sessionCleanup(sentence.spoken, terms);
+            (sentence.coding ? coding : prose).add(cleaned, sentence.written);
+            if (settings.list && measureWords(cleaned) != measureWords(sentence.written)) {
+                std::fprintf(stderr, "%s\n  wanted:  %s\n  cleaned: %s\n", sentence.spoken.c_str(), sentence.written.c_str(),
+                             cleaned.c_str());
+            }
+        }
+        std::printf("part %s: %zu sentences, %d contextual words; cleanup of the exact spoken words: prose %.1f %% "
+                    "(%zu words), coding %.1f %% (%zu words)\n",
+                    settings.part.c_str(), sentences.size(), settings.terms, prose.rate(), prose.words, coding.rate(),
+                    coding.words);
+        return 0;
+    }
 
     std::vector<VoiceResult> results(voices.size());
     std::vector<std::thread> threads;
@@ -364,17 +425,19 @@ int main(int argc, char** argv)
     for (auto& thread : threads) thread.join();
 
     const auto& o = settings.options;
-    std::printf("part %s: %zu sentences, %d contextual words; domain weight %g (prose %g), context weight %.2f, "
-                "word insertion penalty %.2f\n\n",
+    std::printf("part %s: %zu sentences, %d contextual words; domain weight %g (prose %g), context weight %.2f "
+                "(prose %.2f), word insertion penalty %.2f\n\n",
                 settings.part.c_str(), sentences.size(), settings.terms, o.domainWeight, o.proseDomainWeight, o.contextWeight,
-                o.wordInsertionPenalty);
+                o.proseContextWeight, o.wordInsertionPenalty);
     std::printf("| voice | sentences |");
     for (const char* name : stageNames) std::printf(" %s |", name);
     std::printf(" words |\n|---|---|");
     for (int s = 0; s < stageCount; ++s) std::printf("---|");
     std::printf("---|\n");
     Row prose, coding, all;
+    TermRecall recall;
     for (std::size_t v = 0; v < voices.size(); ++v) {
+        recall.add(results[v].terms);
         Row both = results[v].prose;
         both.add(results[v].coding);
         printRow(voices[v].c_str(), "prose", results[v].prose, settings.domainOnly);
@@ -390,5 +453,12 @@ int main(int argc, char** argv)
     printRow("every voice", "all", all, settings.domainOnly);
     std::printf("\nStages against the spoken words: recogniser alone, + contextual words, + domain model; the "
                 "cleanup stages against the written text.\n");
+    if (!settings.domainOnly && !recall.said.empty()) {
+        std::printf("\n| term | written | found without domain model | found with it |\n|---|---|---|---|\n");
+        for (const auto& [term, n] : recall.said) {
+            std::printf("| %s | %zu | %zu | %zu |%s\n", term.c_str(), n, recall.foundWithout[term], recall.foundWith[term],
+                        recall.foundWith[term] < recall.foundWithout[term] ? " lost" : "");
+        }
+    }
     return 0;
 }

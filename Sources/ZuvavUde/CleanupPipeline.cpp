@@ -1,6 +1,7 @@
 #include "ZuvavUde/CleanupPipeline.hpp"
 
 #include "ZuvavUde/InverseTextNormalizer.hpp"
+#include "ZuvavUde/SpokenNumbers.hpp"
 
 #include <utility>
 
@@ -19,7 +20,8 @@ CleanupTerms CleanupTerms::ofDictionary(std::vector<std::string> dictionary)
 PreparedCleanupTerms::PreparedCleanupTerms(CleanupTerms terms)
     : terms_(std::move(terms)),
       phoneticIndex_(PhoneticRepair::index(terms_.vocabulary)),
-      phrases_(InverseTextNormalizer::phraseMap(terms_.vocabulary))
+      phrases_(InverseTextNormalizer::phraseMap(terms_.vocabulary)),
+      spelledTerms_(SpelledLetters::terms(terms_.vocabulary))
 {
 }
 
@@ -30,10 +32,18 @@ const std::vector<CleanupPipeline::Pass>& CleanupPipeline::passes()
          [](std::string_view text, const PreparedCleanupTerms& terms) {
              return PhoneticRepair::repair(text, terms.phoneticIndex());
          }},
+        {"spelled letters",
+         [](std::string_view text, const PreparedCleanupTerms& terms) {
+             return SpelledLetters::join(text, terms.spelledTerms());
+         }},
         {"inverse text normalisation",
          [](std::string_view text, const PreparedCleanupTerms& terms) {
              return InverseTextNormalizer::normalize(text, terms.phrases());
          }},
+        {"spoken flags",
+         [](std::string_view text, const PreparedCleanupTerms&) { return SpelledLetters::writeFlags(text); }},
+        {"spoken numbers",
+         [](std::string_view text, const PreparedCleanupTerms&) { return SpokenNumbers::write(text); }},
     };
     return all;
 }

@@ -7,6 +7,7 @@
 
 #include "Store/Dependencies.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/SpelledLetters.hpp"
 
 #include <functional>
 #include <memory>
@@ -42,11 +43,13 @@ public:
     const CleanupTerms& terms() const { return terms_; }
     const PhoneticRepair::Index& phoneticIndex() const { return *phoneticIndex_; }
     const std::unordered_map<std::string, std::string>& phrases() const { return phrases_; }
+    const SpelledLetters::Terms& spelledTerms() const { return spelledTerms_; }
 
 private:
     CleanupTerms terms_;
     std::shared_ptr<const PhoneticRepair::Index> phoneticIndex_;
     std::unordered_map<std::string, std::string> phrases_;
+    SpelledLetters::Terms spelledTerms_;
 };
 
 struct CleanupPipeline {
@@ -55,8 +58,10 @@ struct CleanupPipeline {
         std::string (*apply)(std::string_view text, const PreparedCleanupTerms& terms);
     };
 
-    // Phonetic repair, then inverse text normalisation. Neither may run on the other's output
-    // again: repair takes "Docker.h" for a sound-alike of "Docker" and drops the extension.
+    // Phonetic repair, spelled letters joined, inverse text normalisation, then spoken flags and
+    // numbers written. None may run on a later one's output again: repair takes "Docker.h" for a
+    // sound-alike of "Docker" and drops the extension. Letters are joined before the separators
+    // ("index dot h t m l"), flags and numbers after the dictionary's phrases ("dash dash dry run").
     static const std::vector<Pass>& passes();
     static std::string run(std::string_view text, const PreparedCleanupTerms& terms);
     static std::string run(std::string_view text, const CleanupTerms& terms);

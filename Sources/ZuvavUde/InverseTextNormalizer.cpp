@@ -159,11 +159,52 @@ std::vector<std::string> InverseTextNormalizer::saidForms(std::string_view term)
     return forms;
 }
 
+namespace {
+
+// A spoken form with its short parts said letter by letter, one part at a time and all at once:
+// "api key" is also "a p i key", "user id" also "user i d".
+std::vector<std::string> spelledVariants(const std::string& form)
+{
+    static const std::unordered_set<std::string> separators{"underscore", "dot", "dash", "hyphen", "slash"};
+    const auto words = piecesBetween(form, ' ');
+    std::vector<std::size_t> shortParts;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string word(words[i]);
+        if (word.size() >= 2 && word.size() <= 4 && !separators.contains(word)
+            && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            shortParts.push_back(i);
+    }
+    auto spelled = [&](const std::vector<std::size_t>& parts) {
+        std::string out;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const bool spell = std::find(parts.begin(), parts.end(), i) != parts.end();
+            for (std::size_t c = 0; c < words[i].size(); ++c) {
+                if (!out.empty() && (spell || c == 0))
+                    out += ' ';
+                out += words[i][c];
+            }
+        }
+        return out;
+    };
+    std::vector<std::string> variants;
+    for (std::size_t part : shortParts)
+        variants.push_back(spelled({part}));
+    if (shortParts.size() > 1)
+        variants.push_back(spelled(shortParts));
+    return variants;
+}
+
+} // namespace
+
 std::unordered_map<std::string, std::string> InverseTextNormalizer::phraseMap(const std::vector<std::string>& dictionary)
 {
     std::unordered_map<std::string, std::string> phrases;
     for (const auto& term : dictionary) {
         auto forms = spokenForms(term);
+        for (const auto& form : std::vector<std::string>(forms)) {
+            for (auto& variant : spelledVariants(form))
+                forms.push_back(std::move(variant));
+        }
         for (auto& form : saidForms(term))
             forms.push_back(std::move(form));
         for (auto& form : forms) {

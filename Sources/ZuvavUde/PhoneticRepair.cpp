@@ -138,6 +138,19 @@ bool isFalseMatch(const std::vector<std::string_view>& window, const std::string
                return std::find(parts.begin(), parts.end(), word) != parts.end();
            }))
         return true;
+    // One of a marked term's parts said whole beside a small or separating word: "readme at" and
+    // "readme dot" are not "README.md" misheard.
+    if (hasMarks(term) && parts.size() >= 2 && words.size() > 1) {
+        const bool hasPart = std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+            return std::find(parts.begin(), parts.end(), word) != parts.end();
+        });
+        const bool hasSmallWord = std::any_of(words.begin(), words.end(), [](const std::string& word) {
+            return PhoneticRepair::stopWords().contains(word) || word == "dot" || word == "underscore" || word == "dash"
+                || word == "hyphen" || word == "slash";
+        });
+        if (hasPart && hasSmallWord)
+            return true;
+    }
     if (words.size() > 1) {
         const std::string spanKey = PhoneticRepair::phoneticKey(core);
         for (const auto& word : words) {

@@ -72,6 +72,49 @@ std::vector<WeightedSentence> fixture()
             sentence("ignored", 0)};
 }
 
+// Contextual phrase sets of every shape: a history followed by every word ("go go": after "go"
+// both "go" and the end are seen) has no unseen word to hand a discount to.
+TEST(DiscountedBigramModel, EveryHistorysProbabilitiesSumToOne)
+{
+    auto phrases = [](std::initializer_list<std::pair<const char*, double>> list) {
+        std::vector<WeightedSentence> out;
+        for (const auto& [text, weight] : list) {
+            WeightedSentence sentence;
+            std::istringstream words(text);
+            for (std::string word; words >> word;) sentence.words.push_back(word);
+            sentence.weight = weight;
+            out.push_back(std::move(sentence));
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<WeightedSentence> sentences;
+        std::vector<std::string> extra;
+    } cases[] = {
+        {"a word followed by itself and the end", phrases({{"go go", 1}}), {}},
+        {"one word", phrases({{"docker", 1}}), {}},
+        {"every word after every word", phrases({{"a b", 1}, {"b a", 1}, {"a a", 1}, {"b b", 1}, {"a", 1}, {"b", 1}}), {}},
+        {"a history missing one word", phrases({{"a b", 1}, {"a a", 1}}), {"c"}},
+        {"weighted and repeated", phrases({{"api key", 3}, {"user id", 1}, {"key key key", 2}, {"id", 7}}), {"kubectl"}},
+        {"the fixture", fixture(), {"orvane", "npm"}},
+    };
+    for (const auto& c : cases) {
+        const ArpaModel model(discountedBigramModel(c.sentences, c.extra));
+        for (const auto& [gram, values] : model.grams) {
+            if (gram.size() != 1 || gram[0] == "</s>") continue;
+            double total = 0;
+            for (const auto& word : model.words) {
+                if (word != "<s>") total += model.score(gram, word);
+            }
+            EXPECT_NEAR(total, 1.0, 1e-4) << c.name << ", after " << gram[0];
+        }
+        double unigrams = 0;
+        for (const auto& word : model.words) unigrams += model.score({}, word);
+        EXPECT_NEAR(unigrams, 1.0, 1e-4) << c.name;
+    }
+}
+
 TEST(KneserNeyModel, EveryHistorysProbabilitiesSumToOne)
 {
     for (int order : {2, 3}) {

@@ -19,7 +19,7 @@ const Strings& codingDictionary()
 {
     static const Strings terms = {
         "Kubernetes", "PostgreSQL", "Docker", "npm", "GitHub", "API", "--verbose", "--dry-run", "--help",
-        "--force", "parse_config", "API_KEY", "user_id", "account_id", "main.py", "app.js",
+        "--force", "parse_config", "API_KEY", "user_id", "account_id", "main.py", "app.js", "README.md",
     };
     return terms;
 }
@@ -74,6 +74,20 @@ TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
         {"include the docker dot h header", "include the Docker.h header"},
         {"open the git hub dot h file", "open the GitHub.h file"},
         {"set app underscore key", "set app_key"},
+        // Letters, flags and numbers said one by one, beside the dictionary's terms.
+        {"parse the j s o n file", "parse the JSON file"},
+        {"open index dot h t m l", "open index.html"},
+        {"store the user i d", "store the user_id"},
+        {"read the a p i underscore key", "read the API_KEY"},
+        {"read the a p i key", "read the API_KEY"},
+        {"set the session underscore i d", "set the session_id"},
+        {"run it on port eight zero eight zero", "run it on port 8080"},
+        {"tail dash n twenty", "tail -n 20"},
+        {"tar dash x y z f", "tar -xyzf"},
+        {"bump it to version three point eleven", "bump it to version 3.11"},
+        {"plan b is at eight", "plan b is at eight"},
+        {"load the readme at startup", "load the readme at startup"},
+        {"split readme dot md in two", "split README.md in two"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SmartCleanup::ruleBasedCleanup(c.said, codingDictionary()), c.written) << c.said;

@@ -22,8 +22,9 @@ std::string formatNumber(double value)
 
 } // namespace
 
-// Each seen bigram gives up `discount` of its count to the unigram distribution, and the backoff
-// weights make every history's probabilities sum to one.
+// Each seen bigram gives up part of its count to the unigram distribution, and the backoff
+// weights make every history's probabilities sum to one. A history followed by every word has no
+// unseen word to give to, so it keeps its counts whole.
 std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences, const std::vector<std::string>& extraWords)
 {
     constexpr double discount = 0.5;
@@ -50,6 +51,14 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
     std::map<std::string, double> unigramProb;
     for (const auto& [word, count] : unigrams) unigramProb[word] = word == "<s>" ? 0 : (count + 1) / total;
 
+    // What a seen bigram keeps: its count less the discount, or half a count below one, so that a
+    // light sentence's bigram never drops to nothing; all of it when the history sees every word.
+    const std::size_t predictable = unigrams.size() - 1;   // every word but the start mark
+    auto kept = [&](const std::map<std::string, double>& next, double count) {
+        if (next.size() >= predictable) return count;
+        return count - std::min(discount, count / 2);
+    };
+
     std::ostringstream arpa;
     std::size_t bigramCount = 0;
     for (const auto& [history, next] : bigrams) bigramCount += next.size();
@@ -61,13 +70,16 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
         arpa << logProb << " " << word;
         auto found = bigrams.find(word);
         if (found != bigrams.end()) {
-            double historyCount = 0, seenUnigramMass = 0;
+            double historyCount = 0, keptCount = 0, unseenUnigramMass = 0;
             for (const auto& [w, c] : found->second) {
                 historyCount += c;
-                seenUnigramMass += unigramProb[w];
+                keptCount += kept(found->second, c);
             }
-            const double leftover = discount * static_cast<double>(found->second.size()) / historyCount;
-            const double backoff = seenUnigramMass < 1.0 ? leftover / (1.0 - seenUnigramMass) : 1.0;
+            for (const auto& [w, p] : unigramProb) {
+                if (!found->second.count(w)) unseenUnigramMass += p;
+            }
+            const double leftover = (historyCount - keptCount) / historyCount;
+            const double backoff = unseenUnigramMass > 0 ? leftover / unseenUnigramMass : 1.0;
             arpa << " " << formatNumber(std::log10(std::max(backoff, 1e-10)));
         }
         arpa << "\n";
@@ -78,8 +90,7 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
             double historyCount = 0;
             for (const auto& [w, c] : next) historyCount += c;
             for (const auto& [w, c] : next) {
-                arpa << formatNumber(std::log10(std::max(c - discount, 1e-3) / historyCount)) << " " << history << " " << w
-                     << "\n";
+                arpa << formatNumber(std::log10(kept(next, c) / historyCount)) << " " << history << " " << w << "\n";
             }
         }
     }

@@ -271,6 +271,9 @@ struct PocketSphinxEngine::Decoder {
             if (phrase.size() > maxContextLength) continue;
             auto tokens = contextTokens(phrase);
             if (tokens.empty()) continue;
+            // Prose is biased towards whole terms only: the parts of "API_KEY" or "main.py" ("key",
+            // "py") would replace a sentence's own words.
+            if (domain == SpeechDomain::prose && tokens.size() > 1) continue;
             for (const auto& [lower, original] : tokens) key += original + ' ';
             key += '\n';
             phrases.emplace_back(phrase, std::move(tokens));
@@ -384,7 +387,9 @@ struct PocketSphinxEngine::Decoder {
         if (domain) {
             out.emplace_back(domainName, domainOfSet == SpeechDomain::coding ? options.domainWeight : options.proseDomainWeight);
         }
-        if (withContext) out.emplace_back(contextName, options.contextWeight);
+        if (withContext) {
+            out.emplace_back(contextName, domainOfSet == SpeechDomain::coding ? options.contextWeight : options.proseContextWeight);
+        }
         for (std::size_t i = 1; i < out.size(); ++i) out[0].second -= out[i].second;
         out[0].second = std::max(out[0].second, 0.01f);
         return out;

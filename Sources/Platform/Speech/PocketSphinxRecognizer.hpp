@@ -33,6 +33,7 @@ struct PocketSphinxOptions {
     float domainWeight = 0.3f;        // dictations into a terminal or code editor
     float proseDomainWeight = 0.0f;   // dictations into any other app
     float contextWeight = 0.1f;
+    float proseContextWeight = 0.1f;   // the contextual words' share in dictations into other apps
     // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
     // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
     float wordInsertionPenalty = 0.3f;
