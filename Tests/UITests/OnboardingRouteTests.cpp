@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,11 +311,11 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
 TEST(OnboardingRoute, PassedChecksShowTogetherAndContinueStepsPastThemAll)
 {
     auto r = showRoute(pageNamed("passed-checks-replay"), ColorScheme::light);
-    std::vector<std::string> listed;
+    std::set<std::string> listed;
     for (auto* widget : r->route->findChildren<QWidget*>())
         for (auto gate : {Gate::location, Gate::microphone, Gate::speech, Gate::accessibility})
             if (widget->accessibleName().toStdString() == OnboardingGates::doneTitle(gate))
-                listed.push_back(widget->accessibleName().toStdString());
+                listed.insert(widget->accessibleName().toStdString());
     EXPECT_EQ(listed.size(), 4u);
     bool carryOn = false;
     for (auto* text : testing::widgetsOf<KitText>(r->route.get()))

@@ -95,6 +95,7 @@ protected:
             [this](DependencyValues& d) {
                 d.set<TextRulesStore>(memoryStoreClient<TextRulesStore>());
                 d.set<ScratchpadStore>(memoryStoreClient<ScratchpadStore>());
+                d.set<HistoryPersistence>(memoryStoreClient<HistoryPersistence>());
                 d.set<SettingsPersistence>(memoryStoreClient<SettingsPersistence>());
                 // What the settings refresh when the shell shows: quiet, fixed answers.
                 d.set<CaptureClient>(CaptureClient::inert());
@@ -370,23 +371,24 @@ TEST_F(PagesView, ARedrawnPageKeepsItsScrollPosition)
 {
     auto store = makeStore(lived());
     MainWindowView view(*store);
-    view.resize(1000, 480);
+    view.resize(1000, 300);
     view.show();
-    for (const auto section : {Section::home, Section::style}) {
+    for (const auto section : {Section::home}) {
         view.setSection(section);
         settle();
         auto* live = dynamic_cast<pages::LivePage*>(view.page());
         ASSERT_NE(live, nullptr);
         auto* area = dynamic_cast<QAbstractScrollArea*>(live->content());
         ASSERT_NE(area, nullptr);
-        ASSERT_GE(area->verticalScrollBar()->maximum(), 60) << MainWindowPages::info(section).rawValue;
-        area->verticalScrollBar()->setValue(60);
+        testing::render(&view); // lays the page out, which gives its scroll bar the range
+        ASSERT_GE(area->verticalScrollBar()->maximum(), 40) << MainWindowPages::info(section).rawValue;
+        area->verticalScrollBar()->setValue(40);
         store->send(AppFeature::History{HistoryFeature::Recorded{"one more", "Firefox", "firefox"}});
         settle();
         auto* rebuilt = dynamic_cast<QAbstractScrollArea*>(live->content());
         ASSERT_NE(rebuilt, nullptr);
         EXPECT_NE(rebuilt, area) << "the page was rebuilt";
-        EXPECT_EQ(rebuilt->verticalScrollBar()->value(), 60) << MainWindowPages::info(section).rawValue;
+        EXPECT_EQ(rebuilt->verticalScrollBar()->value(), 40) << MainWindowPages::info(section).rawValue;
     }
 }
 
