@@ -188,7 +188,7 @@ TEST_F(RecordsTest, theScratchpadTakesTextDictatedIntoTheAppOnly)
         const auto& st = s.state();
         // History says where the text went: kept in the scratchpad, or left on the clipboard.
         ASSERT_FALSE(st.history.records.empty());
-        EXPECT_EQ(st.history.records.front().delivery, c.appends ? Delivery::scratchpad : Delivery::clipboardOnly);
+        EXPECT_EQ(st.history.records[0].delivery, c.appends ? Delivery::scratchpad : Delivery::clipboardOnly);
         if (c.appends) {
             EXPECT_EQ(st.scratchpad.scratchpad.notes.front().body, c.openNote ? "Notes: buy milk" : "buy milk");
             EXPECT_EQ(st.scratchpad.scratchpad.notes.size(), c.openNote ? 1u : 2u);
