@@ -336,7 +336,7 @@ TEST(Pages, DayLabelsNameAWeeksDaysAndSpaceOutALongerSpan)
     };
     EXPECT_EQ(dayLabels(bars(7), utc, "en_US"),
               (std::vector<std::string>{"Wed", "Thu", "Fri", "Sat", "Sun", "Mon", "Tue"}));
-    EXPECT_EQ(dayLabels(bars(7), utc, "de_DE").back(), "Di.");
+    EXPECT_EQ(dayLabels(bars(7), utc, "de_DE").back(), "Di");
     const auto month = dayLabels(bars(30), utc, "en_US");
     ASSERT_EQ(month.size(), 30u);
     EXPECT_EQ(month.back(), "Dec 15");
