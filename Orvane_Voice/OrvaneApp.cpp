@@ -181,6 +181,7 @@ int OrvaneApp::run(int argc, char** argv)
             setupRoute = new OnboardingRoute([&store](OnboardingFeature::Action action) {
                 store.send(AppFeature::Onboarding{std::move(action)});
             });
+            setupRoute->setHasTray(tray.isTrayAvailable());
             window.setSetupRoute(setupRoute);
         } else if (!state.onboarding && setupRoute) {
             setupRoute = nullptr;
@@ -205,7 +206,9 @@ int OrvaneApp::run(int argc, char** argv)
         // Without a tray the window carries the menu and stays reachable.
         log.notice("the desktop has no system tray; the main window carries the menu");
         window.menuBar()->addMenu(&tray.menu())->setText(OrvaneBrand::appName);
-        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window.");
+        window.setMinimisesOnClose(true);
+        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window. "
+                         "Closing the window only minimises it; Orvane keeps listening for your key.");
     }
 
     // Closing the last main window may show the tray hint.

@@ -35,21 +35,24 @@ TEST(OnboardingPresenter, StepStripShadesAndFills)
         std::optional<Gate> current;
         std::vector<Tone> tones;
         double progress;
+        std::size_t span = 1;
     };
     const auto S = Tone::secondary, P_ = Tone::primary, A = Tone::ahead;
     const Case cases[] = {
         {"at the first gate", Gate::location, {P_, A, A, A, A, A, A}, 1.0 / 7},
         {"at the key check", Gate::shortcutCheck, {S, S, S, S, S, P_, A}, 6.0 / 7},
         {"all passed", std::nullopt, {S, S, S, S, S, S, S}, 1},
+        {"four passed checks from the first", Gate::location, {P_, P_, P_, P_, A, A, A}, 4.0 / 7, 4},
+        {"two passed checks from speech", Gate::speech, {S, S, P_, P_, A, A, A}, 4.0 / 7, 2},
     };
     for (const auto& c : cases) {
-        const auto strip = P::stepStrip(c.current);
+        const auto strip = P::stepStrip(c.current, c.span);
         ASSERT_EQ(strip.size(), 7u) << c.name;
         for (std::size_t i = 0; i < strip.size(); ++i) {
             EXPECT_EQ(strip[i].tone, c.tones[i]) << c.name << " " << i;
             EXPECT_EQ(strip[i].chevronBefore, i > 0);
         }
-        EXPECT_DOUBLE_EQ(P::progress(c.current), c.progress) << c.name;
+        EXPECT_DOUBLE_EQ(P::progress(c.current, c.span), c.progress) << c.name;
     }
     EXPECT_EQ(P::stepStrip(Gate::location)[3].label, "TYPING");
     EXPECT_NEAR(P::color(Tone::ahead, ColorScheme::light).alpha, 0.5 * 0.45, 1e-9);
@@ -200,6 +203,47 @@ TEST(OnboardingPresenter, KeyCheckFollowsTheBinding)
     EXPECT_TRUE(toggle.instruction.starts_with("Tap to start"));
     EXPECT_TRUE(toggle.note.has_value());
     EXPECT_TRUE(toggle.lit);
+}
+
+// A replay through permission gates that already hold shows them as one page; setup mode, which stands only
+// at a failing gate, never does.
+TEST(OnboardingPresenter, PassedChecksGatherTheRunOfHoldingPermissionGates)
+{
+    struct Case {
+        const char* name;
+        Feature::State state;
+        std::vector<Gate> gates;
+    };
+    PermissionsSnapshot noSpeech = allGranted();
+    noSpeech.capture.speech = Status::denied;
+    const Case cases[] = {
+        {"replay from the start, all holding", state(Feature::Mode::replaying(Gate::location)),
+         {Gate::location, Gate::microphone, Gate::speech, Gate::accessibility}},
+        {"replay stops before a failing gate", state(Feature::Mode::replaying(Gate::location), noSpeech),
+         {Gate::location, Gate::microphone}},
+        {"replay at a failing gate", state(Feature::Mode::replaying(Gate::speech), noSpeech), {}},
+        {"replay past the permissions", state(Feature::Mode::replaying(Gate::micCheck)), {}},
+        {"setup at a failing gate", state(Feature::Mode::setup(), noSpeech), {}},
+        {"replay from a copy that will not stick",
+         state(Feature::Mode::replaying(Gate::location), allGranted(), InstallLocation::diskImage), {}},
+    };
+    for (const auto& c : cases) {
+        const auto checks = P::passedChecks(c.state);
+        std::vector<Gate> gates;
+        for (const auto& check : checks) {
+            gates.push_back(check.gate);
+            EXPECT_EQ(check.title, OnboardingGates::doneTitle(check.gate)) << c.name;
+            EXPECT_FALSE(check.detail.empty()) << c.name;
+        }
+        EXPECT_EQ(gates, c.gates) << c.name;
+    }
+}
+
+TEST(OnboardingPresenter, TheFinishedNoteSaysWhereTheAppGoes)
+{
+    EXPECT_NE(P::finishedNote(true).find("system tray"), std::string_view::npos);
+    EXPECT_EQ(P::finishedNote(false).find("icon in your desktop"), std::string_view::npos);
+    EXPECT_NE(P::finishedNote(false).find("minimises"), std::string_view::npos);
 }
 
 TEST(OnboardingPresenter, ProofAreaAndFirstUses)

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
+#include "OrvaneCore/Features/DictationFeature.hpp"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,49 @@ TEST(RulesPage, HeroesAndTransformBodies)
         EXPECT_EQ(body.text, text);
         EXPECT_EQ(body.alwaysSpelled, always);
     }
+}
+
+TEST(Pages, DayLabelsNameAWeeksDaysAndSpaceOutALongerSpan)
+{
+    const Date fifteenth = Date::fromUnixSeconds(1797330900); // 2026-12-15, a Tuesday
+    const auto bars = [&](int n) {
+        std::vector<ChartBar> out;
+        for (int i = n - 1; i >= 0; --i)
+            out.push_back({utc.startOfDay(*utc.addingDays(-i, fifteenth)), 0, 3, false});
+        return out;
+    };
+    EXPECT_EQ(dayLabels(bars(7), utc, "en_US"),
+              (std::vector<std::string>{"Wed", "Thu", "Fri", "Sat", "Sun", "Mon", "Tue"}));
+    EXPECT_EQ(dayLabels(bars(7), utc, "de_DE").back(), "Di");
+    const auto month = dayLabels(bars(30), utc, "en_US");
+    ASSERT_EQ(month.size(), 30u);
+    EXPECT_EQ(month.back(), "Dec 15");
+    EXPECT_EQ(month[24], "Dec 10");
+    std::size_t named = 0;
+    for (const auto& label : month)
+        named += label.empty() ? 0 : 1;
+    EXPECT_EQ(named, 6u);
+    EXPECT_TRUE(dayLabels({}, utc, "en_US").empty());
+}
+
+TEST(StylePage, TheRowOffersTheTargetElseTheLastAppDictatedInto)
+{
+    const auto record = [](std::optional<std::string> bundleID, std::optional<std::string> name) {
+        DictationRecord r;
+        r.bundleID = std::move(bundleID);
+        r.appName = std::move(name);
+        return r;
+    };
+    const std::vector<DictationRecord> history{record(DictationFeature::State::ownBundleID(), "Orvane Dazav"),
+                                               record(std::nullopt, std::nullopt),
+                                               record("org.gnome.Terminal", "Terminal"),
+                                               record("firefox", "Firefox")};
+    const TargetApp editor{"org.gnome.TextEditor", "Text Editor"};
+    EXPECT_EQ(StylePage::styleTarget(editor, history), editor);
+    EXPECT_EQ(StylePage::styleTarget(std::nullopt, history), (TargetApp{"org.gnome.Terminal", "Terminal"}));
+    EXPECT_EQ(StylePage::styleTarget(TargetApp{std::nullopt, "Nameless"}, history),
+              (TargetApp{"org.gnome.Terminal", "Terminal"}));
+    EXPECT_EQ(StylePage::styleTarget(std::nullopt, {history[0], history[1]}), std::nullopt);
 }
 
 TEST(StylePage, LegendOrderAndCurrentApp)

@@ -155,7 +155,7 @@ TEST_F(RecordsTest, blankTextIsRecordedButNotCounted)
     start(initial);
     store->send(dictated(" \n", ownApp, InsertionOutcome::copiedOnly()), [&](State& s) { s.scratchpad.openNote = note.id; });
     store->receive<Feature::History>([&](State& s) {
-        s.history.records.insert(historyEntry(" \n", ownApp, Delivery::clipboardOnly, firstUuid(), fakes.now), 0);
+        s.history.records.insert(historyEntry(" \n", ownApp, Delivery::scratchpad, firstUuid(), fakes.now), 0);
     });
     store->finish();
     EXPECT_EQ(fakes.usage.saveCount(), 0u);
@@ -186,6 +186,9 @@ TEST_F(RecordsTest, theScratchpadTakesTextDictatedIntoTheAppOnly)
         s.send(dictated("buy milk", c.target, InsertionOutcome::copiedOnly()));
         s.skipReceivedActions();
         const auto& st = s.state();
+        // History says where the text went: kept in the scratchpad, or left on the clipboard.
+        ASSERT_FALSE(st.history.records.empty());
+        EXPECT_EQ(st.history.records[0].delivery, c.appends ? Delivery::scratchpad : Delivery::clipboardOnly);
         if (c.appends) {
             EXPECT_EQ(st.scratchpad.scratchpad.notes.front().body, c.openNote ? "Notes: buy milk" : "buy milk");
             EXPECT_EQ(st.scratchpad.scratchpad.notes.size(), c.openNote ? 1u : 2u);

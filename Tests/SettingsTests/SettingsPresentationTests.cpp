@@ -258,12 +258,18 @@ TEST(LearnedWords, chipsMoreLineAndClear)
         std::int64_t count;
         std::optional<std::string> more;
         bool clear;
+        std::optional<std::string> empty = std::nullopt;
     };
-    for (const auto& c : {Case{0, 0, std::nullopt, false}, Case{0, 5, std::nullopt, true}, Case{24, 30, "+ 6 more", true},
-                          Case{24, 24, std::nullopt, true}, Case{10, 40, "+ 30 more", true}}) {
+    const std::string threeTimes = "A term shows here once you have dictated it three times.";
+    for (const auto& c : {Case{0, 0, std::nullopt, false, "No learned words yet. " + threeTimes},
+                          Case{0, 1, std::nullopt, true, "1 term heard so far. " + threeTimes},
+                          Case{0, 5, std::nullopt, true, "5 terms heard so far. " + threeTimes},
+                          Case{24, 30, "+ 6 more", true}, Case{24, 24, std::nullopt, true},
+                          Case{10, 40, "+ 30 more", true}}) {
         const auto words = LearnedWordsPresentation::make(std::vector<std::string>(c.sample, "term"), c.count);
         EXPECT_EQ(words.moreLine, c.more) << c.count;
         EXPECT_EQ(words.showsClear, c.clear) << c.count;
+        EXPECT_EQ(words.emptyLine, c.empty) << c.count;
     }
 }
 
@@ -279,6 +285,10 @@ TEST(History, metaLineJoinsAppDateAndDelivery)
     typed.appName = "Terminal";
     typed.delivery = DictationRecord::Delivery::typed;
     EXPECT_EQ(HistoryPresentation::metaLine(typed), "Terminal · " + date);
+    DictationRecord kept = typed;
+    kept.appName = "Orvane Dazav";
+    kept.delivery = DictationRecord::Delivery::scratchpad;
+    EXPECT_EQ(HistoryPresentation::metaLine(kept), "Orvane Dazav · " + date + " · in the scratchpad");
     EXPECT_EQ(HistoryPresentation::emptyText(), "Your last 50 dictations will appear here, re-copyable.");
 }
 

@@ -3,6 +3,7 @@
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/SegmentedPicker.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
+#include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"
 #include "OrvaneCore/UI/Onboarding/LevelMeter.hpp"
 #include "OrvaneCore/UI/Onboarding/ProofField.hpp"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,12 @@ std::vector<Page> pages()
          [] {
              auto s = setup(granted);
              s.mode = Feature::Mode::replaying(Gate::accessibility);
+             return s;
+         }},
+        {"passed-checks-replay",
+         [] {
+             auto s = setup(granted);
+             s.mode = Feature::Mode::replaying(Gate::location);
              return s;
          }},
         {"mic-check",
@@ -295,6 +304,78 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
     QApplication::processEvents();
     EXPECT_TRUE(testing::widgetsOf<QComboBox>(r->route.get()).empty());
     EXPECT_EQ(std::count(r->sent.begin(), r->sent.end(), "micCheckTask"), 1);
+}
+
+// Replayed on a computer where every permission gate holds: one page lists the four checks, and Continue
+// goes past all of them to the first gate with something to do.
+TEST(OnboardingRoute, PassedChecksShowTogetherAndContinueStepsPastThemAll)
+{
+    auto r = showRoute(pageNamed("passed-checks-replay"), ColorScheme::light);
+    std::set<std::string> listed;
+    for (auto* widget : r->route->findChildren<QWidget*>())
+        for (auto gate : {Gate::location, Gate::microphone, Gate::speech, Gate::accessibility})
+            if (widget->accessibleName().toStdString() == OnboardingGates::doneTitle(gate))
+                listed.insert(widget->accessibleName().toStdString());
+    EXPECT_EQ(listed.size(), 4u);
+    bool carryOn = false;
+    for (auto* text : testing::widgetsOf<KitText>(r->route.get()))
+        carryOn = carryOn || text->text() == P::nothingToDo || text->text().contains("will not stick");
+    EXPECT_FALSE(carryOn);
+    buttonTitled(r->route.get(), "Continue")->click();
+    EXPECT_EQ(r->sent, (std::vector<std::string>{"task", "finishTapped", "finishTapped", "finishTapped",
+                                                 "finishTapped"}));
+}
+
+// The mock window wears this desktop's frame: no coloured window buttons in its title bar.
+TEST(OnboardingRoute, TheMockWindowHasNoForeignWindowButtons)
+{
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        auto r = showRoute(pageNamed("prove-it"), scheme);
+        const QImage image = shot(*r);
+        const auto fields = testing::widgetsOf<setup::ProofField>(r->route.get());
+        ASSERT_EQ(fields.size(), 1u);
+        const QRect card = testing::areaIn(fields[0]->parentWidget()->parentWidget(), r->route.get());
+        int coloured = 0;
+        for (int y = card.top(); y < card.top() + 60; ++y)
+            for (int x = card.left(); x < card.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += (c.red() > 200 && c.green() < 130) || (c.green() > 170 && c.red() < 90 && c.blue() < 110);
+            }
+        EXPECT_EQ(coloured, 0);
+    }
+}
+
+TEST(OnboardingRoute, TheProofTextLeavesTheCaretAfterIt)
+{
+    auto state = pageNamed("prove-it");
+    auto r = showRoute(state, ColorScheme::light);
+    state.proved = "Ship it today.";
+    r->route->show(state);
+    QApplication::processEvents();
+    for (auto* field : testing::widgetsOf<setup::ProofField>(r->route.get())) {
+        auto* editor = field->findChild<QPlainTextEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->textCursor().position(), int(state.proved->size()));
+    }
+}
+
+// Without a tray the finished page says what closing the window does here.
+TEST(OnboardingRoute, TheFinishedPageSaysWhereTheAppGoesWithAndWithoutATray)
+{
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const bool tray : {true, false}) {
+            auto r = showRoute(pageNamed("finished-proof"), scheme);
+            r->route->setHasTray(tray);
+            QApplication::processEvents();
+            bool said = false;
+            for (auto* text : testing::widgetsOf<KitText>(r->route.get()))
+                said = said || text->text() == QString::fromUtf8(P::finishedNote(tray).data(), int(P::finishedNote(tray).size()));
+            EXPECT_TRUE(said) << tray;
+            if (!tray)
+                testing::saveArtefact(shot(*r), QString("onboarding-finished-no-tray-%1.png")
+                                                    .arg(scheme == ColorScheme::dark ? "dark" : "light"));
+        }
+    }
 }
 
 TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)

@@ -6,6 +6,7 @@
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
 #include "OrvaneCore/UI/Pages/FlatButton.hpp"
+#include "OrvaneCore/UI/Pages/LivePage.hpp"
 #include "OrvaneCore/UI/Pages/PageKit.hpp"
 #include "OrvaneCore/UI/Pages/MainWindowView.hpp"
 #include "OrvaneCore/UI/Pages/ScratchpadSection.hpp"
@@ -24,6 +25,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,7 @@ protected:
             [this](DependencyValues& d) {
                 d.set<TextRulesStore>(memoryStoreClient<TextRulesStore>());
                 d.set<ScratchpadStore>(memoryStoreClient<ScratchpadStore>());
+                d.set<HistoryPersistence>(memoryStoreClient<HistoryPersistence>());
                 d.set<SettingsPersistence>(memoryStoreClient<SettingsPersistence>());
                 // What the settings refresh when the shell shows: quiet, fixed answers.
                 d.set<CaptureClient>(CaptureClient::inert());
@@ -319,6 +323,92 @@ TEST_F(PagesView, WithoutATrayTheWindowSaysWhereItsMenuWent)
         EXPECT_GE(testing::strongestContrast(shot, bar.adjusted(40, 14, -20, -4), kit::color(OrvaneTheme::insetFill(scheme))), 4.5);
         window.setNotice(QString());
         EXPECT_FALSE(window.noticeBar()->isVisibleTo(&window));
+    }
+}
+
+// A page scrolls as far as its content goes and no further, with and without its hero; the end of each is
+// saved to look at.
+TEST_F(PagesView, EveryPageScrollsToItsLastContentAndNoFurther)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setOverride(scheme);
+        for (const bool empty : {false, true}) {
+            auto store = makeStore(empty ? AppFeature::initialState() : lived());
+            MainWindowView view(*store);
+            view.resize(1000, 560);
+            view.show();
+            for (const auto section : {Section::home, Section::insights, Section::snippets, Section::transforms,
+                                       Section::style, Section::agent}) {
+                view.setSection(section);
+                settle();
+                auto* live = dynamic_cast<pages::LivePage*>(view.page());
+                ASSERT_NE(live, nullptr);
+                auto* area = dynamic_cast<QScrollArea*>(live->content());
+                ASSERT_NE(area, nullptr);
+                QWidget* inner = area->widget();
+                int bottom = 0;
+                for (auto* child : inner->findChildren<QWidget*>()) {
+                    if (!child->isVisibleTo(inner) || child->findChild<QWidget*>())
+                        continue;
+                    bottom = std::max(bottom, child->mapTo(inner, QPoint(0, child->height())).y());
+                }
+                const auto name = MainWindowPages::info(section).rawValue;
+                EXPECT_LE(inner->height(), std::max(area->viewport()->height(), bottom + 64))
+                    << name << (empty ? " empty" : "") << ": content ends at " << bottom;
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                QCoreApplication::processEvents();
+                testing::saveArtefact(testing::render(&view),
+                                      QString("page-%1%2-scrolled-to-end-%3")
+                                          .arg(pages::qs(name), empty ? "-empty" : "",
+                                               scheme == ColorScheme::dark ? "dark" : "light"));
+            }
+        }
+    }
+}
+
+// A page redrawn for a change of the root state (a dictation recorded) stays where the user scrolled it.
+TEST_F(PagesView, ARedrawnPageKeepsItsScrollPosition)
+{
+    auto store = makeStore(lived());
+    MainWindowView view(*store);
+    view.resize(1000, 300);
+    view.show();
+    for (const auto section : {Section::home}) {
+        view.setSection(section);
+        settle();
+        auto* live = dynamic_cast<pages::LivePage*>(view.page());
+        ASSERT_NE(live, nullptr);
+        auto* area = dynamic_cast<QAbstractScrollArea*>(live->content());
+        ASSERT_NE(area, nullptr);
+        testing::render(&view); // lays the page out, which gives its scroll bar the range
+        ASSERT_GE(area->verticalScrollBar()->maximum(), 40) << MainWindowPages::info(section).rawValue;
+        area->verticalScrollBar()->setValue(40);
+        store->send(AppFeature::History{HistoryFeature::Recorded{"one more", "Firefox", "firefox"}});
+        settle();
+        auto* rebuilt = dynamic_cast<QAbstractScrollArea*>(live->content());
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt, area) << "the page was rebuilt";
+        EXPECT_EQ(rebuilt->verticalScrollBar()->value(), 40) << MainWindowPages::info(section).rawValue;
+    }
+}
+
+// Ctrl+W closes the window as its close button does; without a tray to come back from, closing only
+// minimises it, and the app is not told that its window went.
+TEST(MainWindowClose, CtrlWClosesAndWithoutATrayTheWindowOnlyMinimises)
+{
+    testing::offscreenApp();
+    for (const bool minimises : {false, true}) {
+        MainWindow window;
+        window.setMinimisesOnClose(minimises);
+        int closed = 0;
+        window.onClosed([&] { ++closed; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.isVisible(), minimises) << minimises;
+        EXPECT_EQ(window.isMinimized(), minimises) << minimises;
+        EXPECT_EQ(closed, minimises ? 0 : 1) << minimises;
     }
 }
 

@@ -47,16 +47,18 @@ E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScr
     const auto now = dependency<DateGenerator>()();
     std::vector<E> effects;
 
+    const bool intoScratchpad = toScratchpad && targetIsSelf(dictation.target);
     if (!secret) {
+        // A scratchpad dictation is kept there, not left on the clipboard, whatever its outcome says.
         effects.push_back(E::send(AppFeature::History{HistoryFeature::Recorded{
             .text = dictation.text,
             .appName = appLabel(dictation.target),
             .bundleID = dictation.target ? dictation.target->bundleID : std::nullopt,
-            .delivery = deliveryOf(dictation.outcome),
+            .delivery = intoScratchpad ? DictationRecord::Delivery::scratchpad : deliveryOf(dictation.outcome),
         }}));
     }
 
-    if (!secret && toScratchpad && targetIsSelf(dictation.target)) {
+    if (!secret && intoScratchpad) {
         auto& pad = state.scratchpad;
         pad.scratchpad = pad.scratchpad.appending(dictation.text, pad.openNote, now);
         pad.openNote = pad.scratchpad.notes.empty() ? std::nullopt : std::optional<Uuid>(pad.scratchpad.notes.front().id);

@@ -12,6 +12,7 @@ std::string_view rawValue(DictationRecord::Delivery delivery)
     case DictationRecord::Delivery::typed: return "typed";
     case DictationRecord::Delivery::clipboardOnly: return "clipboardOnly";
     case DictationRecord::Delivery::keyboard: return "keyboard";
+    case DictationRecord::Delivery::scratchpad: return "scratchpad";
     }
     return "clipboardOnly";
 }

@@ -21,6 +21,7 @@ struct DictationRecord {
         typed,
         clipboardOnly,
         keyboard, // read from older files; no outcome maps to it
+        scratchpad, // kept in the scratchpad: neither inserted nor copied
     };
 
     Uuid id;
@@ -33,9 +34,10 @@ struct DictationRecord {
     bool operator==(const DictationRecord&) const = default;
 };
 
-inline constexpr std::array<DictationRecord::Delivery, 5> allDeliveries{
-    DictationRecord::Delivery::axInsert, DictationRecord::Delivery::pasteSwap, DictationRecord::Delivery::typed,
-    DictationRecord::Delivery::clipboardOnly, DictationRecord::Delivery::keyboard};
+inline constexpr std::array<DictationRecord::Delivery, 6> allDeliveries{
+    DictationRecord::Delivery::axInsert,      DictationRecord::Delivery::pasteSwap,
+    DictationRecord::Delivery::typed,         DictationRecord::Delivery::clipboardOnly,
+    DictationRecord::Delivery::keyboard,      DictationRecord::Delivery::scratchpad};
 
 std::string_view rawValue(DictationRecord::Delivery delivery);
 std::optional<DictationRecord::Delivery> dictationDelivery(std::string_view raw);

@@ -45,24 +45,28 @@ std::string_view stepLabel(Gate gate)
     return "";
 }
 
-std::vector<Step> stepStrip(std::optional<Gate> current)
+std::vector<Step> stepStrip(std::optional<Gate> current, std::size_t span)
 {
     std::vector<Step> steps;
+    const std::size_t first = current ? std::size_t(OnboardingGates::stepNumber(*current)) : 0;
+    const std::size_t last = first + std::max<std::size_t>(span, 1) - 1;
     for (auto gate : OnboardingGates::allCases) {
+        const auto number = std::size_t(OnboardingGates::stepNumber(gate));
         Tone tone = Tone::secondary;
-        if (current && gate == *current)
+        if (current && number >= first && number <= last)
             tone = Tone::primary;
-        else if (current && OnboardingGates::stepNumber(gate) > OnboardingGates::stepNumber(*current))
+        else if (current && number > last)
             tone = Tone::ahead;
         steps.push_back({gate, std::string(stepLabel(gate)), tone, !steps.empty()});
     }
     return steps;
 }
 
-double progress(std::optional<Gate> current)
+double progress(std::optional<Gate> current, std::size_t span)
 {
     if (!current) return 1;
-    return double(OnboardingGates::stepNumber(*current)) / OnboardingGates::stepCount;
+    const auto last = std::size_t(OnboardingGates::stepNumber(*current)) + std::max<std::size_t>(span, 1) - 1;
+    return std::min(1.0, double(last) / OnboardingGates::stepCount);
 }
 
 Footer footer(const OnboardingFeature::State& state)
@@ -119,6 +123,36 @@ PermissionPage permissionPage(const OnboardingFeature::State& state, Gate gate)
     case Gate::proveIt: break;
     }
     return page;
+}
+
+namespace {
+
+std::string_view passedDetailOf(Gate gate)
+{
+    switch (gate) {
+    case Gate::location: return "It runs from a folder that lasts, so what you set up here stays.";
+    case Gate::microphone: return "The sound server answers, and there is a microphone to record from.";
+    case Gate::speech: return "The US English speech model is installed; recognition runs on this computer.";
+    case Gate::accessibility: return "This X11 session lets Orvane hear your key and type for you.";
+    case Gate::micCheck:
+    case Gate::shortcutCheck:
+    case Gate::proveIt: break;
+    }
+    return "";
+}
+
+} // namespace
+
+std::vector<PassedCheck> passedChecks(const OnboardingFeature::State& state)
+{
+    std::vector<PassedCheck> checks;
+    for (auto gate = state.gate(); gate && isPermissionGate(*gate) && state.isSatisfied(*gate);
+         gate = OnboardingGates::next(*gate)) {
+        checks.push_back({*gate, std::string(OnboardingGates::doneTitle(*gate)), std::string(passedDetailOf(*gate))});
+        // Setup mode stands only at a failing gate; the run continues in a replay alone.
+        if (!state.mode.replay) break;
+    }
+    return checks;
 }
 
 Mockup mockup(Gate gate)
@@ -234,6 +268,13 @@ ProofArea proofArea(const std::optional<std::string>& proved)
 std::vector<MockLine> mockConversation()
 {
     return {{"Maya", "Did the release notes go out?"}, {"Theo", "Checking now \u2014 one sec."}};
+}
+
+std::string_view finishedNote(bool hasTray)
+{
+    if (hasTray) return "Close this window and Orvane keeps listening from its icon in your desktop\u2019s system tray.";
+    return "Close this window and Orvane keeps listening: with no system tray on this desktop, the window only "
+           "minimises, and its menu stays in it.";
 }
 
 std::vector<FirstUseRow> firstUseRows(const std::optional<OnboardingFeature::FirstUse>& chosen)

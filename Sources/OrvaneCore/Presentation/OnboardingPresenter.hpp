@@ -40,9 +40,10 @@ struct Step {
     bool chevronBefore;
     bool operator==(const Step&) const = default;
 };
-std::vector<Step> stepStrip(std::optional<OnboardingGate> current);
+// `span` steps from the current one are shown as current together (a page of passed checks).
+std::vector<Step> stepStrip(std::optional<OnboardingGate> current, std::size_t span = 1);
 // How much of the strip's width the progress line covers.
-double progress(std::optional<OnboardingGate> current);
+double progress(std::optional<OnboardingGate> current, std::size_t span = 1);
 
 struct Footer {
     std::string skipLabel;
@@ -72,6 +73,23 @@ struct PermissionPage {
 inline constexpr const char* nothingToDo = "Nothing to do here \u2014 carry on.";
 bool isPermissionGate(OnboardingGate gate);
 PermissionPage permissionPage(const OnboardingFeature::State& state, OnboardingGate gate);
+
+// ---- passed checks -------------------------------------------------------------------------
+
+// A replayed permission gate that already holds leaves the user nothing to do: it shows together with the
+// permission gates after it that hold too, as one page of passed checks, and Continue steps past all of
+// them. Empty where the current gate needs the user (always so in setup mode, which stops only at a gate
+// that fails).
+struct PassedCheck {
+    OnboardingGate gate;
+    std::string title;
+    std::string detail;
+    bool operator==(const PassedCheck&) const = default;
+};
+std::vector<PassedCheck> passedChecks(const OnboardingFeature::State& state);
+inline constexpr const char* passedTitle = "Already working";
+inline constexpr const char* passedDetail =
+    "These checks passed on this computer, so there is nothing to do for them.";
 
 // ---- gate illustrations --------------------------------------------------------------------
 
@@ -169,8 +187,9 @@ struct MockLine {
 std::vector<MockLine> mockConversation();
 
 inline constexpr const char* finishedTitle = "You're all set.";
-inline constexpr const char* finishedNote =
-    "Close this window and Orvane keeps listening from its icon in your desktop\u2019s system tray.";
+// Where the app goes when its window closes: the tray where the desktop has one, else the window only
+// minimises.
+std::string_view finishedNote(bool hasTray);
 inline constexpr const char* finishedQuestion = "What do you want to use it for first?";
 
 struct FirstUseRow {

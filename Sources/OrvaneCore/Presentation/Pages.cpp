@@ -1,8 +1,11 @@
 #include "OrvaneCore/Presentation/Pages.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/Features/DictationFeature.hpp"
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -72,6 +75,32 @@ std::string groupedInteger(std::int64_t value, std::string_view separator)
         out += digits[i];
     }
     return negative ? "-" + out : out;
+}
+
+std::vector<std::string> dayLabels(const std::vector<ChartBar>& bars, const Calendar& calendar, std::string_view locale)
+{
+    std::vector<std::string> labels(bars.size());
+    if (bars.empty())
+        return labels;
+    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
+    const bool week = bars.size() <= 7;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createInstanceForSkeleton(week ? "EEE" : "MMMd", where, status));
+    if (U_FAILURE(status) || !format)
+        return labels;
+    // Each bar's day is a midnight in the calendar's zone.
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
+    const std::size_t step = week ? 1 : (bars.size() + 5) / 6;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        // Counted back from the last bar, today, so that it always has its label.
+        if ((bars.size() - 1 - i) % step != 0)
+            continue;
+        icu::UnicodeString out;
+        format->format(bars[i].date.unixSeconds() * 1000.0, out);
+        out.toUTF8String(labels[i]);
+    }
+    return labels;
 }
 
 std::vector<ChartBar> chartBars(const std::vector<UsageStats::Day>& days, double height, double stub)
@@ -290,6 +319,17 @@ std::optional<CurrentApp> currentApp(const std::optional<TargetApp>& target, con
     const auto found = rules.overrides.find(text::lowercased(*target->bundleID));
     return CurrentApp{*target->bundleID, "Set for " + name,
                       found == rules.overrides.end() ? StyleRules::Style::automatic : found->second};
+}
+
+std::optional<TargetApp> styleTarget(const std::optional<TargetApp>& target,
+                                     const std::vector<DictationRecord>& newestFirst)
+{
+    if (target && target->bundleID)
+        return target;
+    for (const auto& record : newestFirst)
+        if (record.bundleID && !record.bundleID->empty() && *record.bundleID != DictationFeature::State::ownBundleID())
+            return TargetApp{record.bundleID, record.appName};
+    return std::nullopt;
 }
 
 std::vector<OverrideRow> overrideRows(const StyleRules& rules)

@@ -60,6 +60,11 @@ struct ChartBar {
     bool filled = false;
 };
 std::vector<ChartBar> chartBars(const std::vector<UsageStats::Day>& days, double height, double stub = 3);
+// The days under a chart's bars, one per bar, in the locale's words: a week by its abbreviated weekdays
+// ("Mon"), a longer span by day and month ("Dec 9") under about six evenly spaced bars, the last always
+// among them; the rest are empty. An empty locale is the user's.
+std::vector<std::string> dayLabels(const std::vector<ChartBar>& bars, const Calendar& calendar,
+                                   std::string_view locale = {});
 
 // ---- Dictation home --------------------------------------------------------------------------------------
 
@@ -140,6 +145,13 @@ struct Content {
 Content content(const UsageStats& stats, UsageStats::Span span, Date now, const Calendar& calendar,
                 std::string_view separator = ",");
 
+// Under the figures: these counts keep no text, but History and the scratchpad do, and where.
+inline constexpr std::string_view privacyNote =
+    "Counted on this computer, from the words Orvane typed for you. No transcripts are kept here, and none of it "
+    "is sent anywhere. History keeps the text of your last 50 dictations and the Scratchpad your notes, both in "
+    "~/.local/share/Orvane: Clear history in Settings \u203a History empties the first, and a note\u2019s "
+    "trash button deletes it.";
+
 } // namespace InsightsPage
 
 // ---- Snippets and Transforms -----------------------------------------------------------------------------
@@ -198,6 +210,10 @@ struct CurrentApp {
     StyleRules::Style style = StyleRules::Style::automatic;
 };
 std::optional<CurrentApp> currentApp(const std::optional<TargetApp>& target, const StyleRules& rules);
+// The app the current app's row offers an override for: the dictation's target while one is under way, else
+// the app of the newest dictation that went to another app, so the row is there while the page is looked at.
+std::optional<TargetApp> styleTarget(const std::optional<TargetApp>& target,
+                                     const std::vector<DictationRecord>& newestFirst);
 
 struct OverrideRow {
     std::string bundleID;

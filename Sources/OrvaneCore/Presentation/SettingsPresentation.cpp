@@ -355,13 +355,15 @@ PermissionsPresentation PermissionsPresentation::make(const std::optional<Permis
 PrivacyTexts PrivacyTexts::make(bool sendsTextForCleanup)
 {
     if (sendsTextForCleanup)
-        return {"Orvane never collects or stores what you say, or uses it to train anything.",
+        return {"Orvane never collects what you say, or uses it to train anything.",
                 "Recognition runs on this computer. Cleanup is set to use the remote endpoint you configured, so "
-                "your dictated text is sent there to be cleaned.",
+                "your dictated text is sent there to be cleaned. Your last 50 dictations and your scratchpad notes "
+                "are kept on this computer, in ~/.local/share/Orvane, until you clear them.",
                 "Scans your shell history, installed tools, and project names to get a head start. The scan runs "
                 "on this computer."};
-    return {"Nothing you say or type is ever collected, stored, or used to train anything.",
-            "Recognition and cleanup both run on this computer. Your dictation never leaves it for us.",
+    return {"Nothing you say or type is ever collected or used to train anything.",
+            "Recognition and cleanup both run on this computer. Your dictation never leaves it for us. Your last 50 "
+            "dictations and your scratchpad notes are kept on it, in ~/.local/share/Orvane, until you clear them.",
             "Scans your shell history, installed tools, and project names to get a head start. All on this computer "
             "\u2014 nothing you say or type leaves it."};
 }
@@ -374,6 +376,10 @@ LearnedWordsPresentation LearnedWordsPresentation::make(const std::vector<std::s
     if (!sample.empty() && count > shown)
         result.moreLine = "+ " + std::to_string(count - shown) + " more";
     result.showsClear = count > 0;
+    if (sample.empty())
+        result.emptyLine = count > 0 ? std::to_string(count) + (count == 1 ? " term" : " terms") +
+                                           " heard so far. A term shows here once you have dictated it three times."
+                                     : "No learned words yet. A term shows here once you have dictated it three times.";
     return result;
 }
 
@@ -403,6 +409,8 @@ std::string HistoryPresentation::metaLine(const DictationRecord& record)
     parts.push_back(dateText(record.date));
     if (record.delivery == DictationRecord::Delivery::clipboardOnly)
         parts.push_back("copied only");
+    else if (record.delivery == DictationRecord::Delivery::scratchpad)
+        parts.push_back("in the scratchpad");
     return text::joined(parts, " \u00b7 ");
 }
 

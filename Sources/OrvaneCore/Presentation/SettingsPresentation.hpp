@@ -152,6 +152,8 @@ struct PrivacyTexts {
 struct LearnedWordsPresentation {
     std::vector<std::string> chips;
     std::optional<std::string> moreLine;
+    // In place of the cloud while it is empty: that nothing is learned yet, or that terms wait to be heard again.
+    std::optional<std::string> emptyLine;
     bool showsClear = false;
 
     static LearnedWordsPresentation make(const std::vector<std::string>& sample, std::int64_t count);

@@ -65,7 +65,9 @@ public:
         const int w = static_cast<int>(std::ceil(std::min(document_.idealWidth(), 600.0)));
         return {w, heightForWidth(w)};
     }
-    QSize minimumSizeHint() const override { return {40, heightForWidth(40)}; }
+    // One line: the height at the width given comes from heightForWidth. Measured at 40 wide, each word would
+    // take a line and a scroll area would grow by all of them.
+    QSize minimumSizeHint() const override { return {40, QFontMetrics(kit::font(headlineFont)).height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -106,9 +106,10 @@ private:
 class StepStrip : public QWidget {
 public:
     StepStrip() { setFixedHeight(17 + 16 + 17); }
-    void setGate(std::optional<Gate> gate)
+    void setGate(std::optional<Gate> gate, std::size_t span)
     {
         gate_ = gate;
+        span_ = span;
         update();
     }
 
@@ -119,7 +120,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const auto sc = scheme();
         p.fillRect(rect(), kit::color(P::panel(sc)));
-        const auto steps = P::stepStrip(gate_);
+        const auto steps = P::stepStrip(gate_, span_);
         QFont font = kit::font({12, FontWeight::medium});
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
         QFontMetricsF metrics(font);
@@ -138,11 +139,12 @@ protected:
             p.drawText(QRectF(x, 0, w + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, qs(step.label));
             x += w;
         }
-        p.fillRect(QRectF(0, height() - 2, width() * P::progress(gate_), 2), accent());
+        p.fillRect(QRectF(0, height() - 2, width() * P::progress(gate_, span_), 2), accent());
     }
 
 private:
     std::optional<Gate> gate_;
+    std::size_t span_ = 1;
 };
 
 // The setup's call to action: the kit's solid button a size up.
@@ -260,7 +262,9 @@ OnboardingRoute::OnboardingRoute(Send send, bool animated, QWidget* parent)
     footerLayout->addWidget(continue_);
     leftLayout->addWidget(footer);
     QObject::connect(skip_, &QAbstractButton::clicked, this, [this] { send_(Feature::SkipTapped{}); });
-    QObject::connect(continue_, &QAbstractButton::clicked, this, [this] { send_(Feature::FinishTapped{}); });
+    QObject::connect(continue_, &QAbstractButton::clicked, this, [this] {
+        for (std::size_t i = 0, n = continueSteps_; i < n; ++i) send_(Feature::FinishTapped{});
+    });
 
     right_ = new Surface(P::stage);
     rightLayout_ = new QVBoxLayout(right_);
@@ -282,6 +286,13 @@ OnboardingRoute::PageKey OnboardingRoute::pageKey(const Feature::State& s)
     return {s.gate(),           s.mode,         s.permissions,      s.location,
             s.inputDevices,     s.micDeviceUID, s.hotkeyBinding,    s.shortcutFailed,
             s.recordingShortcut, s.proved.has_value(), s.firstUse};
+}
+
+void OnboardingRoute::setHasTray(bool hasTray)
+{
+    if (hasTray == hasTray_) return;
+    hasTray_ = hasTray;
+    if (state_) rebuild(*state_);
 }
 
 void OnboardingRoute::show(const Feature::State& state)
@@ -307,7 +318,9 @@ void OnboardingRoute::rebuild(const Feature::State& state)
 
     const auto gate = state.gate();
     if (gate != Gate::micCheck) metering_ = false;
-    static_cast<StepStrip*>(strip_)->setGate(gate);
+    const auto passed = P::passedChecks(state);
+    continueSteps_ = std::max<std::size_t>(passed.size(), 1);
+    static_cast<StepStrip*>(strip_)->setGate(gate, continueSteps_);
     const auto footer = P::footer(state);
     skip_->setText(qs(footer.skipLabel));
     skip_->updateGeometry();
@@ -315,17 +328,26 @@ void OnboardingRoute::rebuild(const Feature::State& state)
     continue_->setEnabled(footer.continueEnabled);
     continue_->updateGeometry();
 
-    if (gate) {
-        pageLayout_->addWidget(kit::label(OnboardingGates::title(*gate), {34, FontWeight::regular, FontDesign::serif},
+    if (!passed.empty()) {
+        pageLayout_->addWidget(kit::label(P::passedTitle, {34, FontWeight::regular, FontDesign::serif},
                                           OrvaneTheme::primary, KitText::Mode::wrapped));
-        pageLayout_->addWidget(kit::label(OnboardingGates::detail(*gate), OrvaneTheme::body, OrvaneTheme::secondary,
-                                          KitText::Mode::wrapped));
+        pageLayout_->addWidget(
+            kit::label(P::passedDetail, OrvaneTheme::body, OrvaneTheme::secondary, KitText::Mode::wrapped));
+    } else {
+        if (gate) {
+            pageLayout_->addWidget(kit::label(OnboardingGates::title(*gate),
+                                              {34, FontWeight::regular, FontDesign::serif}, OrvaneTheme::primary,
+                                              KitText::Mode::wrapped));
+            pageLayout_->addWidget(kit::label(OnboardingGates::detail(*gate), OrvaneTheme::body,
+                                              OrvaneTheme::secondary, KitText::Mode::wrapped));
+        }
+        if (auto* content = leftContent(state)) pageLayout_->addWidget(content);
     }
-    if (auto* content = leftContent(state)) pageLayout_->addWidget(content);
     pageLayout_->addStretch(1);
 
     rightLayout_->addStretch(1);
-    if (auto* part = rightContent(state)) rightLayout_->addWidget(part, 0, Qt::AlignHCenter);
+    if (auto* part = passed.empty() ? rightContent(state) : passedCard(state))
+        rightLayout_->addWidget(part, 0, Qt::AlignHCenter);
     rightLayout_->addStretch(1);
     if (meter_) meter_->setLevel(state.micLevel);
 }
@@ -499,6 +521,8 @@ QWidget* OnboardingRoute::proveLeft(const Feature::State& state)
 
 namespace {
 
+// The mock window's frame, drawn as this desktop draws its own: the title in the middle of the bar and a
+// round close button at its right.
 class TitleBar : public QWidget {
 public:
     TitleBar() { setFixedHeight(11 + 14 + 11); }
@@ -508,23 +532,24 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintCardTop(p, QRectF(rect()), kit::color(P::well(scheme())));
-        const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < 3; ++i) {
-            QColor c = lights[i];
-            c.setAlphaF(0.85f);
-            p.setBrush(c);
-            p.drawEllipse(QRectF(14 + i * 15, height() / 2.0 - 4.5, 9, 9));
-        }
+        const auto sc = scheme();
+        paintCardTop(p, QRectF(rect()), kit::color(P::well(sc)));
         QFont font = kit::font({11, FontWeight::medium});
         QFontMetricsF metrics(font);
         const double textWidth = metrics.horizontalAdvance(P::mockWindowTitle);
-        const double x = width() - 14 - textWidth;
-        paintGlyph(p, QRectF(x - 6 - 13, height() / 2.0 - 6.5, 13, 13), 0.8, accent());
+        const double x = (width() - (13 + 6 + textWidth)) / 2;
+        paintGlyph(p, QRectF(x, height() / 2.0 - 6.5, 13, 13), 0.8, accent());
         p.setFont(font);
-        p.setPen(kit::color(OrvaneTheme::secondary(scheme())));
-        p.drawText(QRectF(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, P::mockWindowTitle);
+        p.setPen(kit::color(OrvaneTheme::primary(sc)));
+        p.drawText(QRectF(x + 13 + 6, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   P::mockWindowTitle);
+        const QPointF centre(width() - 14 - 9, height() / 2.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kit::color(OrvaneTheme::secondary(sc).withAlpha(0.16)));
+        p.drawEllipse(centre, 9, 9);
+        p.setPen(QPen(kit::color(OrvaneTheme::secondary(sc)), 1.3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(centre + QPointF(-3, -3), centre + QPointF(3, 3));
+        p.drawLine(centre + QPointF(-3, 3), centre + QPointF(3, -3));
     }
 };
 
@@ -591,7 +616,8 @@ QWidget* OnboardingRoute::finishedLeft(const Feature::State& state)
     noteLayout->setSpacing(9);
     noteLayout->addWidget(new Glyph(15, 0.82), 0, Qt::AlignTop);
     noteLayout->addWidget(
-        kit::label(P::finishedNote, OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped), 1);
+        kit::label(P::finishedNote(hasTray_), OrvaneTheme::callout, OrvaneTheme::secondary, KitText::Mode::wrapped),
+        1);
     layout->addWidget(note);
     layout->addWidget(
         kit::label(P::finishedQuestion, OrvaneTheme::body, OrvaneTheme::secondary, KitText::Mode::wrapped));
@@ -607,6 +633,36 @@ QWidget* OnboardingRoute::finishedLeft(const Feature::State& state)
     }
     layout->addWidget(rows);
     return column;
+}
+
+QWidget* OnboardingRoute::passedCard(const Feature::State& state)
+{
+    auto* card = new ShadowCard(OrvaneTheme::cardRadius, 0.1, 22, 8);
+    card->setMinimumWidth(380 + 2 * ShadowCard::shadowMargin);
+    card->setMaximumWidth(int(P::maxCardWidth) + 2 * ShadowCard::shadowMargin);
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(14);
+    for (const auto& check : P::passedChecks(state)) {
+        auto* line = new QWidget;
+        auto* cells = new QHBoxLayout(line);
+        cells->setContentsMargins(0, 0, 0, 0);
+        cells->setSpacing(10);
+        cells->addWidget(new kit::SymbolView("checkmark.circle.fill", 15, [](ColorScheme) { return OrvaneBrand::accent; },
+                                             kit::SymbolWeight::regular, 19),
+                         0, Qt::AlignTop);
+        auto* text = vstack({kit::label(check.title, {13, FontWeight::semibold}, OrvaneTheme::primary,
+                                        KitText::Mode::wrapped),
+                             kit::label(check.detail, OrvaneTheme::caption, OrvaneTheme::secondary,
+                                        KitText::Mode::wrapped)},
+                            2);
+        cells->addWidget(text, 1);
+        line->setAccessibleName(QString::fromStdString(check.title));
+        layout->addWidget(line);
+    }
+    card->contentLayout()->addWidget(rows);
+    return card;
 }
 
 } // namespace orvane

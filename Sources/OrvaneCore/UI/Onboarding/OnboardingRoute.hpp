@@ -36,6 +36,8 @@ public:
     // Redraws from the state: the page is rebuilt when what it shows changes, live values in place.
     void show(const OnboardingFeature::State& state);
     const std::optional<OnboardingFeature::State>& state() const { return state_; }
+    // Whether the desktop has a tray for the app to keep running from once the window closes.
+    void setHasTray(bool hasTray);
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -56,11 +58,15 @@ private:
     QWidget* proveLeft(const OnboardingFeature::State& state);
     QWidget* mockWindow(const OnboardingFeature::State& state);
     QWidget* finishedLeft(const OnboardingFeature::State& state);
+    QWidget* passedCard(const OnboardingFeature::State& state);
 
     Send send_;
     bool animated_;
     bool taskSent_ = false;
     bool metering_ = false;
+    bool hasTray_ = true;
+    // How many gates Continue steps past: more than one on a page of passed checks.
+    std::size_t continueSteps_ = 1;
     std::optional<OnboardingFeature::State> state_;
     std::optional<PageKey> key_;
 

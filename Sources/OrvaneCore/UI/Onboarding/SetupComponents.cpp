@@ -266,6 +266,8 @@ void ProofField::setText(const QString& text)
     if (text == text_) return;
     text_ = text;
     editor_->setPlainText(text); // dictated text is shown as it is, never as markup
+    // The caret stands after the text, where the next words would go.
+    editor_->moveCursor(QTextCursor::End);
     update();
 }
 

@@ -265,7 +265,10 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     if (auto step = HomePage::permissionStep(state.permissions))
         items->addWidget(permissionCard(*step, store));
     items->addWidget(demoCard(headline.keyLabel));
-    items->addWidget(new ShortcutCard(settingsStore(store)));
+    // On the page's own fill the card shows no edge: its text lines up with the blocks above, as "RECENT" does.
+    auto* shortcut = new ShortcutCard(settingsStore(store));
+    shortcut->layout()->setContentsMargins(0, 4, 0, 4);
+    items->addWidget(shortcut);
     items->addWidget(stepsStrip(headline.firstStep));
     const auto recent = HomePage::recentRecords({state.history.records.begin(), state.history.records.end()});
     if (!recent.empty())
@@ -322,7 +325,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
 
         auto* header = new QWidget;
         auto* headerRow = row(header, 8);
-        headerRow->addWidget(kit::label("Insights", {30, FontWeight::semibold}));
+        headerRow->addWidget(kit::label("Insights", {30, FontWeight::regular, FontDesign::serif}));
         headerRow->addStretch();
         auto* spans = new QComboBox;
         spans->setAccessibleName(QStringLiteral("Span"));
@@ -400,9 +403,7 @@ QWidget* makeInsightsPage(Store<AppFeature>& store)
             layout->addWidget(card(chart));
         }
         layout->addWidget(
-            kit::label("Counted on this computer, from the words Orvane typed for you. No transcripts are kept "
-                       "here, and none of it is sent anywhere.",
-                       OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
+            kit::label(InsightsPage::privacyNote, OrvaneTheme::callout, secondary(), KitText::Mode::wrapped));
         layout->addStretch();
         return scrolling(inner);
     };

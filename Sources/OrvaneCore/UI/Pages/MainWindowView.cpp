@@ -9,6 +9,7 @@
 #include "OrvaneCore/UI/Kit/CardSurface.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
+#include "OrvaneCore/UI/Kit/Symbols.hpp"
 #include "OrvaneCore/UI/Pages/FilledBox.hpp"
 #include "OrvaneCore/UI/Pages/FlatButton.hpp"
 #include "OrvaneCore/UI/Pages/LivePage.hpp"
@@ -72,13 +73,35 @@ FlatButton* sidebarButton(std::string_view title, std::string_view iconName, int
 }
 
 // The Pro Dazav and Dictionary pages: the page header over the settings' own sections.
-QWidget* settingsSectionPage(Store<AppFeature>& store, Section section)
+// Under the Dictionary page's title: the words a user adds themselves are transforms, on a page of their own.
+QWidget* ownWordsLink(const std::function<void(Section)>& goTo)
+{
+    auto* line = new QWidget;
+    auto* cells = row(line, 6, {0, 6, 0, 0});
+    cells->addWidget(symbol("info.circle", 13, secondary()));
+    cells->addWidget(kit::label("To have a word always spelled your way, add it as a transform.", OrvaneTheme::callout,
+                                secondary()));
+    auto* open = new FlatButton(QStringLiteral("Open Transforms"), 6);
+    open->contentLayout()->setContentsMargins(4, 2, 4, 2);
+    open->contentLayout()->setSpacing(5);
+    open->contentLayout()->addWidget(kit::label("Open Transforms", OrvaneTheme::callout, accent()));
+    open->contentLayout()->addWidget(new kit::SymbolView("arrow.right", 11, accent(), kit::SymbolWeight::regular, 14));
+    QObject::connect(open, &QAbstractButton::clicked, open, [goTo] { goTo(Section::transforms); });
+    cells->addWidget(open);
+    cells->addStretch();
+    return line;
+}
+
+QWidget* settingsSectionPage(Store<AppFeature>& store, Section section, const std::function<void(Section)>& goTo)
 {
     auto* page = new QWidget;
     auto* layout = column(page, 0);
     auto* heading = new QWidget;
-    column(heading, 0, {32, 28, 32, 4})
-        ->addWidget(kit::label(MainWindowPages::info(section).title, {30, FontWeight::regular, FontDesign::serif}));
+    auto* headingColumn = column(heading, 0, {32, 28, 32, 4});
+    headingColumn->addWidget(
+        kit::label(MainWindowPages::info(section).title, {30, FontWeight::regular, FontDesign::serif}));
+    if (section == Section::dictionary)
+        headingColumn->addWidget(ownWordsLink(goTo));
     layout->addWidget(heading);
     const SettingsView settings(settingsStore(store), historyStore(store));
     auto* scroll = new QScrollArea;
@@ -147,13 +170,15 @@ MainWindowView::MainWindowView(Store<AppFeature>& store, QWidget* parent) : QWid
     subscriptions_.push_back(store_.observe(&S::textRules, later));
     subscriptions_.push_back(store_.observe(&S::scratchpad, later));
     subscriptions_.push_back(store_.observe(&S::pendingFirstUse, later));
-    // The dictation state changes with every partial result; only the target matters here.
+    // The dictation state changes with every partial result; only the target matters here, and only to the
+    // Style page, so a dictation does not rebuild the others.
     subscriptions_.push_back(store_.observe(&S::dictation, [this, last = std::make_shared<std::optional<TargetApp>>()](
                                                                const DictationFeature::State& dictation) {
         if (dictation.target == *last)
             return;
         *last = dictation.target;
-        scheduleRefresh();
+        if (section_ == Section::style)
+            scheduleRefresh();
     }));
     // Of the settings, the pages show the key and the styles.
     subscriptions_.push_back(store_.observe(&S::settings, [this, last = std::make_shared<std::pair<HotkeyBinding, StyleRules>>()](
@@ -219,7 +244,7 @@ QWidget* MainWindowView::makePage(Section section)
         return new LivePage([this, goTo] { return makeHomePage(store_, goTo, installLocation_()); });
     case Section::insights: return makeInsightsPage(store_);
     case Section::voice:
-    case Section::dictionary: return settingsSectionPage(store_, section);
+    case Section::dictionary: return settingsSectionPage(store_, section, goTo);
     case Section::snippets: return makeRulesPage(store_, TextRule::Kind::snippet);
     case Section::transforms: return makeRulesPage(store_, TextRule::Kind::transform);
     case Section::style: return new LivePage([this] { return makeStylePage(store_); });

@@ -19,9 +19,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::pages {
@@ -209,14 +212,15 @@ void clearBackground(QWidget* scrollArea) { kit::seeThrough(static_cast<QAbstrac
 // ---- BarChart --------------------------------------------------------------------------------------------
 
 BarChart::BarChart(std::vector<ChartBar> bars, double height, double spacing, bool tooltips, QWidget* parent)
-    : QWidget(parent), bars_(std::move(bars)), height_(height), spacing_(spacing), tooltips_(tooltips)
+    : QWidget(parent), bars_(std::move(bars)), labels_(dayLabels(bars_, Calendar::current())), height_(height),
+      spacing_(spacing), tooltips_(tooltips)
 {
-    setFixedHeight(static_cast<int>(height));
+    setFixedHeight(static_cast<int>(height) + labelHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Words per day"));
 }
 
-QSize BarChart::sizeHint() const { return {200, static_cast<int>(height_)}; }
+QSize BarChart::sizeHint() const { return {200, static_cast<int>(height_) + labelHeight}; }
 
 int BarChart::barAt(QPoint point) const
 {
@@ -243,6 +247,18 @@ void BarChart::paintEvent(QPaintEvent*)
         const auto& bar = bars_[i];
         const QRectF box(static_cast<double>(i) * (barWidth + spacing_), height_ - bar.height, barWidth, bar.height);
         painter.fillPath(kit::continuousRect(box, std::min(2.0, barWidth / 2)), bar.filled ? filled : empty);
+    }
+    // The days under their bars, in the caption colour; a label wider than its bar is centred on it.
+    painter.setFont(kit::font({10}));
+    painter.setPen(kit::color(OrvaneTheme::secondary(scheme)));
+    for (std::size_t i = 0; i < labels_.size() && i < bars_.size(); ++i) {
+        if (labels_[i].empty())
+            continue;
+        const double centre = static_cast<double>(i) * (barWidth + spacing_) + barWidth / 2;
+        const QString text = QString::fromStdString(labels_[i]);
+        const double half = std::max(barWidth, painter.fontMetrics().horizontalAdvance(text) + 2.0) / 2;
+        const double left = std::clamp(centre - half, 0.0, std::max(0.0, width() - 2 * half));
+        painter.drawText(QRectF(left, height_ + 2, 2 * half, labelHeight - 2), Qt::AlignHCenter | Qt::AlignTop, text);
     }
 }
 
@@ -271,13 +287,40 @@ LivePage::LivePage(std::function<QWidget*()> build, QWidget* parent) : QWidget(p
     refresh();
 }
 
+namespace {
+
+// The rebuilt page scrolls to where the one before it stood once its layout has given it the range; a page
+// that came out shorter stops at its end.
+void scrollTo(QAbstractScrollArea* area, int value)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, connection](int, int max) {
+        bar->setValue(std::min(value, max));
+        if (max >= value)
+            QObject::disconnect(*connection);
+    });
+    bar->setValue(value);
+    // Past the layout passes the new content causes, later range changes are the user's own.
+    QTimer::singleShot(0, bar, [bar, connection] {
+        QTimer::singleShot(0, bar, [connection] { QObject::disconnect(*connection); });
+    });
+}
+
+} // namespace
+
 void LivePage::refresh()
 {
-    // The rebuilt page gives keyboard focus back to the control of the same name.
+    // The rebuilt page gives keyboard focus back to the control of the same name, and keeps its scroll.
     QString focused;
     if (QWidget* now = QApplication::focusWidget(); now && content_ && content_->isAncestorOf(now))
         focused = now->accessibleName();
+    int scrolled = 0;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(content_))
+        scrolled = area->verticalScrollBar()->value();
     QWidget* next = build_();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(next); area && scrolled > 0)
+        scrollTo(area, scrolled);
     if (content_) {
         delete layout()->replaceWidget(content_, next);
         content_->hide();

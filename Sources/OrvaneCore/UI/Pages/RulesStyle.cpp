@@ -479,7 +479,9 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     const auto& state = store.state();
     auto* content = new QWidget;
     auto* layout = column(content, 20);
-    if (auto app = StylePage::currentApp(state.dictation.target, state.settings.settings.styleRules)) {
+    const auto target = StylePage::styleTarget(
+        state.dictation.target, {state.history.records.begin(), state.history.records.end()});
+    if (auto app = StylePage::currentApp(target, state.settings.settings.styleRules)) {
         auto* line = new QWidget;
         auto* cells = row(line, 10);
         cells->addWidget(kit::label(app->label, OrvaneTheme::callout));

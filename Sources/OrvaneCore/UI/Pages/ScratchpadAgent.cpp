@@ -1,6 +1,8 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Pages/ScratchpadSection.hpp"
 
+#include "OrvaneCore/Presentation/SettingsPresentation.hpp"
+
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/Divider.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -171,8 +175,8 @@ void ScratchpadSection::rebuildList()
         lines->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* linesColumn = column(lines, 3);
         linesColumn->addWidget(kit::label(entry.title, {13, FontWeight::medium}, primary(), KitText::Mode::elided));
-        const QDateTime modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entry.modified.unixSeconds()));
-        linesColumn->addWidget(new KitText(QLocale().toString(modified, QLocale::ShortFormat), OrvaneTheme::caption, tertiary()));
+        // The same date style as History's, in the user's locale.
+        linesColumn->addWidget(new KitText(qs(HistoryPresentation::dateText(entry.modified)), OrvaneTheme::caption, tertiary()));
         button->contentLayout()->addWidget(lines, 1);
         if (entry.highlighted)
             button->setSelectedFill([](ColorScheme s) { return OrvaneTheme::insetFill(s); });
@@ -206,13 +210,30 @@ struct AgentView {
 
 QWidget* heading(std::string_view title) { return kit::label(title, OrvaneTheme::sectionTitle); }
 
-QWidget* copyRow(const std::string& shown, bool copied, FontSpec font, double fillAlpha, std::function<void()> press)
+// Commands and shell lines, in the desktop's fixed-width font at the theme's size.
+QFont monospace(double size)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Some platforms answer with a proportional font; fontconfig's alias is fixed-width everywhere.
+    if (!QFontInfo(font).fixedPitch())
+        font = QFont(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(static_cast<int>(size));
+    return font;
+}
+
+QWidget* copyRow(const std::string& shown, bool copied, FontSpec font, double fillAlpha, std::function<void()> press,
+                 bool code = false)
 {
     auto* button = new FlatButton(qs("Copy " + shown), 8);
     button->setSelectedFill([fillAlpha](ColorScheme s) { return OrvaneTheme::primary(s).withAlpha(fillAlpha); });
     button->contentLayout()->setContentsMargins(12, 9, 12, 9);
     button->contentLayout()->setSpacing(10);
-    button->contentLayout()->addWidget(kit::label(shown, font, OrvaneTheme::primary, KitText::Mode::wrapped), 1);
+    auto* label = kit::label(shown, font, OrvaneTheme::primary, KitText::Mode::wrapped);
+    if (code)
+        static_cast<QWidget*>(label)->setFont(monospace(font.size));
+    button->contentLayout()->addWidget(label, 1);
     button->contentLayout()->addSpacing(8);
     button->contentLayout()->addWidget(symbol(copied ? "checkmark" : "doc.on.doc", 11, copied ? accent() : secondary()));
     button->setAccessibleDescription(copied ? QStringLiteral("Copied") : QString());
@@ -286,7 +307,7 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
             hintColumn->addWidget(kit::label("If your shell can't find orvane afterwards, add this to your profile:",
                                              OrvaneTheme::caption, secondary(), KitText::Mode::wrapped));
             const std::string exportLine(AgentInstall::pathExportLine);
-            hintColumn->addWidget(copyRow(exportLine, lineCopied(exportLine), {12}, 0.05, copyLine(exportLine)));
+            hintColumn->addWidget(copyRow(exportLine, lineCopied(exportLine), {12}, 0.05, copyLine(exportLine), true));
             hintRow->addWidget(hintLines, 1);
             setUpColumn->addWidget(hint);
         }
@@ -325,7 +346,7 @@ QWidget* makeAgentPage(std::vector<std::string> examples)
         auto* linesBox = new QWidget;
         auto* linesColumn = column(linesBox, 6);
         for (const auto& line : AgentPage::commandLines())
-            linesColumn->addWidget(copyRow(line, lineCopied(line), {12}, 0.05, copyLine(line)));
+            linesColumn->addWidget(copyRow(line, lineCopied(line), {12}, 0.05, copyLine(line), true));
         runColumn->addWidget(linesBox);
         runColumn->addWidget(
             kit::label("Changes apply immediately — Orvane doesn't need restarting. Anything refused is "

@@ -471,6 +471,8 @@ QWidget* SettingsView::dictionaryTab() const
             learned->addRow(cloud);
             if (words.moreLine)
                 learned->addRow(caption(qs(*words.moreLine)));
+        } else if (words.emptyLine) {
+            learned->addRow(caption(qs(*words.emptyLine)));
         }
         learned->addRow(button("Learn from my setup", [store] { store.send(SF::LearnFromSetupTapped{}); }));
         learned->addRow(caption(qs(PrivacyTexts::make(state.sendsTextForCleanup()).learnFromSetup)));

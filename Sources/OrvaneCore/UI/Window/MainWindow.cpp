@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -81,6 +82,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     column->addWidget(stack_, 1);
     setCentralWidget(central);
     setPages(new EmptyHost);
+    // Ctrl+W closes the window as everywhere else on the desktop.
+    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
+    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 }
 
 void MainWindow::setPages(QWidget* pages)
@@ -141,6 +145,11 @@ void MainWindow::bringForward()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (minimisesOnClose_) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
     // Closing hides the window; the app lives on in the tray. The follow-up runs after the close.
     event->accept();
     if (closed_) kit::later(this, [this] { if (closed_) closed_(); });

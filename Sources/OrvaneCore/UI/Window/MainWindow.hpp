@@ -36,12 +36,17 @@ public:
     QWidget* setupRoute() const { return route_; }
     // Shows, raises and activates the window.
     void bringForward();
+    // Where the desktop has no tray to come back from, closing the window minimises it instead of hiding it,
+    // so the taskbar still shows it.
+    void setMinimisesOnClose(bool minimises) { minimisesOnClose_ = minimises; }
+    bool minimisesOnClose() const { return minimisesOnClose_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     std::function<void()> closed_;
+    bool minimisesOnClose_ = false;
     QWidget* noticeBar_ = nullptr;
     KitText* noticeText_ = nullptr;
     QStackedWidget* stack_ = nullptr;
