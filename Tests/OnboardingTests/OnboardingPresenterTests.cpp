@@ -55,7 +55,8 @@ TEST(OnboardingPresenter, StepStripShadesAndFills)
         EXPECT_DOUBLE_EQ(P::progress(c.current, c.span), c.progress) << c.name;
     }
     EXPECT_EQ(P::stepStrip(Gate::location)[3].label, "TYPING");
-    EXPECT_NEAR(P::color(Tone::ahead, ColorScheme::light).alpha, 0.5 * 0.45, 1e-9);
+    EXPECT_NEAR(P::color(Tone::ahead, ColorScheme::light).alpha, OrvaneTheme::secondary(ColorScheme::light).alpha * 0.45,
+                1e-9);
 }
 
 TEST(OnboardingPresenter, FooterFollowsModeAndGate)
