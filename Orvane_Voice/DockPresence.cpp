@@ -67,7 +67,9 @@ void DockPresence::requestTermination()
     const QuitReasons reasons{quitRequested_, systemQuit_, updateRelaunchPending_,
                               updateSessionInProgress_ && updateSessionInProgress_()};
     if (terminationReply(reasons) == TerminationReply::terminateNow) {
-        QApplication::quit();
+        // Ends the loop without asking the windows first: a window that only minimises on close
+        // would turn a quit into a minimise.
+        QCoreApplication::exit(0);
         return;
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,25 @@ TEST(DockPresence, AnOrdinaryQuitClosesTheMainWindowAndKeepsRunning)
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(DockPresence::hasVisibleMainWindow());
     EXPECT_TRUE(hud.panel().isVisible()); // panels are not main windows
+}
+
+// The session ends while the window only minimises on close (no tray): the loop still ends.
+TEST(DockPresence, TheSessionsQuitEndsTheLoopEvenWhenTheWindowOnlyMinimisesOnClose)
+{
+    app();
+    MainWindow window;
+    window.setMinimisesOnClose(true);
+    window.show();
+    DockPresence presence;
+    presence.noteSystemQuit();
+    QTimer::singleShot(0, [&presence] { presence.requestTermination(); });
+    bool timedOut = false;
+    QTimer::singleShot(5000, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
 }
 
 TEST(SoftwareUpdate, TheDistributionsUpdaterIsInertButItsHooksLetTheQuitThrough)
