@@ -49,7 +49,12 @@ bool TestClock::wakeNext(Duration limit) {
     auto next = std::min_element(sleepers_.begin(), sleepers_.end(), [](const Sleeper* a, const Sleeper* b) {
         return a->deadline != b->deadline ? a->deadline < b->deadline : a->order < b->order;
     });
-    if (next == sleepers_.end() || (*next)->deadline > limit) return false;
+    if (next == sleepers_.end() || (*next)->deadline > limit) {
+        // Moved under the same lock that found nothing more to wake: a sleep that starts after this
+        // sees its deadline passed, and one that started before was found.
+        now_ = std::max(now_, limit);
+        return false;
+    }
     Sleeper* sleeper = *next;
     sleepers_.erase(next);
     now_ = std::max(now_, sleeper->deadline);
@@ -63,8 +68,6 @@ bool TestClock::wakeNext(Duration limit) {
 void TestClock::advanceTo(Duration deadline) {
     TaskTracker::waitUntilQuiescent(settleTimeout);
     while (wakeNext(deadline)) TaskTracker::waitUntilQuiescent(settleTimeout);
-    std::lock_guard lock(mutex_);
-    now_ = std::max(now_, deadline);
 }
 
 void TestClock::advance(Duration by) { advanceTo(now() + by); }

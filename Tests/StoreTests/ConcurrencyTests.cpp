@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <latch>
 #include <string>
 #include <thread>
@@ -175,6 +176,38 @@ TEST(TestClock, WakesInDeadlineOrderAndLetsEachSleeperReachItsNextSleep) {
     clock->advance(1ms);
     EXPECT_EQ(log.value(), (std::vector<std::string>{"a1@1000", "b@1500", "a2@2000"}));
     EXPECT_EQ(clock->sleeperCount(), 0u);
+}
+
+// A thread of its own (as the hotkey engine's tick thread is) may start a sleep at any moment of an
+// advance: a deadline the advance passes must never be left asleep.
+TEST(TestClock, ASleepStartedDuringAnAdvanceThatPassesItsDeadlineEnds) {
+    auto clock = std::make_shared<TestClock>();
+    constexpr int rounds = 5000;
+    std::atomic<int> started{-1};
+    std::atomic<int> woke{-1};
+    std::atomic<bool> stopping{false};
+    std::thread sleeper([&] {
+        for (int round = 0; round < rounds && !stopping; ++round) {
+            while (started.load() < round) {
+            }
+            clock->sleepUntil(Clock::Duration(std::chrono::milliseconds(2 * round + 1)), CancellationToken());
+            woke = round;
+        }
+    });
+    for (int round = 0; round < rounds; ++round) {
+        started = round;
+        clock->advance(2ms);
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        while (woke.load() < round && std::chrono::steady_clock::now() < giveUp) {
+        }
+        if (woke.load() < round) {
+            stopping = true;
+            clock->advance(1ms); // free the stuck sleeper so its thread can end
+            sleeper.join();
+            FAIL() << "a sleep begun during round " << round << " was left asleep";
+        }
+    }
+    sleeper.join();
 }
 
 TEST(TestClock, CancellationWakesASleeperWithFalse) {
