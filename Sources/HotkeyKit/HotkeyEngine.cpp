@@ -132,14 +132,13 @@ void HotkeyEngine::stopWhole(std::optional<HotkeyMachine::Configuration> next)
     lock.unlock();
     if (intents.empty())
         return;
+    // In the delivery order, before the intents go out (as in ingest).
+    if (trace_.isOn())
+        trace_.write("stop → intents=" + describe(intents) + " phase=idle consumer=" + (sink ? "true" : "false"));
     if (sink) {
         for (auto intent : intents)
             sink->yield(intent);
     }
-    order.unlock();
-    // The file is written with no lock held, so a slow disk never delays a key.
-    if (trace_.isOn())
-        trace_.write("stop → intents=" + describe(intents) + " phase=idle consumer=" + (sink ? "true" : "false"));
 }
 
 HotkeyTapState HotkeyEngine::tapState()
@@ -223,15 +222,9 @@ void HotkeyEngine::ingest(const HotkeyEvent& event)
     }
     std::unique_lock order(delivery_);
     lock.unlock();
-    if (sink) {
-        for (auto intent : intents)
-            sink->yield(intent);
-    }
-    order.unlock();
-    if (deadline)
-        scheduleTick(*deadline, generation);
-
-    // The file is written with no lock held, so a slow disk never delays a key.
+    // Written in the delivery order and before the intents go out, so the trace lists decisions in
+    // the order they were made and a consumer that saw an intent finds its line written. Only a
+    // diagnostic run traces, and a line is one small append.
     if (trace_.isOn()) {
         bool keyEvent = event.kind == HotkeyEvent::Kind::keyDown || event.kind == HotkeyEvent::Kind::keyUp;
         // Other keys are what the user types: they leave a line only when they decided something,
@@ -240,6 +233,13 @@ void HotkeyEngine::ingest(const HotkeyEvent& event)
             trace_.write("ingest " + (!keyEvent || ofBoundKey ? describe(event) : caseName(event)) + " → intents=" + describe(intents) +
                          " phase=" + phase + " consumer=" + (sink ? "true" : "false"));
     }
+    if (sink) {
+        for (auto intent : intents)
+            sink->yield(intent);
+    }
+    order.unlock();
+    if (deadline)
+        scheduleTick(*deadline, generation);
 }
 
 void HotkeyEngine::scheduleTick(double deadline, std::uint64_t generation)
