@@ -14,7 +14,7 @@ std::shared_ptr<MLXCleanupRunner> MLXCleanupRunner::make(Environment environment
 std::shared_ptr<MLXCleanupRunner> MLXCleanupRunner::makeLive(std::shared_ptr<WorkerPool> workers)
 {
     return make({
-        .resolve = [] { return installedFolders(); },
+        .resolve = installedFolders,
         .engine = lm::LanguageModelEngine::live(lm::ThreadPool::configuredSize("ORVANE_LM_THREADS")),
         .clock = std::make_shared<LiveClock>(),
         .workers = std::move(workers),
@@ -25,15 +25,16 @@ ProCleanupClient MLXCleanupRunner::client()
 {
     auto runner = shared_from_this();
     return ProCleanupClient::live({
-        [runner](const std::string& system, const std::string& user) { return runner->clean(system, user); },
-        [runner] { runner->prewarm(); },
+        [runner](const std::string& system, const std::string& user, DictationLanguage language) {
+            return runner->clean(system, user, language);
+        },
+        [runner](DictationLanguage language) { runner->prewarm(language); },
     });
 }
 
-std::optional<MLXCleanupRunner::Folders> MLXCleanupRunner::installedFolders(
-    const ProCleanupClient::SettingsLoader& settings)
+std::optional<MLXCleanupRunner::Folders> MLXCleanupRunner::installedFolders(DictationLanguage language)
 {
-    auto resolved = CleanupArtifactStore::resolve(ProCleanupClient::currentLanguage(settings));
+    auto resolved = CleanupArtifactStore::resolve(language);
     if (!resolved) return std::nullopt;
     return Folders{resolved->modelDirectory, resolved->adapterDirectory};
 }
@@ -93,9 +94,10 @@ void MLXCleanupRunner::scheduleRelease()
         token);
 }
 
-std::optional<std::string> MLXCleanupRunner::clean(const std::string& system, const std::string& user)
+std::optional<std::string> MLXCleanupRunner::clean(const std::string& system, const std::string& user,
+                                                   DictationLanguage language)
 {
-    auto folders = environment_.resolve ? environment_.resolve() : std::nullopt;
+    auto folders = environment_.resolve ? environment_.resolve(language) : std::nullopt;
     if (!folders) return std::nullopt;
     auto container = load(folders->modelDirectory, folders->adapterDirectory);
     if (!container) return std::nullopt;
@@ -115,9 +117,9 @@ std::optional<std::string> MLXCleanupRunner::clean(const std::string& system, co
     return answer;
 }
 
-void MLXCleanupRunner::prewarm()
+void MLXCleanupRunner::prewarm(DictationLanguage language)
 {
-    auto folders = environment_.resolve ? environment_.resolve() : std::nullopt;
+    auto folders = environment_.resolve ? environment_.resolve(language) : std::nullopt;
     if (!folders) return;
     (void)load(folders->modelDirectory, folders->adapterDirectory);
     scheduleRelease();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the downloadable Pro cleanup model: loads the model installed for the current dictation
-// language (the shared base with the language's adapter, or the older merged English model),
+// Runs the downloadable Pro cleanup model: loads the model installed for the language it is asked
+// for (the shared base with the language's adapter, or the older merged English model),
 // answers a system and a user text greedily, and lets the model go 180 s after it was last put to
 // use. One caller at a time touches its fields; loading and generating run outside the lock, and
 // the model itself is used by one generation at a time. Every failure ends as no text.
@@ -31,8 +31,8 @@ public:
     };
 
     struct Environment {
-        // The installed folders for the language of the stored settings, read afresh at every call.
-        std::function<std::optional<Folders>()> resolve;
+        // The installed folders for a language, read afresh at every call.
+        std::function<std::optional<Folders>(DictationLanguage language)> resolve;
         lm::LanguageModelEngine engine;
         std::shared_ptr<Clock> clock;
         // Where the idle release waits.
@@ -45,18 +45,17 @@ public:
 
     static std::shared_ptr<MLXCleanupRunner> make(Environment environment);
     // The app's runner: the live engine on ORVANE_LM_THREADS workers (one per physical core by
-    // default) over the cleanup artifacts of the stored settings' language.
+    // default) over the installed cleanup artifacts.
     static std::shared_ptr<MLXCleanupRunner> makeLive(std::shared_ptr<WorkerPool> workers);
     // The live Pro cleanup client over this runner, which it keeps alive.
     ProCleanupClient client();
-    // The installed folders for the stored settings' language (English without settings), or
-    // nothing; settings defaults to the live settings store.
-    static std::optional<Folders> installedFolders(const ProCleanupClient::SettingsLoader& settings = {});
+    // The installed folders for the language, or nothing.
+    static std::optional<Folders> installedFolders(DictationLanguage language);
 
     // The model's answer, trimmed, or nothing. The calling effect's cancellation stops generation.
-    std::optional<std::string> clean(const std::string& system, const std::string& user);
-    // Loads the model for the current language, if one is installed.
-    void prewarm();
+    std::optional<std::string> clean(const std::string& system, const std::string& user, DictationLanguage language);
+    // Loads the model for the language, if one is installed.
+    void prewarm(DictationLanguage language);
 
     // Whether a model is held now (for tests and diagnostics).
     bool holdsModel() const;

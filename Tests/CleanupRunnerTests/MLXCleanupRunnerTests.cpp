@@ -1,6 +1,5 @@
 #include "Runners/MLXCleanupRunner.hpp"
 
-#include "OrvaneCore/Clients/RecordStores.hpp"
 #include "Store/TestClock.hpp"
 #include "ZuvavUde/ProModelInstaller.hpp"
 
@@ -14,7 +13,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -25,6 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+constexpr auto english = DictationLanguage::english;
+constexpr auto korean = DictationLanguage::korean;
 
 // A model whose answers and failures the test writes, recording what it was asked.
 struct Script {
@@ -84,16 +84,17 @@ struct RunnerFixture : ::testing::Test {
     std::mutex foldersMutex;
     std::optional<MLXCleanupRunner::Folders> folders =
         MLXCleanupRunner::Folders{"/support/ProBase", fs::path("/support/ProAdapters/cleanup-en")};
-    std::atomic<int> resolves{0};
+    // The language of every resolve, in order.
+    std::vector<DictationLanguage> resolved;
     std::shared_ptr<MLXCleanupRunner> runner;
 
     void SetUp() override
     {
         runner = MLXCleanupRunner::make({
             .resolve =
-                [this] {
-                    ++resolves;
+                [this](DictationLanguage language) {
                     std::lock_guard guard(foldersMutex);
+                    resolved.push_back(language);
                     return folders;
                 },
             .engine = {[script = script](const fs::path& folder) -> lm::Result<std::shared_ptr<lm::TextModel>> {
@@ -129,16 +130,16 @@ struct RunnerFixture : ::testing::Test {
 
 TEST_F(RunnerFixture, LoadsOnceForCallsWithinTheIdleTimeAndReleasesAfterTheLast)
 {
-    EXPECT_EQ(runner->clean("system", "user"), "Cleaned.");
+    EXPECT_EQ(runner->clean("system", "user", english), "Cleaned.");
     clock->advance(100s);
-    EXPECT_EQ(runner->clean("system", "user again"), "Cleaned.");
+    EXPECT_EQ(runner->clean("system", "user again", english), "Cleaned.");
     EXPECT_EQ(loadCount(), 1u);
     // 200 s after the first call but 100 s after the second, which rescheduled the release.
     clock->advance(100s);
     EXPECT_TRUE(runner->holdsModel());
     clock->advance(80s);
     EXPECT_FALSE(runner->holdsModel());
-    EXPECT_EQ(runner->clean("system", "user"), "Cleaned.");
+    EXPECT_EQ(runner->clean("system", "user", english), "Cleaned.");
     EXPECT_EQ(loadCount(), 2u);
     std::lock_guard guard(script->mutex);
     EXPECT_EQ(script->adapters, (std::vector<std::string>{"/support/ProAdapters/cleanup-en", "/support/ProAdapters/cleanup-en"}));
@@ -146,7 +147,7 @@ TEST_F(RunnerFixture, LoadsOnceForCallsWithinTheIdleTimeAndReleasesAfterTheLast)
 
 TEST_F(RunnerFixture, AsksTheModelWithTheSystemAndUserTextsUnderTheGenerationLimits)
 {
-    ASSERT_TRUE(runner->clean("Clean up.", "Clean up the following dictation"));
+    ASSERT_TRUE(runner->clean("Clean up.", "Clean up the following dictation", english));
     std::lock_guard guard(script->mutex);
     ASSERT_EQ(script->prompts.size(), 1u);
     const auto& messages = script->prompts[0];
@@ -162,10 +163,14 @@ TEST_F(RunnerFixture, AsksTheModelWithTheSystemAndUserTextsUnderTheGenerationLim
 TEST_F(RunnerFixture, LoadsTheMergedModelWithoutAnAdapterAndReloadsWhenTheLanguageChanges)
 {
     setFolders(MLXCleanupRunner::Folders{"/support/ProModel", std::nullopt});
-    ASSERT_TRUE(runner->clean("s", "u"));
+    ASSERT_TRUE(runner->clean("s", "u", english));
     setFolders(MLXCleanupRunner::Folders{"/support/ProBase", fs::path("/support/ProAdapters/cleanup-ko")});
-    ASSERT_TRUE(runner->clean("s", "u"));
-    ASSERT_TRUE(runner->clean("s", "u"));
+    ASSERT_TRUE(runner->clean("s", "u", korean));
+    runner->prewarm(korean);
+    {
+        std::lock_guard guard(foldersMutex);
+        EXPECT_EQ(resolved, (std::vector<DictationLanguage>{english, korean, korean}));
+    }
     std::lock_guard guard(script->mutex);
     EXPECT_EQ(script->loads, (std::vector<std::string>{"/support/ProModel", "/support/ProBase"}));
     EXPECT_EQ(script->adapters, std::vector<std::string>{"/support/ProAdapters/cleanup-ko"});
@@ -173,18 +178,18 @@ TEST_F(RunnerFixture, LoadsTheMergedModelWithoutAnAdapterAndReloadsWhenTheLangua
 
 TEST_F(RunnerFixture, AFailedLoadAnswersNothingAndKeepsTheModelHeldBefore)
 {
-    ASSERT_TRUE(runner->clean("s", "u"));
+    ASSERT_TRUE(runner->clean("s", "u", english));
     script->brokenAdapters.insert("/support/ProAdapters/cleanup-zh");
     setFolders(MLXCleanupRunner::Folders{"/support/ProBase", fs::path("/support/ProAdapters/cleanup-zh")});
-    EXPECT_EQ(runner->clean("s", "u"), std::nullopt);
+    EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
     script->brokenFolders.insert("/support/ProModel");
     setFolders(MLXCleanupRunner::Folders{"/support/ProModel", std::nullopt});
-    EXPECT_EQ(runner->clean("s", "u"), std::nullopt);
+    EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
     EXPECT_TRUE(runner->holdsModel());
 
     // Back on the first folders, the held model serves without a load.
     setFolders(MLXCleanupRunner::Folders{"/support/ProBase", fs::path("/support/ProAdapters/cleanup-en")});
-    EXPECT_EQ(runner->clean("s", "u"), "Cleaned.");
+    EXPECT_EQ(runner->clean("s", "u", english), "Cleaned.");
     EXPECT_EQ(loadCount(), 3u);
     // The failed loads scheduled no release: the model goes 180 s after the successful calls.
     clock->advance(180s);
@@ -201,9 +206,9 @@ bool waitForSleepers(const TestClock& clock, std::size_t count)
 TEST_F(RunnerFixture, AFailedLoadSchedulesNoReleaseButAFailedPrewarmDoes)
 {
     script->brokenFolders.insert("/support/ProBase");
-    EXPECT_EQ(runner->clean("s", "u"), std::nullopt);
+    EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
     EXPECT_EQ(clock->sleeperCount(), 0u);
-    runner->prewarm();
+    runner->prewarm(english);
     EXPECT_FALSE(runner->holdsModel());
     EXPECT_TRUE(waitForSleepers(*clock, 1));
     EXPECT_EQ(loadCount(), 2u);
@@ -211,19 +216,19 @@ TEST_F(RunnerFixture, AFailedLoadSchedulesNoReleaseButAFailedPrewarmDoes)
 
 TEST_F(RunnerFixture, PrewarmLoadsSoTheNextCleanStartsAtOnce)
 {
-    runner->prewarm();
+    runner->prewarm(english);
     EXPECT_TRUE(runner->holdsModel());
-    EXPECT_EQ(runner->clean("s", "u"), "Cleaned.");
+    EXPECT_EQ(runner->clean("s", "u", english), "Cleaned.");
     EXPECT_EQ(loadCount(), 1u);
 }
 
 TEST_F(RunnerFixture, WithNothingInstalledNothingIsLoadedAndAnEarlierModelIsStillReleased)
 {
-    ASSERT_TRUE(runner->clean("s", "u"));
+    ASSERT_TRUE(runner->clean("s", "u", english));
     setFolders(std::nullopt);
     clock->advance(100s);
-    EXPECT_EQ(runner->clean("s", "u"), std::nullopt);
-    runner->prewarm();
+    EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
+    runner->prewarm(english);
     EXPECT_EQ(loadCount(), 1u);
     clock->advance(80s);
     EXPECT_FALSE(runner->holdsModel());
@@ -242,10 +247,10 @@ TEST_F(RunnerFixture, TrimsTheAnswerAndTreatsBlankAnswersAndFailuresAsNothing)
             std::lock_guard guard(script->mutex);
             script->answer = answer;
         }
-        EXPECT_EQ(runner->clean("s", "u"), expected) << answer;
+        EXPECT_EQ(runner->clean("s", "u", english), expected) << answer;
     }
     script->generationFails = true;
-    EXPECT_EQ(runner->clean("s", "u"), std::nullopt);
+    EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
     // The model stays loaded and its release scheduled.
     EXPECT_TRUE(runner->holdsModel());
     EXPECT_EQ(loadCount(), 1u);
@@ -262,7 +267,7 @@ TEST_F(RunnerFixture, CancellingTheCallingEffectStopsTheGeneration)
     workers->submit(
         [&] {
             started = true;
-            result.set_value(runner->clean("s", "u"));
+            result.set_value(runner->clean("s", "u", english));
         },
         token);
     while (!started) std::this_thread::yield();
@@ -280,7 +285,7 @@ TEST_F(RunnerFixture, AReleaseDuringAGenerationLeavesThatGenerationItsModel)
 {
     script->hold = true;
     std::optional<std::string> answer;
-    std::thread caller([&] { answer = runner->clean("s", "u"); });
+    std::thread caller([&] { answer = runner->clean("s", "u", english); });
     while (true) {
         std::lock_guard guard(script->mutex);
         if (!script->prompts.empty()) break;
@@ -298,23 +303,12 @@ protected:
     fs::path product() const { return sandbox_.product(); }
     // A folder holding only the marker an install writes last.
     void install(const std::string& folder) const { sandbox_.install(folder, "v1"); }
-    void storeLocale(const std::string& identifier) const
-    {
-        fs::create_directories(product());
-        std::ofstream(product() / "settings.json") << R"({"sttLocaleIdentifier":")" << identifier << R"("})";
-    }
-    // The settings file of this folder. The process's live settings store keeps the file it resolved
-    // first, which a repeated run of this test has already removed.
-    ProCleanupClient::SettingsLoader storedSettings() const
-    {
-        return [file = product() / "settings.json"] { return fileStoreClient<SettingsPersistence>(file).load(); };
-    }
 
 private:
     testing::ProductFolderSandbox sandbox_;
 };
 
-TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLanguage)
+TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheLocalesLanguage)
 {
     struct Case {
         const char* name;
@@ -335,8 +329,7 @@ TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLangu
     for (const auto& c : cases) {
         fs::remove_all(product());
         for (const auto& folder : c.installed) install(folder);
-        if (c.locale) storeLocale(*c.locale);
-        const auto folders = MLXCleanupRunner::installedFolders(storedSettings());
+        const auto folders = MLXCleanupRunner::installedFolders(ProCleanupClient::language(c.locale));
         ASSERT_EQ(folders.has_value(), c.expected.has_value()) << c.name;
         if (!folders) continue;
         EXPECT_EQ(folders->modelDirectory, product() / c.expected->first) << c.name;
@@ -348,10 +341,10 @@ TEST_F(ProductFolder, TheSharedRunnerResolvesTheInstalledFoldersOfTheStoredLangu
 TEST_F(ProductFolder, TheLiveRunnerAnswersNothingWithoutAModelItCanLoad)
 {
     const auto runner = MLXCleanupRunner::makeLive(std::make_shared<WorkerPool>());
-    EXPECT_EQ(runner->clean("system", "user"), std::nullopt); // nothing installed
+    EXPECT_EQ(runner->clean("system", "user", english), std::nullopt); // nothing installed
     // A marker without the model's files: the real engine fails to load it, and nothing is held.
     install("ProModel");
-    EXPECT_EQ(runner->clean("system", "user"), std::nullopt);
+    EXPECT_EQ(runner->clean("system", "user", english), std::nullopt);
     EXPECT_FALSE(runner->holdsModel());
 }
 

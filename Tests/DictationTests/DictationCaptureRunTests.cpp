@@ -61,18 +61,20 @@ RunResult runCapture(const RunCase& c)
     };
     proSpeech.prewarm = [&] { calls.add("proSpeech.prewarm"); };
     ProCleanupClient proCleanup = ProCleanupClient::inert();
-    proCleanup.isAvailable = [&] {
-        calls.add("proCleanup.isAvailable");
+    proCleanup.isAvailable = [&](const ProCleanupClient::Locale& locale) {
+        calls.add("proCleanup.isAvailable(" + locale.value_or("none") + ")");
         return c.proCleanupAvailable;
     };
-    proCleanup.prewarm = [&] { calls.add("proCleanup.prewarm"); };
+    proCleanup.prewarm = [&](const ProCleanupClient::Locale& locale) {
+        calls.add("proCleanup.prewarm(" + locale.value_or("none") + ")");
+    };
 
     Feature::CaptureRunInputs inputs{
         .proVoiceModel = c.proVoiceModel,
         .readScreenContext = c.readScreenContext,
         .customDictionary = {"fetchUserProfile", "Zoom"},
         .learnedTerms = {"standup"},
-        .locale = "en-US",
+        .locale = "ko-KR",
         .micDeviceUID = std::nullopt,
         .capture = 7,
         .captureClient = capture,
@@ -97,10 +99,11 @@ TEST(DictationCaptureRun, proSwitchDecidesSampleKeepingAndWarmUps)
     const Case cases[] = {
         {{"Pro off", false, true, true, false, editor}, {"setProCapture(false)", "start"}},
         {{"Pro speech unavailable", true, false, true, false, editor},
-         {"proSpeech.isAvailable", "setProCapture(false)", "proCleanup.isAvailable", "proCleanup.prewarm", "start"}},
+         {"proSpeech.isAvailable", "setProCapture(false)", "proCleanup.isAvailable(ko-KR)",
+          "proCleanup.prewarm(ko-KR)", "start"}},
         {{"both available", true, true, true, false, editor},
-         {"proSpeech.isAvailable", "setProCapture(true)", "proCleanup.isAvailable", "proSpeech.prewarm",
-          "proCleanup.prewarm", "start"}},
+         {"proSpeech.isAvailable", "setProCapture(true)", "proCleanup.isAvailable(ko-KR)", "proSpeech.prewarm",
+          "proCleanup.prewarm(ko-KR)", "start"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.run.name);

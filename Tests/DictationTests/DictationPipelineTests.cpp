@@ -47,9 +47,9 @@ struct PipelineRig {
             return proTranscript;
         };
         ProCleanupClient proCleanup = ProCleanupClient::inert();
-        proCleanup.isAvailable = [this] { return proCleanupAvailable; };
-        proCleanup.clean = [this](const std::string& text, const VoiceSettings&) {
-            calls.add("proClean(" + text + ")");
+        proCleanup.isAvailable = [this](const ProCleanupClient::Locale&) { return proCleanupAvailable; };
+        proCleanup.clean = [this](const std::string& text, const VoiceSettings&, const ProCleanupClient::Locale& locale) {
+            calls.add("proClean(" + text + ", " + locale.value_or("none") + ")");
             return proCleaned;
         };
         VoiceClient voiceClient = VoiceClient::inert();
@@ -135,19 +135,19 @@ TEST(DictationPipeline, stagesRunByLocaleAvailabilityAndAnswers)
         {"Pro off: the ladder cleans the raw text", false, "en-US", true, "pro text", true, "pro clean",
          "raw text", {"ladder(raw text)"}, {}, true},
         {"Pro cleanup under en-US, no Pro speech", true, "en-US", false, std::nullopt, true, "Pro cleaned.",
-         "Pro cleaned.", {"proClean(raw text)"}, {}, false},
+         "Pro cleaned.", {"proClean(raw text, en-US)"}, {}, false},
         {"en-US Pro speech replaces the system transcript", true, "en-US", true, "pro words", false,
          std::nullopt, "pro words", {"transcribe(16000)", "ladder(pro words)"}, {"proSamples"}, true},
         {"German: samples taken, no Pro stage gives text", true, "de-DE", true, "pro words", true, "Pro cleaned.",
          "raw text", {"ladder(raw text)"}, {"proSamples"}, true},
         {"no locale: both Pro stages run", true, std::nullopt, true, "pro words", true, "Pro cleaned.",
-         "Pro cleaned.", {"transcribe(16000)", "proClean(pro words)"}, {"proSamples"}, false},
+         "Pro cleaned.", {"transcribe(16000)", "proClean(pro words, none)"}, {"proSamples"}, false},
         {"a degenerate Pro transcript is ignored", true, "en", true, "<unk> <unk> <unk>", false, std::nullopt,
          "raw text", {"transcribe(16000)", "ladder(raw text)"}, {"proSamples"}, true},
         {"an empty Pro cleanup answer delivers its input", true, "en-GB", false, std::nullopt, true, "",
-         "raw text", {"proClean(raw text)"}, {}, false},
+         "raw text", {"proClean(raw text, en-GB)"}, {}, false},
         {"no Pro cleanup answer falls to the ladder", true, "en-GB", false, std::nullopt, true, std::nullopt,
-         "raw text", {"proClean(raw text)", "ladder(raw text)"}, {}, true},
+         "raw text", {"proClean(raw text, en-GB)", "ladder(raw text)"}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +296,9 @@ TEST(DictationPipelineBudgets, aStageLogsItsBudgetLineWhenTheBudgetPassesWhileTh
         }
         if (c.proCleanup) {
             auto late = lateCall<std::optional<std::string>>(rig.clock, 8s, "too late");
-            inputs.proCleanup.clean = [late](const std::string&, const VoiceSettings&) { return late(); };
+            inputs.proCleanup.clean = [late](const std::string&, const VoiceSettings&, const ProCleanupClient::Locale&) {
+                return late();
+            };
         }
         if (c.lateLadder) {
             auto late = lateCall<std::string>(rig.clock, 8s, "too late");
@@ -386,7 +388,9 @@ TEST(DictationPipelineBudgets, aProCleanupPastItsBudgetFallsToTheLadder)
     rig.proCleanupAvailable = true;
     auto inputs = rig.inputs("", "en-US");
     auto late = lateCall<std::optional<std::string>>(rig.clock, 1300ms, "too late");
-    inputs.proCleanup.clean = [late](const std::string&, const VoiceSettings&) { return late(); };
+    inputs.proCleanup.clean = [late](const std::string&, const VoiceSettings&, const ProCleanupClient::Locale&) {
+        return late();
+    };
     auto run = startPipeline(inputs);
     rig.clock->advance(1300ms);
     run.done.get();

@@ -210,9 +210,12 @@ struct RootFakes {
             .unload = [] {},
         });
         d.set<ProCleanupClient>(ProCleanupClient{
-            .isAvailable = [this] { return proCleanupAvailable; },
-            .clean = [](const std::string&, const VoiceSettings&) -> std::optional<std::string> { return std::nullopt; },
-            .prewarm = [this] { log.add("proCleanup.prewarm"); },
+            .isAvailable = [this](const ProCleanupClient::Locale&) { return proCleanupAvailable; },
+            .clean = [](const std::string&, const VoiceSettings&,
+                        const ProCleanupClient::Locale&) -> std::optional<std::string> { return std::nullopt; },
+            .prewarm = [this](const ProCleanupClient::Locale& locale) {
+                log.add("proCleanup.prewarm(" + locale.value_or("none") + ")");
+            },
         });
         d.set<CrashSentinelStore>(CrashSentinelStore{
             .load = [this] {

@@ -107,8 +107,7 @@ TEST_F(ProModels, InstallingCleanupPutsTheEnglishPackInAndPrunesTheOlderModel)
     EXPECT_EQ(installed(), std::set<C>{C::cleanup});
     EXPECT_EQ(ProVoiceInstallationReader::read({C::cleanup}, versions()), ProVoiceInstallation{ProVoiceInstallation::Complete{}});
     // The live Pro cleanup client finds the model it just installed.
-    const auto client = ProCleanupClient::live({}, [] { return std::optional<OrvaneSettings>(); });
-    EXPECT_TRUE(client.isAvailable());
+    EXPECT_TRUE(ProCleanupClient::live({}).isAvailable("en-US"));
 }
 
 TEST_F(ProModels, AFailedCleanupInstallStillPrunesOnlyWhatIsRedundant)

@@ -50,8 +50,8 @@ TEST(ClientValues, testValuesReportUnexpectedCallsAndInertValuesStayQuiet)
          [] { VoiceClient::inert().cleanupTranscript("text", {}); }},
         {"Unimplemented: 'CloudCleanupClient.clean'", [] { dependency<CloudCleanupClient>().clean("text", {}); },
          [] { CloudCleanupClient::unconfigured().clean("text", {}); }},
-        {"Unimplemented: 'ProCleanupClient.clean'", [] { dependency<ProCleanupClient>().clean("text", {}); },
-         [] { ProCleanupClient::inert().clean("text", {}); }},
+        {"Unimplemented: 'ProCleanupClient.clean'", [] { dependency<ProCleanupClient>().clean("text", {}, "en-US"); },
+         [] { ProCleanupClient::inert().clean("text", {}, "en-US"); }},
         {"Unimplemented: 'PasteboardClient.copy'", [] { dependency<PasteboardClient>().copy("text"); }, nullptr},
     };
     for (const auto& c : cases) {

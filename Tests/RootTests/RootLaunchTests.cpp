@@ -59,7 +59,8 @@ TEST_F(LaunchTest, firstLaunchLoadsDefaultsInOrderShowsTheSetupAndStartsEveryPar
     EXPECT_TRUE(fakes.log.contains("prepareAssets(en-US)"));
     EXPECT_TRUE(fakes.log.contains("hotkey.start(nolock)"));
     EXPECT_FALSE(fakes.log.contains("sentinel.clear"));
-    EXPECT_FALSE(fakes.log.contains("proSpeech.prewarm") || fakes.log.contains("proCleanup.prewarm"));
+    EXPECT_FALSE(fakes.log.contains("proSpeech.prewarm") || fakes.log.contains("proCleanup.prewarm(en-US)"))
+        << "a client that is not available is not warmed";
     EXPECT_TRUE(logs.contains("launch: pro speech available=false"));
     EXPECT_TRUE(logs.contains("launch: pro cleanup available=false"));
     EXPECT_EQ(fakes.intents.opened(), 1u);
@@ -107,7 +108,7 @@ TEST_F(LaunchTest, storedRecordsArriveWithTheDictionaryMergedIntoTransforms)
     EXPECT_TRUE(fakes.log.contains("prepareAssets(none)"));
     EXPECT_TRUE(fakes.log.contains("hotkey.start(lock)"));
     EXPECT_TRUE(fakes.log.contains("seed(1)"));
-    EXPECT_TRUE(fakes.log.contains("proCleanup.prewarm"));
+    EXPECT_TRUE(fakes.log.contains("proCleanup.prewarm(none)"));
     EXPECT_EQ(fakes.rules.saveCount(), 0u) << "the merged list is not written back";
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvane::testing {
 namespace {
 
@@ -14,9 +16,10 @@ TEST(RootStore, theBoundProClientsReachEffectsThatRunAfterTheStoreWasMade)
     fakes.settings.stored = OrvaneSettings{};
     CallLog bound;
     ProCleanupClient cleanup{
-        .isAvailable = [] { return true; },
-        .clean = [](const std::string&, const VoiceSettings&) -> std::optional<std::string> { return std::nullopt; },
-        .prewarm = [&] { bound.add("bound cleanup prewarm"); },
+        .isAvailable = [](const ProCleanupClient::Locale&) { return true; },
+        .clean = [](const std::string&, const VoiceSettings&,
+                    const ProCleanupClient::Locale&) -> std::optional<std::string> { return std::nullopt; },
+        .prewarm = [&](const ProCleanupClient::Locale&) { bound.add("bound cleanup prewarm"); },
     };
     auto queue = std::make_shared<ManualMainQueue>();
     auto store = RootStore::make(queue, {.proSpeech = std::nullopt, .proCleanup = cleanup},
@@ -29,7 +32,9 @@ TEST(RootStore, theBoundProClientsReachEffectsThatRunAfterTheStoreWasMade)
     store->send(AppFeature::Task{});
     EXPECT_TRUE(queue->runUntil([&] { return bound.contains("bound cleanup prewarm"); }, std::chrono::seconds(10)));
     EXPECT_EQ(seen, AppFeature::MenuStatus::idle);
-    EXPECT_FALSE(fakes.log.contains("proCleanup.prewarm"));
+    const auto calls = fakes.log.all();
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.starts_with("proCleanup.prewarm"); }));
 
     // Let every part of the launch end before the fakes go.
     ASSERT_TRUE(fakes.intents.waitOpened(1) && fakes.agentConfig.waitOpened(1) && fakes.activations.waitOpened(1));

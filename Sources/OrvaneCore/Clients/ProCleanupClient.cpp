@@ -1,7 +1,6 @@
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 
 #include "OrvaneCore/Clients/CleanupArtifactStore.hpp"
-#include "OrvaneCore/Clients/RecordStores.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
 
 namespace orvane {
@@ -9,35 +8,38 @@ namespace orvane {
 ProCleanupClient ProCleanupClient::inert()
 {
     return {
-        .isAvailable = [] { return false; },
-        .clean = [](const std::string&, const VoiceSettings&) -> std::optional<std::string> { return std::nullopt; },
-        .prewarm = [] {},
+        .isAvailable = [](const Locale&) { return false; },
+        .clean = [](const std::string&, const VoiceSettings&, const Locale&) -> std::optional<std::string> {
+            return std::nullopt;
+        },
+        .prewarm = [](const Locale&) {},
     };
 }
 
-DictationLanguage ProCleanupClient::currentLanguage(const SettingsLoader& settings)
+DictationLanguage ProCleanupClient::language(const Locale& locale)
 {
-    const auto stored = settings ? settings() : SettingsPersistence::live().load();
-    if (stored && stored->sttLocaleIdentifier) {
-        if (auto language = dictationLanguage(*stored->sttLocaleIdentifier))
+    if (locale) {
+        if (auto language = dictationLanguage(*locale))
             return *language;
     }
     return DictationLanguage::english;
 }
 
-ProCleanupClient ProCleanupClient::live(ProCleanupRunner runner, SettingsLoader settings)
+ProCleanupClient ProCleanupClient::live(ProCleanupRunner runner)
 {
     return {
-        .isAvailable = [settings] { return CleanupArtifactStore::resolve(currentLanguage(settings)).has_value(); },
-        .clean = [runner](const std::string& text, const VoiceSettings& voice) -> std::optional<std::string> {
+        .isAvailable =
+            [](const Locale& locale) { return CleanupArtifactStore::resolve(language(locale)).has_value(); },
+        .clean = [runner](const std::string& text, const VoiceSettings& voice,
+                          const Locale& locale) -> std::optional<std::string> {
             const auto system = SmartCleanup::systemPrompt(voice.customDictionary, voice.cleanupContext);
             const auto user = SmartCleanup::userPrompt(text);
-            const auto answer = runner.clean(system, user);
+            const auto answer = runner.clean(system, user, language(locale));
             if (!answer)
                 return std::nullopt;
             return SmartCleanup::sanitize(*answer);
         },
-        .prewarm = [runner] { runner.prewarm(); },
+        .prewarm = [runner](const Locale& locale) { runner.prewarm(language(locale)); },
     };
 }
 

@@ -5,7 +5,6 @@
 // makes its root store.
 
 #include "OrvaneCore/Models/DictationLanguage.hpp"
-#include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
@@ -18,31 +17,37 @@ namespace orvane {
 
 // The two calls the client makes of the cleanup model runner (its shared instance's clean and prewarm).
 struct ProCleanupRunner {
-    std::function<std::optional<std::string>(const std::string& system, const std::string& user)> clean;
-    std::function<void()> prewarm;
+    std::function<std::optional<std::string>(const std::string& system, const std::string& user,
+                                             DictationLanguage language)>
+        clean;
+    std::function<void(DictationLanguage language)> prewarm;
 };
 
+// Every operation takes the recognition locale it serves from its caller, which holds the settings
+// record: a settings file read here could still hold the language a save is replacing.
 struct ProCleanupClient {
-    std::function<bool()> isAvailable = [] {
+    using Locale = std::optional<std::string>;
+
+    std::function<bool(const Locale& locale)> isAvailable = [](const Locale&) {
         reportIssue("Unimplemented: 'ProCleanupClient.isAvailable'");
         return false;
     };
     // The cleaned transcript, or nothing when the model gave no answer.
-    std::function<std::optional<std::string>(const std::string& text, const VoiceSettings& settings)> clean =
-        [](const std::string&, const VoiceSettings&) -> std::optional<std::string> {
+    std::function<std::optional<std::string>(const std::string& text, const VoiceSettings& settings,
+                                             const Locale& locale)>
+        clean = [](const std::string&, const VoiceSettings&, const Locale&) -> std::optional<std::string> {
         reportIssue("Unimplemented: 'ProCleanupClient.clean'");
         return std::nullopt;
     };
-    std::function<void()> prewarm = [] { reportIssue("Unimplemented: 'ProCleanupClient.prewarm'"); };
-
-    using SettingsLoader = std::function<std::optional<OrvaneSettings>()>;
+    std::function<void(const Locale& locale)> prewarm = [](const Locale&) {
+        reportIssue("Unimplemented: 'ProCleanupClient.prewarm'");
+    };
 
     static ProCleanupClient inert();
-    // Available when the cleanup artifacts resolve for the stored settings' language; settings
-    // defaults to the live settings store, read directly rather than through the registry.
-    static ProCleanupClient live(ProCleanupRunner runner, SettingsLoader settings = {});
-    // The stored settings' recognition language, English when there is none or it names no language.
-    static DictationLanguage currentLanguage(const SettingsLoader& settings);
+    // Available when the cleanup artifacts resolve for the locale's language.
+    static ProCleanupClient live(ProCleanupRunner runner);
+    // The locale's language, English when there is none or it names no language.
+    static DictationLanguage language(const Locale& locale);
 };
 
 template <>

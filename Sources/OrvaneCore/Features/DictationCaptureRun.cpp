@@ -33,8 +33,9 @@ void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>
     // Warm-ups run beside the dictation and never delay the start of capture.
     if (proCapture)
         dependency<WorkerPool>()->submit([proSpeech = in.proSpeech] { proSpeech.prewarm(); });
-    if (in.proVoiceModel && in.proCleanup.isAvailable())
-        dependency<WorkerPool>()->submit([proCleanup = in.proCleanup] { proCleanup.prewarm(); });
+    if (in.proVoiceModel && in.proCleanup.isAvailable(in.locale))
+        dependency<WorkerPool>()->submit(
+            [proCleanup = in.proCleanup, locale = in.locale] { proCleanup.prewarm(locale); });
 
     const std::optional<TargetApp> target = in.insertion.frontmostApp();
     send(TargetCaptured{target});

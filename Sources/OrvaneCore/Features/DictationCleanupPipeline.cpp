@@ -35,8 +35,8 @@ void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Acti
                 }
             }
         }
-        if (in.proCleanup.isAvailable() && ProVoiceLanguage::servesProSpeech(in.locale))
-            result = proCleanupStage(working, in.voice, in.proCleanup, in.budgetClock);
+        if (in.proCleanup.isAvailable(in.locale) && ProVoiceLanguage::servesProSpeech(in.locale))
+            result = proCleanupStage(working, in.voice, in.locale, in.proCleanup, in.budgetClock);
     }
 
     if (!result) {
@@ -72,12 +72,14 @@ std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<fl
 }
 
 std::optional<std::string> DictationFeature::proCleanupStage(const std::string& text, const VoiceSettings& voice,
+                                                             const std::optional<std::string>& locale,
                                                              const ProCleanupClient& client,
                                                              const std::shared_ptr<Clock>& budgetClock)
 {
     const auto characters = static_cast<std::int64_t>(text::graphemeCount(text));
     auto race = raceStage<std::optional<std::string>>(
-        budgetClock, [client, text, voice] { return client.clean(text, voice); }, proCleanupBudget(characters),
+        budgetClock, [client, text, voice, locale] { return client.clean(text, voice, locale); },
+        proCleanupBudget(characters),
         [](std::int64_t elapsedMs) {
             logLine("pro cleanup: budget hit at " + std::to_string(elapsedMs) + "ms → built-in");
         });

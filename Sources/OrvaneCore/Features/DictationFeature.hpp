@@ -236,6 +236,7 @@ struct DictationFeature {
                                                      const std::optional<std::string>& locale,
                                                      const std::shared_ptr<Clock>& budgetClock);
     static std::optional<std::string> proCleanupStage(const std::string& text, const VoiceSettings& voice,
+                                                      const std::optional<std::string>& locale,
                                                       const ProCleanupClient& client,
                                                       const std::shared_ptr<Clock>& budgetClock);
     static std::string cleanupLadderStage(const std::string& text, const VoiceSettings& voice,

@@ -135,7 +135,8 @@ E task(State& state)
                        E::run([memory = state.insertionMemory](Send<Action>) { dependency<InsertionClient>().seed(memory); }),
                        E::run([locale](Send<Action>) { dependency<CaptureClient>().prepareAssets(locale); }),
                        proWarmUp(proSpeech.isAvailable, proSpeech.prewarm, "pro speech"),
-                       proWarmUp(proCleanup.isAvailable, proCleanup.prewarm, "pro cleanup"),
+                       proWarmUp([proCleanup, locale] { return proCleanup.isAvailable(locale); },
+                                 [proCleanup, locale] { proCleanup.prewarm(locale); }, "pro cleanup"),
                        E::run([configuration = settings.hotkeyConfiguration()](Send<Action> send) {
                            dependency<HotkeyClient>().start(configuration);
                            send(AppFeature::LaunchProbe{probe()});

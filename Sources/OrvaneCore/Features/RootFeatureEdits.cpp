@@ -58,7 +58,9 @@ E settingsSettled(const OrvaneSettings& before, const State& state, const Action
         effects.push_back(E::run([locale = after.recognitionLocale()](Send<Action>) {
             dependency<CaptureClient>().prepareAssets(locale);
         }));
-        effects.push_back(E::run([](Send<Action>) { dependency<ProCleanupClient>().prewarm(); }));
+        effects.push_back(E::run([locale = after.recognitionLocale()](Send<Action>) {
+            dependency<ProCleanupClient>().prewarm(locale);
+        }));
     }
     // A login item that refused a value is set back in the record to what the entry still holds:
     // nothing to write again.
