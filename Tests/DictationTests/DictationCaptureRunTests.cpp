@@ -149,7 +149,10 @@ TEST(DictationCaptureRun, contextualWordsComeFromDictionaryLearnedTermsPackAndSc
         EXPECT_EQ(unread.sent.front(), Feature::Action(Feature::TargetCaptured{target}));
     }
     // The stream finished without its ended event: the run supplies it.
-    EXPECT_EQ(screen.sent, (std::vector<Feature::Action>{Feature::TargetCaptured{editor}, Feature::CaptureStarted{7},
+    // The words reach the reducer before capture starts, so every later capture and the cleanup use them.
+    EXPECT_EQ(screen.sent, (std::vector<Feature::Action>{Feature::TargetCaptured{editor},
+                                                         Feature::ContextualWordsGathered{screen.words},
+                                                         Feature::CaptureStarted{7},
                                                          Feature::CaptureEventReceived{CaptureEvent::ended(), 7}}));
 }
 
@@ -197,7 +200,8 @@ TEST(DictationCaptureRun, aRunSupersededWhileFindingItsTargetNeverStartsCapture)
     });
     detail::TaskTracker::waitUntilQuiescent(2000ms);
     store.send(Feature::BeginDictation{}, [](DictationWithRecords::State& s) { s.capture = 2; });
-    store.receive(Feature::TargetCaptured{std::nullopt},
+    store.receive(Feature::TargetCaptured{std::nullopt});
+    store.receive(Feature::ContextualWordsGathered{{"Orvane", "Parakeet"}},
                   [](DictationWithRecords::State& s) { s.bias = {"Orvane", "Parakeet"}; });
     store.receive(Feature::CaptureStarted{2});
     gate.producer.yield(1);

@@ -90,12 +90,11 @@ TEST_F(DictationFeatureTest, holdToTalkRunsFromBeginToInsertion)
     store->send(Feature::BeginDictation{}, [](State& s) {
         s.phase = Phase::listening("");
         s.capture = 1;
-        s.bias = {"kubectl", "GitHub"};
     });
-    store->receive(Feature::TargetCaptured{editor}, [](State& s) {
-        s.target = editor;
-        s.bias = {"kubectl", "GitHub", "Orvane", "Parakeet"};
-    });
+    store->receive(Feature::TargetCaptured{editor}, [](State& s) { s.target = editor; });
+    // A screen term that is already a learned term keeps its first place.
+    const std::vector<std::string> words{"kubectl", "GitHub", "Orvane", "Parakeet", "parseConfig", "HttpClient"};
+    store->receive(Feature::ContextualWordsGathered{words}, [&](State& s) { s.bias = words; });
     store->receive(Feature::CaptureStarted{1});
     EXPECT_EQ(fakes.clock->sleeperCount(), 0u) << "a held key starts no hands-free timer";
 
@@ -112,8 +111,6 @@ TEST_F(DictationFeatureTest, holdToTalkRunsFromBeginToInsertion)
 
     EXPECT_EQ(fakes.capture.log.all(),
               (std::vector<std::string>{"setProCapture(false)", "start(en-US, none)", "stop"}));
-    // A screen term that is already a learned term keeps its first place.
-    const std::vector<std::string> words{"kubectl", "GitHub", "Orvane", "Parakeet", "parseConfig", "HttpClient"};
     EXPECT_EQ(fakes.capture.contextualWords.value().at(0), words);
     EXPECT_EQ(fakes.insertion.log.all(),
               (std::vector<std::string>{"frontmostApp", "focusedWindowText(4242)", "insert(org.gnome.TextEditor)"}));
@@ -146,10 +143,8 @@ TEST_F(DictationFeatureTest, handsFreeKeepsSegmentsAcrossRestartsUntilSilenceEnd
         s.phase = Phase::listening("");
         s.capture = 1;
     });
-    store->receive(Feature::TargetCaptured{editor}, [](State& s) {
-        s.target = editor;
-        s.bias = baseTerms;
-    });
+    store->receive(Feature::TargetCaptured{editor}, [](State& s) { s.target = editor; });
+    store->receive(Feature::ContextualWordsGathered{baseTerms}, [](State& s) { s.bias = baseTerms; });
     store->receive(Feature::CaptureStarted{1});
 
     fakes.capture.yield(0, CaptureEvent::partial("alpha"));
@@ -207,6 +202,57 @@ TEST_F(DictationFeatureTest, handsFreeKeepsSegmentsAcrossRestartsUntilSilenceEnd
     EXPECT_EQ(fakes.capture.log.countOf("stop"), 1u);
 }
 
+// The words are gathered once, where the screen is read: a restarted capture and the cleanup get the
+// same list as the first capture, screen words included.
+TEST_F(DictationFeatureTest, aRestartedSegmentAndTheCleanupUseTheWordsReadFromTheScreen)
+{
+    fakes.insertion.frontmost = editor;
+    fakes.insertion.windowText = "see parseConfig in HttpClient";
+    LockIsolated<std::vector<CleanupTerms>> prepared;
+    store = std::make_unique<TestStore<Session>>(handsFree(State{}), [&](DependencyValues& values) {
+        fakes.install(values);
+        values.set<CleanupTermsCache>({.prepare = [&](const CleanupTerms& terms) {
+            prepared.withValue([&](auto& all) { all.push_back(terms); });
+            return std::make_shared<const PreparedCleanupTerms>(terms);
+        }});
+    });
+    const std::vector<std::string> words{"Orvane", "Parakeet", "parseConfig", "HttpClient"};
+
+    store->send(Feature::BeginDictation{}, [](State& s) {
+        s.phase = Phase::listening("");
+        s.capture = 1;
+    });
+    store->receive(Feature::TargetCaptured{editor}, [](State& s) { s.target = editor; });
+    store->receive(Feature::ContextualWordsGathered{words}, [&](State& s) { s.bias = words; });
+    store->receive(Feature::CaptureStarted{1});
+    fakes.capture.yield(0, CaptureEvent::final("alpha"));
+    store->receive(CER{CaptureEvent::final("alpha"), 1}, [](State& s) {
+        s.handsFreeSegments = {"alpha"};
+        s.captureRestarts = 1;
+        s.capture = 2;
+        s.phase = Phase::listening("alpha");
+    });
+    store->receive(Feature::RestartCapture{});
+    store->receive(Feature::CaptureStarted{2});
+    fakes.capture.end(0);
+    store->receive(CER{CaptureEvent::ended(), 1});
+
+    store->send(Feature::EndDictation{}, [](State& s) { s.stopRequested = true; });
+    fakes.capture.yield(1, CaptureEvent::final("beta"));
+    store->receive(CER{CaptureEvent::final("beta"), 2}, [](State& s) {
+        s.handsFreeSegments.clear();
+        s.phase = Phase::cleaning("alpha beta");
+    });
+    expectDelivered("alpha beta", "alpha beta", editor);
+    fakes.capture.end(1);
+    store->receive(CER{CaptureEvent::ended(), 2});
+    store->finish();
+
+    EXPECT_EQ(fakes.capture.contextualWords.value(), (std::vector<std::vector<std::string>>{words, words}));
+    ASSERT_EQ(prepared.value().size(), 1u);
+    EXPECT_EQ(prepared.value()[0].vocabulary, words);
+}
+
 TEST_F(DictationFeatureTest, theCeilingEndsAHandsFreeDictationWithoutPartials)
 {
     start(handsFree(State{}));
@@ -214,7 +260,8 @@ TEST_F(DictationFeatureTest, theCeilingEndsAHandsFreeDictationWithoutPartials)
         s.phase = Phase::listening("");
         s.capture = 1;
     });
-    store->receive(Feature::TargetCaptured{std::nullopt}, [](State& s) { s.bias = baseTerms; });
+    store->receive(Feature::TargetCaptured{std::nullopt});
+    store->receive(Feature::ContextualWordsGathered{baseTerms}, [](State& s) { s.bias = baseTerms; });
     store->receive(Feature::CaptureStarted{1});
     advance(179900ms);
     EXPECT_EQ(fakes.clock->sleeperCount(), 1u);
@@ -334,7 +381,8 @@ TEST_F(DictationFeatureTest, aStreamThatStopsWithoutItsEndStillEndsTheDictation)
         s.phase = Phase::listening("");
         s.capture = 1;
     });
-    store->receive(Feature::TargetCaptured{std::nullopt}, [](State& s) { s.bias = baseTerms; });
+    store->receive(Feature::TargetCaptured{std::nullopt});
+    store->receive(Feature::ContextualWordsGathered{baseTerms}, [](State& s) { s.bias = baseTerms; });
     store->receive(Feature::CaptureStarted{1});
     fakes.capture.stream(0).finish();
     store->receive(CER{CaptureEvent::ended(), 1}, [](State& s) { s.phase = Phase::idle(); });
@@ -440,7 +488,8 @@ TEST_F(DictationFeatureTest, aQuickTapStopsCaptureOnceItHasStarted)
         s.phase = Phase::listening("");
         s.capture = 1;
     });
-    store->receive(Feature::TargetCaptured{std::nullopt}, [](State& s) { s.bias = baseTerms; });
+    store->receive(Feature::TargetCaptured{std::nullopt});
+    store->receive(Feature::ContextualWordsGathered{baseTerms}, [](State& s) { s.bias = baseTerms; });
     // Released before the capture client has answered start: this stop finds nothing to stop.
     store->send(Feature::EndDictation{}, [](State& s) { s.stopRequested = true; });
     settle();
@@ -471,7 +520,8 @@ TEST_F(DictationFeatureTest, aNewBeginDropsTheRunningPipeline)
         s.capture = 2;
         s.bias.clear();
     });
-    store->receive(Feature::TargetCaptured{std::nullopt}, [](State& s) { s.bias = baseTerms; });
+    store->receive(Feature::TargetCaptured{std::nullopt});
+    store->receive(Feature::ContextualWordsGathered{baseTerms}, [](State& s) { s.bias = baseTerms; });
     store->receive(Feature::CaptureStarted{2});
     release.producer.yield(1);
     settle();

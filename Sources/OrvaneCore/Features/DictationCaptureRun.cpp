@@ -48,7 +48,8 @@ void DictationFeature::captureRun(const CaptureRunInputs& in, const Send<Action>
     std::vector<std::string> packWords =
         VocabularyPacks::biasTerms(target ? target->bundleID : std::nullopt, target ? target->category : std::nullopt);
     packWords.insert(packWords.end(), screenTerms.begin(), screenTerms.end());
-    const auto contextualWords = RecognitionBias::merge(in.customDictionary, in.learnedTerms, packWords);
+    auto contextualWords = RecognitionBias::merge(in.customDictionary, in.learnedTerms, packWords);
+    send(ContextualWordsGathered{contextualWords});
 
     // A superseded run must not start capture after the dictation that replaced it did.
     if (send.isCancelled())

@@ -7,7 +7,6 @@
 #include "OrvaneCore/Features/DictationSupport.hpp"
 #include "OrvaneCore/Features/HandsFreeStop.hpp"
 #include "OrvaneCore/Models/RecognitionBias.hpp"
-#include "OrvaneCore/Models/VocabularyPacks.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Store/Clock.hpp"
 #include "Store/DateGenerator.hpp"
@@ -174,7 +173,8 @@ E beginDictation(State& state, const Records& records)
     state.captureRestarts = 0;
     state.restartPending = false;
     state.capture += 1;
-    state.bias = RecognitionBias::merge(customDictionary(records), state.learnedTerms, {});
+    // The capture run gathers this dictation's words before its capture starts.
+    state.bias.clear();
 
     Feature::CaptureRunInputs inputs{
         .proVoiceModel = records.settings.voice.proVoiceModel,
@@ -381,13 +381,13 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
                 return noticeExpiryEffect();
             },
             [&](const TargetCaptured& captured) {
-                if (!state.phase.is<Phase::Listening>())
-                    return E::none();
-                state.target = captured.target;
-                const auto bundleID = captured.target ? captured.target->bundleID : std::nullopt;
-                const auto category = captured.target ? captured.target->category : std::nullopt;
-                state.bias = RecognitionBias::merge(customDictionary(records), state.learnedTerms,
-                                                    VocabularyPacks::biasTerms(bundleID, category));
+                if (state.phase.is<Phase::Listening>())
+                    state.target = captured.target;
+                return E::none();
+            },
+            [&](const ContextualWordsGathered& gathered) {
+                if (state.phase.is<Phase::Listening>())
+                    state.bias = gathered.words;
                 return E::none();
             },
             [&](const CaptureStarted& started) {
@@ -447,6 +447,9 @@ std::ostream& operator<<(std::ostream& out, const DictationFeature::Action& acti
                    [&](const Feature::TapNeedsRestart&) { out << "tapNeedsRestart"; },
                    [&](const Feature::TargetCaptured& a) {
                        out << "targetCaptured(" << (a.target ? a.target->bundleID.value_or("(no id)") : "none") << ")";
+                   },
+                   [&](const Feature::ContextualWordsGathered& a) {
+                       out << "contextualWordsGathered(" << a.words.size() << " words)";
                    },
                    [&](const Feature::CaptureStarted& a) { out << "captureStarted(" << a.capture << ")"; },
                    [&](const Feature::CaptureEventReceived& a) {

@@ -133,6 +133,12 @@ struct DictationFeature {
         std::optional<TargetApp> target;
         bool operator==(const TargetCaptured&) const = default;
     };
+    // The dictation's contextual words, gathered once where the screen is read: every capture of the
+    // dictation and its cleanup use this one list.
+    struct ContextualWordsGathered {
+        std::vector<std::string> words;
+        bool operator==(const ContextualWordsGathered&) const = default;
+    };
     // The capture client answered start; a stop asked for before that is repeated.
     struct CaptureStarted {
         std::int64_t capture = 0;
@@ -169,8 +175,8 @@ struct DictationFeature {
     };
 
     using Action = std::variant<BeginDictation, HandsFreeTimeout, RestartCapture, EndDictation, TapNeedsRestart,
-                                TargetCaptured, CaptureStarted, CaptureEventReceived, Cleaned, Inserted, NoticeExpired,
-                                Delegate>;
+                                TargetCaptured, ContextualWordsGathered, CaptureStarted, CaptureEventReceived, Cleaned,
+                                Inserted, NoticeExpired, Delegate>;
 
     static constexpr std::chrono::nanoseconds noticeLifetime = std::chrono::seconds(4);
     static constexpr std::chrono::nanoseconds restartDelay = std::chrono::milliseconds(900);
