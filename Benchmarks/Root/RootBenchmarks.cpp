@@ -51,7 +51,7 @@ void BM_DictatedIntoRecords(benchmark::State& bench)
     const AppFeature::Action dictated = AppFeature::Dictation{DictationFeature::Delegate{DictationFeature::Dictated{
         "run migrate_db against the staging cluster with --force and then open config/deploy.yaml",
         TargetApp{"org.gnome.TextEditor", "Text Editor", 4242, std::nullopt},
-        InsertionOutcome::inserted(InsertionRoute::axInsert)}}};
+        InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)}}};
 
     for (auto _ : bench) {
         bench.PauseTiming();

@@ -37,19 +37,24 @@ InsertionOutcome InsertionEngine::insert(const std::string& text, const std::opt
     auto route = InsertionPlanner::firstRoute(bundleID, memory_, trusted, secureInput);
     bool ready = bringToFront(target);
 
+    // What this insertion taught goes out with its outcome, so the stored memory learns exactly
+    // what the engine did.
+    std::optional<bool> axWorks;
     // Left for the user to paste: as the primary selection too, which terminals paste on Shift+Insert.
     auto unsent = [&] {
         pasteboard.setTextAndSelection(text);
-        return secureInput ? InsertionOutcome::blockedBySecureInput() : InsertionOutcome::copiedOnly();
+        auto outcome = secureInput ? InsertionOutcome::blockedBySecureInput() : InsertionOutcome::copiedOnly();
+        return outcome.learning(axWorks);
     };
     for (;;) {
         auto outcome = attempt(route, text, target, ready);
         log().debug(std::string("route ") + std::string(rawValue(route)) + " for " + bundleID.value_or("no app") +
                     ": " + std::string(name(outcome)));
-        if (outcome != AttemptOutcome::inconclusive)
-            memory_ = InsertionPlanner::learn(memory_, bundleID, route, outcome);
+        if (auto lesson = InsertionPlanner::lesson(bundleID, route, outcome))
+            axWorks = lesson;
+        memory_ = InsertionPlanner::learn(memory_, bundleID, route, outcome);
         if (outcome == AttemptOutcome::succeeded)
-            return route == InsertionRoute::clipboardOnly ? unsent() : InsertionOutcome::inserted(route);
+            return route == InsertionRoute::clipboardOnly ? unsent() : InsertionOutcome::inserted(route).learning(axWorks);
         auto next = InsertionPlanner::fallback(route, trusted);
         if (!next)
             return unsent();

@@ -17,7 +17,8 @@ namespace orvane {
 
 // Carries out every insertion: puts the text on the clipboard, brings the target forward, walks
 // the planner's routes until one delivers, and learns per app whether accessibility insertion
-// works. insert() and seed() run one at a time; the learned memory never leaves the engine.
+// works. insert() and seed() run one at a time; what an insertion learned goes out with its
+// outcome, for the stored memory to record as it is.
 class InsertionEngine {
 public:
     struct Layers {

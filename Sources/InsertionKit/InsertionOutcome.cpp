@@ -6,6 +6,9 @@ namespace orvane {
 
 std::string description(const InsertionOutcome& outcome)
 {
+    std::string learned;
+    if (outcome.axWorks)
+        learned = *outcome.axWorks ? ", accessibility works" : ", accessibility refused";
     return std::visit(overloaded{
                           [](const InsertionOutcome::Inserted& inserted) {
                               return "inserted(via: " + std::string(rawValue(inserted.via)) + ")";
@@ -15,7 +18,8 @@ std::string description(const InsertionOutcome& outcome)
                               return std::string("blockedBySecureInput");
                           },
                       },
-                      outcome.value);
+                      outcome.value) +
+           learned;
 }
 
 std::string_view name(AttemptOutcome outcome)

@@ -25,10 +25,20 @@ struct InsertionOutcome {
     };
 
     std::variant<CopiedOnly, Inserted, BlockedBySecureInput> value;
+    // Whether accessibility insertion works in the target app, when this insertion found out: the
+    // engine's own lesson, which the stored memory records as it is so a relaunch starts where the
+    // run left off.
+    std::optional<bool> axWorks;
 
-    static InsertionOutcome inserted(InsertionRoute route) { return {Inserted{route}}; }
-    static InsertionOutcome copiedOnly() { return {CopiedOnly{}}; }
-    static InsertionOutcome blockedBySecureInput() { return {BlockedBySecureInput{}}; }
+    static InsertionOutcome inserted(InsertionRoute route) { return {Inserted{route}, std::nullopt}; }
+    static InsertionOutcome copiedOnly() { return {CopiedOnly{}, std::nullopt}; }
+    static InsertionOutcome blockedBySecureInput() { return {BlockedBySecureInput{}, std::nullopt}; }
+    InsertionOutcome learning(std::optional<bool> works) const
+    {
+        InsertionOutcome result = *this;
+        result.axWorks = works;
+        return result;
+    }
 
     template <class Case>
     bool is() const

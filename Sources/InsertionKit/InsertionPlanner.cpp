@@ -33,12 +33,21 @@ std::optional<InsertionRoute> InsertionPlanner::fallback(InsertionRoute after, b
     return std::nullopt;
 }
 
+std::optional<bool> InsertionPlanner::lesson(const std::optional<std::string>& bundleID, InsertionRoute route,
+                                             AttemptOutcome outcome)
+{
+    if (route != InsertionRoute::axInsert || !bundleID || outcome == AttemptOutcome::inconclusive)
+        return std::nullopt;
+    return outcome == AttemptOutcome::succeeded;
+}
+
 InsertionMemory InsertionPlanner::learn(const InsertionMemory& memory, const std::optional<std::string>& bundleID,
                                         InsertionRoute route, AttemptOutcome outcome)
 {
-    if (outcome == AttemptOutcome::inconclusive)
+    auto works = lesson(bundleID, route, outcome);
+    if (!works)
         return memory;
-    return memory.recording(route, bundleID, outcome == AttemptOutcome::succeeded);
+    return memory.recording(route, bundleID, *works);
 }
 
 } // namespace orvane

@@ -16,7 +16,11 @@ struct InsertionPlanner {
                                      bool trusted, bool secureInput);
     // Nothing once the chain has ended (after clipboardOnly).
     static std::optional<InsertionRoute> fallback(InsertionRoute after, bool trusted);
-    // Only a definite axInsert outcome for a known app changes the memory.
+    // What one attempt teaches about accessibility insertion: only a definite axInsert outcome
+    // for a known app answers.
+    static std::optional<bool> lesson(const std::optional<std::string>& bundleID, InsertionRoute route,
+                                      AttemptOutcome outcome);
+    // The memory with that lesson recorded; unchanged when there is none.
     static InsertionMemory learn(const InsertionMemory& memory, const std::optional<std::string>& bundleID,
                                  InsertionRoute route, AttemptOutcome outcome);
 };

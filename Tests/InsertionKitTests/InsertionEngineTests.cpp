@@ -64,24 +64,24 @@ struct EngineTest : Desk, testing::Test {};
 
 TEST_F(EngineTest, AccessibilityInsertsAndIsRemembered)
 {
-    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::axInsert));
+    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::axInsert).learning(true));
     EXPECT_EQ(field->value, "Hello world");
     EXPECT_TRUE(input->chords.empty());
     EXPECT_EQ(clock->now(), 0ns) << "the accessibility route needs no pause";
 
     // A stored "false" does not override what this engine learned itself.
     engine->seed(InsertionMemory{{{"org.example.Editor", false}}});
-    EXPECT_EQ(insert(editor, "again"), InsertionOutcome::inserted(R::axInsert));
+    EXPECT_EQ(insert(editor, "again"), InsertionOutcome::inserted(R::axInsert).learning(true));
     EXPECT_EQ(ax->replacements, (std::vector<std::string>{"world", "again"}));
 }
 
 TEST_F(EngineTest, FieldWithoutEffectIsRefusedAndNotTriedAgain)
 {
     field->ignoresReplacement = true;
-    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::pasteSwap));
+    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::pasteSwap).learning(false));
     EXPECT_EQ(input->chords, std::vector<KeyChord>{KeyChord::paste});
 
-    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::pasteSwap));
+    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::pasteSwap)) << "nothing new learned";
     EXPECT_EQ(ax->replacements.size(), 1u) << "an app that refused is not tried with accessibility again";
 }
 
@@ -100,7 +100,7 @@ TEST_F(EngineTest, AccessibilityRefusals)
         SCOPED_TRACE(c.name);
         Desk t;
         c.arrange(t);
-        EXPECT_EQ(t.insert(t.editor), InsertionOutcome::inserted(R::pasteSwap));
+        EXPECT_EQ(t.insert(t.editor), InsertionOutcome::inserted(R::pasteSwap).learning(false));
         t.field->editable = true;
         t.field->refusesReplacement = false;
         t.insert(t.editor);
@@ -123,7 +123,7 @@ TEST_F(EngineTest, WebAreaIsNoticedUpToElevenAncestorsAway)
         field->value = "";
         t.ax->focused = field;
         auto expected = depth <= 11 ? R::pasteSwap : R::axInsert;
-        EXPECT_EQ(t.insert(t.editor), InsertionOutcome::inserted(expected));
+        EXPECT_EQ(t.insert(t.editor), InsertionOutcome::inserted(expected).learning(depth > 11));
         EXPECT_EQ(t.ax->replacements.size(), depth <= 11 ? 0u : 1u) << "a web area is refused without a change";
     }
 }
@@ -139,14 +139,15 @@ TEST_F(EngineTest, FocusElsewhereIsInconclusiveAndLearnsNothing)
 
     field->processID = editorPID;
     ax->focused = field;
-    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::axInsert)) << "nothing was learned, so it is tried again";
+    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::axInsert).learning(true))
+        << "nothing was learned, so it is tried again";
 }
 
 TEST_F(EngineTest, ClipboardThatDoesNotReadBackFallsToTheMenu)
 {
     field->ignoresReplacement = true;
     pasteboard->setReadsBeforeText(-1);
-    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::menuPaste));
+    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::menuPaste).learning(false));
     EXPECT_TRUE(input->chords.empty());
     EXPECT_EQ(ax->presses.size(), 1u);
     EXPECT_EQ(ax->presses[0], pasteItem);
@@ -158,7 +159,7 @@ TEST_F(EngineTest, ClipboardThatReadsBackLateStillPastes)
 {
     field->ignoresReplacement = true;
     pasteboard->setReadsBeforeText(3);
-    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::pasteSwap));
+    EXPECT_EQ(insert(editor), InsertionOutcome::inserted(R::pasteSwap).learning(false));
     EXPECT_EQ(clock->now(), 1ms + 2ms + 2ms);
 }
 
@@ -192,7 +193,7 @@ TEST_F(EngineTest, NoRouteLeavesTheTextOnTheClipboard)
         SCOPED_TRACE(c.name);
         Desk t;
         c.arrange(t);
-        EXPECT_EQ(t.insert(t.editor), InsertionOutcome::copiedOnly());
+        EXPECT_EQ(t.insert(t.editor), InsertionOutcome::copiedOnly().learning(false));
         // Left for the user to paste, also with Shift+Insert in a terminal.
         EXPECT_EQ(t.pasteboard->selection(), std::optional<std::string>("world"));
     }
@@ -217,9 +218,9 @@ TEST_F(EngineTest, TargetIsBroughtForwardWithinTwoHundredMilliseconds)
         std::chrono::nanoseconds waited;
     };
     const Case cases[] = {
-        {0, InsertionOutcome::inserted(R::axInsert), 0ms},
-        {3, InsertionOutcome::inserted(R::axInsert), 15ms},
-        {39, InsertionOutcome::inserted(R::axInsert), 195ms},
+        {0, InsertionOutcome::inserted(R::axInsert).learning(true), 0ms},
+        {3, InsertionOutcome::inserted(R::axInsert).learning(true), 15ms},
+        {39, InsertionOutcome::inserted(R::axInsert).learning(true), 195ms},
         {40, InsertionOutcome::copiedOnly(), 200ms},
         {-1, InsertionOutcome::copiedOnly(), 200ms},
     };

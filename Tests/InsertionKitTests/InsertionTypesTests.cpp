@@ -35,6 +35,10 @@ TEST(InsertionOutcome, OnlyAnInsertedTextHasARoute)
     EXPECT_EQ(description(InsertionOutcome::inserted(InsertionRoute::menuPaste)), "inserted(via: menuPaste)");
     EXPECT_EQ(description(InsertionOutcome::copiedOnly()), "copiedOnly");
     EXPECT_EQ(description(InsertionOutcome::blockedBySecureInput()), "blockedBySecureInput");
+    EXPECT_NE(InsertionOutcome::copiedOnly().learning(false), InsertionOutcome::copiedOnly());
+    EXPECT_EQ(description(InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)),
+              "inserted(via: axInsert), accessibility works");
+    EXPECT_EQ(description(InsertionOutcome::copiedOnly().learning(false)), "copiedOnly, accessibility refused");
 }
 
 TEST(TargetApp, DiffersWhenOnlyCategoryDiffers)

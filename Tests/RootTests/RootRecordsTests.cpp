@@ -42,14 +42,15 @@ TEST_F(RecordsTest, everyOutcomeReachesHistoryUsageAndInsertionMemoryByItsTable)
         Delivery delivery;
         std::optional<bool> remembered;
     };
+    const auto inserted = [](InsertionRoute route) { return InsertionOutcome::inserted(route); };
     const Case cases[] = {
-        {"ax insert", InsertionOutcome::inserted(InsertionRoute::axInsert), Delivery::axInsert, true},
-        {"paste swap", InsertionOutcome::inserted(InsertionRoute::pasteSwap), Delivery::pasteSwap, false},
-        {"menu paste", InsertionOutcome::inserted(InsertionRoute::menuPaste), Delivery::pasteSwap, std::nullopt},
-        {"typed", InsertionOutcome::inserted(InsertionRoute::typeKeystrokes), Delivery::typed, false},
-        {"clipboard route", InsertionOutcome::inserted(InsertionRoute::clipboardOnly), Delivery::clipboardOnly,
-         std::nullopt},
-        {"copied only", InsertionOutcome::copiedOnly(), Delivery::clipboardOnly, std::nullopt},
+        {"ax insert", inserted(InsertionRoute::axInsert).learning(true), Delivery::axInsert, true},
+        {"paste swap after a refusal", inserted(InsertionRoute::pasteSwap).learning(false), Delivery::pasteSwap, false},
+        {"paste swap, nothing learned", inserted(InsertionRoute::pasteSwap), Delivery::pasteSwap, std::nullopt},
+        {"menu paste after a refusal", inserted(InsertionRoute::menuPaste).learning(false), Delivery::pasteSwap, false},
+        {"typed", inserted(InsertionRoute::typeKeystrokes), Delivery::typed, std::nullopt},
+        {"clipboard route", inserted(InsertionRoute::clipboardOnly), Delivery::clipboardOnly, std::nullopt},
+        {"copied only after a refusal", InsertionOutcome::copiedOnly().learning(false), Delivery::clipboardOnly, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +95,7 @@ TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
     initial.learnedTerms = LearnedTerms{{{"migrate_db", 2}, {"gpt4o", 7}}};
     start(initial);
     const std::string text = "run migrate_db with gpt4o and --force";
-    store->send(dictated(text, editor, InsertionOutcome::inserted(InsertionRoute::axInsert)),
+    store->send(dictated(text, editor, InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)),
                 [&](State& s) {
                     s.usageStats = UsageStats{}.record(6, "Text Editor", fakes.now, Calendar::current());
                     s.learnedTerms.counts["migrate_db"] = 3;
@@ -136,7 +137,7 @@ TEST_F(RecordsTest, aTargetWithoutANameIsLabelledByItsIdentifierAndAKnownAnswerI
     State initial = AppFeature::initialState();
     initial.insertionMemory.axWorks["org.example.Tool"] = true;
     start(initial);
-    store->send(dictated("hello", unnamed, InsertionOutcome::inserted(InsertionRoute::axInsert)),
+    store->send(dictated("hello", unnamed, InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)),
                 [&](State& s) { s.usageStats = UsageStats{}.record(1, "org.example.Tool", fakes.now, Calendar::current()); });
     store->receive(recorded("hello", unnamed, Delivery::axInsert), [&](State& s) {
         s.history.records.insert(historyEntry("hello", unnamed, Delivery::axInsert, firstUuid(), fakes.now), 0);

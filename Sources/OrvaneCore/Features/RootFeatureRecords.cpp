@@ -11,23 +11,6 @@ namespace orvane::root {
 
 namespace {
 
-// Only a definite answer is remembered: accessibility insertion worked, or a paste or typing was
-// needed instead.
-std::optional<bool> axWorksAfter(const InsertionOutcome& outcome)
-{
-    const auto route = outcome.route();
-    if (!route)
-        return std::nullopt;
-    switch (*route) {
-    case InsertionRoute::axInsert: return true;
-    case InsertionRoute::pasteSwap:
-    case InsertionRoute::typeKeystrokes: return false;
-    case InsertionRoute::menuPaste:
-    case InsertionRoute::clipboardOnly: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> appLabel(const std::optional<TargetApp>& target)
 {
     if (!target)
@@ -81,13 +64,14 @@ E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScr
         }
     }
 
-    if (dictation.target && dictation.target->bundleID) {
-        if (auto works = axWorksAfter(dictation.outcome)) {
-            auto [entry, inserted] = state.insertionMemory.axWorks.try_emplace(*dictation.target->bundleID, *works);
-            if (inserted || entry->second != *works) {
-                entry->second = *works;
-                effects.push_back(saveInsertionMemory(state.insertionMemory));
-            }
+    // The engine's own lesson, recorded as it learned it: a relaunch seeded from the file then
+    // chooses the route the run would have.
+    if (dictation.target && dictation.outcome.axWorks) {
+        auto memory = state.insertionMemory.recording(InsertionRoute::axInsert, dictation.target->bundleID,
+                                                      *dictation.outcome.axWorks);
+        if (memory != state.insertionMemory) {
+            state.insertionMemory = std::move(memory);
+            effects.push_back(saveInsertionMemory(state.insertionMemory));
         }
     }
     return E::merge(std::move(effects));

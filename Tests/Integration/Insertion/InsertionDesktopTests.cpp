@@ -158,7 +158,8 @@ TEST_F(QtAppTest, TextGoesIntoTheFieldByAccessibility)
 {
     show("main", AccessibleRole::text);
     auto mark = app_->mark();
-    EXPECT_EQ(engine_->insert("typed by accessibility", target()), InsertionOutcome::inserted(InsertionRoute::axInsert));
+    EXPECT_EQ(engine_->insert("typed by accessibility", target()),
+              InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true));
     EXPECT_TRUE(app_->waitForLine(
         [](const std::string& line) { return line.rfind("field:", 0) == 0 && line.find("typed by accessibility") != std::string::npos; },
         mark));
