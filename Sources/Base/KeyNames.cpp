@@ -14,11 +14,6 @@ std::string_view modifier(Modifier modifier)
     return {};
 }
 
-std::string sidedModifier(Modifier which, bool right)
-{
-    return std::string(right ? "right " : "left ") + std::string(modifier(which));
-}
-
 std::string chord(std::initializer_list<std::string_view> names)
 {
     std::string out;

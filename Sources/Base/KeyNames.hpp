@@ -14,8 +14,6 @@ namespace orvane::keyNames {
 enum class Modifier { function, control, option, shift, command };
 
 std::string_view modifier(Modifier modifier);
-// "right Alt", "left Super".
-std::string sidedModifier(Modifier modifier, bool right);
 // The names joined as the desktop writes a shortcut; empty names are left out.
 std::string chord(std::initializer_list<std::string_view> names);
 // The shortcut that pastes: Ctrl+V, or Shift+Insert in a terminal, which every common terminal pastes the

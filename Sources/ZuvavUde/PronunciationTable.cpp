@@ -1,9 +1,5 @@
 #include "ZuvavUde/PronunciationTable.hpp"
 
-#include "Base/Text.hpp"
-
-#include <unordered_set>
-
 namespace orvane {
 
 const std::vector<Pronunciation>& PronunciationTable::entries()
@@ -43,27 +39,6 @@ const std::vector<Pronunciation>& PronunciationTable::entries()
         {"x86", {"Eks eIti: sIks"}},
     };
     return table;
-}
-
-std::optional<Pronunciation> PronunciationTable::lookup(std::string_view word)
-{
-    for (const auto& entry : entries()) {
-        if (text::equalsIgnoringCase(entry.grapheme, word))
-            return entry;
-    }
-    return std::nullopt;
-}
-
-std::vector<Pronunciation> PronunciationTable::pronunciations(const std::vector<std::string>& words)
-{
-    std::vector<Pronunciation> result;
-    std::unordered_set<std::string> seen;
-    for (const auto& word : words) {
-        auto entry = lookup(word);
-        if (entry && seen.insert(text::lowercased(entry->grapheme)).second)
-            result.push_back(std::move(*entry));
-    }
-    return result;
 }
 
 } // namespace orvane

@@ -21,6 +21,8 @@ struct Pronunciation {
 struct PronunciationTable {
     // Built once, in table order.
     static const std::vector<Pronunciation>& entries();
+
+    // The lookups live in ZuvavUdeNotCalledOnLinux, which only tests link.
     // The first entry whose grapheme equals the word without regard to case.
     static std::optional<Pronunciation> lookup(std::string_view word);
     // One entry per distinct grapheme, in the order of the words; unknown words are skipped.

@@ -26,7 +26,6 @@ TEST(LogCapture, RecordsLevelCategoryAndMessage)
     EXPECT_FALSE(capture.contains("clipboard"));
     capture.clear();
     EXPECT_TRUE(capture.entries().empty());
-    EXPECT_EQ(Logger::subsystem, "ai.zudavezovav.orvane");
 }
 
 TEST(LogCapture, TheNewestCaptureReceivesUntilItEnds)

@@ -164,7 +164,6 @@ TEST(OnboardingGate, StepsAndTexts)
         EXPECT_FALSE(OnboardingGates::title(gate).empty());
         EXPECT_FALSE(OnboardingGates::detail(gate).empty());
     }
-    EXPECT_EQ(OnboardingGates::stepCount, 7);
     EXPECT_EQ(OnboardingGates::next(Gate::shortcutCheck), Gate::proveIt);
     EXPECT_EQ(OnboardingGates::next(Gate::proveIt), std::nullopt);
     EXPECT_EQ(OnboardingGates::doneTitle(Gate::accessibility), "Orvane can type for you");

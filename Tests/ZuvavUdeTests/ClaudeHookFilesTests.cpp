@@ -1,8 +1,8 @@
 // The install script and the hook run by a real shell in a temporary home folder; tmux and curl
 // are stand-ins on the PATH, so no session or network of the machine is touched.
 
-#include "ZuvavUde/ClaudeHookClient.hpp"
-#include "ZuvavUde/ClaudeHookEvent.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookEvent.hpp"
 
 #include "Base/Json.hpp"
 

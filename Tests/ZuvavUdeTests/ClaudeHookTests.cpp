@@ -1,5 +1,5 @@
-#include "ZuvavUde/ClaudeHookEvent.hpp"
-#include "ZuvavUde/ClaudeHookInstaller.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookEvent.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookInstaller.hpp"
 
 #include "Base/Json.hpp"
 #include "../CaseNames.hpp"

@@ -1,7 +1,7 @@
 #include "ZuvavUde/CleanupContextRouter.hpp"
 #include "Base/Json.hpp"
-#include "ZuvavUde/CleanupSegmenter.hpp"
-#include "ZuvavUde/ToneMode.hpp"
+#include "ZuvavUde/NotCalledOnLinux/CleanupSegmenter.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ToneMode.hpp"
 
 #include "Base/Text.hpp"
 

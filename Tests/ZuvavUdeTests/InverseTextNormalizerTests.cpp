@@ -1,7 +1,7 @@
 #include "ZuvavUde/InverseTextNormalizer.hpp"
 #include "ZuvavUde/PronunciationTable.hpp"
-#include "ZuvavUde/ResponseExtractor.hpp"
-#include "ZuvavUde/SettleDetector.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ResponseExtractor.hpp"
+#include "ZuvavUde/NotCalledOnLinux/SettleDetector.hpp"
 
 #include <gtest/gtest.h>
 

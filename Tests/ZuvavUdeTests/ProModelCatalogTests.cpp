@@ -2,10 +2,10 @@
 #include "Base/Json.hpp"
 #include "ZuvavUde/ProModelCatalog.hpp"
 #include "ZuvavUde/ProModelCompatibility.hpp"
-#include "ZuvavUde/ProModelHardwareClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ProModelHardwareClient.hpp"
 #include "ZuvavUde/ProModelInstallEvent.hpp"
 #include "ZuvavUde/ProVoiceCleanupClient.hpp"
-#include "ZuvavUde/ProVoiceModelClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ProVoiceModelClient.hpp"
 
 #include "Store/TestContext.hpp"
 

@@ -1,5 +1,5 @@
 #include "ZuvavUde/TechnicalTokenClassifier.hpp"
-#include "ZuvavUde/TranscriptCleaner.hpp"
+#include "ZuvavUde/NotCalledOnLinux/TranscriptCleaner.hpp"
 
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"

@@ -1,4 +1,4 @@
-#include "ZuvavUde/ClaudeHookEvent.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookEvent.hpp"
 
 #include "Base/Json.hpp"
 #include "Base/Text.hpp"

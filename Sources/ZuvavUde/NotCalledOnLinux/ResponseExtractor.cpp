@@ -1,4 +1,4 @@
-#include "ZuvavUde/ResponseExtractor.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ResponseExtractor.hpp"
 
 #include "Base/Text.hpp"
 

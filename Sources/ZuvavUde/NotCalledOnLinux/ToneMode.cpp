@@ -1,4 +1,4 @@
-#include "ZuvavUde/ToneMode.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ToneMode.hpp"
 
 #include "Base/Json.hpp"
 

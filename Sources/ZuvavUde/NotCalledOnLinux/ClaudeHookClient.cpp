@@ -1,4 +1,4 @@
-#include "ZuvavUde/ClaudeHookClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookClient.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "ZuvavUde/ClaudeHookInstaller.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookInstaller.hpp"
 
 #include <cstdio>
 

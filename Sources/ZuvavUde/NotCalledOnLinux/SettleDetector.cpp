@@ -1,4 +1,4 @@
-#include "ZuvavUde/SettleDetector.hpp"
+#include "ZuvavUde/NotCalledOnLinux/SettleDetector.hpp"
 
 #include <cassert>
 

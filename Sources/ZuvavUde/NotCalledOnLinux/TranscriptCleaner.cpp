@@ -1,4 +1,4 @@
-#include "ZuvavUde/TranscriptCleaner.hpp"
+#include "ZuvavUde/NotCalledOnLinux/TranscriptCleaner.hpp"
 
 #include "Base/Text.hpp"
 

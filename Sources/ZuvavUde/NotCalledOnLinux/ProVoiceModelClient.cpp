@@ -1,4 +1,4 @@
-#include "ZuvavUde/ProVoiceModelClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ProVoiceModelClient.hpp"
 
 #include "ZuvavUde/ByteCountText.hpp"
 #include "ZuvavUde/ProModelInstaller.hpp"

@@ -1,4 +1,4 @@
-#include "ZuvavUde/ProModelManifest.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ProModelManifest.hpp"
 
 #include "Base/Json.hpp"
 

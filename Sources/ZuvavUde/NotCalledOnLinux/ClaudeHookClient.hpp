@@ -4,7 +4,7 @@
 
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"
-#include "ZuvavUde/ClaudeHookInstaller.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ClaudeHookInstaller.hpp"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ZuvavUde/CleanupSegmenter.hpp"
+#include "ZuvavUde/NotCalledOnLinux/CleanupSegmenter.hpp"
 
 #include "ZuvavUde/TextPieces.hpp"
 
