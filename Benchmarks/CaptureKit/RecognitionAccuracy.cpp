@@ -5,10 +5,12 @@
 //
 // Sentences: prose written here, and instructions to coding agents from the corpus part that the
 // domain model was not built from ("measure", the default; "tune" is the part weights are chosen
-// on; "earlier" is the first set this measure had, written before the corpus).
+// on; "earlier" is the first set this measure had, written before the corpus; "terms" says each
+// dictionary term in three sentences of its own, "terms-tune" in three others).
 //
-//   RecognitionAccuracy [--part measure|tune|earlier] [--terms 0|30|300] [--domain-weight W]
-//                       [--prose-domain-weight W] [--context-weight W] [--prose-context-weight W] [--wip W]
+//   RecognitionAccuracy [--part measure|tune|earlier|terms|terms-tune] [--terms 0|30|300]
+//                       [--domain-weight W] [--prose-domain-weight W] [--context-weight W]
+//                       [--prose-context-weight W] [--wip W] [--lw W]
 //                       [--domain-only] [--prose-only] [--audio-cache FOLDER]
 //                       [--list] [--cleanup-only] [voice ...]
 //
@@ -153,6 +155,23 @@ const std::vector<std::string> dictionary = {
     "migrate_db", "docker-compose.yml",
 };
 
+// How each dictionary term is said, for sentences of their own: each term is said in every one
+// of the part's templates, so that its recall has enough samples.
+const std::pair<const char*, const char*> spokenTerms[] = {
+    {"Kubernetes", "kubernetes"}, {"PostgreSQL", "postgresql"}, {"postgres", "postgres"}, {"Docker", "docker"},
+    {"npm", "npm"}, {"GitHub", "github"}, {"Redis", "redis"}, {"Grafana", "grafana"}, {"kubectl", "kubectl"},
+    {"TypeScript", "typescript"}, {"pytest", "pytest"}, {"Terraform", "terraform"}, {"webpack", "webpack"},
+    {"Orvane", "orvane"}, {"--verbose", "dash dash verbose"}, {"--dry-run", "dash dash dry run"},
+    {"--help", "dash dash help"}, {"--force", "dash dash force"}, {"parse_config", "parse underscore config"},
+    {"API_KEY", "api key"}, {"user_id", "user underscore id"}, {"account_id", "account underscore id"},
+    {"main.py", "main dot py"}, {"config.yaml", "config dot yaml"}, {"app.js", "app dot js"},
+    {"README.md", "readme dot md"}, {"DATABASE_URL", "database underscore url"}, {"fetchUser", "fetch user"},
+    {"migrate_db", "migrate underscore db"}, {"docker-compose.yml", "docker compose yml"},
+};
+const char* const measuredTermTemplates[] = {"can you look at {} for me", "the problem is in {}",
+                                             "please use {} from now on"};
+const char* const tunedTermTemplates[] = {"we talked about {} yesterday", "add a note about {}", "i think {} is fine"};
+
 std::vector<std::string> termsOf(int count)
 {
     if (count <= 0) return {};
@@ -172,6 +191,18 @@ std::vector<Sentence> sentencesOf(const std::string& part)
     if (part == "earlier") {
         for (std::size_t i = 0; i < std::size(earlier); ++i) {
             out.push_back({earlier[i].first, earlier[i].second, earlier[i].first, i >= earlierProse});
+        }
+        return out;
+    }
+    if (part == "terms" || part == "terms-tune") {
+        for (const char* pattern : part == "terms" ? measuredTermTemplates : tunedTermTemplates) {
+            const std::string text = pattern;
+            const auto slot = text.find("{}");
+            for (const auto& [written, spoken] : spokenTerms) {
+                const std::string said = text.substr(0, slot) + spoken + text.substr(slot + 2);
+                const std::string typed = text.substr(0, slot) + written + text.substr(slot + 2);
+                out.push_back({said, typed, DomainCorpus::said(said), true});
+            }
         }
         return out;
     }
@@ -395,6 +426,7 @@ int main(int argc, char** argv)
         else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
         else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
+        else if (arg == "--lw" && hasValue) settings.options.languageWeight = std::stof(argv[++i]);
         else voices.push_back(arg);
     }
     if (voices.empty()) voices = {"slt", "awb", "rms"};
@@ -426,9 +458,9 @@ int main(int argc, char** argv)
 
     const auto& o = settings.options;
     std::printf("part %s: %zu sentences, %d contextual words; domain weight %g (prose %g), context weight %.2f "
-                "(prose %.2f), word insertion penalty %.2f\n\n",
+                "(prose %.2f), word insertion penalty %.2f, language weight %.2f\n\n",
                 settings.part.c_str(), sentences.size(), settings.terms, o.domainWeight, o.proseDomainWeight, o.contextWeight,
-                o.proseContextWeight, o.wordInsertionPenalty);
+                o.proseContextWeight, o.wordInsertionPenalty, o.languageWeight);
     std::printf("| voice | sentences |");
     for (const char* name : stageNames) std::printf(" %s |", name);
     std::printf(" words |\n|---|---|");

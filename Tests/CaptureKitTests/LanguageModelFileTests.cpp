@@ -100,19 +100,54 @@ TEST(DiscountedBigramModel, EveryHistorysProbabilitiesSumToOne)
         {"the fixture", fixture(), {"orvane", "npm"}},
     };
     for (const auto& c : cases) {
-        const ArpaModel model(discountedBigramModel(c.sentences, c.extra));
-        for (const auto& [gram, values] : model.grams) {
-            if (gram.size() != 1 || gram[0] == "</s>") continue;
-            double total = 0;
-            for (const auto& word : model.words) {
-                if (word != "<s>") total += model.score(gram, word);
+        for (bool terms : {false, true}) {
+            const ArpaModel model(terms ? contextualTermModel(c.sentences) : discountedBigramModel(c.sentences, c.extra));
+            const char* kind = terms ? "term model, " : "";
+            for (const auto& [gram, values] : model.grams) {
+                if (gram.size() != 1 || gram[0] == "</s>") continue;
+                double total = 0;
+                for (const auto& word : model.words) {
+                    if (word != "<s>") total += model.score(gram, word);
+                }
+                EXPECT_NEAR(total, 1.0, 1e-4) << kind << c.name << ", after " << gram[0];
             }
-            EXPECT_NEAR(total, 1.0, 1e-4) << c.name << ", after " << gram[0];
+            double unigrams = 0;
+            for (const auto& word : model.words) unigrams += model.score({}, word);
+            EXPECT_NEAR(unigrams, 1.0, 1e-4) << kind << c.name;
         }
-        double unigrams = 0;
-        for (const auto& word : model.words) unigrams += model.score({}, word);
-        EXPECT_NEAR(unigrams, 1.0, 1e-4) << c.name;
     }
+}
+
+// A term counts only as said in full from its first word: after a word of no term (the model's
+// history is then empty), its later words and the end of the dictation are all but impossible,
+// where the plain model would favour "py" and the end as much as any first word.
+TEST(ContextualTermModel, OnlyATermsFirstWordStandsAlone)
+{
+    std::vector<WeightedSentence> terms;
+    for (const char* text : {"main dot py", "main py", "api underscore key", "api key", "docker"}) {
+        WeightedSentence sentence;
+        std::istringstream words(text);
+        for (std::string word; words >> word;) sentence.words.push_back(word);
+        sentence.weight = 0.5;
+        terms.push_back(std::move(sentence));
+    }
+    terms.back().weight = 1;
+    const ArpaModel model(contextualTermModel(terms));
+    const ArpaModel plain(discountedBigramModel(terms));
+    for (const char* first : {"main", "api", "docker"}) {
+        for (const char* later : {"py", "dot", "key", "underscore", "</s>"}) {
+            EXPECT_GT(model.score({}, first), 1000 * model.score({}, later)) << first << " against " << later;
+            EXPECT_LT(plain.score({}, first), 10 * plain.score({}, later)) << first << " against " << later;
+        }
+    }
+    // Within a term its next word is all but certain.
+    EXPECT_GT(model.score({"main"}, "dot") + model.score({"main"}, "py"), 0.9);
+    EXPECT_GT(model.score({"dot"}, "py"), 0.9);
+    EXPECT_GT(model.score({"docker"}, "</s>"), 0.9);
+    const auto folder = std::filesystem::temp_directory_path() / ("orvane-lm-terms-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(writeBinaryLanguageModel(contextualTermModel(terms), folder / "model.lm.bin"), std::nullopt);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(KneserNeyModel, EveryHistorysProbabilitiesSumToOne)

@@ -22,34 +22,29 @@ std::string formatNumber(double value)
 
 } // namespace
 
-// Each seen bigram gives up part of its count to the unigram distribution, and the backoff
-// weights make every history's probabilities sum to one. A history followed by every word has no
-// unseen word to give to, so it keeps its counts whole.
-std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences, const std::vector<std::string>& extraWords)
+namespace {
+
+// A bigram model with absolute discounting over the sentences: each seen bigram gives up part of
+// its count to the unigram distribution, and the backoff weights make every history's
+// probabilities sum to one. A history followed by every word has no unseen word to give to, so
+// it keeps its counts whole. The unigram distribution is made of `unigrams`, each count raised by
+// `unigramFloor`, so that no listed word is impossible.
+std::string bigramModel(const std::vector<WeightedSentence>& sentences, const std::map<std::string, double>& unigrams,
+                        double discount, double unigramFloor)
 {
-    constexpr double discount = 0.5;
-    std::map<std::string, double> unigrams;
     std::map<std::string, std::map<std::string, double>> bigrams;
     for (const auto& sentence : sentences) {
         if (sentence.weight <= 0 || sentence.words.empty()) continue;
         std::vector<std::string> words = sentence.words;
         words.insert(words.begin(), "<s>");
         words.push_back("</s>");
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            unigrams[words[i]] += sentence.weight;
-            if (i > 0) bigrams[words[i - 1]][words[i]] += sentence.weight;
-        }
+        for (std::size_t i = 1; i < words.size(); ++i) bigrams[words[i - 1]][words[i]] += sentence.weight;
     }
-    for (const auto& word : extraWords) {
-        if (!word.empty()) unigrams.emplace(word, 0.0);
-    }
-    unigrams.emplace("<s>", 0.0);
-    unigrams.emplace("</s>", 0.0);
 
     double total = 0;
-    for (const auto& [word, count] : unigrams) total += word == "<s>" ? 0 : count + 1;
+    for (const auto& [word, count] : unigrams) total += word == "<s>" ? 0 : count + unigramFloor;
     std::map<std::string, double> unigramProb;
-    for (const auto& [word, count] : unigrams) unigramProb[word] = word == "<s>" ? 0 : (count + 1) / total;
+    for (const auto& [word, count] : unigrams) unigramProb[word] = word == "<s>" ? 0 : (count + unigramFloor) / total;
 
     // What a seen bigram keeps: its count less the discount, or half a count below one, so that a
     // light sentence's bigram never drops to nothing; all of it when the history sees every word.
@@ -96,6 +91,41 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
     }
     arpa << "\n\\end\\\n";
     return arpa.str();
+}
+
+} // namespace
+
+std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences, const std::vector<std::string>& extraWords)
+{
+    std::map<std::string, double> unigrams;
+    for (const auto& sentence : sentences) {
+        if (sentence.weight <= 0 || sentence.words.empty()) continue;
+        unigrams["<s>"] += sentence.weight;
+        unigrams["</s>"] += sentence.weight;
+        for (const auto& word : sentence.words) unigrams[word] += sentence.weight;
+    }
+    for (const auto& word : extraWords) {
+        if (!word.empty()) unigrams.emplace(word, 0.0);
+    }
+    unigrams.emplace("<s>", 0.0);
+    unigrams.emplace("</s>", 0.0);
+    return bigramModel(sentences, unigrams, 0.5, 1.0);
+}
+
+std::string contextualTermModel(const std::vector<WeightedSentence>& sentences)
+{
+    // A later word's and the end's own share: enough to be listed, too little to count.
+    constexpr double pieceShare = 1e-4;
+    std::map<std::string, double> unigrams{{"<s>", 0.0}, {"</s>", 0.0}};
+    double firstWords = 0;
+    for (const auto& sentence : sentences) {
+        if (sentence.weight <= 0 || sentence.words.empty()) continue;
+        for (const auto& word : sentence.words) unigrams.emplace(word, 0.0);
+        unigrams[sentence.words.front()] += sentence.weight;
+        firstWords += sentence.weight;
+    }
+    // Counts in which each piece's floor is its share of the first words' weight.
+    return bigramModel(sentences, unigrams, 0.02, std::max(firstWords, 1.0) * pieceShare);
 }
 
 std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order, std::optional<double> unknownHistoryBackoff)

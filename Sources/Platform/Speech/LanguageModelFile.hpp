@@ -20,6 +20,13 @@ struct WeightedSentence {
 std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences,
                                   const std::vector<std::string>& extraWords = {});
 
+// The ARPA text of a bigram model of contextual terms, each sentence one way of saying a term.
+// Only a sentence's first word has a share of its own; its later words and the sentence's end
+// have one only after the word before them, so a term is favoured only as said in full from its
+// first word, and after any other word its pieces ("py" of "main dot py") and the end of the
+// dictation gain next to nothing.
+std::string contextualTermModel(const std::vector<WeightedSentence>& sentences);
+
 // The ARPA text of an interpolated Kneser-Ney model of the given order (2 or 3) over the
 // sentences, each between sentence marks: lower orders count the distinct words before an n-gram
 // rather than its occurrences, and each order's discount comes from its counts of counts. Every

@@ -24,6 +24,7 @@
 #include "Base/SpscRing.hpp"
 #include "Platform/Speech/LanguageModelFile.hpp"
 #include "Platform/Speech/LetterToSound.hpp"
+#include "Platform/Speech/SpokenTerms.hpp"
 
 namespace orvane {
 
@@ -79,32 +80,6 @@ std::string join(const std::vector<std::string>& pieces)
     return out;
 }
 
-// The recognisable tokens of a contextual string: letters, digits and apostrophes, lower-cased,
-// with the spelling the user gave kept for the output.
-std::vector<std::pair<std::string, std::string>> contextTokens(const std::string& phrase)
-{
-    std::vector<std::pair<std::string, std::string>> tokens;
-    std::string original;
-    auto flush = [&] {
-        std::string lower;
-        bool hasLetter = false;
-        for (char c : original) {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (std::isalpha(u)) hasLetter = true;
-            lower += static_cast<char>(std::tolower(u));
-        }
-        if (hasLetter) tokens.emplace_back(lower, original);
-        original.clear();
-    };
-    for (char c : phrase) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '\'') original += c;
-        else flush();
-    }
-    flush();
-    return tokens;
-}
-
 } // namespace
 
 std::filesystem::path domainLanguageModelFile(const std::filesystem::path& folder) { return folder / "en-us-domain.lm.bin"; }
@@ -130,6 +105,7 @@ struct PocketSphinxEngine::Decoder {
     ngram_model_t* general = nullptr;   // our own reference to the installed model
     ngram_model_t* domain = nullptr;    // instructions to coding agents, when installed
     std::vector<std::pair<std::string, std::string>> domainEntries;   // our pronunciations of its words
+    std::set<std::string> domainWords;                                  // the words of those
     bool domainWordsAdded = false;
     std::string searchName;             // the decoder's one language-model search
     ngram_model_t* active = nullptr;    // the set the search was built over, none for the installed model alone
@@ -161,11 +137,12 @@ struct PocketSphinxEngine::Decoder {
         // The general model is mapped, not read into the heap: no word is ever added to it, and only
         // the pages scoring touches become resident, which keeps the idle app small.
         // Written without the locale, which could make the decimal point a comma.
-        char wip[32] = {};
+        char wip[32] = {}, lw[32] = {};
         std::to_chars(wip, wip + sizeof wip - 1, options.wordInsertionPenalty);
+        std::to_chars(lw, lw + sizeof lw - 1, options.languageWeight);
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                              dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
-                             "-wip", wip, nullptr);
+                             "-wip", wip, "-lw", lw, nullptr);
         if (!config) return false;
         ps = ps_init(config);
         if (!ps) return false;
@@ -215,6 +192,7 @@ struct PocketSphinxEngine::Decoder {
             const auto space = line.find(' ');
             if (space == std::string::npos || space == 0 || space + 1 >= line.size()) continue;
             domainEntries.emplace_back(line.substr(0, space), line.substr(space + 1));
+            domainWords.insert(baseWord(domainEntries.back().first.c_str()));
         }
     }
 
@@ -265,18 +243,25 @@ struct PocketSphinxEngine::Decoder {
             domainOfSet = domain;
             if (active) reweigh();
         }
-        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> phrases;
+        // Whether the installed dictionary or ours holds a word, for how a term is said.
+        auto held = [&](const std::string& lower) { return domainWords.count(lower) || installedWord(lower); };
+        std::vector<std::pair<std::string, std::vector<std::vector<SpokenWord>>>> phrases;
         std::string key;
         for (const auto& phrase : contextualStrings) {
             if (phrase.size() > maxContextLength) continue;
-            auto tokens = contextTokens(phrase);
-            if (tokens.empty()) continue;
+            auto forms = SpokenTerms::forms(phrase, held);
             // Prose is biased towards whole terms only: the parts of "API_KEY" or "main.py" ("key",
             // "py") would replace a sentence's own words.
-            if (domain == SpeechDomain::prose && tokens.size() > 1) continue;
-            for (const auto& [lower, original] : tokens) key += original + ' ';
+            if (domain == SpeechDomain::prose) {
+                std::erase_if(forms, [](const auto& form) { return form.size() > 1; });
+            }
+            if (forms.empty()) continue;
+            for (const auto& form : forms) {
+                for (const auto& word : form) key += word.spelling + ' ';
+                key += '\n';
+            }
             key += '\n';
-            phrases.emplace_back(phrase, std::move(tokens));
+            phrases.emplace_back(phrase, std::move(forms));
         }
         if (key == appliedContext) return;
         appliedContext = key;
@@ -285,31 +270,36 @@ struct PocketSphinxEngine::Decoder {
         std::set<std::string> known;   // words with a pronunciation
         std::vector<std::pair<std::string, std::string>> entries;   // dictionary word, phones
         std::vector<WeightedSentence> sentences;
-        for (const auto& [phrase, tokens] : phrases) {
+        for (const auto& [phrase, forms] : phrases) {
             // A term's spelling belongs to the term: the parts of "API_KEY" stay plain words.
-            if (tokens.size() == 1 && tokens[0].second == phrase && tokens[0].first != phrase &&
-                !(onlyInitialCapital(tokens[0].first, tokens[0].second) && installedWord(tokens[0].first))) {
-                spelling.emplace(tokens[0]);
+            const auto& first = forms.front();
+            if (forms.size() == 1 && first.size() == 1 && first[0].spelling == phrase && first[0].word != phrase &&
+                !(onlyInitialCapital(first[0].word, first[0].spelling) && installedWord(first[0].word))) {
+                spelling.emplace(first[0].word, first[0].spelling);
             }
-            WeightedSentence sentence;
-            for (const auto& [lower, original] : tokens) {
-                if (lower.size() > maxWordLength) {
-                    sentence.words.clear();
-                    break;
+            for (const auto& form : forms) {
+                WeightedSentence sentence;
+                for (const auto& [lower, original] : form) {
+                    if (lower.size() > maxWordLength) {
+                        sentence.words.clear();
+                        break;
+                    }
+                    if (!known.count(lower) && known.size() < maxContextWords && pronounce(lower, original, entries)) {
+                        known.insert(lower);
+                    }
+                    if (!known.count(lower)) {
+                        sentence.words.clear();
+                        break;
+                    }
+                    sentence.words.push_back(lower);
                 }
-                if (!known.count(lower) && known.size() < maxContextWords && pronounce(lower, original, entries)) {
-                    known.insert(lower);
-                }
-                if (!known.count(lower)) {
-                    sentence.words.clear();
-                    break;
-                }
-                sentence.words.push_back(lower);
+                // The ways of saying one term share its weight.
+                sentence.weight = 1.0 / static_cast<double>(forms.size());
+                if (!sentence.words.empty()) sentences.push_back(std::move(sentence));
             }
-            if (!sentence.words.empty()) sentences.push_back(std::move(sentence));
         }
 
-        ngram_model_t* context = sentences.empty() ? nullptr : readModel(discountedBigramModel(sentences));
+        ngram_model_t* context = sentences.empty() ? nullptr : readModel(contextualTermModel(sentences));
         // Rebuilding the search costs a few hundred milliseconds while the dictation's audio waits;
         // when every word is one the search already holds, only the contextual model is swapped.
         if (entries.empty() && swapContext(context, sentences)) return;
@@ -436,6 +426,8 @@ struct PocketSphinxEngine::Decoder {
     bool pronounce(const std::string& lower, const std::string& original,
                    std::vector<std::pair<std::string, std::string>>& entries)
     {
+        // Ours join the dictionary when the search is built.
+        if (domainWords.count(lower)) return true;
         char* knownPhones = ps_lookup_word(ps, lower.c_str());
         if (knownPhones) {
             ckd_free(knownPhones);

@@ -37,6 +37,8 @@ struct PocketSphinxOptions {
     // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
     // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
     float wordInsertionPenalty = 0.3f;
+    // How much the language model counts against the acoustic one (the library's default, 6.5).
+    float languageWeight = 6.5f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
