@@ -41,7 +41,6 @@
 #include "Recognise.hpp"
 #include "SynthesizedSpeech.hpp"
 #include "ZuvavUde/CleanupPipeline.hpp"
-#include "ZuvavUde/SmartCleanup.hpp"
 
 namespace orvane {
 namespace {
@@ -242,7 +241,7 @@ std::string recognise(SpeechRecognizer& recognizer, const std::vector<float>& sa
 
 std::string sessionCleanup(const std::string& transcript, const std::vector<std::string>& terms)
 {
-    return CleanupPipeline::run(SmartCleanup::minimalCleanup(transcript, terms), CleanupTerms::ofDictation(terms));
+    return CleanupPipeline::run(text::collapsedWhitespace(transcript), CleanupTerms::ofDictation(terms, terms));
 }
 
 struct Tally {

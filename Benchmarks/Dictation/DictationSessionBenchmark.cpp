@@ -1,6 +1,6 @@
 // The session's own work for one dictation: from the final transcript to the insertion call,
-// through its stages (the minimal cleanup as the ladder), the cleanup pipeline against a bias of
-// 2,000 dictionary words and the text rules.
+// through its stages (the ladder's floor, which only collapses the text for the session), the
+// cleanup pipeline against a bias and spellings of 2,000 dictionary words and the text rules.
 
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
@@ -10,7 +10,7 @@
 #include "OrvaneCore/Models/RecognitionBias.hpp"
 #include "Store/MainQueue.hpp"
 #include "Store/Store.hpp"
-#include "ZuvavUde/SmartCleanup.hpp"
+#include "Base/Text.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +46,8 @@ void BM_FinalTranscriptToInsertion(benchmark::State& bench)
     auto inserted = std::make_shared<std::atomic<bool>>(false);
     auto values = DependencyValues::makeRoot(DependencyContext::test);
     VoiceClient voice = VoiceClient::inert();
-    voice.cleanupTranscript = [](const std::string& text, const VoiceSettings& settings) {
-        return SmartCleanup::minimalCleanup(text, settings.customDictionary);
+    voice.cleanupTranscript = [](const std::string& text, const VoiceSettings&) {
+        return text::collapsedWhitespace(text);
     };
     values->set<VoiceClient>(voice);
     InsertionClient insertion = InsertionClient::inert();

@@ -1,15 +1,16 @@
 #include "ZuvavUde/CleanupPipeline.hpp"
 
 #include "ZuvavUde/InverseTextNormalizer.hpp"
+#include "ZuvavUde/SmartCleanup.hpp"
 #include "ZuvavUde/SpokenNumbers.hpp"
 
 #include <utility>
 
 namespace orvane {
 
-CleanupTerms CleanupTerms::ofDictation(std::vector<std::string> recognitionBias)
+CleanupTerms CleanupTerms::ofDictation(std::vector<std::string> recognitionBias, std::vector<std::string> dictionary)
 {
-    return {.vocabulary = std::move(recognitionBias)};
+    return {.vocabulary = std::move(recognitionBias), .spellings = std::move(dictionary)};
 }
 
 CleanupTerms CleanupTerms::ofDictionary(std::vector<std::string> dictionary)
@@ -27,38 +28,54 @@ PreparedCleanupTerms::PreparedCleanupTerms(CleanupTerms terms)
 
 const std::vector<CleanupPipeline::Pass>& CleanupPipeline::passes()
 {
+    using Finish = const CleanupFinish&;
     static const std::vector<Pass> all{
+        {"dictionary spellings",
+         [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {
+             return SmartCleanup::enforceTerms(text, terms.terms().spellings);
+         }},
         {"phonetic repair",
-         [](std::string_view text, const PreparedCleanupTerms& terms) {
+         [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {
              return PhoneticRepair::repair(text, terms.phoneticIndex());
          }},
         {"spelled letters",
-         [](std::string_view text, const PreparedCleanupTerms& terms) {
+         [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {
              return SpelledLetters::join(text, terms.spelledTerms());
          }},
         {"inverse text normalisation",
-         [](std::string_view text, const PreparedCleanupTerms& terms) {
+         [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {
              return InverseTextNormalizer::normalize(text, terms.phrases());
          }},
         {"spoken flags",
-         [](std::string_view text, const PreparedCleanupTerms&) { return SpelledLetters::writeFlags(text); }},
+         [](std::string_view text, const PreparedCleanupTerms&, Finish) { return SpelledLetters::writeFlags(text); }},
         {"spoken numbers",
-         [](std::string_view text, const PreparedCleanupTerms&) { return SpokenNumbers::write(text); }},
+         [](std::string_view text, const PreparedCleanupTerms&, Finish) { return SpokenNumbers::write(text); }},
+        {"text rules",
+         [](std::string_view text, const PreparedCleanupTerms&, Finish finish) {
+             return finish.textRules ? finish.textRules(text) : std::string(text);
+         }},
+        {"trailing space",
+         [](std::string_view text, const PreparedCleanupTerms&, Finish finish) {
+             std::string result(text);
+             if (finish.trailingSpace)
+                 result += ' ';
+             return result;
+         }},
     };
     return all;
 }
 
-std::string CleanupPipeline::run(std::string_view text, const PreparedCleanupTerms& terms)
+std::string CleanupPipeline::run(std::string_view text, const PreparedCleanupTerms& terms, const CleanupFinish& finish)
 {
     std::string result(text);
     for (const auto& pass : passes())
-        result = pass.apply(result, terms);
+        result = pass.apply(result, terms, finish);
     return result;
 }
 
-std::string CleanupPipeline::run(std::string_view text, const CleanupTerms& terms)
+std::string CleanupPipeline::run(std::string_view text, const CleanupTerms& terms, const CleanupFinish& finish)
 {
-    return run(text, PreparedCleanupTerms(terms));
+    return run(text, PreparedCleanupTerms(terms), finish);
 }
 
 CleanupTermsCache CleanupTermsCache::keepingTheLast()

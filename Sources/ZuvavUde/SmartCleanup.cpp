@@ -182,31 +182,4 @@ std::string SmartCleanup::enforceBuiltInTerms(std::string_view input, const std:
     return enforceTerms(enforceTerms(input, builtIn), dictionary);
 }
 
-std::optional<std::string> SmartCleanup::systemModelCleanup(std::string_view transcript, const VoiceSettings& settings,
-                                                            const SystemLanguageModelClient& model)
-{
-    if (!model.isAvailable())
-        return std::nullopt;
-    const auto reply = model.respond(systemPrompt(settings.customDictionary, settings.cleanupContext),
-                                     userPrompt(transcript));
-    if (!reply)
-        return std::nullopt;
-    auto cleaned = sanitize(*reply);
-    if (cleaned.empty())
-        return std::nullopt;
-    return cleaned;
-}
-
-SmartCleanup::Strategy SmartCleanup::strategy(bool cloudRequested, bool cloudConfigured, bool proRequested,
-                                              bool proAvailable, bool smartRequested, bool systemModelAvailable)
-{
-    if (cloudRequested && cloudConfigured)
-        return Strategy::cloud;
-    if (proRequested && proAvailable)
-        return Strategy::onDeviceFineTune;
-    if (smartRequested && systemModelAvailable)
-        return Strategy::foundationModels;
-    return Strategy::ruleBased;
-}
-
 } // namespace orvane

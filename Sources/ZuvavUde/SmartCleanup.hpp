@@ -1,12 +1,10 @@
 #pragma once
 
 // What model cleanup and rule-based cleanup share: the prompts, the sanitiser of model replies,
-// dictionary enforcement, the minimal and full rule-based cleanup and the on-device model run.
+// dictionary enforcement and the minimal and full rule-based cleanup.
 
-#include "ZuvavUde/SystemLanguageModelClient.hpp"
 #include "ZuvavUde/VoiceSettings.hpp"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +12,6 @@
 namespace orvane {
 
 struct SmartCleanup {
-    enum class Strategy { cloud, onDeviceFineTune, foundationModels, ruleBased };
-
     static const std::string& codingSystemPrompt();
     static const std::string& proseSystemPrompt();
     static constexpr std::string_view preserveTermsSentence =
@@ -39,12 +35,6 @@ struct SmartCleanup {
     // Whitespace collapsed, the cleanup pipeline over the dictionary, built-in then dictionary spellings.
     static std::string ruleBasedCleanup(std::string_view text, const std::vector<std::string>& dictionary);
     static std::string enforceBuiltInTerms(std::string_view text, const std::vector<std::string>& dictionary);
-    // The on-device model's sanitised answer; nothing when it is unavailable, fails or says nothing usable.
-    static std::optional<std::string> systemModelCleanup(std::string_view transcript, const VoiceSettings& settings,
-                                                         const SystemLanguageModelClient& model);
-
-    static Strategy strategy(bool cloudRequested, bool cloudConfigured, bool proRequested, bool proAvailable,
-                             bool smartRequested, bool systemModelAvailable);
 };
 
 } // namespace orvane

@@ -1,31 +1,11 @@
 #include "ZuvavUde/VoiceClient.hpp"
 
 #include "ZuvavUde/CloudCleanupClient.hpp"
-#include "ZuvavUde/ProVoiceCleanupClient.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
-#include "ZuvavUde/SystemLanguageModelClient.hpp"
 
 #include "Base/Text.hpp"
 
-#include <memory>
-
 namespace orvane {
-
-namespace {
-
-// A model answer counts when it is not blank; it then gets the dictionary's spellings.
-std::optional<std::string> usableAnswer(const std::optional<std::string>& answer,
-                                        const std::vector<std::string>& dictionary)
-{
-    if (!answer)
-        return std::nullopt;
-    const std::string trimmed = text::trimmed(*answer);
-    if (trimmed.empty())
-        return std::nullopt;
-    return SmartCleanup::enforceTerms(trimmed, dictionary);
-}
-
-} // namespace
 
 std::string cleanupLadder(const std::string& text, const VoiceSettings& settings)
 {
@@ -34,35 +14,20 @@ std::string cleanupLadder(const std::string& text, const VoiceSettings& settings
         return flat;
 
     const auto cloud = dependency<CloudCleanupClient>();
-    const auto pro = dependency<ProVoiceCleanupClient>();
-    const auto model = dependency<SystemLanguageModelClient>();
     const auto& dictionary = settings.customDictionary;
 
-    // Decided once: a failing rung does not reopen or close the others.
-    const bool remoteOpen = settings.cloudCleanup && cloud.isConfigured();
-    const bool proOpen = settings.proVoiceModel && pro.isAvailable();
-    const bool systemOpen = settings.smartCleanup && model.isAvailable();
-
-    // Every rung gets the raw transcript; only the floor collapses it.
-    if (remoteOpen) {
+    // The remote endpoint gets the raw transcript; only the floor collapses it.
+    if (settings.cloudCleanup && cloud.isConfigured()) {
         const CloudCleanupResult result = cloud.clean(text, settings);
         if (const auto* answer = std::get_if<std::string>(&result)) {
-            if (auto usable = usableAnswer(*answer, dictionary))
-                return *usable;
+            if (std::string trimmed = text::trimmed(*answer); !trimmed.empty())
+                return settings.inlineNormalization ? SmartCleanup::enforceTerms(trimmed, dictionary) : trimmed;
         }
-    }
-    if (proOpen) {
-        if (auto usable = usableAnswer(pro.clean(text, settings), dictionary))
-            return *usable;
-    }
-    if (systemOpen) {
-        if (auto usable = usableAnswer(SmartCleanup::systemModelCleanup(text, settings, model), dictionary))
-            return *usable;
     }
 
     if (settings.inlineNormalization)
         return SmartCleanup::ruleBasedCleanup(text, dictionary);
-    return SmartCleanup::minimalCleanup(text, dictionary);
+    return flat;
 }
 
 ChannelConsumer<VoiceTranscript> VoiceClient::finishedStream()

@@ -1,8 +1,9 @@
 #pragma once
 
 // The voice library's client. Only cleanupTranscript does work here: the cleanup ladder, which
-// tries the remote endpoint, the Pro model and the on-device model in that order and always ends
-// on the rule-based floor, so it always answers text. Its other operations are inert.
+// tries the remote endpoint and always ends on the rule-based floor, so it always answers text.
+// Linux has no on-device language model, and the Pro model runs before the ladder, in the session.
+// Its other operations are inert.
 
 #include "Store/Channel.hpp"
 #include "Store/Clock.hpp"
@@ -63,7 +64,10 @@ struct VoiceClient {
     static ChannelConsumer<VoiceTranscript> finishedStream();
 };
 
-// The ladder itself; reads the remote, Pro and on-device model clients afresh on every call.
+// The ladder itself; reads the remote client afresh on every call. With inlineNormalization on it
+// is the whole cleanup: the remote answer gets the dictionary's spellings, the floor is the full
+// rule-based cleanup. Off, its caller's cleanup pipeline finishes the text, the dictionary's
+// spellings included, so the remote answer comes back trimmed and the floor only collapses it.
 std::string cleanupLadder(const std::string& text, const VoiceSettings& settings);
 
 

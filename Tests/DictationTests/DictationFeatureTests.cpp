@@ -55,10 +55,10 @@ protected:
     void advance(std::chrono::nanoseconds by) { fakes.clock->advance(by); }
     void settle() { detail::TaskTracker::waitUntilQuiescent(2000ms); }
 
-    // From cleaning to idle, for a pipeline whose ladder answers its input.
-    void expectDelivered(const std::string& raw, const std::string& text, const std::optional<TargetApp>& target)
+    // From cleaning to idle: the pipeline's text is inserted as it comes.
+    void expectDelivered(const std::string& text, const std::optional<TargetApp>& target)
     {
-        store->receive(Feature::Cleaned{raw}, [&](State& s) { s.phase = Phase::inserting(text); });
+        store->receive(Feature::Cleaned{text}, [&](State& s) { s.phase = Phase::inserting(text); });
         store->receive(Feature::Inserted{fakes.insertion.outcome}, [](State& s) {
             s.phase = Phase::idle();
             s.target.reset();
@@ -104,7 +104,7 @@ TEST_F(DictationFeatureTest, holdToTalkRunsFromBeginToInsertion)
     fakes.capture.yield(0, CaptureEvent::final("please review my sig"));
     store->receive(CER{CaptureEvent::final("please review my sig"), 1},
                    [](State& s) { s.phase = Phase::cleaning("please review my sig"); });
-    expectDelivered("please review my sig", "please review Best, Ana ", editor);
+    expectDelivered("please review Best, Ana ", editor);
     fakes.capture.end(0);
     store->receive(CER{CaptureEvent::ended(), 1});
     store->finish();
@@ -193,7 +193,7 @@ TEST_F(DictationFeatureTest, handsFreeKeepsSegmentsAcrossRestartsUntilSilenceEnd
         s.handsFreeSegments.clear();
         s.phase = Phase::cleaning("alpha beta gamma");
     });
-    expectDelivered("alpha beta gamma", "alpha beta gamma", editor);
+    expectDelivered("alpha beta gamma", editor);
     fakes.capture.end(2);
     store->receive(CER{CaptureEvent::ended(), 3});
     // The ceiling ended with the dictation: nothing is left to end the next one.
@@ -243,7 +243,7 @@ TEST_F(DictationFeatureTest, aRestartedSegmentAndTheCleanupUseTheWordsReadFromTh
         s.handsFreeSegments.clear();
         s.phase = Phase::cleaning("alpha beta");
     });
-    expectDelivered("alpha beta", "alpha beta", editor);
+    expectDelivered("alpha beta", editor);
     fakes.capture.end(1);
     store->receive(CER{CaptureEvent::ended(), 2});
     store->finish();
@@ -331,7 +331,7 @@ TEST_F(DictationFeatureTest, anEmptyFinalRestartsAfterTheDelayAndAStopDuringItSt
         s.handsFreeSegments.clear();
         s.phase = Phase::cleaning("alpha");
     });
-    expectDelivered("alpha", "alpha", editor);
+    expectDelivered("alpha", editor);
     advance(1s);
     store->finish();
     EXPECT_EQ(fakes.capture.log.all(), std::vector<std::string>{}) << "no restart after the stop";
@@ -456,7 +456,7 @@ TEST_F(DictationFeatureTest, theTextIsCleanedOnceBeforeItIsInserted)
     start(initial);
     store->send(CER{CaptureEvent::final("push it to get hub dot h"), 1},
                 [](State& s) { s.phase = Phase::cleaning("push it to get hub dot h"); });
-    expectDelivered("push it to GitHub.h", "push it to GitHub.h", editor);
+    expectDelivered("push it to GitHub.h", editor);
     store->finish();
     EXPECT_EQ(fakes.insertion.insertedTexts.value(), std::vector<std::string>{"push it to GitHub.h"});
 }

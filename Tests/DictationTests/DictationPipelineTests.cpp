@@ -61,7 +61,7 @@ struct PipelineRig {
         return {
             .raw = std::move(raw),
             .voice = voice,
-            .terms = CleanupTerms::ofDictation(voice.customDictionary),
+            .terms = CleanupTerms::ofDictation(voice.customDictionary, voice.customDictionary),
             .locale = std::move(locale),
             .skipSmartCleanup = false,
             .startedAt = Date(1000.5),
@@ -205,7 +205,9 @@ TEST(DictationPipeline, anEmptyLadderAnswerDeliversTheWorkingText)
     EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{"raw text"});
 }
 
-TEST(DictationPipeline, everyStageAnswerIsCleanedOnceWithTheDictationsBias)
+// Every stage's answer takes one road: the dictionary's spellings, the term passes, then the user's
+// rules over the written text and the trailing space.
+TEST(DictationPipeline, everyStageAnswerIsCleanedOnceWithTheDictationsBiasAndRules)
 {
     struct Case {
         const char* name;
@@ -216,23 +218,28 @@ TEST(DictationPipeline, everyStageAnswerIsCleanedOnceWithTheDictationsBias)
     };
     // GitHub is a bias word only, so the answer is repaired with the bias, not the dictionary.
     const Case cases[] = {
-        {"the ladder's answer", false, false, [](const std::string& text) { return text; }, "push to GitHub.h"},
+        {"the ladder's answer", false, false, [](const std::string& text) { return text; },
+         "push to GitHub.hpp for kubectl "},
         {"an empty ladder answer: the working text", false, false, [](const std::string&) { return std::string(); },
-         "push to GitHub.h"},
-        {"the minimal cleanup after a crash in the ladder", false, true, nullptr, "push to GitHub.h"},
-        {"the Pro cleanup's answer", true, false, nullptr, "Push to GitHub.h."},
+         "push to GitHub.hpp for kubectl "},
+        {"the collapsed transcript after a crash in the ladder", false, true, nullptr,
+         "push to GitHub.hpp for kubectl "},
+        {"the Pro cleanup's answer", true, false, nullptr, "Push to GitHub.hpp for kubectl. "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PipelineRig rig;
         rig.proCleanupAvailable = c.proCleanup;
-        rig.proCleaned = "Push to get hub dot h.";
+        rig.proCleaned = "Push to get hub dot h for KUBECTL.";
         if (c.ladder)
             rig.ladder = c.ladder;
-        auto inputs = rig.inputs("push  to get hub dot h", "en-US");
+        auto inputs = rig.inputs("push  to get hub dot h for KUBECTL", "en-US");
         inputs.voice.proVoiceModel = c.proCleanup;
         inputs.skipSmartCleanup = c.skipLadder;
-        inputs.terms = CleanupTerms::ofDictation({"kubectl", "GitHub"});
+        inputs.terms = CleanupTerms::ofDictation({"kubectl", "GitHub"}, {"kubectl"});
+        inputs.textRules = TextRules{}.upserting(
+            TextRule{Uuid::random(), TextRule::Kind::transform, "GitHub.h", "GitHub.hpp", true});
+        inputs.appendTrailingSpace = true;
         EXPECT_EQ(runPipeline(inputs), std::vector<std::string>{c.expected});
     }
 }
@@ -356,7 +363,7 @@ TEST(DictationPipelineBudgets, aMissedLadderBudgetCancelsTheLadderAndTheMinimalC
     EXPECT_FALSE(run.finished());
     rig.clock->advance(1ms);
     run.done.get();
-    // Minimal cleanup: white space collapsed, dictionary spellings only.
+    // White space collapsed, then the pipeline: the dictionary spellings.
     EXPECT_EQ(run.sent->value(), std::vector<std::string>{"run kubectl"});
     EXPECT_EQ(*ladderSleptThrough, false) << "the ladder was cancelled at the budget";
     EXPECT_EQ(rig.sentinel.log.all(), (std::vector<std::string>{"mark", "clear"}));

@@ -179,17 +179,20 @@ TEST_F(SettingsTest, skippingCleanupFollowsTheSettingsSoTheUserCanTurnItBackOn)
 TEST_F(SettingsTest, aDictationReadsTheOneSettingsRecordAndTheRootsRules)
 {
     State initial = AppFeature::initialState();
-    initial.dictation.phase = DictationFeature::Phase::cleaning("my sig");
+    initial.dictation.phase = DictationFeature::Phase::listening("");
+    initial.dictation.capture = 1;
     initial.dictation.target = ownApp;
     initial.dictation.capturingToScratchpad = true;
     start(initial);
     store->exhaustivity(Exhaustivity::off);
     OrvaneSettings spaced = OrvaneSettings::defaults();
     spaced.appendTrailingSpace = true;
+    spaced.skipSmartCleanup = true; // the ladder is not this test's
     store->send(Feature::Settings{SettingsFeature::setSettings(spaced)});
     store->send(Feature::Rules{TextRulesFeature::AddTapped{TextRule::Kind::snippet, "my sig", "Best, Ana"}});
     store->skipReceivedActions();
-    store->send(Feature::Dictation{DictationFeature::Cleaned{"my sig"}});
+    // The cleanup takes the rules and the trailing space from the records lent as it starts.
+    store->send(Feature::Dictation{DictationFeature::CaptureEventReceived{CaptureEvent::final("my sig"), 1}});
     store->skipReceivedActions();
     const auto records = store->state().history.records.elements();
     ASSERT_EQ(records.size(), 1u);

@@ -1,12 +1,14 @@
 // Cleanup against a coding dictionary, on both roads a transcript takes: the floor's full
-// rule-based cleanup, and the session's, where the minimal cleanup (of a ladder that missed its
-// budget) is followed by the cleanup pipeline with the same words as the dictation's bias. Each
-// runs the pipeline once. Ordinary words must come through unharmed, and what recognisers make of
+// rule-based cleanup, and the session's, where the collapsed transcript (of a ladder that missed its
+// budget) goes through the cleanup pipeline with the dictionary as the dictation's bias and
+// spellings. Each runs the pipeline once. Ordinary words must come through unharmed, and what recognisers make of
 // a term must become the term.
 
 #include "ZuvavUde/CleanupPipeline.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
 #include "ZuvavUde/SmartCleanup.hpp"
+
+#include "Base/Text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,8 @@ const Strings& codingDictionary()
 
 std::string sessionCleanup(const std::string& said)
 {
-    return CleanupPipeline::run(SmartCleanup::minimalCleanup(said, codingDictionary()),
-                                CleanupTerms::ofDictation(codingDictionary()));
+    return CleanupPipeline::run(text::collapsedWhitespace(said),
+                                CleanupTerms::ofDictation(codingDictionary(), codingDictionary()));
 }
 
 TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
@@ -121,14 +123,45 @@ TEST(DictionaryCleanup, RepairLeavesMarkedTermsAndTheirPlainWordsAlone)
 TEST(DictionaryCleanup, TheCacheKeepsTheLastTermsUntilTheyChange)
 {
     const auto cache = CleanupTermsCache::keepingTheLast();
-    const auto first = cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"}));
-    EXPECT_EQ(cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"})), first);
+    const auto first = cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"}, {}));
+    EXPECT_EQ(cache.prepare(CleanupTerms::ofDictation({"GitHub", "Kafka"}, {})), first);
     EXPECT_EQ(CleanupPipeline::run("push it to get hub", *first), "push it to GitHub");
 
-    const auto changed = cache.prepare(CleanupTerms::ofDictation({"Kafka"}));
+    const auto changed = cache.prepare(CleanupTerms::ofDictation({"Kafka"}, {}));
     EXPECT_NE(changed, first);
     EXPECT_EQ(CleanupPipeline::run("push it to get hub", *changed), "push it to get hub");
     EXPECT_EQ(CleanupPipeline::run("send to kafca now", *changed), "send to Kafka now");
+}
+
+// The dictionary's spellings open the pipeline, so the term passes see the user's spelling; the
+// user's rules come after them, over the written text, and the trailing space last.
+TEST(CleanupPipeline, SpellingsFirstThenTheTermPassesThenTheRulesAndTheTrailingSpace)
+{
+    const auto rules = [](std::string_view text) {
+        std::string result(text);
+        if (const auto at = result.find("main.py"); at != std::string::npos)
+            result.replace(at, 7, "app.py");
+        return result;
+    };
+    struct Case {
+        const char* name;
+        const char* said;
+        CleanupTerms terms;
+        CleanupFinish finish;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a dictionary word in another case", "send it to KAFKA", CleanupTerms::ofDictation({}, {"Kafka"}), {},
+         "send it to Kafka"},
+        {"no spellings: the case stays", "send it to KAFKA", CleanupTerms::ofDictation({}, {}), {},
+         "send it to KAFKA"},
+        {"the rules see the written file name", "open main dot py", CleanupTerms::ofDictation({}, {}),
+         {.textRules = rules}, "open app.py"},
+        {"the trailing space comes last", "open main dot py", CleanupTerms::ofDictation({}, {}),
+         {.textRules = rules, .trailingSpace = true}, "open app.py "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanupPipeline::run(c.said, c.terms, c.finish), c.written) << c.name;
 }
 
 } // namespace

@@ -125,47 +125,5 @@ TEST(SmartCleanupFloor, MinimalAndFullCleanup)
     }
 }
 
-TEST(SmartCleanupModel, RunsTheSystemModelAndSanitizes)
-{
-    std::string instructions;
-    std::string prompt;
-    std::optional<std::string> reply = "Here is the cleaned text:\n\"Hello, Kafka.\"";
-    bool available = true;
-    SystemLanguageModelClient model{
-        .isAvailable = [&] { return available; },
-        .respond = [&](const std::string& i, const std::string& p) {
-            instructions = i;
-            prompt = p;
-            return reply;
-        },
-    };
-    VoiceSettings settings;
-    settings.customDictionary = {"Kafka"};
-    settings.cleanupContext = CleanupContext::prose;
-
-    EXPECT_EQ(SmartCleanup::systemModelCleanup("hello kafka ", settings, model), "Hello, Kafka.");
-    EXPECT_EQ(instructions, SmartCleanup::systemPrompt({"Kafka"}, CleanupContext::prose));
-    EXPECT_EQ(prompt, SmartCleanup::userPrompt("hello kafka "));
-
-    reply = "Sure:";
-    EXPECT_EQ(SmartCleanup::systemModelCleanup("x", settings, model), std::nullopt);
-    reply = std::nullopt;
-    EXPECT_EQ(SmartCleanup::systemModelCleanup("x", settings, model), std::nullopt);
-    available = false;
-    prompt.clear();
-    EXPECT_EQ(SmartCleanup::systemModelCleanup("x", settings, model), std::nullopt);
-    EXPECT_EQ(prompt, "");
-    EXPECT_EQ(SmartCleanup::systemModelCleanup("x", settings, SystemLanguageModelClient::unavailable()), std::nullopt);
-}
-
-TEST(SmartCleanupStrategy, FirstSatisfiedPairWins)
-{
-    using S = SmartCleanup::Strategy;
-    EXPECT_EQ(SmartCleanup::strategy(true, true, true, true, true, true), S::cloud);
-    EXPECT_EQ(SmartCleanup::strategy(true, false, true, true, true, true), S::onDeviceFineTune);
-    EXPECT_EQ(SmartCleanup::strategy(false, true, false, true, true, true), S::foundationModels);
-    EXPECT_EQ(SmartCleanup::strategy(false, true, true, false, true, false), S::ruleBased);
-}
-
 } // namespace
 } // namespace orvane

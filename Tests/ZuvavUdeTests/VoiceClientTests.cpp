@@ -1,9 +1,6 @@
 #include "ZuvavUde/VoiceClient.hpp"
 
 #include "ZuvavUde/CloudCleanupClient.hpp"
-#include "ZuvavUde/ProVoiceCleanupClient.hpp"
-#include "ZuvavUde/SmartCleanup.hpp"
-#include "ZuvavUde/SystemLanguageModelClient.hpp"
 
 #include "Store/TestContext.hpp"
 
@@ -12,14 +9,10 @@
 namespace orvane {
 namespace {
 
-// What each rung is asked and answers; the calls are recorded in order.
+// What the remote rung is asked and answers; the calls are recorded in order.
 struct Rungs {
     bool cloudConfigured = false;
     CloudCleanupResult cloudAnswer = CloudCleanupError::httpStatus(500);
-    bool proAvailable = false;
-    std::optional<std::string> proAnswer;
-    bool modelAvailable = false;
-    std::optional<std::string> modelReply;
 
     std::vector<std::string> calls;
     std::vector<std::string> rawSeen;
@@ -34,23 +27,6 @@ struct Rungs {
                 return cloudAnswer;
             },
         });
-        values.set<ProVoiceCleanupClient>(ProVoiceCleanupClient{
-            .isAvailable = [this] { calls.push_back("pro?"); return proAvailable; },
-            .clean = [this](const std::string& raw, const VoiceSettings&) {
-                calls.push_back("pro");
-                rawSeen.push_back(raw);
-                return proAnswer;
-            },
-            .prewarm = [] {},
-        });
-        values.set<SystemLanguageModelClient>(SystemLanguageModelClient{
-            .isAvailable = [this] { calls.push_back("model?"); return modelAvailable; },
-            .respond = [this](const std::string&, const std::string& prompt) {
-                calls.push_back("model");
-                rawSeen.push_back(prompt);
-                return modelReply;
-            },
-        });
     }
 
     std::string run(const std::string& text, const VoiceSettings& settings)
@@ -60,12 +36,12 @@ struct Rungs {
     }
 };
 
-VoiceSettings settingsWith(bool cloud, bool pro, bool smart, bool inlineNormalization)
+VoiceSettings settingsWith(bool cloud, bool inlineNormalization)
 {
     VoiceSettings settings;
     settings.cloudCleanup = cloud;
-    settings.proVoiceModel = pro;
-    settings.smartCleanup = smart;
+    settings.proVoiceModel = true;
+    settings.smartCleanup = true;
     settings.inlineNormalization = inlineNormalization;
     settings.customDictionary = {"Kafka", "GitHub"};
     return settings;
@@ -73,6 +49,8 @@ VoiceSettings settingsWith(bool cloud, bool pro, bool smart, bool inlineNormaliz
 
 using Calls = std::vector<std::string>;
 
+// Without inline normalisation the caller's cleanup pipeline writes the dictionary's spellings, so
+// the ladder leaves them to it.
 TEST(CleanupLadder, RungOrderAndFallThrough)
 {
     const std::string raw = "push  it to get hub\nand kafka";
@@ -84,44 +62,34 @@ TEST(CleanupLadder, RungOrderAndFallThrough)
         Calls calls;
     };
     const Case cases[] = {
-        {"every rung closed, minimal floor", settingsWith(false, false, false, false), [](Rungs&) {},
-         "push it to get hub and Kafka", {}},
-        {"every rung closed, full floor", settingsWith(false, false, false, true), [](Rungs&) {},
-         "push it to GitHub and Kafka", {}},
-        {"remote on but not configured", settingsWith(true, false, false, false), [](Rungs&) {},
-         "push it to get hub and Kafka", {"cloud?"}},
-        {"remote answer is trimmed and spelled, not sanitised", settingsWith(true, true, true, true),
+        {"remote off, collapsed floor", settingsWith(false, false), [](Rungs&) {}, "push it to get hub and kafka", {}},
+        {"remote off, full floor", settingsWith(false, true), [](Rungs&) {}, "push it to GitHub and Kafka", {}},
+        {"remote on but not configured", settingsWith(true, false), [](Rungs&) {}, "push it to get hub and kafka",
+         {"cloud?"}},
+        {"remote answer is trimmed and spelled, not sanitised", settingsWith(true, true),
          [](Rungs& r) {
-             r.cloudConfigured = r.proAvailable = r.modelAvailable = true;
+             r.cloudConfigured = true;
              r.cloudAnswer = std::string(" \"sent to kafka\"\n");
          },
-         "\"sent to Kafka\"", {"cloud?", "pro?", "model?", "cloud"}},
-        {"remote error falls to Pro", settingsWith(true, true, true, true),
+         "\"sent to Kafka\"", {"cloud?", "cloud"}},
+        {"remote answer for the caller's pipeline is only trimmed", settingsWith(true, false),
          [](Rungs& r) {
-             r.cloudConfigured = r.proAvailable = r.modelAvailable = true;
+             r.cloudConfigured = true;
+             r.cloudAnswer = std::string(" \"sent to kafka\"\n");
+         },
+         "\"sent to kafka\"", {"cloud?", "cloud"}},
+        {"remote error falls to the floor", settingsWith(true, true),
+         [](Rungs& r) {
+             r.cloudConfigured = true;
              r.cloudAnswer = CloudCleanupError::httpStatus(500);
-             r.proAnswer = "pro kafka";
          },
-         "pro Kafka", {"cloud?", "pro?", "model?", "cloud", "pro"}},
-        {"blank remote answer and no Pro answer fall to the model", settingsWith(true, true, true, true),
+         "push it to GitHub and Kafka", {"cloud?", "cloud"}},
+        {"blank remote answer falls to the floor", settingsWith(true, false),
          [](Rungs& r) {
-             r.cloudConfigured = r.proAvailable = r.modelAvailable = true;
+             r.cloudConfigured = true;
              r.cloudAnswer = std::string(" \n ");
-             r.proAnswer = "  ";
-             r.modelReply = "Here is the cleaned text:\nModel kafka.";
          },
-         "Model Kafka.", {"cloud?", "pro?", "model?", "cloud", "pro", "model?", "model"}},
-        {"model preamble alone falls to the floor", settingsWith(false, false, true, true),
-         [](Rungs& r) {
-             r.modelAvailable = true;
-             r.modelReply = "Sure, here it is:";
-         },
-         "push it to GitHub and Kafka", {"model?", "model?", "model"}},
-        {"settings off: availability is never asked", settingsWith(false, false, false, true),
-         [](Rungs& r) { r.cloudConfigured = r.proAvailable = r.modelAvailable = true; },
-         "push it to GitHub and Kafka", {}},
-        {"Pro and model unavailable", settingsWith(false, true, true, false), [](Rungs&) {},
-         "push it to get hub and Kafka", {"pro?", "model?"}},
+         "push it to get hub and kafka", {"cloud?", "cloud"}},
     };
     for (const auto& c : cases) {
         Rungs rungs;
@@ -129,28 +97,16 @@ TEST(CleanupLadder, RungOrderAndFallThrough)
         EXPECT_EQ(rungs.run(raw, c.settings), c.expected) << c.name;
         EXPECT_EQ(rungs.calls, c.calls) << c.name;
         for (const auto& seen : rungs.rawSeen)
-            EXPECT_NE(seen.find(raw), std::string::npos) << c.name << ": a rung got a changed transcript";
+            EXPECT_EQ(seen, raw) << c.name << ": the remote endpoint got a changed transcript";
     }
 }
 
 TEST(CleanupLadder, BlankTranscriptAsksNobody)
 {
     Rungs rungs;
-    rungs.cloudConfigured = rungs.proAvailable = rungs.modelAvailable = true;
-    EXPECT_EQ(rungs.run(" \n\t ", settingsWith(true, true, true, true)), "");
+    rungs.cloudConfigured = true;
+    EXPECT_EQ(rungs.run(" \n\t ", settingsWith(true, true)), "");
     EXPECT_EQ(rungs.calls, Calls{});
-}
-
-TEST(CleanupLadder, LiveModelIsUnavailableOnThisPlatform)
-{
-    VoiceSettings settings = settingsWith(false, false, true, true);
-    const std::string cleaned = withDependencies(
-        [](DependencyValues& values) {
-            values.set<SystemLanguageModelClient>(SystemLanguageModelClient::unavailable());
-            values.set<ProVoiceCleanupClient>(ProVoiceCleanupClient::inert());
-        },
-        [&] { return cleanupLadder("open main dot py", settings); });
-    EXPECT_EQ(cleaned, "open main.py");
 }
 
 TEST(VoiceClient, TestAndPlaceholderValues)

@@ -5,7 +5,6 @@
 #include "OrvaneCore/Models/ProVoiceLanguage.hpp"
 #include "OrvaneCore/Features/DictationStageRace.hpp"
 #include "OrvaneCore/Features/DictationSupport.hpp"
-#include "ZuvavUde/SmartCleanup.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -42,15 +41,21 @@ void DictationFeature::cleanupPipeline(const PipelineInputs& in, const Send<Acti
     if (!result) {
         if (in.skipSmartCleanup) {
             logLine("cleanup: ladder skipped (previous run crashed in it) → rule-based");
-            result = SmartCleanup::minimalCleanup(working, in.voice.customDictionary);
+            result = text::collapsedWhitespace(working);
         } else {
             result = cleanupLadderStage(working, in.voice, in.voiceClient, in.crashSentinel, in.startedAt,
                                         in.budgetClock);
         }
     }
-    // An empty answer of a stage delivers that stage's input.
+    // An empty answer of a stage delivers that stage's input. Whatever stage answered, the pipeline
+    // writes the dictionary's spellings, the term passes, the text rules and the trailing space.
     const auto terms = dependency<CleanupTermsCache>().prepare(in.terms);
-    send(Cleaned{CleanupPipeline::run(result->empty() ? working : *result, *terms)});
+    const auto& rules = in.textRules;
+    const CleanupFinish finish{
+        .textRules = [&rules](std::string_view text) { return rules.apply(text); },
+        .trailingSpace = in.appendTrailingSpace,
+    };
+    send(Cleaned{CleanupPipeline::run(result->empty() ? working : *result, *terms, finish)});
 }
 
 std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<float>& samples,
@@ -107,7 +112,7 @@ std::string DictationFeature::cleanupLadderStage(const std::string& text, const 
         logLine("cleanup: ladder, " + count(characters) + " chars, " + std::to_string(race.elapsedMs) + "ms");
         result = std::move(*race.value);
     } else {
-        result = SmartCleanup::minimalCleanup(text, voice.customDictionary);
+        result = text::collapsedWhitespace(text);
     }
     dictation::clearLadder(sentinel, marking);
     return result;

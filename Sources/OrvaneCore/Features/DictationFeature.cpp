@@ -129,7 +129,9 @@ E finish(State& state, const Records& records, const std::string& last)
     Feature::PipelineInputs inputs{
         .raw = std::move(raw),
         .voice = records.settings.voice,
-        .terms = CleanupTerms::ofDictation(state.bias),
+        .terms = CleanupTerms::ofDictation(state.bias, customDictionary(records)),
+        .textRules = records.textRules,
+        .appendTrailingSpace = records.settings.appendTrailingSpace,
         .locale = records.settings.recognitionLocale(),
         .skipSmartCleanup = records.settings.skipSmartCleanup,
         .startedAt = dependency<DateGenerator>()(),
@@ -289,18 +291,15 @@ E captureEvent(State& state, const Records& records, const Feature::CaptureEvent
         received.event.value);
 }
 
-E cleaned(State& state, const Records& records, const std::string& cleanedText)
+E cleaned(State& state, const std::string& text)
 {
     if (!state.phase.is<Phase::Cleaning>())
         return E::none();
-    std::string text = records.textRules.apply(cleanedText);
-    if (records.settings.appendTrailingSpace)
-        text += ' ';
     state.phase = Feature::Phase::inserting(text);
 
     if (state.capturingToScratchpad && Feature::targetIsSelf(state))
         return E::send(Feature::Inserted{InsertionOutcome::copiedOnly()});
-    return E::run([insertion = dependency<InsertionClient>(), text = std::move(text),
+    return E::run([insertion = dependency<InsertionClient>(), text,
                    target = state.target](Send<Action> send) { send(Feature::Inserted{insertion.insert(text, target)}); })
         .cancellable(CancelID::pipeline);
 }
@@ -397,7 +396,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
                 return E::none();
             },
             [&](const CaptureEventReceived& received) { return captureEvent(state, records, received); },
-            [&](const Cleaned& c) { return cleaned(state, records, c.text); },
+            [&](const Cleaned& c) { return cleaned(state, c.text); },
             [&](const Inserted& i) { return inserted(state, records, i.outcome); },
             [&](const NoticeExpired&) {
                 state.notice.reset();

@@ -149,7 +149,7 @@ struct DictationFeature {
         std::int64_t capture = 0;
         bool operator==(const CaptureEventReceived&) const = default;
     };
-    // The pipeline's text, every cleanup pass run; the reducer adds only the text rules and the trailing space.
+    // The text to insert: every cleanup pass run, the text rules and the trailing space included.
     struct Cleaned {
         std::string text;
         bool operator==(const Cleaned&) const = default;
@@ -223,6 +223,9 @@ struct DictationFeature {
         std::string raw;
         VoiceSettings voice;
         CleanupTerms terms;
+        // The user's snippets and transforms and the trailing space, applied after the term passes.
+        TextRules textRules;
+        bool appendTrailingSpace = false;
         std::optional<std::string> locale;
         bool skipSmartCleanup = false;
         Date startedAt;
