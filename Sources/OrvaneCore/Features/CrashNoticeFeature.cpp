@@ -31,6 +31,11 @@ E dismiss(State& state)
     return tellRoot(Feature::ReportSeen{std::move(*name)});
 }
 
+// GCC 12 cannot tell which action the effects below send, and warns that moving it may read the
+// strings of the variant's other alternatives; no path reads them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 E report(State& state)
 {
     if (!state.report || state.send == SendState::sending)
@@ -73,6 +78,8 @@ E email(State& state)
                              send(Feature::MailFailed{});
                      })});
 }
+
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -30,6 +30,11 @@ E saveNow(State& state)
     return E::merge({E::cancel(CancelID::save), save(state.scratchpad)});
 }
 
+// GCC 12 under the sanitizers cannot tell that the action the pause sends holds a `SaveDue`, and warns
+// that moving it may read the variant's other alternatives; no path reads them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 // Every keystroke is an edit; the file is rewritten once per pause rather than once per key, and the
 // first edit of a burst starts the pause, so steady typing still saves a few times a second.
 E editNote(State& state, const Feature::EditNote& edit)
@@ -44,6 +49,8 @@ E editNote(State& state, const Feature::EditNote& edit)
            })
         .cancellable(CancelID::save, true);
 }
+
+#pragma GCC diagnostic pop
 
 E newNote(State& state)
 {
