@@ -15,7 +15,9 @@
 #include "OrvaneCore/Clients/CrashReportUploader.hpp"
 #include "OrvaneCore/Clients/CrashSentinelStore.hpp"
 #include "OrvaneCore/Clients/EnvironmentScannerClient.hpp"
+#include "OrvaneCore/Clients/CalendarClient.hpp"
 #include "OrvaneCore/Clients/FeedbackUploader.hpp"
+#include "OrvaneCore/Clients/InstallLocationClient.hpp"
 #include "OrvaneCore/Clients/LoginItemClient.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
@@ -140,6 +142,12 @@ struct RootFakes {
     std::optional<CrashReportSummary> report;
     bool proSpeechAvailable = false;
     bool proCleanupAvailable = false;
+    InstallLocation location = InstallLocation::elsewhere;
+    // One count for every store these fakes serve, so a store started again from an earlier one's
+    // state, as at a relaunch, never hands out an identifier that state already holds.
+    UuidGenerator ids = UuidGenerator::incrementing();
+    // Not the zone of any machine the tests run on by default, so a count that ignored it shows.
+    Calendar calendar = *Calendar::inTimeZone("Pacific/Kiritimati");
     bool loginItemWorks = true;
     bool uploadAnswer = true;
     bool mailOpens = true;
@@ -239,6 +247,8 @@ struct RootFakes {
             log.add("openPane(" + std::string(rawValue(pane)) + ")");
         }});
         d.set<EnvironmentScannerClient>({.scan = [this] { return scanned; }});
+        d.set<InstallLocationClient>({.current = [this] { return location; }});
+        d.set<CalendarClient>(CalendarClient::fixed(calendar));
         d.set<CrashReportUploader>({.send = [this](const CrashReportSummary&, const std::optional<std::string>& stage,
                                                    const std::optional<std::string>& note) {
             const bool first = uploadCalls++ == 0;
@@ -262,7 +272,7 @@ struct RootFakes {
         }});
         d.set<SoundCueClient>(SoundCueClient::inert());
         d.set<DateGenerator>(DateGenerator::constant(now));
-        d.set<UuidGenerator>(UuidGenerator::incrementing());
+        d.set<UuidGenerator>(ids);
     }
 };
 

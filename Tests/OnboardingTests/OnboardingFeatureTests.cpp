@@ -146,7 +146,8 @@ TEST_F(OnboardingFeatureTest, TaskReadsNowThenPollsEverySecondAndASecondTaskKeep
     auto initial = setupAt(Gate::micCheck);
     initial.permissions = PermissionsSnapshot::unknown();
     make(initial);
-    store->send(Feature::Task{}, [](auto& s) { s.permissions = granted(); });
+    store->send(Feature::Task{});
+    store->receive(Feature::PermissionsRead{granted()}, [](auto& s) { s.permissions = granted(); });
 
     // A revoked microphone shows within a second and brings its gate back.
     PermissionsSnapshot revoked = granted();
@@ -158,7 +159,8 @@ TEST_F(OnboardingFeatureTest, TaskReadsNowThenPollsEverySecondAndASecondTaskKeep
     EXPECT_EQ(store->state().gate(), Gate::microphone);
 
     fakes.authorization.setValue(granted().capture);
-    store->send(Feature::Task{}, [](auto& s) { s.permissions = granted(); });
+    store->send(Feature::Task{});
+    store->receive(Feature::PermissionsRead{granted()}, [](auto& s) { s.permissions = granted(); });
     fakes.clock->advance(1s);
     store->receive(Feature::PermissionsRead{granted()});   // one poll, not two
     fakes.clock->advance(1s);

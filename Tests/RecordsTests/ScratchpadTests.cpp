@@ -1,5 +1,6 @@
 #include "OrvaneCore/Models/Scratchpad.hpp"
 #include "Base/Json.hpp"
+#include "Store/UuidGenerator.hpp"
 
 #include "RecordsTestSupport.hpp"
 
@@ -61,7 +62,7 @@ TEST(ScratchpadAppending, JoinsWithOneSpaceOrReplacesBlankBody)
     };
     for (const auto& c : cases) {
         const Scratchpad pad{{ScratchpadNote(idA, c.body, Date(1))}};
-        const auto result = pad.appending(c.dictated, idA, Date(7));
+        const auto result = pad.appending(c.dictated, idA, Date(7), [] { return idC; });
         ASSERT_EQ(result.notes.size(), 1u);
         EXPECT_EQ(result.notes[0].body, c.expected);
         EXPECT_EQ(result.notes[0].modified, Date(7));
@@ -72,18 +73,18 @@ TEST(ScratchpadAppending, JoinsWithOneSpaceOrReplacesBlankBody)
 TEST(ScratchpadAppending, WhiteSpaceAloneChangesNothingNotEvenTheOrder)
 {
     const Scratchpad unsorted{{ScratchpadNote(idA, "old", Date(1)), ScratchpadNote(idB, "new", Date(9))}};
-    EXPECT_EQ(unsorted.appending(" \n\t", idA, Date(20)), unsorted);
+    EXPECT_EQ(unsorted.appending(" \n\t", idA, Date(20), [] { return idC; }), unsorted);
 }
 
-TEST(ScratchpadAppending, UnknownOrNoNoteMakesANoteWithAFreshIdentifier)
+TEST(ScratchpadAppending, UnknownOrNoNoteMakesANoteWithTheGivenIdentifier)
 {
     const Scratchpad pad{{ScratchpadNote(idA, "a", Date(1))}};
+    const Uuid fresh = UuidGenerator::incrementing()();
     for (const auto target : {std::optional<Uuid>(idC), std::optional<Uuid>()}) {
-        const auto result = pad.appending(" dictated ", target, Date(3));
+        const auto result = pad.appending(" dictated ", target, Date(3), [&] { return fresh; });
         ASSERT_EQ(result.notes.size(), 2u);
         EXPECT_EQ(result.notes[0].body, "dictated");
-        EXPECT_NE(result.notes[0].id, idC);
-        EXPECT_NE(result.notes[0].id, idA);
+        EXPECT_EQ(result.notes[0].id, fresh);
         EXPECT_EQ(result.notes[0].created, Date(3));
         EXPECT_EQ(result.notes[0].modified, Date(3));
     }
@@ -114,7 +115,7 @@ TEST(ScratchpadEdits, AddingRecordKeepsTheRecordDateAsCreation)
 {
     const DictationRecord record{.id = idA, .text = "hello", .date = Date(4), .appName = {}, .bundleID = {},
                                  .delivery = DictationRecord::Delivery::typed};
-    const auto result = Scratchpad{}.addingRecord(record, Date(8));
+    const auto result = Scratchpad{}.addingRecord(record, Date(8), idB);
     ASSERT_EQ(result.notes.size(), 1u);
     EXPECT_EQ(result.notes[0].body, "hello");
     EXPECT_EQ(result.notes[0].created, Date(4));

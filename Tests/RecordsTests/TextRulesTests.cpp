@@ -1,6 +1,7 @@
 #include "OrvaneCore/Models/StyleRules.hpp"
 #include "Base/Json.hpp"
 #include "OrvaneCore/Models/TextRules.hpp"
+#include "Store/UuidGenerator.hpp"
 
 #include "RecordsTestSupport.hpp"
 
@@ -137,11 +138,13 @@ TEST(TextRulesEdits, RemoveEnableAndFilterByKind)
 TEST(TextRulesEdits, DictionaryWordsBecomeTransformsOnce)
 {
     const TextRules start{{rule(Kind::snippet, "tmux", "terminal multiplexer")}};
-    const auto added = start.addingDictionaryWords({"GitHub", "github", "", "  ", "tmux"});
+    const auto ids = UuidGenerator::incrementing();
+    const auto added = start.addingDictionaryWords({"GitHub", "github", "", "  ", "tmux"}, ids);
     EXPECT_EQ(triggers(added), (std::vector<std::string>{"snippet:tmux", "transform:GitHub", "transform:tmux"}));
     EXPECT_EQ(added.rules[1].replacement, "GitHub");
     EXPECT_TRUE(added.rules[1].isEnabled);
-    EXPECT_EQ(added.addingDictionaryWords({"GitHub", "TMUX"}), added);
+    EXPECT_EQ(added.rules[1].id, UuidGenerator::incrementing()()) << "the rule takes the identifier it was given";
+    EXPECT_EQ(added.addingDictionaryWords({"GitHub", "TMUX"}, ids), added);
 }
 
 TEST(TextRulesJson, MatchesTheGoldenFileAndRejectsUnknownKinds)

@@ -24,6 +24,9 @@ protected:
 
     void SetUp() override
     {
+        // The test count's first identifier is the nil one, which the import reads as a file rule the
+        // app did not take; a live identifier is never nil.
+        fakes.ids();
         State initial = AppFeature::initialState();
         initial.settings.settings.voice.customDictionary = {"Kubernetes"};
         initial.textRules = TextRules{{appSnippet}};
@@ -135,11 +138,13 @@ TEST_F(AgentConfigTest, aRelaunchRemembersWhatTheFileBrought)
 
     // A relaunch from the saved files, then the same delivery, then one without the rule.
     RootFakes relaunched;
+    relaunched.ids = fakes.ids;
     relaunched.settings.stored = savedSettings;
     relaunched.rules.stored = savedRules;
     TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { relaunched.install(d); });
     s.exhaustivity(Exhaustivity::off);
     s.send(Feature::Task{});
+    s.receive<Feature::Launched>();
     s.skipInFlightEffects();
     s.skipReceivedActions();
     s.send(Feature::AgentConfigChanged{AgentConfig(1, {"pnpm"}, {Rule{"transform", "tee ess ex", "tsx", true}})});

@@ -149,11 +149,12 @@ TEST_F(HotkeyTest, settingUpPermissionsClosesTheSheetAndStartsTheSetupWithUnknow
     initial.permissions = allGranted();
     initial.onboarding = atGate(OnboardingGate::micCheck);
     initial.settings.settings.hotkeyBinding.activation = HotkeyActivation::toggle;
+    initial.installLocation = InstallLocation::applications;
     start(initial);
     store->send(Feature::SetUpPermissionsTapped{}, [&](State& s) {
         s.showingSettings = false;
         s.onboarding = OnboardingFeature::State{};
-        s.onboarding->location = currentInstallLocation();
+        s.onboarding->location = InstallLocation::applications;
         s.onboarding->hotkeyBinding = initial.settings.settings.hotkeyBinding;
     });
 }

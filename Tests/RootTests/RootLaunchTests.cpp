@@ -1,7 +1,6 @@
 #include "RootTestSupport.hpp"
 
 #include "../Eventually.hpp"
-#include "OrvaneCore/Models/InstallLocation.hpp"
 #include "Platform/Log/Logger.hpp"
 
 namespace orvane::testing {
@@ -9,11 +8,12 @@ namespace {
 
 using Status = CaptureAuthorization::Status;
 
-OnboardingFeature::State setup(PermissionsSnapshot permissions, const OrvaneSettings& settings)
+OnboardingFeature::State setup(PermissionsSnapshot permissions, const OrvaneSettings& settings,
+                               InstallLocation location = InstallLocation::elsewhere)
 {
     OnboardingFeature::State s;
     s.permissions = permissions;
-    s.location = currentInstallLocation();
+    s.location = location;
     s.hotkeyBinding = settings.hotkeyBinding;
     return s;
 }
@@ -41,10 +41,13 @@ protected:
 TEST_F(LaunchTest, firstLaunchLoadsDefaultsInOrderShowsTheSetupAndStartsEveryPart)
 {
     LogCapture logs;
+    fakes.location = InstallLocation::diskImage;
     start();
-    store->send(Feature::Task{}, [&](State& s) {
+    store->send(Feature::Task{});
+    store->receive<Feature::Launched>([&](State& s) {
+        s.installLocation = InstallLocation::diskImage;
         s.permissions = allGranted();
-        s.onboarding = setup(allGranted(), OrvaneSettings::defaults());
+        s.onboarding = setup(allGranted(), OrvaneSettings::defaults(), InstallLocation::diskImage);
     });
     store->receive(Feature::LaunchProbe{allGranted()});
     endStreams();
@@ -88,7 +91,8 @@ TEST_F(LaunchTest, storedRecordsArriveWithTheDictionaryMergedIntoTransforms)
     fakes.history.stored = std::vector<DictationRecord>{record};
     start();
 
-    store->send(Feature::Task{}, [&](State& s) {
+    store->send(Feature::Task{});
+    store->receive<Feature::Launched>([&](State& s) {
         s.settings.settings = settings;
         s.history = HistoryFeature::State::loaded({record});
         s.insertionMemory = *fakes.memory.stored;
@@ -124,7 +128,8 @@ TEST_F(LaunchTest, aSentinelIsClearedAndACleanupCrashSwitchesCleanupOffInTheStor
         f.sentinel = sentinel;
         f.settings.stored = onboarded();
         TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
-        s.send(Feature::Task{}, [&](State& st) {
+        s.send(Feature::Task{});
+        s.receive<Feature::Launched>([&](State& st) {
             st.settings.settings = onboarded();
             st.settings.settings.skipSmartCleanup = c.skips;
             st.crashNotice.lastCrash = sentinel;
@@ -146,7 +151,8 @@ TEST_F(LaunchTest, cleanupStaysOffAtTheNextLaunchWithoutASentinel)
     settings.skipSmartCleanup = true;
     fakes.settings.stored = settings;
     start();
-    store->send(Feature::Task{}, [&](State& s) {
+    store->send(Feature::Task{});
+    store->receive<Feature::Launched>([&](State& s) {
         s.settings.settings = settings;
         s.permissions = allGranted();
     });
@@ -172,7 +178,8 @@ TEST_F(LaunchTest, aCrashReportIsOfferedOnlyWhenNotSeenBefore)
         settings.lastSeenCrashReport = c.lastSeen;
         f.settings.stored = settings;
         TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
-        s.send(Feature::Task{}, [&](State& st) {
+        s.send(Feature::Task{});
+        s.receive<Feature::Launched>([&](State& st) {
             st.settings.settings = settings;
             if (c.shown)
                 st.crashNotice.report = report;
@@ -189,7 +196,8 @@ TEST_F(LaunchTest, theSetupShowsForAMissingPermissionAndAFailedTapBringsItUpAfte
     fakes.authorization.speech = Status::denied;
     start();
     const PermissionsSnapshot noSpeech{{Status::granted, Status::denied}, true};
-    store->send(Feature::Task{}, [&](State& s) {
+    store->send(Feature::Task{});
+    store->receive<Feature::Launched>([&](State& s) {
         s.settings.settings = onboarded();
         s.permissions = noSpeech;
         s.onboarding = setup(noSpeech, onboarded());
@@ -205,7 +213,8 @@ TEST_F(LaunchTest, aFailedTapAfterAQuietLaunchPresentsTheSetup)
 {
     fakes.settings.stored = onboarded();
     start();
-    store->send(Feature::Task{}, [&](State& s) {
+    store->send(Feature::Task{});
+    store->receive<Feature::Launched>([&](State& s) {
         s.settings.settings = onboarded();
         s.permissions = allGranted();
     });
@@ -241,7 +250,8 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
 {
     fakes.settings.stored = onboarded();
     start();
-    store->send(Feature::Task{}, [&](State& s) {
+    store->send(Feature::Task{});
+    store->receive<Feature::Launched>([&](State& s) {
         s.settings.settings = onboarded();
         s.permissions = allGranted();
     });
@@ -251,6 +261,7 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
     store->receive(Feature::PermissionsReceived{allGranted()});
 
     store->send(Feature::Task{});
+    store->receive<Feature::Launched>();
     store->receive(Feature::LaunchProbe{allGranted()});
     ASSERT_TRUE(fakes.activations.waitOpened(2));
     fakes.activations.yield({});

@@ -1,6 +1,5 @@
 #include "RootTestSupport.hpp"
 
-#include "OrvaneCore/Models/Calendar.hpp"
 
 namespace orvane::testing {
 namespace {
@@ -57,7 +56,7 @@ TEST_F(RecordsTest, everyOutcomeReachesHistoryUsageAndInsertionMemoryByItsTable)
         RootFakes f;
         TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
         s.send(dictated("ship the build", editor, c.outcome), [&](State& st) {
-            st.usageStats = UsageStats{}.record(3, "Text Editor", f.now, Calendar::current());
+            st.usageStats = UsageStats{}.record(3, "Text Editor", f.now, f.calendar);
             if (c.remembered)
                 st.insertionMemory.axWorks["org.gnome.TextEditor"] = *c.remembered;
         });
@@ -81,7 +80,7 @@ TEST_F(RecordsTest, aSecureFieldKeepsNoTextAnywhereButIsCounted)
     initial.onboarding->mode = OnboardingFeature::Mode::replaying(OnboardingGate::proveIt);
     start(initial);
     store->send(dictated("hunter2 --password `s3cret-token`", ownApp, InsertionOutcome::blockedBySecureInput()),
-                [&](State& s) { s.usageStats = UsageStats{}.record(3, "Orvane Dazav", fakes.now, Calendar::current()); });
+                [&](State& s) { s.usageStats = UsageStats{}.record(3, "Orvane Dazav", fakes.now, fakes.calendar); });
     store->finish();
     EXPECT_EQ(fakes.history.saveCount(), 0u);
     EXPECT_EQ(fakes.learned.saveCount(), 0u);
@@ -97,7 +96,7 @@ TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
     const std::string text = "run migrate_db with gpt4o and --force";
     store->send(dictated(text, editor, InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)),
                 [&](State& s) {
-                    s.usageStats = UsageStats{}.record(6, "Text Editor", fakes.now, Calendar::current());
+                    s.usageStats = UsageStats{}.record(6, "Text Editor", fakes.now, fakes.calendar);
                     s.learnedTerms.counts["migrate_db"] = 3;
                     s.learnedTerms.counts["gpt4o"] = 8;
                     s.learnedTerms.counts["force"] = 1;
@@ -122,7 +121,7 @@ TEST_F(RecordsTest, withoutATargetOnlyHistoryAndUsageChange)
     initial.dictation.capturingToScratchpad = true;
     start(initial);
     store->send(dictated("two words", std::nullopt, InsertionOutcome::copiedOnly()),
-                [&](State& s) { s.usageStats = UsageStats{}.record(2, std::nullopt, fakes.now, Calendar::current()); });
+                [&](State& s) { s.usageStats = UsageStats{}.record(2, std::nullopt, fakes.now, fakes.calendar); });
     store->receive(recorded("two words", std::nullopt, Delivery::clipboardOnly), [&](State& s) {
         s.history.records.insert(historyEntry("two words", std::nullopt, Delivery::clipboardOnly, firstUuid(), fakes.now), 0);
     });
@@ -138,7 +137,7 @@ TEST_F(RecordsTest, aTargetWithoutANameIsLabelledByItsIdentifierAndAKnownAnswerI
     initial.insertionMemory.axWorks["org.example.Tool"] = true;
     start(initial);
     store->send(dictated("hello", unnamed, InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)),
-                [&](State& s) { s.usageStats = UsageStats{}.record(1, "org.example.Tool", fakes.now, Calendar::current()); });
+                [&](State& s) { s.usageStats = UsageStats{}.record(1, "org.example.Tool", fakes.now, fakes.calendar); });
     store->receive(recorded("hello", unnamed, Delivery::axInsert), [&](State& s) {
         s.history.records.insert(historyEntry("hello", unnamed, Delivery::axInsert, firstUuid(), fakes.now), 0);
     });
@@ -194,6 +193,8 @@ TEST_F(RecordsTest, theScratchpadTakesTextDictatedIntoTheAppOnly)
             EXPECT_EQ(st.scratchpad.scratchpad.notes.front().body, c.openNote ? "Notes: buy milk" : "buy milk");
             EXPECT_EQ(st.scratchpad.scratchpad.notes.size(), c.openNote ? 1u : 2u);
             EXPECT_EQ(st.scratchpad.openNote, st.scratchpad.scratchpad.notes.front().id);
+            EXPECT_EQ(st.scratchpad.scratchpad.notes.front().id, c.openNote ? open.id : firstUuid())
+                << "a new note takes the store's next identifier";
             EXPECT_EQ(f.scratchpad.saveCount(), 1u);
         } else {
             EXPECT_EQ(st.scratchpad.scratchpad, initial.scratchpad.scratchpad);

@@ -229,13 +229,14 @@ TEST_F(SettingsTest, replayingTheSetupClosesTheSheetAndStartsAtTheFirstGate)
     State initial = AppFeature::initialState();
     initial.showingSettings = true;
     initial.permissions = allGranted();
+    initial.installLocation = InstallLocation::diskImage;
     start(initial);
     store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::ReplayOnboardingRequested{}}});
     store->receive(Feature::ReplayOnboardingTapped{}, [](State& s) {
         s.showingSettings = false;
         s.onboarding = OnboardingFeature::State{};
         s.onboarding->permissions = allGranted();
-        s.onboarding->location = currentInstallLocation();
+        s.onboarding->location = InstallLocation::diskImage;
         s.onboarding->mode = OnboardingFeature::Mode::replaying(OnboardingGate::location);
     });
     EXPECT_EQ(store->state().onboarding->gate(), OnboardingGate::location);
@@ -268,8 +269,9 @@ TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
     store->send(setupDelegate(OnboardingFeature::Finished{std::nullopt}), [](State& s) {
         s.onboarding.reset();
         s.settings.settings.hasOnboarded = true;
-        s.permissions = allGranted();
     });
+    store->receive(Feature::PermissionsReceived{allGranted(), /*restartHotkey*/ true},
+                   [](State& s) { s.permissions = allGranted(); });
     store->finish();
     EXPECT_EQ(fakes.log.countOf("hotkey.start(nolock)"), 1u);
     EXPECT_TRUE(fakes.settings.lastSave()->hasOnboarded);
@@ -278,9 +280,9 @@ TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
     store->send(setupDelegate(OnboardingFeature::Finished{OnboardingFeature::FirstUse::code}), [](State& s) {
         s.onboarding.reset();
         s.settings.settings.hasOnboarded = true;
-        s.permissions = allGranted();
         s.pendingFirstUse = OnboardingFeature::FirstUse::code;
     });
+    store->receive(Feature::PermissionsReceived{allGranted(), true}, [](State& s) { s.permissions = allGranted(); });
     store->send(Feature::FirstUseConsumed{}, [](State& s) { s.pendingFirstUse.reset(); });
     store->send(Feature::SetShowingSettings{true}, [](State& s) { s.showingSettings = true; });
 }

@@ -188,8 +188,8 @@ Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& actio
     return std::visit(
         overloaded{
             [&](const Task&) {
-                state.permissions = readPermissions();
                 return E::run([](Send<Action> send, const CancellationToken& token) {
+                           send(PermissionsRead{readPermissions()});
                            const auto clock = dependency<Clock>();
                            while (clock->sleep(pollInterval, token))
                                send(PermissionsRead{readPermissions()});

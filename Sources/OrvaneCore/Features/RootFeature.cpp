@@ -8,6 +8,7 @@
 #include "OrvaneCore/Clients/AgentConfigWatcher.hpp"
 #include "OrvaneCore/Clients/AppActivationClient.hpp"
 #include "OrvaneCore/Clients/CrashSentinelStore.hpp"
+#include "OrvaneCore/Clients/InstallLocationClient.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/RecordStores.hpp"
@@ -16,6 +17,7 @@
 #include "Platform/Log/Logger.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
+#include "Store/UuidGenerator.hpp"
 #include "ZuvavUde/TechnicalTokenClassifier.hpp"
 
 namespace orvane {
@@ -44,9 +46,9 @@ PermissionsSnapshot probe()
     return PermissionsSnapshot::read(dependency<CaptureClient>(), dependency<HotkeyClient>());
 }
 
-E refreshPermissions()
+E refreshPermissions(bool restartHotkey = false)
 {
-    return E::run([](Send<Action> send) { send(AppFeature::PermissionsReceived{probe()}); });
+    return E::run([restartHotkey](Send<Action> send) { send(AppFeature::PermissionsReceived{probe(), restartHotkey}); });
 }
 
 E toDictation(DictationFeature::Action action)
@@ -64,14 +66,13 @@ bool inKeyCheck(const State& state)
     return state.onboarding && state.onboarding->gate() == OnboardingGate::shortcutCheck;
 }
 
-OnboardingFeature::State setupState(PermissionsSnapshot permissions, OnboardingFeature::Mode mode,
-                                    const OrvaneSettings& settings)
+OnboardingFeature::State setupState(const State& state, PermissionsSnapshot permissions, OnboardingFeature::Mode mode)
 {
     OnboardingFeature::State setup;
     setup.permissions = permissions;
-    setup.location = currentInstallLocation();
+    setup.location = state.installLocation;
     setup.mode = mode;
-    setup.hotkeyBinding = settings.hotkeyBinding;
+    setup.hotkeyBinding = state.settings.settings.hotkeyBinding;
     return setup;
 }
 
@@ -102,30 +103,33 @@ E proWarmUp(std::function<bool()> isAvailable, std::function<void()> prewarm, st
 
 // ---- launch -------------------------------------------------------------------------------
 
-E task(State& state)
+// The files, the crash sentinel and the permissions are read on a worker; the reducer only
+// applies what came back.
+E task()
+{
+    return E::run([](Send<Action> send) { send(root::readLaunch()); });
+}
+
+E launched(State& state, const AppFeature::Launched& launched)
 {
     std::vector<E> effects;
     auto& settings = state.settings.settings;
-    const auto& sentinels = dependency<CrashSentinelStore>();
     auto& crash = state.crashNotice;
-    crash.lastCrash = sentinels.load();
-    if (crash.lastCrash) {
-        // The crashed stage stays off until the user turns it back on, so the crash cannot
-        // come back at every second launch.
-        if (CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash))
-            settings.skipSmartCleanup = true;
-        sentinels.clear();
-    }
+    crash.lastCrash = launched.lastCrash;
+    // The crashed stage stays off until the user turns it back on, so the crash cannot come back
+    // at every second launch.
+    if (crash.lastCrash && CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash))
+        settings.skipSmartCleanup = true;
     AppFeature::refreshLearnedTerms(state);
 
-    auto report = sentinels.latestReport();
     crash.report.reset();
-    if (report && settings.lastSeenCrashReport != report->name)
-        crash.report = std::move(report);
+    if (launched.report && settings.lastSeenCrashReport != launched.report->name)
+        crash.report = launched.report;
 
-    state.permissions = probe();
+    state.installLocation = launched.location;
+    state.permissions = launched.permissions;
     if (!settings.hasOnboarded || !state.permissions.allGranted())
-        state.onboarding = setupState(state.permissions, OnboardingFeature::Mode::setup(), settings);
+        state.onboarding = setupState(state, state.permissions, OnboardingFeature::Mode::setup());
 
     const auto locale = settings.recognitionLocale();
     const auto proSpeech = dependency<ProSpeechClient>();
@@ -156,7 +160,7 @@ E launchProbe(State& state, const PermissionsSnapshot& snapshot)
     state.permissions = snapshot;
     if (snapshot.allGranted() || state.onboarding)
         return E::none();
-    state.onboarding = setupState(snapshot, OnboardingFeature::Mode::setup(), state.settings.settings);
+    state.onboarding = setupState(state, snapshot, OnboardingFeature::Mode::setup());
     return E::none();
 }
 
@@ -180,11 +184,11 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     return E::none();
 }
 
-E permissionsReceived(State& state, const PermissionsSnapshot& snapshot)
+E permissionsReceived(State& state, const AppFeature::PermissionsReceived& received)
 {
     const bool wasTrusted = state.permissions.accessibilityTrusted;
-    state.permissions = snapshot;
-    if (!wasTrusted && snapshot.accessibilityTrusted)
+    state.permissions = received.snapshot;
+    if (received.restartHotkey || (!wasTrusted && received.snapshot.accessibilityTrusted))
         return startHotkey(state.settings.settings);
     return E::none();
 }
@@ -202,10 +206,11 @@ E reduceOwn(State& state, const Action& action)
 {
     return std::visit(
         overloaded{
-            [&](const AppFeature::Task&) { return task(state); },
+            [&](const AppFeature::Task&) { return task(); },
+            [&](const AppFeature::Launched& loaded) { return launched(state, loaded); },
             [&](const AppFeature::LaunchProbe& probed) { return launchProbe(state, probed.snapshot); },
             [&](const AppFeature::HotkeyIntentReceived& received) { return hotkeyIntent(state, received.intent); },
-            [&](const AppFeature::PermissionsReceived& received) { return permissionsReceived(state, received.snapshot); },
+            [&](const AppFeature::PermissionsReceived& received) { return permissionsReceived(state, received); },
             [&](const AppFeature::AppActivated&) { return appActivated(state); },
             [&](const AppFeature::MenuOpened&) { return refreshPermissions(); },
             [&](const AppFeature::StartListeningTapped&) {
@@ -215,8 +220,7 @@ E reduceOwn(State& state, const Action& action)
             [&](const AppFeature::StopListeningTapped&) { return toDictation(DictationFeature::EndDictation{}); },
             [&](const AppFeature::SetUpPermissionsTapped&) {
                 state.showingSettings = false;
-                state.onboarding = setupState(PermissionsSnapshot::unknown(), OnboardingFeature::Mode::setup(),
-                                              state.settings.settings);
+                state.onboarding = setupState(state, PermissionsSnapshot::unknown(), OnboardingFeature::Mode::setup());
                 return E::none();
             },
             [&](const AppFeature::RequestCaptureTapped&) {
@@ -270,17 +274,38 @@ E reduceOwn(State& state, const Action& action)
 
 namespace root {
 
-void loadRecords(State& state)
+AppFeature::Launched readLaunch()
 {
-    state.settings.settings = dependency<SettingsPersistence>().load().value_or(OrvaneSettings::defaults());
-    state.history = HistoryFeature::State::loaded(dependency<HistoryPersistence>().load().value_or(std::vector<DictationRecord>{}));
-    state.insertionMemory = dependency<InsertionMemoryPersistence>().load().value_or(InsertionMemory{});
-    state.learnedTerms = dependency<LearnedTermsStore>().load().value_or(LearnedTerms{});
-    state.usageStats = dependency<UsageStatsStore>().load().value_or(UsageStats{});
-    state.textRules = dependency<TextRulesStore>().load()
-                          .value_or(TextRules{})
-                          .addingDictionaryWords(state.settings.settings.voice.customDictionary);
-    state.scratchpad.scratchpad = dependency<ScratchpadStore>().load().value_or(orvane::Scratchpad{});
+    AppFeature::Launched launched;
+    launched.settings = dependency<SettingsPersistence>().load().value_or(OrvaneSettings::defaults());
+    launched.history = dependency<HistoryPersistence>().load().value_or(std::vector<DictationRecord>{});
+    launched.insertionMemory = dependency<InsertionMemoryPersistence>().load().value_or(InsertionMemory{});
+    launched.learnedTerms = dependency<LearnedTermsStore>().load().value_or(LearnedTerms{});
+    launched.usageStats = dependency<UsageStatsStore>().load().value_or(UsageStats{});
+    launched.textRules = dependency<TextRulesStore>().load()
+                             .value_or(TextRules{})
+                             .addingDictionaryWords(launched.settings.voice.customDictionary,
+                                                    dependency<UuidGenerator>());
+    launched.scratchpad = dependency<ScratchpadStore>().load().value_or(orvane::Scratchpad{});
+    const auto& sentinels = dependency<CrashSentinelStore>();
+    launched.lastCrash = sentinels.load();
+    if (launched.lastCrash)
+        sentinels.clear();
+    launched.report = sentinels.latestReport();
+    launched.permissions = probe();
+    launched.location = dependency<InstallLocationClient>().current();
+    return launched;
+}
+
+void loadRecords(State& state, const AppFeature::Launched& launched)
+{
+    state.settings.settings = launched.settings;
+    state.history = HistoryFeature::State::loaded(launched.history);
+    state.insertionMemory = launched.insertionMemory;
+    state.learnedTerms = launched.learnedTerms;
+    state.usageStats = launched.usageStats;
+    state.textRules = launched.textRules;
+    state.scratchpad.scratchpad = launched.scratchpad;
 }
 
 E saveScratchpad(const Scratchpad& scratchpad) { return saveRecordEffect<Action, ScratchpadStore>(scratchpad); }
@@ -292,11 +317,10 @@ E saveInsertionMemory(const InsertionMemory& memory)
 }
 
 E startHotkey(const OrvaneSettings& settings) { return orvane::startHotkey(settings); }
-PermissionsSnapshot probePermissions() { return probe(); }
-OnboardingFeature::State makeSetup(PermissionsSnapshot permissions, OnboardingFeature::Mode mode,
-                                   const OrvaneSettings& settings)
+E refreshPermissions(bool restartHotkey) { return orvane::refreshPermissions(restartHotkey); }
+OnboardingFeature::State makeSetup(const State& state, PermissionsSnapshot permissions, OnboardingFeature::Mode mode)
 {
-    return setupState(permissions, mode, settings);
+    return setupState(state, permissions, mode);
 }
 
 } // namespace root
@@ -321,8 +345,8 @@ AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& p
 Effect<Action> AppFeature::reduce(State& state, const Action& action)
 {
     // A record read from its file is what the launch starts from, not a change to save.
-    if (std::holds_alternative<Task>(action))
-        root::loadRecords(state);
+    if (const auto* launched = std::get_if<Launched>(&action))
+        root::loadRecords(state, *launched);
     const OrvaneSettings before = state.settings.settings;
     auto children = E::merge({
         reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,

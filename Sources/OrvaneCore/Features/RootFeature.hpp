@@ -20,6 +20,7 @@
 #include "OrvaneCore/Features/SettingsFeature.hpp"
 #include "OrvaneCore/Features/StyleFeature.hpp"
 #include "OrvaneCore/Features/TextRulesFeature.hpp"
+#include "OrvaneCore/Models/InstallLocation.hpp"
 #include "OrvaneCore/Models/LearnedTerms.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Models/Scratchpad.hpp"
@@ -58,6 +59,8 @@ struct AppFeature {
         ScratchpadFeature::State scratchpad;
         PermissionsSnapshot permissions = PermissionsSnapshot::unknown();
         CrashNoticeFeature::State crashNotice;
+        // Where the program lies, read at launch, for the setup's location step.
+        InstallLocation installLocation = InstallLocation::elsewhere;
         // A line for the user when a setting could not be applied or a mail could not be made.
         std::optional<std::string> notice;
 
@@ -166,6 +169,8 @@ struct AppFeature {
     };
     struct PermissionsReceived {
         PermissionsSnapshot snapshot;
+        // After the setup: the key restarts with these permissions whatever they were before.
+        bool restartHotkey = false;
         bool operator==(const PermissionsReceived&) const = default;
     };
     struct AppActivated {
@@ -178,6 +183,23 @@ struct AppFeature {
     struct LaunchProbe {
         PermissionsSnapshot snapshot;
         bool operator==(const LaunchProbe&) const = default;
+    };
+    // The launch's reads, made by its effect off the main thread: every record as its file holds it
+    // (the dictionary already merged into the rules), the crash sentinel (cleared once read), the
+    // newest crash report, the permissions and where the program lies.
+    struct Launched {
+        OrvaneSettings settings;
+        std::vector<DictationRecord> history;
+        InsertionMemory insertionMemory;
+        LearnedTerms learnedTerms;
+        UsageStats usageStats;
+        TextRules textRules;
+        orvane::Scratchpad scratchpad;
+        std::optional<CrashSentinel> lastCrash;
+        std::optional<CrashReportSummary> report;
+        PermissionsSnapshot permissions;
+        InstallLocation location = InstallLocation::elsewhere;
+        bool operator==(const Launched&) const = default;
     };
     struct LoginItemFinished { // internal: whether the login item took the requested value
         bool requested = false;
@@ -193,7 +215,7 @@ struct AppFeature {
                                 MenuBarHintDismissed, AgentConfigChanged, OpenSettingsPaneTapped, RequestCaptureTapped,
                                 DictateButtonMoved, Dictation, Settings, History, Onboarding, Feedback, Scratchpad, Rules,
                                 Style, CrashNotice, HotkeyIntentReceived, PermissionsReceived, AppActivated,
-                                LearnedFromSetup, LaunchProbe, LoginItemFinished, NoticeDismissed>;
+                                LearnedFromSetup, LaunchProbe, LoginItemFinished, NoticeDismissed, Launched>;
 
     // The whole composition: every child on its slice of the state, then the root's own cases with the
     // setup, then the one step that saves the settings record if the action changed it and restarts

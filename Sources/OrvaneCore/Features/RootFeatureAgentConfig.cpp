@@ -4,6 +4,7 @@
 
 #include "OrvaneCore/Models/AgentConfigImport.hpp"
 #include "Platform/Log/Logger.hpp"
+#include "Store/UuidGenerator.hpp"
 
 #include <string>
 
@@ -21,7 +22,7 @@ E agentConfigChanged(State& state, const AgentConfig& config)
     }
     auto& settings = state.settings.settings;
     auto applied = applyingAgentConfig(config.dictionary, mapping.rules, settings.agentConfigImport,
-                                       settings.voice.customDictionary, state.textRules, [] { return Uuid::random(); });
+                                       settings.voice.customDictionary, state.textRules, dependency<UuidGenerator>());
     if (!applied)
         return E::none();
     settings.voice.customDictionary = std::move(applied->dictionary);

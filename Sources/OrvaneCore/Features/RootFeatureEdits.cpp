@@ -150,9 +150,8 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
                 state.onboarding.reset();
                 state.settings.settings.hasOnboarded = true;
                 state.pendingFirstUse = finished.firstUse;
-                state.permissions = probePermissions();
                 // The permissions the setup asked for may only now let the key be heard.
-                return startHotkey(state.settings.settings);
+                return refreshPermissions(/*restartHotkey*/ true);
             },
         },
         delegate->action);
@@ -161,8 +160,7 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
 E replayOnboarding(State& state)
 {
     state.showingSettings = false;
-    state.onboarding = makeSetup(state.permissions, OnboardingFeature::Mode::replaying(OnboardingGate::location),
-                                 state.settings.settings);
+    state.onboarding = makeSetup(state, state.permissions, OnboardingFeature::Mode::replaying(OnboardingGate::location));
     return E::none();
 }
 

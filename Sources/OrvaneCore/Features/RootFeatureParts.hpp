@@ -16,17 +16,19 @@ E saveUsage(const UsageStats& stats);
 E saveLearnedTerms(const LearnedTerms& terms);
 E saveInsertionMemory(const InsertionMemory& memory);
 
-// The records as their files hold them, read at launch before the launch decides anything.
-void loadRecords(State& state);
+// The launch's reads (its effect's, off the main thread), and the records among them into the
+// state before the launch decides anything.
+AppFeature::Launched readLaunch();
+void loadRecords(State& state, const AppFeature::Launched& launched);
 // The root's one step for the settings record, after every part of the action has run: a record
 // that differs from `before` is saved once, and each service whose part of it differs is given the
 // new value (the hotkey's configuration, the recognition locale, the login item).
 E settingsSettled(const OrvaneSettings& before, const State& state, const Action& action);
 
 E startHotkey(const OrvaneSettings& settings);
-PermissionsSnapshot probePermissions();
-OnboardingFeature::State makeSetup(PermissionsSnapshot permissions, OnboardingFeature::Mode mode,
-                                   const OrvaneSettings& settings);
+// Probes the permissions off the main thread and sends what it read.
+E refreshPermissions(bool restartHotkey = false);
+OnboardingFeature::State makeSetup(const State& state, PermissionsSnapshot permissions, OnboardingFeature::Mode mode);
 
 // A finished dictation into the records (after the dictation child has run).
 E dictationEnvelope(State& state, const DictationFeature::Action& action);

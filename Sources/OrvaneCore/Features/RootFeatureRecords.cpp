@@ -2,9 +2,10 @@
 
 #include "OrvaneCore/Features/RootFeatureParts.hpp"
 
-#include "OrvaneCore/Models/Calendar.hpp"
+#include "OrvaneCore/Clients/CalendarClient.hpp"
 #include "Store/DateGenerator.hpp"
 #include "Store/Store.hpp"
+#include "Store/UuidGenerator.hpp"
 #include "ZuvavUde/TechnicalTokenClassifier.hpp"
 
 namespace orvane::root {
@@ -43,7 +44,7 @@ E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScr
 
     if (!secret && intoScratchpad) {
         auto& pad = state.scratchpad;
-        pad.scratchpad = pad.scratchpad.appending(dictation.text, pad.openNote, now);
+        pad.scratchpad = pad.scratchpad.appending(dictation.text, pad.openNote, now, dependency<UuidGenerator>());
         pad.openNote = pad.scratchpad.notes.empty() ? std::nullopt : std::optional<Uuid>(pad.scratchpad.notes.front().id);
         effects.push_back(saveScratchpad(pad.scratchpad));
     }
@@ -52,7 +53,8 @@ E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScr
         state.onboarding->proved = dictation.text;
 
     if (const auto words = UsageStats::wordCount(dictation.text); words > 0) {
-        state.usageStats = state.usageStats.record(words, appLabel(dictation.target), now, Calendar::current());
+        state.usageStats =
+            state.usageStats.record(words, appLabel(dictation.target), now, dependency<CalendarClient>().current());
         effects.push_back(saveUsage(state.usageStats));
     }
 

@@ -47,7 +47,7 @@ std::ostream& operator<<(std::ostream& out, const AppFeature::Action& action)
         "_agentConfigChanged", "openSettingsPaneTapped", "requestCaptureTapped", "dictateButtonMoved", "dictation",
         "settings", "history", "onboarding", "feedback", "scratchpad", "rules", "style", "crashNotice",
         "_hotkeyIntent", "_permissions", "_appActivated", "_learnedFromSetup", "_launchProbe", "_loginItemFinished",
-        "noticeDismissed"};
+        "noticeDismissed", "_launched"};
     static_assert(std::size(names) == std::variant_size_v<AppFeature::Action>);
     out << names[action.index()];
     std::visit(overloaded{
@@ -57,6 +57,10 @@ std::ostream& operator<<(std::ostream& out, const AppFeature::Action& action)
                    [&](const AppFeature::HotkeyIntentReceived& a) { out << "(" << name(a.intent) << ")"; },
                    [&](const AppFeature::PermissionsReceived& a) { out << "(" << a.snapshot << ")"; },
                    [&](const AppFeature::LaunchProbe& a) { out << "(" << a.snapshot << ")"; },
+                   [&](const AppFeature::Launched& a) {
+                       out << "(" << a.permissions << ", history " << a.history.size() << ", rules "
+                           << a.textRules.rules.size() << (a.lastCrash ? ", crashed" : "") << ")";
+                   },
                    [&](const AppFeature::Feedback& a) { out << "(" << a.action << ")"; },
                    [&](const AppFeature::Scratchpad& a) { out << "(" << a.action << ")"; },
                    [&](const AppFeature::Rules& a) { out << "(" << a.action << ")"; },

@@ -3,6 +3,7 @@
 #include "OrvaneCore/Clients/RecordStores.hpp"
 #include "OrvaneCore/Clients/SaveRecordEffect.hpp"
 #include "Store/Store.hpp"
+#include "Store/UuidGenerator.hpp"
 
 namespace orvane {
 
@@ -21,13 +22,13 @@ Effect<Action> TextRulesFeature::reduce(State& rules, const Action& action, cons
     std::visit(overloaded{
                    [&](const AddTapped& add) {
                        rules = rules.upserting(TextRule{
-                           .id = Uuid::random(), .kind = add.kind, .trigger = add.trigger, .replacement = add.replacement});
+                           .id = dependency<UuidGenerator>()(), .kind = add.kind, .trigger = add.trigger, .replacement = add.replacement});
                    },
                    [&](const RemoveTapped& remove) { rules = rules.removing(remove.id); },
                    [&](const SetEnabled& set) { rules = rules.settingEnabled(set.enabled, set.id); },
                    [&](const UpdateTapped& update) { rules = rules.updating(update.id, update.trigger, update.replacement); },
                    [&](const ResetTransformsTapped&) {
-                       rules = rules.removingAll(TextRule::Kind::transform).addingDictionaryWords(records.dictionary);
+                       rules = rules.removingAll(TextRule::Kind::transform).addingDictionaryWords(records.dictionary, dependency<UuidGenerator>());
                    },
                    [&](const Imported& imported) { rules = imported.rules; },
                },

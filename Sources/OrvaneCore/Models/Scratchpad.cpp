@@ -79,7 +79,8 @@ Scratchpad Scratchpad::removingNote(Uuid id) const
     return result;
 }
 
-Scratchpad Scratchpad::appending(std::string_view text, std::optional<Uuid> toNote, Date at) const
+Scratchpad Scratchpad::appending(std::string_view text, std::optional<Uuid> toNote, Date at,
+                                 const std::function<Uuid()>& newID) const
 {
     const std::string addition = text::trimmed(text);
     if (addition.empty())
@@ -96,7 +97,7 @@ Scratchpad Scratchpad::appending(std::string_view text, std::optional<Uuid> toNo
             return Scratchpad{sortedNotes(std::move(result))};
         }
     }
-    return upserting(ScratchpadNote(Uuid::random(), addition, at));
+    return upserting(ScratchpadNote(newID(), addition, at));
 }
 
 Scratchpad Scratchpad::upserting(const ScratchpadNote& note) const
@@ -110,9 +111,9 @@ Scratchpad Scratchpad::upserting(const ScratchpadNote& note) const
     return Scratchpad{sortedNotes(std::move(result))};
 }
 
-Scratchpad Scratchpad::addingRecord(const DictationRecord& record, Date at) const
+Scratchpad Scratchpad::addingRecord(const DictationRecord& record, Date at, Uuid id) const
 {
-    return upserting(ScratchpadNote(Uuid::random(), record.text, record.date, at));
+    return upserting(ScratchpadNote(id, record.text, record.date, at));
 }
 
 Json toJson(const ScratchpadNote& note)

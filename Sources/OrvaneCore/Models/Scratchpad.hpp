@@ -3,6 +3,8 @@
 #include "Base/Date.hpp"
 #include "Base/JsonFwd.hpp"
 #include "Base/Uuid.hpp"
+
+#include <functional>
 #include "OrvaneCore/Models/DictationRecord.hpp"
 
 #include <optional>
@@ -42,11 +44,13 @@ struct Scratchpad {
     Scratchpad addingNote(Uuid id, Date at) const;
     Scratchpad updatingNote(Uuid id, std::string_view body, Date at) const;
     Scratchpad removingNote(Uuid id) const;
-    // Dictated text added to the open note (after one space), or to a new note when there is none.
-    Scratchpad appending(std::string_view text, std::optional<Uuid> toNote, Date at) const;
+    // Dictated text added to the open note (after one space), or to a new note, identified by
+    // `newID`, when there is none.
+    Scratchpad appending(std::string_view text, std::optional<Uuid> toNote, Date at,
+                         const std::function<Uuid()>& newID) const;
     // The note in place of any with its identifier; a blank note changes nothing.
     Scratchpad upserting(const ScratchpadNote& note) const;
-    Scratchpad addingRecord(const DictationRecord& record, Date at) const;
+    Scratchpad addingRecord(const DictationRecord& record, Date at, Uuid id) const;
 
     bool operator==(const Scratchpad&) const = default;
 };

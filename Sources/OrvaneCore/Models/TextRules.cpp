@@ -270,7 +270,8 @@ std::vector<TextRule> TextRules::rulesOfKind(TextRule::Kind kind) const
     return result;
 }
 
-TextRules TextRules::addingDictionaryWords(const std::vector<std::string>& words) const
+TextRules TextRules::addingDictionaryWords(const std::vector<std::string>& words,
+                                           const std::function<Uuid()>& newID) const
 {
     TextRules result = *this;
     for (const auto& word : words) {
@@ -282,7 +283,7 @@ TextRules TextRules::addingDictionaryWords(const std::vector<std::string>& words
         });
         if (known)
             continue;
-        result = result.upserting(TextRule{Uuid::random(), TextRule::Kind::transform, word, word, true});
+        result = result.upserting(TextRule{newID(), TextRule::Kind::transform, word, word, true});
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "Base/Uuid.hpp"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,9 @@ struct TextRules {
     TextRules updating(Uuid id, std::string_view trigger, std::string_view replacement) const;
     TextRules removingAll(TextRule::Kind kind) const;
     std::vector<TextRule> rulesOfKind(TextRule::Kind kind) const;
-    // One enabled transform per word that no transform already has as its trigger (ignoring case).
-    TextRules addingDictionaryWords(const std::vector<std::string>& words) const;
+    // One enabled transform per word that no transform already has as its trigger (ignoring case),
+    // each identified by `newID`.
+    TextRules addingDictionaryWords(const std::vector<std::string>& words, const std::function<Uuid()>& newID) const;
 
     // Every enabled snippet, then every enabled transform, each on the output of the one before.
     std::string apply(std::string_view text) const;

@@ -140,7 +140,8 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     });
 
     store->send(AppFeature::Task{});
-    ASSERT_NE(setup(), nullptr) << "a first run shows the setup";
+    ASSERT_TRUE(queue->runUntil([&] { return setup() != nullptr; }, std::chrono::seconds(10)))
+        << "a first run shows the setup";
     route->show(*setup());
     route->QWidget::show();
     // A build tree in a temporary folder is asked to move first, as any program there is.
