@@ -42,33 +42,99 @@ namespace orvane {
 
 namespace {
 
-MenuBarMenu::Status menuStatusOf(AppFeature::MenuStatus status)
+void nameTheApplication()
 {
-    switch (status) {
-    case AppFeature::MenuStatus::idle: return MenuBarMenu::Status::idle;
-    case AppFeature::MenuStatus::listening: return MenuBarMenu::Status::listening;
-    case AppFeature::MenuStatus::degraded: return MenuBarMenu::Status::degraded;
-    }
-    return MenuBarMenu::Status::degraded;
+    kit::installStyle();
+    QApplication::setApplicationName(OrvaneBrand::appName);
+    QApplication::setDesktopFileName("ai.zudavezovav.orvane");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(statusIcon(MenuBarMenu::Status::listening, toQColor(OrvaneBrand::accent)));
 }
 
-MenuBarMenu::Inputs menuInputs(const AppFeature::State& state, const UpdaterViewModel& updates)
+// Without a tray the window carries the menu and stays reachable.
+void carryTheMenuInTheWindow(MainWindow& window, TrayPresenter& tray, const Logger& log)
 {
-    MenuBarMenu::Inputs inputs;
-    inputs.status = menuStatusOf(state.menuStatus());
-    inputs.dictationActive = state.dictation.phase.isActive();
-    inputs.binding = state.settings.settings.hotkeyBinding;
-    inputs.permissionRows =
-        MenuBarMenu::permissionRows(state.permissions.capture, state.permissions.accessibilityTrusted);
-    inputs.captureGranted = state.permissions.capture.allGranted();
-    inputs.accessibilityTrusted = state.permissions.accessibilityTrusted;
-    for (const auto& record : state.history.records) {
-        if (inputs.records.size() == MenuBarMenu::recentLimit) break;
-        inputs.records.push_back({record.id, record.text});
-    }
-    inputs.canCheckForUpdates = updates.canCheckForUpdates;
-    return inputs;
+    log.notice("the desktop has no system tray; the main window carries the menu");
+    window.menuBar()->addMenu(&tray.menu())->setText(OrvaneBrand::appName);
+    window.setMinimisesOnClose(true);
+    window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window. "
+                     "Closing the window only minimises it; Orvane keeps listening for your key.");
 }
+
+// Ctrl+0 brings every window of the app forward; Ctrl+Q asks the quit policy.
+void addWindowShortcuts(MainWindow& window, DockPresence& presence)
+{
+    auto* forward = new QShortcut(QKeySequence("Ctrl+0"), &window);
+    QObject::connect(forward, &QShortcut::activated, &window, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !widget->windowFlags().testFlag(Qt::ToolTip)) widget->raise();
+        }
+    });
+    auto* quitShortcut = new QShortcut(QKeySequence::Quit, &window);
+    QObject::connect(quitShortcut, &QShortcut::activated, &window, [&presence] { presence.requestTermination(); });
+}
+
+// A later start asks this copy to show itself.
+std::unique_ptr<QSocketNotifier> answerLaterStarts(InstanceClaim& claim, MainWindow& window,
+                                                   std::function<void()> openMainWindow)
+{
+    if (!claim.server || claim.server->socketDescriptor() < 0) return nullptr;
+    auto handover = std::make_unique<QSocketNotifier>(claim.server->socketDescriptor(), QSocketNotifier::Read);
+    QObject::connect(handover.get(), &QSocketNotifier::activated, &window, [&claim, open = std::move(openMainWindow)] {
+        if (claim.server->acceptRequest()) open();
+    });
+    return handover;
+}
+
+// The setup shows in the window while the root holds its state.
+class SetupRouteHost {
+public:
+    SetupRouteHost(MainWindow& window, Store<AppFeature>& store, bool hasTray)
+        : window_(window), store_(store), hasTray_(hasTray) {}
+
+    void follow(const std::optional<OnboardingFeature::State>& onboarding)
+    {
+        if (onboarding && !route_) {
+            route_ = new OnboardingRoute([&store = store_](OnboardingFeature::Action action) {
+                store.send(AppFeature::Onboarding{std::move(action)});
+            });
+            route_->setHasTray(hasTray_);
+            window_.setSetupRoute(route_);
+        } else if (!onboarding && route_) {
+            route_ = nullptr;
+            window_.setSetupRoute(nullptr);
+        }
+        if (route_) route_->show(*onboarding);
+    }
+
+private:
+    MainWindow& window_;
+    Store<AppFeature>& store_;
+    bool hasTray_;
+    OnboardingRoute* route_ = nullptr;
+};
+
+// What the desktop is told when a dictation starts or ends.
+class DictationEdges {
+public:
+    explicit DictationEdges(LivePlatform& platform) : platform_(platform) {}
+
+    void follow(const AppFeature::State& state)
+    {
+        const bool dictating = state.dictation.phase.isActive();
+        if (dictating && !wasDictating_ && !state.dictation.startedByClick &&
+            DesktopSession::masksMenuKey(state.settings.settings.hotkeyBinding))
+            platform_.keyboard().tapControlKey();
+        // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
+        // while the app idles, away from the main thread.
+        if (wasDictating_ && !dictating) platform_.workers()->submit([] { malloc_trim(0); });
+        wasDictating_ = dictating;
+    }
+
+private:
+    LivePlatform& platform_;
+    bool wasDictating_ = false;
+};
 
 } // namespace
 
@@ -76,11 +142,7 @@ int OrvaneApp::run(int argc, char** argv)
 {
     LivePlatform::prepareProcess();
     QApplication app(argc, argv);
-    kit::installStyle();
-    QApplication::setApplicationName(OrvaneBrand::appName);
-    QApplication::setDesktopFileName("ai.zudavezovav.orvane");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(statusIcon(MenuBarMenu::Status::listening, toQColor(OrvaneBrand::accent)));
+    nameTheApplication();
     const Logger log("app");
 
     const Updater updater = Updater::inert();
@@ -136,104 +198,39 @@ int OrvaneApp::run(int argc, char** argv)
     feedAppActivations(app, platform.activations());
     RootSheets sheets(store, &window);
     RecordingHUDPresenter hud(floating::hasCompositor());
-    TrayPresenter tray(
-        [&](const MenuBarMenu::Item& item) {
-            using C = MenuBarMenu::Command;
-            switch (item.command) {
-            case C::none: break;
-            case C::startListening: store.send(AppFeature::StartListeningTapped{}); break;
-            case C::stopListening: store.send(AppFeature::StopListeningTapped{}); break;
-            case C::requestCapture: store.send(AppFeature::RequestCaptureTapped{}); break;
-            case C::openSettingsPane:
-                if (item.pane) store.send(AppFeature::OpenSettingsPaneTapped{*item.pane});
-                break;
-            case C::copyRecord:
-                if (item.record) store.send(AppFeature::History{HistoryFeature::CopyTapped{*item.record}});
-                break;
-            case C::openMainWindow: openMainWindow(); break;
-            case C::replayOnboarding:
-                openMainWindow();
-                store.send(AppFeature::ReplayOnboardingTapped{});
-                break;
-            case C::setUpPermissions: store.send(AppFeature::SetUpPermissionsTapped{}); break;
-            case C::checkForUpdates: updater.checkForUpdates(); break;
-            case C::sendFeedback:
-                openMainWindow();
-                store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}});
-                break;
-            case C::quit: presence.quit(); break;
-            }
-        },
-        [&store] { store.send(AppFeature::MenuOpened{}); });
+    TrayPresenter tray({
+        .send = [&store](AppFeature::Action action) { store.send(std::move(action)); },
+        .openMainWindow = openMainWindow,
+        .checkForUpdates = [&updater] { updater.checkForUpdates(); },
+        .quit = [&presence] { presence.quit(); },
+    });
 
     // The floating dictate button and the tray hint, which points at the tray icon where the
     // desktop reports one and otherwise stands at the top right with its longer sentence.
     RootFloatingPanels panels(store, [&tray] { return tray.iconFrames(); });
 
-    bool wasDictating = false;
-
-    // The setup shows in the window while the root holds its state.
-    OnboardingRoute* setupRoute = nullptr;
+    SetupRouteHost setup(window, store, tray.isTrayAvailable());
+    DictationEdges edges(platform);
     const auto refresh = [&](const AppFeature::State& state) {
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
-        tray.update(menuInputs(state, updates));
-        if (state.onboarding && !setupRoute) {
-            setupRoute = new OnboardingRoute([&store](OnboardingFeature::Action action) {
-                store.send(AppFeature::Onboarding{std::move(action)});
-            });
-            setupRoute->setHasTray(tray.isTrayAvailable());
-            window.setSetupRoute(setupRoute);
-        } else if (!state.onboarding && setupRoute) {
-            setupRoute = nullptr;
-            window.setSetupRoute(nullptr);
-        }
-        if (setupRoute) setupRoute->show(*state.onboarding);
-        const bool dictating = state.dictation.phase.isActive();
-        if (dictating && !wasDictating && !state.dictation.startedByClick &&
-            DesktopSession::masksMenuKey(state.settings.settings.hotkeyBinding))
-            platform.keyboard().tapControlKey();
-        // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
-        // while the app idles, away from the main thread.
-        if (wasDictating && !dictating) platform.workers()->submit([] { malloc_trim(0); });
-        wasDictating = dictating;
+        tray.update(TrayPresenter::inputs(state, updates.canCheckForUpdates));
+        setup.follow(state.onboarding);
+        edges.follow(state);
     };
     Subscription observation = store.observeState(refresh);
     refresh(store.state());
     // The overlay and the menu are tinted for the appearance: a change redraws them.
     QObject::connect(&Appearance::shared(), &Appearance::changed, &window, [&] { refresh(store.state()); });
 
-    if (!tray.isTrayAvailable()) {
-        // Without a tray the window carries the menu and stays reachable.
-        log.notice("the desktop has no system tray; the main window carries the menu");
-        window.menuBar()->addMenu(&tray.menu())->setText(OrvaneBrand::appName);
-        window.setMinimisesOnClose(true);
-        window.setNotice("Your desktop has no system tray, so Orvane Dazav keeps its menu here, in its window. "
-                         "Closing the window only minimises it; Orvane keeps listening for your key.");
-    }
+    if (!tray.isTrayAvailable()) carryTheMenuInTheWindow(window, tray, log);
 
     // Closing the last main window may show the tray hint.
     window.onClosed([&store] {
         DockPresence::hideFromDockIfIdle();
         if (!DockPresence::hasVisibleMainWindow()) store.send(AppFeature::WindowClosed{});
     });
-    // Brings every window of the app forward.
-    auto* forward = new QShortcut(QKeySequence("Ctrl+0"), &window);
-    QObject::connect(forward, &QShortcut::activated, &window, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && !widget->windowFlags().testFlag(Qt::ToolTip)) widget->raise();
-        }
-    });
-    auto* quitShortcut = new QShortcut(QKeySequence::Quit, &window);
-    QObject::connect(quitShortcut, &QShortcut::activated, &window, [&presence] { presence.requestTermination(); });
-
-    // A later start asks this copy to show itself.
-    std::unique_ptr<QSocketNotifier> handover;
-    if (claim.server && claim.server->socketDescriptor() >= 0) {
-        handover = std::make_unique<QSocketNotifier>(claim.server->socketDescriptor(), QSocketNotifier::Read);
-        QObject::connect(handover.get(), &QSocketNotifier::activated, &window, [&] {
-            if (claim.server->acceptRequest()) openMainWindow();
-        });
-    }
+    addWindowShortcuts(window, presence);
+    const auto handover = answerLaterStarts(claim, window, openMainWindow);
 
     openMainWindow();
     store.send(AppFeature::Task{});

@@ -34,10 +34,24 @@ void RecordingHUDPresenter::update(const DictationFeature::Phase& phase, const s
     panel_.raise();
 }
 
-TrayPresenter::TrayPresenter(std::function<void(const MenuBarMenu::Item&)> chosen, std::function<void()> opened)
+namespace {
+
+MenuBarMenu::Status menuStatusOf(AppFeature::MenuStatus status)
 {
-    menu_.onChosen(std::move(chosen));
-    QObject::connect(&menu_, &QMenu::aboutToShow, this, [opened = std::move(opened)] { opened(); });
+    switch (status) {
+    case AppFeature::MenuStatus::idle: return MenuBarMenu::Status::idle;
+    case AppFeature::MenuStatus::listening: return MenuBarMenu::Status::listening;
+    case AppFeature::MenuStatus::degraded: return MenuBarMenu::Status::degraded;
+    }
+    return MenuBarMenu::Status::degraded;
+}
+
+} // namespace
+
+TrayPresenter::TrayPresenter(Shell shell) : shell_(std::move(shell))
+{
+    menu_.onChosen([this](const MenuBarMenu::Item& item) { perform(respond(item)); });
+    QObject::connect(&menu_, &QMenu::aboutToShow, this, [this] { shell_.send(AppFeature::MenuOpened{}); });
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = std::make_unique<QSystemTrayIcon>();
         tray_->setContextMenu(&menu_);
@@ -46,6 +60,57 @@ TrayPresenter::TrayPresenter(std::function<void(const MenuBarMenu::Item&)> chose
             if (r == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
         });
     }
+}
+
+MenuBarMenu::Inputs TrayPresenter::inputs(const AppFeature::State& state, bool canCheckForUpdates)
+{
+    MenuBarMenu::Inputs inputs;
+    inputs.status = menuStatusOf(state.menuStatus());
+    inputs.dictationActive = state.dictation.phase.isActive();
+    inputs.binding = state.settings.settings.hotkeyBinding;
+    inputs.permissionRows =
+        MenuBarMenu::permissionRows(state.permissions.capture, state.permissions.accessibilityTrusted);
+    inputs.captureGranted = state.permissions.capture.allGranted();
+    inputs.accessibilityTrusted = state.permissions.accessibilityTrusted;
+    for (const auto& record : state.history.records) {
+        if (inputs.records.size() == MenuBarMenu::recentLimit) break;
+        inputs.records.push_back({record.id, record.text});
+    }
+    inputs.canCheckForUpdates = canCheckForUpdates;
+    return inputs;
+}
+
+TrayResponse TrayPresenter::respond(const MenuBarMenu::Item& item)
+{
+    using C = MenuBarMenu::Command;
+    switch (item.command) {
+    case C::none: return {};
+    case C::startListening: return {.action = AppFeature::StartListeningTapped{}};
+    case C::stopListening: return {.action = AppFeature::StopListeningTapped{}};
+    case C::requestCapture: return {.action = AppFeature::RequestCaptureTapped{}};
+    case C::openSettingsPane:
+        if (!item.pane) return {};
+        return {.action = AppFeature::OpenSettingsPaneTapped{*item.pane}};
+    case C::copyRecord:
+        if (!item.record) return {};
+        return {.action = AppFeature::History{HistoryFeature::CopyTapped{*item.record}}};
+    case C::openMainWindow: return {.opensMainWindow = true};
+    case C::replayOnboarding: return {.opensMainWindow = true, .action = AppFeature::ReplayOnboardingTapped{}};
+    case C::setUpPermissions: return {.action = AppFeature::SetUpPermissionsTapped{}};
+    case C::checkForUpdates: return {.checksForUpdates = true};
+    case C::sendFeedback:
+        return {.opensMainWindow = true, .action = AppFeature::Feedback{FeedbackFeature::SetShowing{true}}};
+    case C::quit: return {.quits = true};
+    }
+    return {};
+}
+
+void TrayPresenter::perform(const TrayResponse& response) const
+{
+    if (response.opensMainWindow) shell_.openMainWindow();
+    if (response.action) shell_.send(*response.action);
+    if (response.checksForUpdates) shell_.checkForUpdates();
+    if (response.quits) shell_.quit();
 }
 
 std::vector<Rect> TrayPresenter::iconFrames() const

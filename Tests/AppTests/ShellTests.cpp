@@ -117,6 +117,80 @@ TEST(RecordingHUDPresenter, ShowsWhileDictatingOrANoticeIsUp)
     EXPECT_FALSE(hud.panel().isVisible());
 }
 
+TEST(TrayPresenter, EachCommandOpensTheWindowSendsAsksTheUpdaterOrQuits)
+{
+    using C = MenuBarMenu::Command;
+    const Uuid record = Uuid::random();
+    const auto item = [](C command) {
+        MenuBarMenu::Item item;
+        item.kind = MenuBarMenu::Item::Kind::button;
+        item.command = command;
+        return item;
+    };
+    auto pane = item(C::openSettingsPane);
+    pane.pane = MenuBarMenu::SettingsPane::microphone;
+    auto copy = item(C::copyRecord);
+    copy.record = record;
+    struct Case {
+        const char* name;
+        MenuBarMenu::Item item;
+        TrayResponse response;
+    };
+    const Case cases[] = {
+        {"nothing", item(C::none), {}},
+        {"start", item(C::startListening), {.action = AppFeature::StartListeningTapped{}}},
+        {"stop", item(C::stopListening), {.action = AppFeature::StopListeningTapped{}}},
+        {"request capture", item(C::requestCapture), {.action = AppFeature::RequestCaptureTapped{}}},
+        {"settings pane", pane, {.action = AppFeature::OpenSettingsPaneTapped{MenuBarMenu::SettingsPane::microphone}}},
+        {"settings pane without a pane", item(C::openSettingsPane), {}},
+        {"copy", copy, {.action = AppFeature::History{HistoryFeature::CopyTapped{record}}}},
+        {"copy without a record", item(C::copyRecord), {}},
+        {"open the window", item(C::openMainWindow), {.opensMainWindow = true}},
+        {"setup again", item(C::replayOnboarding), {.opensMainWindow = true, .action = AppFeature::ReplayOnboardingTapped{}}},
+        {"set up permissions", item(C::setUpPermissions), {.action = AppFeature::SetUpPermissionsTapped{}}},
+        {"updates", item(C::checkForUpdates), {.checksForUpdates = true}},
+        {"feedback", item(C::sendFeedback),
+         {.opensMainWindow = true, .action = AppFeature::Feedback{FeedbackFeature::SetShowing{true}}}},
+        {"quit", item(C::quit), {.quits = true}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrayPresenter::respond(c.item), c.response) << c.name;
+}
+
+TEST(TrayPresenter, TheMenuFollowsTheRootsStatusPermissionsAndNewestDictations)
+{
+    AppFeature::State state = AppFeature::initialState();
+    state.permissions.capture = {CaptureAuthorization::Status::granted, CaptureAuthorization::Status::granted};
+    state.permissions.accessibilityTrusted = false;
+    for (int i = 0; i < 7; ++i) {
+        DictationRecord record;
+        record.id = Uuid::random();
+        record.text = "dictation " + std::to_string(i);
+        state.history.records.append(record);
+    }
+
+    auto inputs = TrayPresenter::inputs(state, true);
+    EXPECT_EQ(inputs.status, MenuBarMenu::Status::degraded);
+    EXPECT_FALSE(inputs.dictationActive);
+    EXPECT_TRUE(inputs.captureGranted);
+    EXPECT_FALSE(inputs.accessibilityTrusted);
+    EXPECT_EQ(inputs.permissionRows, MenuBarMenu::permissionRows(state.permissions.capture, false));
+    EXPECT_TRUE(inputs.canCheckForUpdates);
+    ASSERT_EQ(inputs.records.size(), MenuBarMenu::recentLimit);
+    EXPECT_EQ(inputs.records.front().id, state.history.records[0].id);
+    EXPECT_EQ(inputs.records.back().text, "dictation 4");
+
+    state.permissions.accessibilityTrusted = true;
+    inputs = TrayPresenter::inputs(state, false);
+    EXPECT_EQ(inputs.status, MenuBarMenu::Status::idle);
+    EXPECT_TRUE(inputs.permissionRows.empty());
+    EXPECT_FALSE(inputs.canCheckForUpdates);
+
+    state.dictation.phase = DictationFeature::Phase::listening("");
+    inputs = TrayPresenter::inputs(state, false);
+    EXPECT_EQ(inputs.status, MenuBarMenu::Status::listening);
+    EXPECT_TRUE(inputs.dictationActive);
+}
+
 TEST(DesktopSession, OnlyALoneAltKeyHeldForDictationIsMaskedFromTheMenuBar)
 {
     struct Case {

@@ -22,6 +22,14 @@ Uuid uuid(int n)
     return *Uuid::parse("00000000-0000-0000-0000-00000000000" + std::to_string(n));
 }
 
+TargetApp target(std::optional<std::string> bundleID, std::optional<std::string> name)
+{
+    TargetApp app;
+    app.bundleID = std::move(bundleID);
+    app.localizedName = std::move(name);
+    return app;
+}
+
 TEST(MainWindowPages, SectionsKeepSidebarOrderAndRawValuesRoundTrip)
 {
     std::vector<std::string> titles;
@@ -171,7 +179,8 @@ TEST(HomePage, RecentRecordsAreTheFourNewest)
 {
     std::vector<DictationRecord> records;
     for (int i = 0; i < 6; ++i)
-        records.push_back(DictationRecord{uuid(i), "text " + std::to_string(i), today});
+        records.push_back(DictationRecord{.id = uuid(i), .text = "text " + std::to_string(i), .date = today,
+                                          .appName = std::nullopt, .bundleID = std::nullopt});
     EXPECT_EQ(HomePage::recentRecords({}).size(), 0u);
     EXPECT_EQ(HomePage::recentRecords({records[0]}).size(), 1u);
     const auto recent = HomePage::recentRecords(records);
@@ -360,11 +369,11 @@ TEST(StylePage, TheRowOffersTheTargetElseTheLastAppDictatedInto)
                                                record(std::nullopt, std::nullopt),
                                                record("org.gnome.Terminal", "Terminal"),
                                                record("firefox", "Firefox")};
-    const TargetApp editor{"org.gnome.TextEditor", "Text Editor"};
+    const TargetApp editor = target("org.gnome.TextEditor", "Text Editor");
     EXPECT_EQ(StylePage::styleTarget(editor, history), editor);
-    EXPECT_EQ(StylePage::styleTarget(std::nullopt, history), (TargetApp{"org.gnome.Terminal", "Terminal"}));
-    EXPECT_EQ(StylePage::styleTarget(TargetApp{std::nullopt, "Nameless"}, history),
-              (TargetApp{"org.gnome.Terminal", "Terminal"}));
+    EXPECT_EQ(StylePage::styleTarget(std::nullopt, history), target("org.gnome.Terminal", "Terminal"));
+    EXPECT_EQ(StylePage::styleTarget(target(std::nullopt, "Nameless"), history),
+              target("org.gnome.Terminal", "Terminal"));
     EXPECT_EQ(StylePage::styleTarget(std::nullopt, {history[0], history[1]}), std::nullopt);
 }
 
@@ -384,9 +393,9 @@ TEST(StylePage, LegendOrderAndCurrentApp)
     };
     const std::vector<Case> cases{
         {std::nullopt, std::nullopt, StyleRules::Style::automatic},
-        {TargetApp{std::nullopt, "Terminal"}, std::nullopt, StyleRules::Style::automatic},
-        {TargetApp{"org.gnome.Terminal", "Terminal"}, "Set for Terminal", StyleRules::Style::code},
-        {TargetApp{"firefox", std::nullopt}, "Set for firefox", StyleRules::Style::automatic},
+        {target(std::nullopt, "Terminal"), std::nullopt, StyleRules::Style::automatic},
+        {target("org.gnome.Terminal", "Terminal"), "Set for Terminal", StyleRules::Style::code},
+        {target("firefox", std::nullopt), "Set for firefox", StyleRules::Style::automatic},
     };
     for (const auto& c : cases) {
         const auto app = StylePage::currentApp(c.target, rules);

@@ -1,5 +1,6 @@
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
+#include "OrvaneCore/Features/RootFeature.hpp"
 #include "OrvaneCore/Models/OrvaneBrand.hpp"
 
 #include "../CaseNames.hpp"
@@ -48,8 +49,8 @@ TEST_P(CrashNoticeForms, ShowWhatTheRootHolds)
     state.crashNotice.send = c.send;
     state.crashNotice.note = "it froze";
 
-    ASSERT_TRUE(CrashNoticeContent::isShown(state));
-    const auto content = CrashNoticeContent::content(state);
+    ASSERT_TRUE(CrashNoticeContent::isShown(state.crashNotice));
+    const auto content = CrashNoticeContent::content(state.crashNotice);
     EXPECT_EQ(content.title, "Orvane closed unexpectedly");
     EXPECT_EQ(content.body, c.body);
     EXPECT_EQ(content.report.has_value(), c.withReport);
@@ -91,23 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Control::showFile, "Show the file"}, {Control::sending, "Sending…"}}, false, true}),
     testing::CaseName());
 
-TEST(CrashNoticeContent, ButtonsSendTheirRootActions)
+TEST(CrashNoticeContent, ButtonsSendTheirActions)
 {
     AppFeature::State state = AppFeature::initialState();
     state.crashNotice.report = report();
     state.crashNotice.send = Send::failed;
-    std::vector<AppFeature::Action> actions;
-    for (const auto& button : CrashNoticeContent::content(state).buttons)
+    std::vector<CrashNoticeFeature::Action> actions;
+    for (const auto& button : CrashNoticeContent::content(state.crashNotice).buttons)
         if (button.action)
             actions.push_back(*button.action);
-    EXPECT_EQ(actions, (std::vector<AppFeature::Action>{AppFeature::CrashNotice{CrashNoticeFeature::DismissTapped{}}, AppFeature::CrashNotice{CrashNoticeFeature::EmailTapped{}},
-                                                        AppFeature::CrashNotice{CrashNoticeFeature::ReportTapped{}}}));
-    EXPECT_EQ(CrashNoticeContent::noteEdited(" a\n"), AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::NoteChanged{" a\n"}}));
+    EXPECT_EQ(actions, (std::vector<CrashNoticeFeature::Action>{CrashNoticeFeature::DismissTapped{}, CrashNoticeFeature::EmailTapped{},
+                                                                CrashNoticeFeature::ReportTapped{}}));
+    EXPECT_EQ(CrashNoticeContent::noteEdited(" a\n"), CrashNoticeFeature::Action(CrashNoticeFeature::NoteChanged{" a\n"}));
 }
 
 TEST(CrashNoticeContent, IsHiddenWithoutReportOrSentinel)
 {
-    EXPECT_FALSE(CrashNoticeContent::isShown(AppFeature::initialState()));
+    EXPECT_FALSE(CrashNoticeContent::isShown(AppFeature::initialState().crashNotice));
 }
 
 struct SheetCase {
@@ -130,7 +131,7 @@ TEST_P(FeedbackSheetForms, FollowTheDraftAndTheSendState)
     AppFeature::State state = AppFeature::initialState();
     state.feedback.form = {FeedbackSubmission::Kind::problem, c.message, c.replyTo};
     state.feedback.send = c.send;
-    const auto content = FeedbackSheetContent::content(state);
+    const auto content = FeedbackSheetContent::content(state.feedback);
     EXPECT_EQ(content.middle, c.middle);
     EXPECT_EQ(content.failed, c.send == Send::failed);
     EXPECT_EQ(content.placeholderShown, c.placeholder);
@@ -140,10 +141,10 @@ TEST_P(FeedbackSheetForms, FollowTheDraftAndTheSendState)
         titles.push_back(button.title);
         if (button.control == FeedbackSheetContent::Control::send) {
             EXPECT_EQ(button.enabled, c.sendEnabled);
-            EXPECT_EQ(button.action, AppFeature::Action(AppFeature::Feedback{FeedbackFeature::SendTapped{}}));
+            EXPECT_EQ(button.action, FeedbackFeature::Action(FeedbackFeature::SendTapped{}));
         } else {
             EXPECT_TRUE(button.enabled);
-            EXPECT_EQ(button.action, AppFeature::Action(AppFeature::Feedback{FeedbackFeature::SetShowing{false}}));
+            EXPECT_EQ(button.action, FeedbackFeature::Action(FeedbackFeature::SetShowing{false}));
         }
     }
     EXPECT_EQ(titles, c.buttons);
@@ -175,7 +176,7 @@ TEST(FeedbackSheetContent, WithoutAnAddressItSaysWhereToWriteAndOffersNoSend)
         state.feedback.hasAddress = false;
         state.feedback.form = {FeedbackSubmission::Kind::problem, "Add Vim keys", ""};
         state.feedback.send = send;
-        const auto content = FeedbackSheetContent::content(state);
+        const auto content = FeedbackSheetContent::content(state.feedback);
         EXPECT_EQ(content.middle, Middle::noAddress);
         EXPECT_FALSE(content.failed);
         ASSERT_EQ(content.buttons.size(), 2u);
@@ -191,12 +192,12 @@ TEST(FeedbackSheetContent, WithoutAnAddressItSaysWhereToWriteAndOffersNoSend)
     AppFeature::State sent = AppFeature::initialState();
     sent.feedback.hasAddress = false;
     sent.feedback.send = Send::sent;
-    EXPECT_EQ(FeedbackSheetContent::content(sent).middle, Middle::thankYou);
+    EXPECT_EQ(FeedbackSheetContent::content(sent.feedback).middle, Middle::thankYou);
 }
 
 TEST(FeedbackSheetContent, KindsAreListedInOrderWithTheirTitles)
 {
-    const auto content = FeedbackSheetContent::content(AppFeature::initialState());
+    const auto content = FeedbackSheetContent::content(AppFeature::initialState().feedback);
     using Kind = FeedbackSubmission::Kind;
     EXPECT_EQ(content.kinds, (std::vector<std::pair<Kind, std::string>>{
                                  {Kind::suggestion, "Suggestion"}, {Kind::problem, "Something's wrong"}, {Kind::praise, "Something you like"}}));
@@ -208,11 +209,11 @@ TEST(FeedbackSheetContent, EditsCarryTheWholeDraftWithOneFieldReplaced)
     using Kind = FeedbackSubmission::Kind;
     const FeedbackSubmission draft{Kind::problem, "It stops", "me@example.com"};
     EXPECT_EQ(FeedbackSheetContent::kindChosen(draft, Kind::praise),
-              AppFeature::Action(AppFeature::Feedback{FeedbackFeature::FormChanged{{Kind::praise, "It stops", "me@example.com"}}}));
+              FeedbackFeature::Action(FeedbackFeature::FormChanged{{Kind::praise, "It stops", "me@example.com"}}));
     EXPECT_EQ(FeedbackSheetContent::messageEdited(draft, "It stops early"),
-              AppFeature::Action(AppFeature::Feedback{FeedbackFeature::FormChanged{{Kind::problem, "It stops early", "me@example.com"}}}));
+              FeedbackFeature::Action(FeedbackFeature::FormChanged{{Kind::problem, "It stops early", "me@example.com"}}));
     EXPECT_EQ(FeedbackSheetContent::replyToEdited(draft, ""),
-              AppFeature::Action(AppFeature::Feedback{FeedbackFeature::FormChanged{{Kind::problem, "It stops", ""}}}));
+              FeedbackFeature::Action(FeedbackFeature::FormChanged{{Kind::problem, "It stops", ""}}));
 }
 
 } // namespace

@@ -62,8 +62,13 @@ AppFeature::State lived()
                                          "kubectl get pods --namespace staging",
                                          "Pick up oat milk, coffee and the parcel from the post office on the way back home "
                                          "tonight, and remember to call the garage about the tyres."};
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        state.history.records.append(DictationRecord{uuid(100 + int(i)), texts[i], now.addingSeconds(-600.0 * double(i))});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        DictationRecord record;
+        record.id = uuid(100 + int(i));
+        record.text = texts[i];
+        record.date = now.addingSeconds(-600.0 * double(i));
+        state.history.records.append(record);
+    }
     state.textRules = TextRules{{TextRule{uuid(1), TextRule::Kind::snippet, "my address", "4 Quay Row, Lindmoor LM2 7QZ", true},
                                  TextRule{uuid(2), TextRule::Kind::snippet, "standup", "Yesterday: … Today: … Blockers: …", false},
                                  TextRule{uuid(3), TextRule::Kind::transform, "post gress", "Postgres", true},
@@ -72,7 +77,7 @@ AppFeature::State lived()
     state.settings.settings.styleRules = StyleRules{}
                                              .setting(StyleRules::Style::code, "org.gnome.Terminal")
                                              .setting(StyleRules::Style::prose, "thunderbird");
-    state.dictation.target = TargetApp{"firefox", "Firefox"};
+    state.dictation.target = TargetApp{.bundleID = "firefox", .localizedName = "Firefox", .category = std::nullopt};
     state.scratchpad.scratchpad.notes = {ScratchpadNote(uuid(10), "Groceries\noat milk\ncoffee", now.addingSeconds(-60)),
                               ScratchpadNote(uuid(11), "Talk for Thursday\nopen with the demo, then the numbers",
                                              now.addingSeconds(-86400))};

@@ -16,6 +16,7 @@
 #include "OrvaneCore/UI/Kit/TextButton.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"
 #include "OrvaneCore/UI/Kit/KitText.hpp"
+#include "OrvaneCore/UI/RootScopes.hpp"
 #include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
@@ -213,7 +214,7 @@ TEST_F(SupportSheets, CrashNoteSendsEveryEditAndGrowsFromTwoToFourLines)
     auto state = AppFeature::initialState();
     state.crashNotice.report = report();
     auto& store = makeStore(state);
-    CrashNoticeView notice(store, [](const std::string&) {});
+    CrashNoticeView notice(crashNoticeStore(store), [](const std::string&) {});
     notice.show();
     auto* note = notice.noteField();
     const int twoLines = note->height();
@@ -242,7 +243,7 @@ TEST_F(SupportSheets, SendingShowsTheSpinnerUntilTheAnswerAndAFailureOffersMail)
     state.crashNotice.lastCrash = CrashSentinel{CrashSentinel::Stage::cleanup, Date{}, "1.4"};
     auto& store = makeStore(state);
     std::vector<std::string> revealed;
-    CrashNoticeView notice(store, [&](const std::string& path) { revealed.push_back(path); });
+    CrashNoticeView notice(crashNoticeStore(store), [&](const std::string& path) { revealed.push_back(path); });
     notice.show();
 
     button(notice.buttons(), "Show the file")->click();
@@ -384,7 +385,7 @@ TEST_F(SupportSheets, FeedbackFailureClearsOnTheNextEdit)
     state.feedback.showing = true;
     state.feedback.form.message = "It stops.";
     auto& store = makeStore(state);
-    FeedbackSheetView sheet(store);
+    FeedbackSheetView sheet(feedbackStore(store));
     sheet.show();
     button(sheet.buttons(), "Send")->click();
     ASSERT_TRUE(settle([&] { return titles(sheet.buttons()) == std::vector<std::string>{"Cancel", "Sending… (disabled)"}; }));
@@ -698,7 +699,7 @@ TEST_F(SupportSheets, EscapeAnswersTheCrashNoticeAsNotNow)
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(sheets.crashNotice().isAncestorOf(focused));
     QTest::keyClick(focused, Qt::Key_Escape);
-    EXPECT_TRUE(settle([&] { return !CrashNoticeContent::isShown(store.state()); }));
+    EXPECT_TRUE(settle([&] { return !CrashNoticeContent::isShown(store.state().crashNotice); }));
 }
 
 } // namespace

@@ -2,24 +2,24 @@
 
 namespace orvane {
 
-bool CrashNoticeContent::isShown(const AppFeature::State& state)
+bool CrashNoticeContent::isShown(const CrashNoticeFeature::State& notice)
 {
-    return state.crashNotice.report.has_value() || state.crashNotice.lastCrash.has_value();
+    return notice.report.has_value() || notice.lastCrash.has_value();
 }
 
-CrashNoticeContent CrashNoticeContent::content(const AppFeature::State& state)
+CrashNoticeContent CrashNoticeContent::content(const CrashNoticeFeature::State& notice)
 {
     using Send = SendState;
     CrashNoticeContent content;
     content.title = titleText;
-    content.body = state.crashNotice.lastCrash ? std::string(CrashPolicy::noticeText(state.crashNotice.lastCrash->stage)) : apologyText;
-    content.note = state.crashNotice.note;
-    content.failed = state.crashNotice.send == Send::failed;
-    if (state.crashNotice.report) {
-        content.report = Report{state.crashNotice.report->emailBody(), state.crashNotice.report->path.string()};
+    content.body = notice.lastCrash ? std::string(CrashPolicy::noticeText(notice.lastCrash->stage)) : apologyText;
+    content.note = notice.note;
+    content.failed = notice.send == Send::failed;
+    if (notice.report) {
+        content.report = Report{notice.report->emailBody(), notice.report->path.string()};
         content.buttons.push_back({Control::showFile, "Show the file", ButtonStyle::link, true, std::nullopt});
     }
-    switch (state.crashNotice.send) {
+    switch (notice.send) {
     case Send::sending:
         content.spinner = true;
         content.buttons.push_back({Control::sending, "Sending…", ButtonStyle::solid, false, std::nullopt});
@@ -27,13 +27,13 @@ CrashNoticeContent CrashNoticeContent::content(const AppFeature::State& state)
     case Send::idle:
     case Send::failed:
         content.buttons.push_back(
-            {Control::notNow, "Not now", ButtonStyle::plain, true, AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::DismissTapped{}})});
-        if (state.crashNotice.report) {
+            {Control::notNow, "Not now", ButtonStyle::plain, true, CrashNoticeFeature::Action(CrashNoticeFeature::DismissTapped{})});
+        if (notice.report) {
             if (content.failed)
                 content.buttons.push_back(
-                    {Control::emailIt, "Email it", ButtonStyle::plain, true, AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::EmailTapped{}})});
+                    {Control::emailIt, "Email it", ButtonStyle::plain, true, CrashNoticeFeature::Action(CrashNoticeFeature::EmailTapped{})});
             content.buttons.push_back({Control::sendReport, content.failed ? "Try again" : "Send report",
-                                       ButtonStyle::solid, true, AppFeature::Action(AppFeature::CrashNotice{CrashNoticeFeature::ReportTapped{}})});
+                                       ButtonStyle::solid, true, CrashNoticeFeature::Action(CrashNoticeFeature::ReportTapped{})});
         }
         break;
     case Send::sent:
@@ -43,11 +43,11 @@ CrashNoticeContent CrashNoticeContent::content(const AppFeature::State& state)
     return content;
 }
 
-std::optional<AppFeature::Action> CrashNoticeContent::escapeAction(const AppFeature::State& state)
+std::optional<CrashNoticeFeature::Action> CrashNoticeContent::escapeAction(const CrashNoticeFeature::State& notice)
 {
-    if (!isShown(state))
+    if (!isShown(notice))
         return std::nullopt;
-    for (const auto& button : content(state).buttons)
+    for (const auto& button : content(notice).buttons)
         if (button.control == Control::notNow && button.enabled)
             return button.action;
     return std::nullopt;

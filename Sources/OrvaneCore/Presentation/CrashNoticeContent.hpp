@@ -1,9 +1,9 @@
 #pragma once
 
-// What the crash notice shows for the root's crash fields, and the root action behind each of its
+// What the crash notice shows for the crash notice's state, and the action behind each of its
 // controls. The notice keeps nothing of its own: it is drawn from this and sends these.
 
-#include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Features/CrashNoticeFeature.hpp"
 
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@ struct CrashNoticeContent {
         std::string title;
         ButtonStyle style = ButtonStyle::plain;
         bool enabled = true;
-        std::optional<AppFeature::Action> action; // nothing for "Show the file" and "Sending…"
+        std::optional<CrashNoticeFeature::Action> action; // nothing for "Show the file" and "Sending…"
         bool operator==(const Button&) const = default;
     };
 
@@ -66,12 +66,12 @@ struct CrashNoticeContent {
     static constexpr int noteMaxLines = 4;
 
     // Whether the notice shows at all: while a report or a sentinel is held.
-    static bool isShown(const AppFeature::State& state);
-    static CrashNoticeContent content(const AppFeature::State& state);
+    static bool isShown(const CrashNoticeFeature::State& state);
+    static CrashNoticeContent content(const CrashNoticeFeature::State& state);
     // What Escape does: the "Not now" button's action while it shows, else nothing.
-    static std::optional<AppFeature::Action> escapeAction(const AppFeature::State& state);
+    static std::optional<CrashNoticeFeature::Action> escapeAction(const CrashNoticeFeature::State& state);
     // The note field sends its whole new text on every edit.
-    static AppFeature::Action noteEdited(const std::string& text) { return AppFeature::CrashNotice{CrashNoticeFeature::NoteChanged{text}}; }
+    static CrashNoticeFeature::Action noteEdited(const std::string& text) { return CrashNoticeFeature::NoteChanged{text}; }
 };
 
 } // namespace orvane

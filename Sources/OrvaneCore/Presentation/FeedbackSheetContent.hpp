@@ -1,9 +1,9 @@
 #pragma once
 
-// What the feedback sheet shows for the root's draft and send state, and the root action behind
+// What the feedback sheet shows for the feedback's draft and send state, and the action behind
 // each of its controls. The sheet keeps nothing of its own: every edit carries the whole draft.
 
-#include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Features/FeedbackFeature.hpp"
 
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@ struct FeedbackSheetContent {
         std::string title;
         bool solid = false;
         bool enabled = true;
-        std::optional<AppFeature::Action> action; // nothing for "Write an email", which the view opens
+        std::optional<FeedbackFeature::Action> action; // nothing for "Write an email", which the view opens
         bool operator==(const Button&) const = default;
     };
 
@@ -68,13 +68,13 @@ struct FeedbackSheetContent {
     static std::string_view title(FeedbackSubmission::Kind kind);
     // A message that is more than white space and line breaks.
     static bool isSendable(const FeedbackSubmission& feedback);
-    static FeedbackSheetContent content(const AppFeature::State& state);
+    static FeedbackSheetContent content(const FeedbackFeature::State& state);
 
     // The draft with one field replaced, as the controls send it.
-    static AppFeature::Action kindChosen(const FeedbackSubmission& feedback, FeedbackSubmission::Kind kind);
-    static AppFeature::Action messageEdited(const FeedbackSubmission& feedback, const std::string& message);
-    static AppFeature::Action replyToEdited(const FeedbackSubmission& feedback, const std::string& replyTo);
-    static AppFeature::Action closed() { return AppFeature::Feedback{FeedbackFeature::SetShowing{false}}; }
+    static FeedbackFeature::Action kindChosen(const FeedbackSubmission& feedback, FeedbackSubmission::Kind kind);
+    static FeedbackFeature::Action messageEdited(const FeedbackSubmission& feedback, const std::string& message);
+    static FeedbackFeature::Action replyToEdited(const FeedbackSubmission& feedback, const std::string& replyTo);
+    static FeedbackFeature::Action closed() { return FeedbackFeature::SetShowing{false}; }
 };
 
 } // namespace orvane

@@ -326,9 +326,14 @@ std::optional<TargetApp> styleTarget(const std::optional<TargetApp>& target,
 {
     if (target && target->bundleID)
         return target;
-    for (const auto& record : newestFirst)
-        if (record.bundleID && !record.bundleID->empty() && *record.bundleID != DictationFeature::State::ownBundleID())
-            return TargetApp{record.bundleID, record.appName};
+    for (const auto& record : newestFirst) {
+        if (record.bundleID && !record.bundleID->empty() && *record.bundleID != DictationFeature::State::ownBundleID()) {
+            TargetApp app;
+            app.bundleID = record.bundleID;
+            app.localizedName = record.appName;
+            return app;
+        }
+    }
     return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 #include "OrvaneCore/UI/CrashNotice/CrashNoticeView.hpp"
 #include "OrvaneCore/UI/Feedback/FeedbackSheetView.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
-#include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/RootScopes.hpp"
 #include "OrvaneCore/UI/Settings/SettingsSheet.hpp"
 #include "OrvaneCore/UI/SheetParts.hpp"
 
@@ -20,18 +20,18 @@ RootSheets::RootSheets(Store<AppFeature>& store, QWidget* host, std::function<vo
     : store_(store), host_(host)
 {
     // Made bottom to top: the feedback sheet first, the crash notice over it.
-    feedbackSheet_ = new FeedbackSheetView(store_);
-    const auto closeFeedback = [this] { store_.send(FeedbackSheetContent::closed()); };
+    feedbackSheet_ = new FeedbackSheetView(feedbackStore(store_));
+    const auto closeFeedback = [this] { store_.send(AppFeature::Feedback{FeedbackSheetContent::closed()}); };
     feedbackBackdrop_ =
         new SheetBackdrop(host, feedbackSheet_, FeedbackSheetContent::veilOpacity, {}, closeFeedback, closeFeedback);
-    crashNotice_ = new CrashNoticeView(store_, std::move(revealFile));
+    crashNotice_ = new CrashNoticeView(crashNoticeStore(store_), std::move(revealFile));
     // Escape answers the notice as "Not now" does; a click on its veil does nothing.
     crashBackdrop_ = new SheetBackdrop(host, crashNotice_, CrashNoticeContent::veilOpacity,
                                        {CrashNoticeContent::shadowRadius, CrashNoticeContent::shadowOffsetDown,
                                         CrashNoticeContent::shadowOpacity},
                                        {}, [this] {
-                                           if (auto action = CrashNoticeContent::escapeAction(store_.state()))
-                                               store_.send(std::move(*action));
+                                           if (auto action = CrashNoticeContent::escapeAction(store_.state().crashNotice))
+                                               store_.send(AppFeature::CrashNotice{std::move(*action)});
                                        });
     devicePoll_.setInterval(2000);
     QObject::connect(&devicePoll_, &QTimer::timeout, &guard_, [this] {
@@ -53,7 +53,7 @@ void RootSheets::update()
     const auto& state = store_.state();
     feedbackBackdrop_->setVisible(state.feedback.showing);
     showSettings(state.showingSettings);
-    crashBackdrop_->setVisible(CrashNoticeContent::isShown(state));
+    crashBackdrop_->setVisible(CrashNoticeContent::isShown(state.crashNotice));
     feedbackBackdrop_->layOut();
     crashBackdrop_->layOut();
     raiseInOrder();

@@ -73,9 +73,9 @@ void revealInFileManager(const std::string& path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }
 
-CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(const std::string&)> revealFile,
+CrashNoticeView::CrashNoticeView(CrashNoticeStore store, std::function<void(const std::string&)> revealFile,
                                  QWidget* parent)
-    : QWidget(parent), store_(store), revealFile_(revealFile ? std::move(revealFile) : revealInFileManager)
+    : QWidget(parent), store_(std::move(store)), revealFile_(revealFile ? std::move(revealFile) : revealInFileManager)
 {
     setObjectName(QStringLiteral("crashNotice"));
     setFixedWidth(static_cast<int>(CrashNoticeContent::width));
@@ -130,7 +130,7 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
     QObject::connect(note_, &QPlainTextEdit::textChanged, this, [this] {
         fitNote();
         const std::string text = note_->toPlainText().toStdString();
-        if (text != store_.state().crashNotice.note)
+        if (text != store_.state().note)
             store_.send(CrashNoticeContent::noteEdited(text));
     });
     noteColumn->addWidget(note_);
@@ -152,7 +152,7 @@ CrashNoticeView::CrashNoticeView(Store<AppFeature>& store, std::function<void(co
     outer->addWidget(new CardSurface(content, this));
 
     const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
-    subscriptions_.push_back(store_.observe(&AppFeature::State::crashNotice, later));
+    subscriptions_.push_back(store_.observeState(later));
     kit::styleTextInput(note_, true);
     kit::styleTextInput(reportText_, false);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });

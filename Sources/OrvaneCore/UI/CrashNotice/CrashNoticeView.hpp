@@ -1,10 +1,10 @@
 #pragma once
 
 // The card shown over the main window after a crash: what happened, the report that would be sent,
-// a note, and the choice to send it, mail it or let it go. It reads the root's crash fields and
-// sends root actions; it keeps no values of its own.
+// a note, and the choice to send it, mail it or let it go. It reads the crash notice's state and
+// sends its actions; it keeps no values of its own.
 
-#include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Features/CrashNoticeFeature.hpp"
 #include "OrvaneCore/Presentation/CrashNoticeContent.hpp"
 #include "Store/Store.hpp"
 
@@ -24,13 +24,15 @@ namespace orvane {
 
 class KitText;
 
+using CrashNoticeStore = StoreOf<CrashNoticeFeature::State, CrashNoticeFeature::Action>;
+
 class CrashNoticeView : public QWidget {
 public:
     // revealFile opens a file manager window on the report (the desktop's by default).
-    explicit CrashNoticeView(Store<AppFeature>& store, std::function<void(const std::string& path)> revealFile = {},
+    explicit CrashNoticeView(CrashNoticeStore store, std::function<void(const std::string& path)> revealFile = {},
                              QWidget* parent = nullptr);
 
-    // Shows the store's current state; runs after each change of the crash fields.
+    // Shows the store's current state; runs after each change of it.
     void refresh();
     void applyScheme();
 
@@ -44,7 +46,7 @@ public:
 private:
     void fitNote();
 
-    Store<AppFeature>& store_;
+    CrashNoticeStore store_;
     std::function<void(const std::string&)> revealFile_;
     KitText* body_;
     QWidget* reportGroup_;

@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) : QWidget(parent), store_(store)
+FeedbackSheetView::FeedbackSheetView(FeedbackStore store, QWidget* parent) : QWidget(parent), store_(std::move(store))
 {
     setObjectName(QStringLiteral("feedbackSheet"));
     setFixedWidth(static_cast<int>(FeedbackSheetContent::width));
@@ -77,7 +77,7 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
         titles.push_back(QString::fromStdString(kind.second));
     picker_ = new SegmentedPicker(std::move(titles), [this, kinds = initial.kinds](int index) {
         store_.send(
-            FeedbackSheetContent::kindChosen(store_.state().feedback.form, kinds[static_cast<std::size_t>(index)].first));
+            FeedbackSheetContent::kindChosen(store_.state().form, kinds[static_cast<std::size_t>(index)].first));
     }, form_);
     formColumn->addWidget(picker_);
 
@@ -95,8 +95,8 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     QObject::connect(message_, &QPlainTextEdit::textChanged, this, [this] {
         const std::string text = message_->toPlainText().toStdString();
         placeholder_->setVisible(text.empty());
-        if (text != store_.state().feedback.form.message)
-            store_.send(FeedbackSheetContent::messageEdited(store_.state().feedback.form, text));
+        if (text != store_.state().form.message)
+            store_.send(FeedbackSheetContent::messageEdited(store_.state().form, text));
     });
     wellLayout->addWidget(message_);
     // Lies over the editor's top-leading corner and lets clicks through to it.
@@ -113,7 +113,7 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     replyTo_->setPlaceholderText(FeedbackSheetContent::replyToPlaceholder);
     replyTo_->setAccessibleName(QStringLiteral("Reply address"));
     QObject::connect(replyTo_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        store_.send(FeedbackSheetContent::replyToEdited(store_.state().feedback.form, text.toStdString()));
+        store_.send(FeedbackSheetContent::replyToEdited(store_.state().form, text.toStdString()));
     });
     reply->addWidget(replyTo_);
     reply->addWidget(new KitText(FeedbackSheetContent::privacyNote, OrvaneTheme::caption, OrvaneTheme::secondary,
@@ -153,14 +153,11 @@ FeedbackSheetView::FeedbackSheetView(Store<AppFeature>& store, QWidget* parent) 
     outer->addLayout(footer_);
 
     const auto later = [this](const auto&) { kit::later(this, [this] { refresh(); }); };
-    subscriptions_.push_back(store_.observe(&AppFeature::State::feedback, later));
-    subscriptions_.push_back(store_.observe(&AppFeature::State::feedback,
-                                            [this, shown = store_.state().feedback.showing](
-                                                const FeedbackFeature::State& feedback) mutable {
-                                                if (feedback.showing && !shown)
-                                                    kit::later(this, [this] { focusMessage(); });
-                                                shown = feedback.showing;
-                                            }));
+    subscriptions_.push_back(store_.observeState(later));
+    subscriptions_.push_back(store_.observe(&FeedbackFeature::State::showing, [this](bool showing) {
+        if (showing)
+            kit::later(this, [this] { focusMessage(); });
+    }));
     kit::styleTextInput(message_, false);
     kit::styleTextInput(replyTo_, true);
     QObject::connect(&Appearance::shared(), &Appearance::changed, this, [this] { applyScheme(); });

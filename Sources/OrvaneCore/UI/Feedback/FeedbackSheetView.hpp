@@ -1,11 +1,11 @@
 #pragma once
 
 // The feedback form over the main window: kind, message and an optional reply address, then one
-// press to send; without a feedback address, where to write instead. It reads the root's draft and
-// send state and sends root actions; every edit carries the whole draft, and the controls keep no
+// press to send; without a feedback address, where to write instead. It reads the feedback's draft and
+// send state and sends its actions; every edit carries the whole draft, and the controls keep no
 // text of their own.
 
-#include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Features/FeedbackFeature.hpp"
 #include "OrvaneCore/Presentation/FeedbackSheetContent.hpp"
 #include "Store/Store.hpp"
 
@@ -25,9 +25,11 @@ namespace orvane {
 class KitText;
 class SegmentedPicker;
 
+using FeedbackStore = StoreOf<FeedbackFeature::State, FeedbackFeature::Action>;
+
 class FeedbackSheetView : public QWidget {
 public:
-    explicit FeedbackSheetView(Store<AppFeature>& store, QWidget* parent = nullptr);
+    explicit FeedbackSheetView(FeedbackStore store, QWidget* parent = nullptr);
 
     // Shows the store's current state; runs after each change of the feedback fields.
     void refresh();
@@ -52,7 +54,7 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
-    Store<AppFeature>& store_;
+    FeedbackStore store_;
     SegmentedPicker* picker_;
     QPlainTextEdit* message_;
     QWidget* placeholder_;

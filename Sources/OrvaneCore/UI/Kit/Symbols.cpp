@@ -128,17 +128,17 @@ bool paintRegular(QPainter& p, std::string_view name, const QPointF& c, double s
     return true;
 }
 
-// The pages' lighter line symbols, drawn in a square as wide as the size.
-bool paintLight(QPainter& p, std::string_view name, const QPointF& centre, double size, const QColor& colour)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
-    p.translate(centre.x() - s / 2, centre.y() - s / 2);
-    QPen pen(colour, std::max(1.3, s / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const auto at = [s](double x, double y) { return QPointF(x * s, y * s); };
-    const auto star = [&](QPointF c, double r) {
+// A light symbol's painter, already moved to the symbol's square, with the points of that square.
+struct LightPen {
+    QPainter& p;
+    double s;
+    QColor colour;
+    QPen pen;
+
+    QPointF at(double x, double y) const { return QPointF(x * s, y * s); }
+    // A four-pointed sparkle, filled.
+    void star(QPointF c, double r) const
+    {
         QPainterPath path;
         path.moveTo(c.x(), c.y() - r);
         path.quadTo(c, QPointF(c.x() + r, c.y()));
@@ -149,179 +149,218 @@ bool paintLight(QPainter& p, std::string_view name, const QPointF& centre, doubl
         p.setBrush(colour);
         p.drawPath(path);
         p.restore();
-    };
+    }
+};
+
+// The sections' and the pages' symbols.
+bool paintLightSections(const LightPen& l, std::string_view name)
+{
+    const auto& [p, s, colour, pen] = l;
     if (name == "mic") {
-        p.drawRoundedRect(QRectF(at(0.36, 0.08), at(0.64, 0.6)), s * 0.14, s * 0.14);
-        p.drawArc(QRectF(at(0.22, 0.3), at(0.78, 0.76)), 180 * 16, 180 * 16);
-        p.drawLine(at(0.5, 0.76), at(0.5, 0.92));
+        p.drawRoundedRect(QRectF(l.at(0.36, 0.08), l.at(0.64, 0.6)), s * 0.14, s * 0.14);
+        p.drawArc(QRectF(l.at(0.22, 0.3), l.at(0.78, 0.76)), 180 * 16, 180 * 16);
+        p.drawLine(l.at(0.5, 0.76), l.at(0.5, 0.92));
     } else if (name == "chart.bar") {
-        p.drawLine(at(0.22, 0.88), at(0.22, 0.55));
-        p.drawLine(at(0.5, 0.88), at(0.5, 0.18));
-        p.drawLine(at(0.78, 0.88), at(0.78, 0.4));
+        p.drawLine(l.at(0.22, 0.88), l.at(0.22, 0.55));
+        p.drawLine(l.at(0.5, 0.88), l.at(0.5, 0.18));
+        p.drawLine(l.at(0.78, 0.88), l.at(0.78, 0.4));
     } else if (name == "waveform") {
         const double heights[] = {0.2, 0.5, 0.8, 0.45, 0.25};
         for (int i = 0; i < 5; ++i)
-            p.drawLine(at(0.14 + i * 0.18, 0.5 - heights[i] / 2), at(0.14 + i * 0.18, 0.5 + heights[i] / 2));
+            p.drawLine(l.at(0.14 + i * 0.18, 0.5 - heights[i] / 2), l.at(0.14 + i * 0.18, 0.5 + heights[i] / 2));
     } else if (name == "character.book.closed") {
-        p.drawRoundedRect(QRectF(at(0.2, 0.1), at(0.8, 0.9)), s * 0.08, s * 0.08);
-        p.drawLine(at(0.32, 0.1), at(0.32, 0.9));
-        p.drawLine(at(0.45, 0.32), at(0.68, 0.32));
+        p.drawRoundedRect(QRectF(l.at(0.2, 0.1), l.at(0.8, 0.9)), s * 0.08, s * 0.08);
+        p.drawLine(l.at(0.32, 0.1), l.at(0.32, 0.9));
+        p.drawLine(l.at(0.45, 0.32), l.at(0.68, 0.32));
     } else if (name == "scissors") {
-        p.drawEllipse(QRectF(at(0.1, 0.62), at(0.36, 0.88)));
-        p.drawEllipse(QRectF(at(0.64, 0.62), at(0.9, 0.88)));
-        p.drawLine(at(0.32, 0.66), at(0.78, 0.1));
-        p.drawLine(at(0.68, 0.66), at(0.22, 0.1));
+        p.drawEllipse(QRectF(l.at(0.1, 0.62), l.at(0.36, 0.88)));
+        p.drawEllipse(QRectF(l.at(0.64, 0.62), l.at(0.9, 0.88)));
+        p.drawLine(l.at(0.32, 0.66), l.at(0.78, 0.1));
+        p.drawLine(l.at(0.68, 0.66), l.at(0.22, 0.1));
     } else if (name == "textformat") {
         QFont font = kit::font({s * 0.78, FontWeight::semibold});
         font.setPixelSize(static_cast<int>(s * 0.78));
         p.setFont(font);
         p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("Aa"));
     } else if (name == "wand.and.sparkles") {
-        p.drawLine(at(0.14, 0.88), at(0.62, 0.4));
-        star(at(0.74, 0.26), s * 0.16);
-        star(at(0.3, 0.22), s * 0.1);
+        p.drawLine(l.at(0.14, 0.88), l.at(0.62, 0.4));
+        l.star(l.at(0.74, 0.26), s * 0.16);
+        l.star(l.at(0.3, 0.22), s * 0.1);
     } else if (name == "note.text") {
-        p.drawRoundedRect(QRectF(at(0.16, 0.1), at(0.84, 0.9)), s * 0.1, s * 0.1);
+        p.drawRoundedRect(QRectF(l.at(0.16, 0.1), l.at(0.84, 0.9)), s * 0.1, s * 0.1);
         for (double y : {0.34, 0.5, 0.66})
-            p.drawLine(at(0.32, y), at(0.68, y));
+            p.drawLine(l.at(0.32, y), l.at(0.68, y));
     } else if (name == "sparkles") {
-        star(at(0.42, 0.55), s * 0.34);
-        star(at(0.78, 0.2), s * 0.14);
+        l.star(l.at(0.42, 0.55), s * 0.34);
+        l.star(l.at(0.78, 0.2), s * 0.14);
     } else if (name == "gearshape") {
-        p.drawEllipse(QRectF(at(0.26, 0.26), at(0.74, 0.74)));
-        p.drawEllipse(QRectF(at(0.42, 0.42), at(0.58, 0.58)));
+        p.drawEllipse(QRectF(l.at(0.26, 0.26), l.at(0.74, 0.74)));
+        p.drawEllipse(QRectF(l.at(0.42, 0.42), l.at(0.58, 0.58)));
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
-            p.drawLine(at(0.5 + 0.26 * std::cos(a), 0.5 + 0.26 * std::sin(a)),
-                       at(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
+            p.drawLine(l.at(0.5 + 0.26 * std::cos(a), 0.5 + 0.26 * std::sin(a)),
+                       l.at(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
         }
-    } else if (name == "questionmark.circle" || name == "info.circle") {
-        p.drawEllipse(QRectF(at(0.08, 0.08), at(0.92, 0.92)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The symbols of actions and states.
+bool paintLightActions(const LightPen& l, std::string_view name)
+{
+    const auto& [p, s, colour, pen] = l;
+    if (name == "questionmark.circle" || name == "info.circle") {
+        p.drawEllipse(QRectF(l.at(0.08, 0.08), l.at(0.92, 0.92)));
         QFont font = kit::font({s * 0.6, FontWeight::semibold});
         font.setPixelSize(static_cast<int>(s * 0.6));
         p.setFont(font);
         p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, name == "info.circle" ? QStringLiteral("i") : QStringLiteral("?"));
     } else if (name == "trash") {
-        p.drawLine(at(0.14, 0.24), at(0.86, 0.24));
-        p.drawLine(at(0.38, 0.24), at(0.42, 0.1));
-        p.drawLine(at(0.42, 0.1), at(0.58, 0.1));
-        p.drawLine(at(0.58, 0.1), at(0.62, 0.24));
-        p.drawPolyline(QPolygonF{at(0.24, 0.24), at(0.3, 0.9), at(0.7, 0.9), at(0.76, 0.24)});
+        p.drawLine(l.at(0.14, 0.24), l.at(0.86, 0.24));
+        p.drawLine(l.at(0.38, 0.24), l.at(0.42, 0.1));
+        p.drawLine(l.at(0.42, 0.1), l.at(0.58, 0.1));
+        p.drawLine(l.at(0.58, 0.1), l.at(0.62, 0.24));
+        p.drawPolyline(QPolygonF{l.at(0.24, 0.24), l.at(0.3, 0.9), l.at(0.7, 0.9), l.at(0.76, 0.24)});
     } else if (name == "doc.on.doc") {
-        p.drawRoundedRect(QRectF(at(0.12, 0.28), at(0.66, 0.9)), s * 0.08, s * 0.08);
-        p.drawPolyline(QPolygonF{at(0.34, 0.28), at(0.34, 0.1), at(0.88, 0.1), at(0.88, 0.7), at(0.66, 0.7)});
+        p.drawRoundedRect(QRectF(l.at(0.12, 0.28), l.at(0.66, 0.9)), s * 0.08, s * 0.08);
+        p.drawPolyline(QPolygonF{l.at(0.34, 0.28), l.at(0.34, 0.1), l.at(0.88, 0.1), l.at(0.88, 0.7), l.at(0.66, 0.7)});
     } else if (name == "checkmark") {
-        p.drawPolyline(QPolygonF{at(0.14, 0.52), at(0.4, 0.78), at(0.88, 0.2)});
+        p.drawPolyline(QPolygonF{l.at(0.14, 0.52), l.at(0.4, 0.78), l.at(0.88, 0.2)});
     } else if (name == "square.and.pencil") {
-        p.drawPolyline(QPolygonF{at(0.52, 0.16), at(0.14, 0.16), at(0.14, 0.86), at(0.84, 0.86), at(0.84, 0.48)});
-        p.drawLine(at(0.42, 0.58), at(0.86, 0.14));
+        p.drawPolyline(QPolygonF{l.at(0.52, 0.16), l.at(0.14, 0.16), l.at(0.14, 0.86), l.at(0.84, 0.86), l.at(0.84, 0.48)});
+        p.drawLine(l.at(0.42, 0.58), l.at(0.86, 0.14));
     } else if (name == "slider.horizontal.3") {
         const double knobs[] = {0.66, 0.34, 0.56};
         for (int i = 0; i < 3; ++i) {
             const double y = 0.22 + 0.28 * i;
-            p.drawLine(at(0.1, y), at(0.9, y));
+            p.drawLine(l.at(0.1, y), l.at(0.9, y));
             p.save();
             p.setBrush(colour);
-            p.drawEllipse(QRectF(at(knobs[i] - 0.09, y - 0.09), at(knobs[i] + 0.09, y + 0.09)));
+            p.drawEllipse(QRectF(l.at(knobs[i] - 0.09, y - 0.09), l.at(knobs[i] + 0.09, y + 0.09)));
             p.restore();
         }
     } else if (name == "clock.arrow.circlepath" || name == "arrow.counterclockwise") {
         const bool clock = name == "clock.arrow.circlepath";
-        const QRectF ring(at(0.14, 0.14), at(0.86, 0.86));
+        const QRectF ring(l.at(0.14, 0.14), l.at(0.86, 0.86));
         // Three quarters and more of a circle, its open end turned back by an arrowhead.
         p.drawArc(ring, 150 * 16, -300 * 16);
-        const QPointF end = at(0.5 + 0.36 * std::cos(150 * M_PI / 180), 0.5 - 0.36 * std::sin(150 * M_PI / 180));
+        const QPointF end = l.at(0.5 + 0.36 * std::cos(150 * M_PI / 180), 0.5 - 0.36 * std::sin(150 * M_PI / 180));
         p.drawPolyline(QPolygonF{QPointF(end.x() - s * 0.16, end.y() - s * 0.02), end, QPointF(end.x() + s * 0.02, end.y() - s * 0.17)});
         if (clock)
-            p.drawPolyline(QPolygonF{at(0.5, 0.3), at(0.5, 0.52), at(0.64, 0.6)});
+            p.drawPolyline(QPolygonF{l.at(0.5, 0.3), l.at(0.5, 0.52), l.at(0.64, 0.6)});
     } else if (name == "circle.dashed") {
         QPen dashed = pen;
         dashed.setDashPattern({1.6, 1.8});
         p.setPen(dashed);
-        p.drawEllipse(QRectF(at(0.12, 0.12), at(0.88, 0.88)));
-    } else if (name == "xmark.octagon.fill") {
+        p.drawEllipse(QRectF(l.at(0.12, 0.12), l.at(0.88, 0.88)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The symbols of facts, warnings and devices.
+bool paintLightBadges(const LightPen& l, std::string_view name)
+{
+    const auto& [p, s, colour, pen] = l;
+    if (name == "xmark.octagon.fill") {
         QPolygonF octagon;
         for (int i = 0; i < 8; ++i) {
             const double a = (22.5 + 45 * i) * M_PI / 180;
-            octagon << at(0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a));
+            octagon << l.at(0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a));
         }
         p.setBrush(colour);
         p.drawPolygon(octagon);
         p.setPen(QPen(Qt::white, std::max(1.3, s / 9), Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(at(0.36, 0.36), at(0.64, 0.64));
-        p.drawLine(at(0.64, 0.36), at(0.36, 0.64));
+        p.drawLine(l.at(0.36, 0.36), l.at(0.64, 0.64));
+        p.drawLine(l.at(0.64, 0.36), l.at(0.36, 0.64));
     } else if (name == "arrow.down.circle") {
-        p.drawEllipse(QRectF(at(0.08, 0.08), at(0.92, 0.92)));
-        p.drawLine(at(0.5, 0.28), at(0.5, 0.7));
-        p.drawPolyline(QPolygonF{at(0.33, 0.54), at(0.5, 0.71), at(0.67, 0.54)});
+        p.drawEllipse(QRectF(l.at(0.08, 0.08), l.at(0.92, 0.92)));
+        p.drawLine(l.at(0.5, 0.28), l.at(0.5, 0.7));
+        p.drawPolyline(QPolygonF{l.at(0.33, 0.54), l.at(0.5, 0.71), l.at(0.67, 0.54)});
     } else if (name == "character.bubble") {
         QPainterPath bubble;
-        bubble.addRoundedRect(QRectF(at(0.08, 0.12), at(0.92, 0.74)), s * 0.18, s * 0.18);
+        bubble.addRoundedRect(QRectF(l.at(0.08, 0.12), l.at(0.92, 0.74)), s * 0.18, s * 0.18);
         p.drawPath(bubble);
-        p.drawPolyline(QPolygonF{at(0.3, 0.74), at(0.24, 0.92), at(0.46, 0.74)});
+        p.drawPolyline(QPolygonF{l.at(0.3, 0.74), l.at(0.24, 0.92), l.at(0.46, 0.74)});
         QFont font = kit::font({s * 0.46, FontWeight::semibold});
         font.setPixelSize(std::max(1, static_cast<int>(s * 0.46)));
         p.setFont(font);
-        p.drawText(QRectF(at(0.08, 0.12), at(0.92, 0.74)), Qt::AlignCenter, QStringLiteral("A"));
+        p.drawText(QRectF(l.at(0.08, 0.12), l.at(0.92, 0.74)), Qt::AlignCenter, QStringLiteral("A"));
     } else if (name == "checkmark.seal") {
         QPolygonF seal;
         for (int i = 0; i < 24; ++i) {
             const double a = i * M_PI / 12;
             const double r = i % 2 ? 0.36 : 0.42;
-            seal << at(0.5 + r * std::cos(a), 0.5 + r * std::sin(a));
+            seal << l.at(0.5 + r * std::cos(a), 0.5 + r * std::sin(a));
         }
         p.drawPolygon(seal);
-        p.drawPolyline(QPolygonF{at(0.34, 0.52), at(0.46, 0.63), at(0.67, 0.39)});
+        p.drawPolyline(QPolygonF{l.at(0.34, 0.52), l.at(0.46, 0.63), l.at(0.67, 0.39)});
     } else if (name == "bolt") {
-        p.drawPolygon(QPolygonF{at(0.58, 0.06), at(0.2, 0.56), at(0.48, 0.56), at(0.4, 0.94), at(0.8, 0.42),
-                                at(0.52, 0.42)});
+        p.drawPolygon(QPolygonF{l.at(0.58, 0.06), l.at(0.2, 0.56), l.at(0.48, 0.56), l.at(0.4, 0.94), l.at(0.8, 0.42),
+                                l.at(0.52, 0.42)});
     } else if (name == "gift") {
-        p.drawRect(QRectF(at(0.18, 0.44), at(0.82, 0.9)));
-        p.drawRect(QRectF(at(0.1, 0.3), at(0.9, 0.44)));
-        p.drawLine(at(0.5, 0.3), at(0.5, 0.9));
-        p.drawArc(QRectF(at(0.28, 0.1), at(0.5, 0.32)), 0, 180 * 16);
-        p.drawArc(QRectF(at(0.5, 0.1), at(0.72, 0.32)), 0, 180 * 16);
+        p.drawRect(QRectF(l.at(0.18, 0.44), l.at(0.82, 0.9)));
+        p.drawRect(QRectF(l.at(0.1, 0.3), l.at(0.9, 0.44)));
+        p.drawLine(l.at(0.5, 0.3), l.at(0.5, 0.9));
+        p.drawArc(QRectF(l.at(0.28, 0.1), l.at(0.5, 0.32)), 0, 180 * 16);
+        p.drawArc(QRectF(l.at(0.5, 0.1), l.at(0.72, 0.32)), 0, 180 * 16);
     } else if (name == "memorychip") {
-        p.drawRoundedRect(QRectF(at(0.2, 0.24), at(0.8, 0.76)), s * 0.06, s * 0.06);
+        p.drawRoundedRect(QRectF(l.at(0.2, 0.24), l.at(0.8, 0.76)), s * 0.06, s * 0.06);
         for (double x : {0.34, 0.5, 0.66}) {
-            p.drawLine(at(x, 0.1), at(x, 0.24));
-            p.drawLine(at(x, 0.76), at(x, 0.9));
+            p.drawLine(l.at(x, 0.1), l.at(x, 0.24));
+            p.drawLine(l.at(x, 0.76), l.at(x, 0.9));
         }
     } else if (name == "lock.trianglebadge.exclamationmark.fill" || name == "lock.fill") {
-        p.drawArc(QRectF(at(0.3, 0.08), at(0.7, 0.56)), 0, 180 * 16);
-        p.drawLine(at(0.3, 0.32), at(0.3, 0.46));
-        p.drawLine(at(0.7, 0.32), at(0.7, 0.46));
+        p.drawArc(QRectF(l.at(0.3, 0.08), l.at(0.7, 0.56)), 0, 180 * 16);
+        p.drawLine(l.at(0.3, 0.32), l.at(0.3, 0.46));
+        p.drawLine(l.at(0.7, 0.32), l.at(0.7, 0.46));
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        p.drawRoundedRect(QRectF(at(0.16, 0.44), at(0.84, 0.94)), s * 0.1, s * 0.1);
+        p.drawRoundedRect(QRectF(l.at(0.16, 0.44), l.at(0.84, 0.94)), s * 0.1, s * 0.1);
         if (name != "lock.fill") {
             p.setPen(QPen(Qt::white, std::max(1.2, s / 10), Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(at(0.5, 0.56), at(0.5, 0.72));
-            p.drawPoint(at(0.5, 0.84));
+            p.drawLine(l.at(0.5, 0.56), l.at(0.5, 0.72));
+            p.drawPoint(l.at(0.5, 0.84));
         }
     } else if (name == "bubble.left.and.text.bubble.right") {
-        p.drawRoundedRect(QRectF(at(0.06, 0.1), at(0.62, 0.52)), s * 0.12, s * 0.12);
-        p.drawPolyline(QPolygonF{at(0.18, 0.52), at(0.14, 0.66), at(0.3, 0.52)});
-        p.drawRoundedRect(QRectF(at(0.38, 0.4), at(0.94, 0.8)), s * 0.12, s * 0.12);
-        p.drawLine(at(0.5, 0.56), at(0.82, 0.56));
-        p.drawLine(at(0.5, 0.66), at(0.72, 0.66));
+        p.drawRoundedRect(QRectF(l.at(0.06, 0.1), l.at(0.62, 0.52)), s * 0.12, s * 0.12);
+        p.drawPolyline(QPolygonF{l.at(0.18, 0.52), l.at(0.14, 0.66), l.at(0.3, 0.52)});
+        p.drawRoundedRect(QRectF(l.at(0.38, 0.4), l.at(0.94, 0.8)), s * 0.12, s * 0.12);
+        p.drawLine(l.at(0.5, 0.56), l.at(0.82, 0.56));
+        p.drawLine(l.at(0.5, 0.66), l.at(0.72, 0.66));
     } else if (name == "keyboard") {
-        p.drawRoundedRect(QRectF(at(0.04, 0.22), at(0.96, 0.78)), s * 0.1, s * 0.1);
+        p.drawRoundedRect(QRectF(l.at(0.04, 0.22), l.at(0.96, 0.78)), s * 0.1, s * 0.1);
         p.save();
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         for (int row = 0; row < 2; ++row)
             for (int key = 0; key < 5; ++key)
-                p.drawEllipse(QRectF(at(0.18 + key * 0.16 - 0.04, 0.36 + row * 0.14 - 0.04), QSizeF(s * 0.08, s * 0.08)));
+                p.drawEllipse(QRectF(l.at(0.18 + key * 0.16 - 0.04, 0.36 + row * 0.14 - 0.04), QSizeF(s * 0.08, s * 0.08)));
         p.restore();
-        p.drawLine(at(0.3, 0.65), at(0.7, 0.65));
+        p.drawLine(l.at(0.3, 0.65), l.at(0.7, 0.65));
     } else if (name == "plus") {
-        p.drawLine(at(0.5, 0.18), at(0.5, 0.82));
-        p.drawLine(at(0.18, 0.5), at(0.82, 0.5));
+        p.drawLine(l.at(0.5, 0.18), l.at(0.5, 0.82));
+        p.drawLine(l.at(0.18, 0.5), l.at(0.82, 0.5));
     } else {
         return false;
     }
     return true;
+}
+
+// The pages' lighter line symbols, drawn in a square as wide as the size.
+bool paintLight(QPainter& p, std::string_view name, const QPointF& centre, double size, const QColor& colour)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    p.translate(centre.x() - s / 2, centre.y() - s / 2);
+    QPen pen(colour, std::max(1.3, s / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const LightPen light{p, s, colour, pen};
+    return paintLightSections(light, name) || paintLightActions(light, name) || paintLightBadges(light, name);
 }
 
 // The sheets' symbols, drawn in a box a fifth wider than the size, less a pixel on each side.

@@ -1,4 +1,5 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
+#include "OrvaneCore/UI/RootScopes.hpp"
 
 #include "Base/Text.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
@@ -227,18 +228,6 @@ QWidget* sideColumn(const UsageStats& stats, const std::function<void(Section)>&
 }
 
 } // namespace
-
-StoreOf<SettingsFeature::State, SettingsFeature::Action> settingsStore(Store<AppFeature>& store)
-{
-    return store.scope<SettingsFeature>(&AppFeature::State::settings,
-                                        [](SettingsFeature::Action action) { return AppFeature::Settings{std::move(action)}; });
-}
-
-StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFeature>& store)
-{
-    return store.scope<HistoryFeature>(&AppFeature::State::history,
-                                       [](HistoryFeature::Action action) { return AppFeature::History{std::move(action)}; });
-}
 
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo, InstallLocation location)
 {

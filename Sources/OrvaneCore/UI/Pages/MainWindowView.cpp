@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Pages/MainWindowView.hpp"
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 #include "OrvaneCore/UI/Pages/ScratchpadSection.hpp"
+#include "OrvaneCore/UI/RootScopes.hpp"
 
 #include "OrvaneCore/Models/OrvaneBrand.hpp"
 #include "OrvaneCore/Presentation/WindowChrome.hpp"
@@ -245,10 +246,10 @@ QWidget* MainWindowView::makePage(Section section)
     case Section::insights: return makeInsightsPage(store_);
     case Section::voice:
     case Section::dictionary: return settingsSectionPage(store_, section, goTo);
-    case Section::snippets: return makeRulesPage(store_, TextRule::Kind::snippet);
-    case Section::transforms: return makeRulesPage(store_, TextRule::Kind::transform);
+    case Section::snippets: return makeRulesPage(rulesStore(store_), TextRule::Kind::snippet);
+    case Section::transforms: return makeRulesPage(rulesStore(store_), TextRule::Kind::transform);
     case Section::style: return new LivePage([this] { return makeStylePage(store_); });
-    case Section::scratchpad: return new ScratchpadSection(store_);
+    case Section::scratchpad: return new ScratchpadSection(scratchpadStore(store_));
     case Section::agent: return makeAgentPage(AgentPage::exampleRequests());
     }
     return new QWidget;

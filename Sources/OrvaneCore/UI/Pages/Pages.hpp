@@ -18,15 +18,13 @@
 
 namespace orvane {
 
-// The settings and history parts of the root store, for the settings' own views.
-StoreOf<SettingsFeature::State, SettingsFeature::Action> settingsStore(Store<AppFeature>& store);
-StoreOf<HistoryFeature::State, HistoryFeature::Action> historyStore(Store<AppFeature>& store);
+using RulesStore = StoreOf<TextRulesFeature::State, TextRulesFeature::Action>;
 
 // The home page's install advice follows where this copy runs from, read when the page is drawn.
 QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(MainWindowPages::Section)> goTo,
                       InstallLocation location);
 QWidget* makeInsightsPage(Store<AppFeature>& store);
-QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind);
+QWidget* makeRulesPage(RulesStore store, TextRule::Kind kind);
 QWidget* makeStylePage(Store<AppFeature>& store);
 QWidget* makeAgentPage(std::vector<std::string> examples);
 

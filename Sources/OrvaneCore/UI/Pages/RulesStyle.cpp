@@ -353,32 +353,37 @@ QWidget* createCard(const std::function<void()>& action)
 
 } // namespace
 
-QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
+QWidget* makeRulesPage(RulesStore store, TextRule::Kind kind)
 {
+    // Every send goes through one function object, so no control inlines the move of an action it just
+    // made (GCC 12 then warns that the alternatives the action does not hold may be uninitialised).
+    const std::function<void(TextRulesFeature::Action)> send = [store](TextRulesFeature::Action action) {
+        store.send(std::move(action));
+    };
     auto* page = new LivePage([] { return new QWidget; });
-    const auto open = [&store, kind, page](std::optional<TextRule> editing) {
+    const auto open = [send, kind, page](std::optional<TextRule> editing) {
         auto* composer = new Composer(
             kind, editing,
-            [&store, kind, editing](std::string trigger, std::string replacement) {
+            [send, kind, editing](std::string trigger, std::string replacement) {
                 if (editing)
-                    store.send(AppFeature::Rules{TextRulesFeature::UpdateTapped{editing->id, std::move(trigger), std::move(replacement)}});
+                    send(TextRulesFeature::UpdateTapped{editing->id, std::move(trigger), std::move(replacement)});
                 else
-                    store.send(AppFeature::Rules{TextRulesFeature::AddTapped{kind, std::move(trigger), std::move(replacement)}});
+                    send(TextRulesFeature::AddTapped{kind, std::move(trigger), std::move(replacement)});
             },
             [page] { closeComposer(page); });
         showComposer(page, composer);
     };
-    page->setBuild([&store, kind, open] {
-        const auto rules = store.state().textRules.rulesOfKind(kind);
+    page->setBuild([store, send, kind, open] {
+        const auto rules = store.state().rulesOfKind(kind);
         const auto composeNew = [open] { open(std::nullopt); };
         auto* content = new QWidget;
         auto* layout = column(content, 14);
         const auto edit = [open](const TextRule& rule) { return [open, rule] { open(rule); }; };
-        const auto toggle = [&store](const TextRule& rule) {
-            return [&store, id = rule.id](bool on) { store.send(AppFeature::Rules{TextRulesFeature::SetEnabled{id, on}}); };
+        const auto toggle = [send](const TextRule& rule) {
+            return [send, id = rule.id](bool on) { send(TextRulesFeature::SetEnabled{id, on}); };
         };
-        const auto remove = [&store](const TextRule& rule) {
-            return [&store, id = rule.id] { store.send(AppFeature::Rules{TextRulesFeature::RemoveTapped{id}}); };
+        const auto remove = [send](const TextRule& rule) {
+            return [send, id = rule.id] { send(TextRulesFeature::RemoveTapped{id}); };
         };
         if (kind == TextRule::Kind::snippet) {
             if (rules.empty()) {
@@ -407,7 +412,7 @@ QWidget* makeRulesPage(Store<AppFeature>& store, TextRule::Kind kind)
             reset->contentLayout()->setSpacing(5);
             reset->contentLayout()->addWidget(symbol("arrow.counterclockwise", 12, secondary()));
             reset->contentLayout()->addWidget(kit::label("Reset to defaults", OrvaneTheme::callout, secondary()));
-            QObject::connect(reset, &QAbstractButton::clicked, reset, [&store] { store.send(AppFeature::Rules{TextRulesFeature::ResetTransformsTapped{}}); });
+            QObject::connect(reset, &QAbstractButton::clicked, reset, [send] { send(TextRulesFeature::ResetTransformsTapped{}); });
             headerRow->addWidget(reset);
             auto* create = new SolidButton(QStringLiteral("Create New"));
             create->setAccessibleName(create->text());

@@ -38,7 +38,7 @@ using namespace pages;
 
 // ---- Scratchpad ------------------------------------------------------------------------------------------
 
-ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) : QWidget(parent), store_(store)
+ScratchpadSection::ScratchpadSection(StoreOf<ScratchpadFeature::State, ScratchpadFeature::Action> store, QWidget* parent) : QWidget(parent), store_(std::move(store))
 {
     auto* layout = row(this, 0);
 
@@ -52,7 +52,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* newNote = symbolButton("square.and.pencil", QStringLiteral("New note"));
     newNote->setShortcut(QKeySequence::New);
     connect(newNote, &QAbstractButton::clicked, this,
-            [this] { store_.send(AppFeature::Scratchpad{ScratchpadFeature::NewNoteTapped{}}); });
+            [this] { store_.send(ScratchpadFeature::NewNoteTapped{}); });
     headerRow->addWidget(newNote);
     notesColumn->addWidget(header);
     hint_ = kit::label("Dictate here and it stays.", OrvaneTheme::callout, secondary());
@@ -101,7 +101,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     auto* trash = symbolButton("trash", QStringLiteral("Delete note"), 12);
     connect(trash, &QAbstractButton::clicked, this, [this] {
         if (shown_)
-            store_.send(AppFeature::Scratchpad{ScratchpadFeature::DeleteNoteTapped{*shown_}});
+            store_.send(ScratchpadFeature::DeleteNoteTapped{*shown_});
     });
     trash_ = trash;
     paneRow->addWidget(trash);
@@ -122,7 +122,7 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (applying_ || !shown_)
             return;
-        store_.send(AppFeature::Scratchpad{ScratchpadFeature::EditNote{*shown_, editor_->toPlainText().toStdString()}});
+        store_.send(ScratchpadFeature::EditNote{*shown_, editor_->toPlainText().toStdString()});
     });
     refresh();
 }
@@ -130,8 +130,8 @@ ScratchpadSection::ScratchpadSection(Store<AppFeature>& store, QWidget* parent) 
 void ScratchpadSection::refresh()
 {
     const auto& state = store_.state();
-    const auto note = ScratchpadPage::displayedNote(state.scratchpad.scratchpad, state.scratchpad.openNote);
-    hint_->setVisible(state.scratchpad.scratchpad.notes.empty());
+    const auto note = ScratchpadPage::displayedNote(state.scratchpad, state.openNote);
+    hint_->setVisible(state.scratchpad.notes.empty());
     rebuildList();
     if (!note) {
         shown_.reset();
@@ -168,7 +168,7 @@ void ScratchpadSection::rebuildList()
     }
     list_ = new QWidget;
     auto* rows = column(list_, 2);
-    for (const auto& entry : ScratchpadPage::rows(state.scratchpad.scratchpad, state.scratchpad.openNote)) {
+    for (const auto& entry : ScratchpadPage::rows(state.scratchpad, state.openNote)) {
         auto* button = new FlatButton(qs(entry.title), 8);
         button->contentLayout()->setContentsMargins(12, 9, 12, 9);
         auto* lines = new QWidget;
@@ -180,7 +180,7 @@ void ScratchpadSection::rebuildList()
         button->contentLayout()->addWidget(lines, 1);
         if (entry.highlighted)
             button->setSelectedFill([](ColorScheme s) { return OrvaneTheme::insetFill(s); });
-        connect(button, &QAbstractButton::clicked, this, [this, id = entry.id] { store_.send(AppFeature::Scratchpad{ScratchpadFeature::OpenNoteTapped{id}}); });
+        connect(button, &QAbstractButton::clicked, this, [this, id = entry.id] { store_.send(ScratchpadFeature::OpenNoteTapped{id}); });
         rows->addWidget(button);
         if (!focused.isEmpty() && button->accessibleName() == focused)
             button->setFocus();
