@@ -8,6 +8,7 @@
 #include "TrayPresenter.hpp"
 #include "SoftwareUpdate.hpp"
 
+#include "Base/AppIdentifier.hpp"
 #include "OrvaneCore/Clients/ModelInstallGate.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Models/OrvaneBrand.hpp"
@@ -46,7 +47,7 @@ void nameTheApplication()
 {
     kit::installStyle();
     QApplication::setApplicationName(OrvaneBrand::appName);
-    QApplication::setDesktopFileName("ai.zudavezovav.orvane");
+    QApplication::setDesktopFileName(QString::fromUtf8(appIdentifier.data(), static_cast<qsizetype>(appIdentifier.size())));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(statusIcon(MenuBarMenu::Status::listening, toQColor(OrvaneBrand::accent)));
 }

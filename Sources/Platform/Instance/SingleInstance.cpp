@@ -1,5 +1,7 @@
 #include "Platform/Instance/SingleInstance.hpp"
 
+#include "Base/AppIdentifier.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,7 @@ namespace {
 
 constexpr std::string_view request = "show\n";
 constexpr std::string_view reply = "ok\n";
-constexpr const char* folderName = "ai.zudavezovav.orvane";
+constexpr std::string_view folderName = appIdentifier;
 
 // A private folder of ours: made 0700, or taken over when it is ours with a looser mode.
 bool ensurePrivateFolder(const std::filesystem::path& folder)

@@ -3,6 +3,8 @@
 // The unified log: journald with subsystem and category fields, stderr when journald is absent.
 // Callers must never log dictated or recognised text, clipboard contents or secrets.
 
+#include "Base/AppIdentifier.hpp"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +19,7 @@ std::string_view logLevelName(LogLevel level);
 
 class Logger {
 public:
-    static constexpr std::string_view subsystem = "ai.zudavezovav.orvane";
+    static constexpr std::string_view subsystem = appIdentifier;
 
     explicit Logger(std::string category);
 

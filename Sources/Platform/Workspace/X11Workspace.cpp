@@ -1,5 +1,6 @@
 #include "Platform/Workspace/X11Workspace.hpp"
 
+#include "Base/AppIdentifier.hpp"
 #include "Platform/Workspace/DesktopEntries.hpp"
 #include "Platform/X11/X11Properties.hpp"
 
@@ -19,7 +20,7 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view ownDesktopID = "ai.zudavezovav.orvane";
+constexpr std::string_view ownDesktopID = appIdentifier;
 constexpr std::string_view ownName = "Orvane Dazav";
 
 // A zombie still answers kill(0) but will never draw a window again.
