@@ -468,12 +468,12 @@ TEST_F(DictationFeatureTest, theScratchpadTakesADictationIntoTheAppItself)
     initial.target = ownApp;
     initial.capturingToScratchpad = true;
     start(initial);
-    store->send(Feature::Cleaned{"note this"}, [](State& s) { s.phase = Phase::inserting("note this"); });
+    store->send(Feature::Cleaned{"note this"}, [](State& s) { s.phase = Phase::inserting("note this", true); });
     store->receive(Feature::Inserted{InsertionOutcome::copiedOnly()}, [](State& s) {
         s.phase = Phase::idle();
         s.target.reset();
     });
-    store->receive(Feature::Delegate{Feature::Dictated{"note this", ownApp, InsertionOutcome::copiedOnly()}});
+    store->receive(Feature::Delegate{Feature::Dictated{"note this", ownApp, InsertionOutcome::copiedOnly(), true}});
     store->finish();
     EXPECT_EQ(fakes.insertion.log.all(), std::vector<std::string>{});
     EXPECT_EQ(fakes.cues.all(), std::vector<std::string>{});

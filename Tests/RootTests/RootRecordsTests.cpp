@@ -6,9 +6,12 @@ namespace {
 
 using Delivery = DictationRecord::Delivery;
 
+// As the dictation reports it: a dictation into the app's own window went to the scratchpad.
 Feature::Action dictated(std::string text, std::optional<TargetApp> target, InsertionOutcome outcome)
 {
-    return Feature::Dictation{DictationFeature::Delegate{DictationFeature::Dictated{std::move(text), std::move(target), outcome}}};
+    const bool intoScratchpad = target && target->bundleID == ownApp.bundleID;
+    return Feature::Dictation{DictationFeature::Delegate{
+        DictationFeature::Dictated{std::move(text), std::move(target), outcome, intoScratchpad}}};
 }
 
 Feature::Action recorded(std::string text, std::optional<TargetApp> target, Delivery delivery)

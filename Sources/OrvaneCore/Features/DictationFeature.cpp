@@ -1,5 +1,6 @@
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
+#include "Base/AppIdentifier.hpp"
 #include "Base/KeyNames.hpp"
 #include "Base/Text.hpp"
 #include "HotkeyKit/HotkeyActivation.hpp"
@@ -295,9 +296,11 @@ E cleaned(State& state, const std::string& text)
 {
     if (!state.phase.is<Phase::Cleaning>())
         return E::none();
-    state.phase = Feature::Phase::inserting(text);
+    // Decided once: the session's destination when it began, and the app's own window in front.
+    const bool intoScratchpad = state.capturingToScratchpad && Feature::targetIsSelf(state);
+    state.phase = Feature::Phase::inserting(text, intoScratchpad);
 
-    if (state.capturingToScratchpad && Feature::targetIsSelf(state))
+    if (intoScratchpad)
         return E::send(Feature::Inserted{InsertionOutcome::copiedOnly()});
     return E::run([insertion = dependency<InsertionClient>(), text,
                    target = state.target](Send<Action> send) { send(Feature::Inserted{insertion.insert(text, target)}); })
@@ -308,15 +311,16 @@ E inserted(State& state, const Records& records, const InsertionOutcome& outcome
 {
     if (!state.phase.is<Phase::Inserting>())
         return E::none();
-    std::string text = std::get<Phase::Inserting>(state.phase.value).text;
+    const auto& inserting = std::get<Phase::Inserting>(state.phase.value);
+    std::string text = inserting.text;
+    const bool toScratchpad = inserting.intoScratchpad;
     std::optional<TargetApp> target = state.target;
-    const bool toScratchpad = state.capturingToScratchpad && Feature::targetIsSelf(state);
     logLine("inserted via " + description(outcome) + " → " +
             (target && target->bundleID ? *target->bundleID : std::string("?")));
     state.phase = Feature::Phase::idle();
     state.target.reset();
 
-    E delegate = E::send(Feature::Delegate{Feature::Dictated{std::move(text), std::move(target), outcome}});
+    E delegate = E::send(Feature::Delegate{Feature::Dictated{std::move(text), std::move(target), outcome, toScratchpad}});
     return std::visit(
         overloaded{
             [&](const InsertionOutcome::Inserted& inserted) {
@@ -348,7 +352,7 @@ E inserted(State& state, const Records& records, const InsertionOutcome& outcome
 
 const std::string& DictationFeature::State::ownBundleID()
 {
-    static const std::string identifier = "ai.zudavezovav.orvane";
+    static const std::string identifier(appIdentifier);
     return identifier;
 }
 

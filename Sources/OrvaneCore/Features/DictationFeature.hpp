@@ -55,6 +55,7 @@ struct DictationFeature {
         };
         struct Inserting {
             std::string text; // the final text handed to insertion
+            bool intoScratchpad = false; // dictated into the app's own scratchpad, decided once the text is final
             bool operator==(const Inserting&) const = default;
         };
         struct Failed {
@@ -66,7 +67,10 @@ struct DictationFeature {
 
         static Phase listening(std::string partial) { return {Listening{std::move(partial)}}; }
         static Phase cleaning(std::string raw) { return {Cleaning{std::move(raw)}}; }
-        static Phase inserting(std::string text) { return {Inserting{std::move(text)}}; }
+        static Phase inserting(std::string text, bool intoScratchpad = false)
+        {
+            return {Inserting{std::move(text), intoScratchpad}};
+        }
         static Phase failed(std::string reason) { return {Failed{std::move(reason)}}; }
         static Phase idle() { return {Idle{}}; }
 
@@ -166,6 +170,7 @@ struct DictationFeature {
         std::string text;
         std::optional<TargetApp> target;
         InsertionOutcome outcome;
+        bool intoScratchpad = false; // kept in the scratchpad, not inserted anywhere
         bool operator==(const Dictated&) const = default;
     };
     using DelegateAction = std::variant<Dictated>;

@@ -19,19 +19,14 @@ std::optional<std::string> appLabel(const std::optional<TargetApp>& target)
     return target->localizedName ? target->localizedName : target->bundleID;
 }
 
-bool targetIsSelf(const std::optional<TargetApp>& target)
-{
-    return target && target->bundleID && *target->bundleID == DictationFeature::State::ownBundleID();
-}
-
-E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScratchpad)
+E dictated(State& state, const DictationFeature::Dictated& dictation)
 {
     // A secure field's text is a secret: it is kept nowhere, only counted.
     const bool secret = dictation.outcome.is<InsertionOutcome::BlockedBySecureInput>();
     const auto now = dependency<DateGenerator>()();
     std::vector<E> effects;
 
-    const bool intoScratchpad = toScratchpad && targetIsSelf(dictation.target);
+    const bool intoScratchpad = dictation.intoScratchpad;
     if (!secret) {
         // A scratchpad dictation is kept there, not left on the clipboard, whatever its outcome says.
         effects.push_back(E::send(AppFeature::History{HistoryFeature::Recorded{
@@ -83,12 +78,11 @@ E dictated(State& state, const DictationFeature::Dictated& dictation, bool toScr
 
 E dictationEnvelope(State& state, const DictationFeature::Action& action)
 {
-    // The session's flag is the one in force when the dictation began; a focus change while it
-    // runs applies once it is over, so the text goes where the dictation started.
-    const bool toScratchpad = state.dictation.capturingToScratchpad;
+    // The dictation says whether its text went to the scratchpad; a focus change while one runs
+    // applies once it is over, so the text goes where the dictation started.
     E effect = E::none();
     if (const auto* delegate = std::get_if<DictationFeature::Delegate>(&action))
-        effect = dictated(state, std::get<DictationFeature::Dictated>(delegate->action), toScratchpad);
+        effect = dictated(state, std::get<DictationFeature::Dictated>(delegate->action));
     if (!state.dictation.phase.isActive())
         state.dictation.capturingToScratchpad = state.scratchpad.isFocused;
     return effect;
