@@ -278,7 +278,7 @@ TEST(DictationPipelineBudgets, aStageLogsItsBudgetLineWhenTheBudgetPassesWhileTh
     const std::string hundred(100, 'a');
     const Case cases[] = {
         {"Pro speech, 2.0 s", "raw text", true, false, false, 2000ms,
-         "pro speech: budget hit at 2000ms → Apple transcript", "ladder: raw text"},
+         "pro speech: budget hit at 2000ms → recogniser transcript", "ladder: raw text"},
         {"Pro cleanup of 100 characters, 2.7 s", hundred, false, true, false, 2700ms,
          "pro cleanup: budget hit at 2700ms → built-in", "ladder: " + hundred},
         {"the ladder, 1.2 s", "run  Kubectl", false, false, true, 1200ms,

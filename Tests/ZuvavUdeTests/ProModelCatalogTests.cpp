@@ -4,7 +4,7 @@
 #include "ZuvavUde/ProModelCompatibility.hpp"
 #include "ZuvavUde/NotCalledOnLinux/ProModelHardwareClient.hpp"
 #include "ZuvavUde/ProModelInstallEvent.hpp"
-#include "ZuvavUde/ProVoiceCleanupClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ProVoiceCleanupClient.hpp"
 #include "ZuvavUde/NotCalledOnLinux/ProVoiceModelClient.hpp"
 
 #include "Store/TestContext.hpp"

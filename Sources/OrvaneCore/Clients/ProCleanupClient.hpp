@@ -15,7 +15,7 @@
 
 namespace orvane {
 
-// The two calls the client makes of the cleanup model runner (its shared instance's clean and prewarm).
+// The two calls the client makes of the cleanup model runner the app builds: clean and prewarm.
 struct ProCleanupRunner {
     std::function<std::optional<std::string>(const std::string& system, const std::string& user,
                                              DictationLanguage language)>

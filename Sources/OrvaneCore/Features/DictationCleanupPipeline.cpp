@@ -68,7 +68,7 @@ std::optional<std::string> DictationFeature::proSpeechStage(const std::vector<fl
     auto race = raceStage<ProSpeechClient::Transcript>(
         budgetClock, [client, samples] { return client.transcribe(samples); }, proSpeechBudget,
         [](std::int64_t elapsedMs) {
-            logLine("pro speech: budget hit at " + std::to_string(elapsedMs) + "ms → Apple transcript");
+            logLine("pro speech: budget hit at " + std::to_string(elapsedMs) + "ms → recogniser transcript");
         });
     if (!race.finished)
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "ZuvavUde/ProVoiceCleanupClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/ProVoiceCleanupClient.hpp"
 
 namespace orvane {
 

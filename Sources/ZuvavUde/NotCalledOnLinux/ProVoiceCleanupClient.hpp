@@ -1,7 +1,7 @@
 #pragma once
 
-// The downloadable Pro cleanup model as the cleanup ladder sees it. Nothing in this system
-// replaces the live value, which is inert, so the ladder's Pro rung stays closed.
+// The downloadable Pro cleanup model as the voice library offers it. The app runs its Pro cleanup
+// through its own client (ProCleanupClient) before the ladder, so nothing asks this one.
 
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"

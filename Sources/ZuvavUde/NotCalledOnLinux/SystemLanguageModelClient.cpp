@@ -1,4 +1,4 @@
-#include "ZuvavUde/SystemLanguageModelClient.hpp"
+#include "ZuvavUde/NotCalledOnLinux/SystemLanguageModelClient.hpp"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The operating system's on-device language model. Linux has none: the live value reports it
-// unavailable, so the cleanup ladder's model rung stays closed; tests drive the rung with a fake.
+// unavailable, and the cleanup ladder has no stage that asks it.
 
 #include "Store/Dependencies.hpp"
 #include "Store/IssueReporter.hpp"
