@@ -426,8 +426,6 @@ struct PocketSphinxEngine::Decoder {
     bool pronounce(const std::string& lower, const std::string& original,
                    std::vector<std::pair<std::string, std::string>>& entries)
     {
-        // Ours join the dictionary when the search is built.
-        if (domainWords.count(lower)) return true;
         char* knownPhones = ps_lookup_word(ps, lower.c_str());
         if (knownPhones) {
             ckd_free(knownPhones);
