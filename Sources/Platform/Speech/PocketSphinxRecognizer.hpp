@@ -34,6 +34,9 @@ struct PocketSphinxOptions {
     float proseDomainWeight = 0.0f;   // dictations into any other app
     float contextWeight = 0.1f;
     float proseContextWeight = 0.1f;   // the contextual words' share in dictations into other apps
+    // In those, how much weaker (log10) a term is after a word of no term than at the start of the
+    // dictation: a term's share otherwise gains it a place after any prose word. 0: as strong.
+    float proseContextBackoff = 0.0f;
     // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
     // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
     float wordInsertionPenalty = 0.3f;
