@@ -254,11 +254,9 @@ struct PocketSphinxEngine::Decoder {
         for (const auto& phrase : contextualStrings) {
             if (phrase.size() > maxContextLength) continue;
             auto forms = SpokenTerms::forms(phrase, held);
-            // Prose is biased towards whole terms only: the parts of "API_KEY" or "main.py" ("key",
-            // "py") would replace a sentence's own words.
-            if (domain == SpeechDomain::prose) {
-                std::erase_if(forms, [](const auto& form) { return form.size() > 1; });
-            }
+            // Prose is biased towards terms said in full only ("main dot py", not "main py"): a
+            // shorter form's words would replace a sentence's own words.
+            if (domain == SpeechDomain::prose && forms.size() > 1) forms.resize(1);
             if (forms.empty()) continue;
             for (const auto& form : forms) {
                 for (const auto& word : form) key += word.spelling + ' ';
