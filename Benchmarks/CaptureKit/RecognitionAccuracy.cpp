@@ -10,14 +10,16 @@
 //
 //   RecognitionAccuracy [--part measure|tune|earlier|terms|terms-tune] [--terms 0|30|300]
 //                       [--domain-weight W] [--prose-domain-weight W] [--context-weight W]
-//                       [--prose-context-weight W] [--wip W] [--lw W]
-//                       [--domain-only] [--prose-only] [--audio-cache FOLDER]
+//                       [--prose-context-weight W] [--prose-context-backoff LOG10] [--wip W] [--lw W]
+//                       [--domain-only] [--prose-only] [--as-prose] [--audio-cache FOLDER]
 //                       [--list] [--cleanup-only] [voice ...]
 //
-// --domain-only decodes the domain stage alone (for choosing its weights); --audio-cache keeps
-// the synthesised speech between runs; --cleanup-only decodes nothing and measures the cleanup of
-// the exact spoken words (with --list, the sentences it gets wrong). After the tables, each
-// dictionary term's recall after cleanup, with and without the domain model.
+// --domain-only decodes the domain stage alone (for choosing its weights; the terms' recall then
+// with the domain model only); --as-prose dictates every sentence as prose, into an app that is no
+// terminal or code editor (for the terms' recall there); --audio-cache keeps the synthesised speech
+// between runs; --cleanup-only decodes nothing and measures the cleanup of the exact spoken words
+// (with --list, the sentences it gets wrong). After the tables, each dictionary term's recall after
+// cleanup, with and without the domain model.
 // Voices are flite's (default slt, awb and rms), each measured on a thread of its own.
 
 #include <algorithm>
@@ -281,6 +283,7 @@ struct Settings {
     bool domainOnly = false;
     bool cleanupOnly = false;
     bool proseOnly = false;
+    bool asProse = false;
     bool list = false;
     std::filesystem::path audioCache;
 };
@@ -366,14 +369,15 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
         const auto samples = testing::toFloat(*speech);
         Row& row = sentence.coding ? result.coding : result.prose;
         // Prose is dictated into other apps than terminals and code editors.
-        const SpeechDomain kind = sentence.coding ? SpeechDomain::coding : SpeechDomain::prose;
+        const SpeechDomain kind = sentence.coding && !settings.asProse ? SpeechDomain::coding : SpeechDomain::prose;
         const std::string heardDomain = recognise(*withDomain, samples, terms, kind);
         const std::string cleanedDomain = sessionCleanup(heardDomain, terms);
         row.stages[domain].add(heardDomain, sentence.spoken);
         row.stages[cleaned].add(cleanedDomain, sentence.written);
         row.stages[exactCleaned].add(sessionCleanup(sentence.spoken, terms), sentence.written);
         std::string heardAlone, heardContext;
-        if (!settings.domainOnly) {
+        if (settings.domainOnly) tallyTerms(result.terms, terms, sentence.written, "", cleanedDomain);
+        else {
             heardAlone = recognise(*plain, samples, {}, kind);
             heardContext = recognise(*withContext, samples, terms, kind);
             row.stages[alone].add(heardAlone, sentence.spoken);
@@ -421,7 +425,9 @@ int main(int argc, char** argv)
         else if (arg == "--prose-domain-weight" && hasValue) settings.options.proseDomainWeight = std::stof(argv[++i]);
         else if (arg == "--context-weight" && hasValue) settings.options.contextWeight = std::stof(argv[++i]);
         else if (arg == "--prose-context-weight" && hasValue) settings.options.proseContextWeight = std::stof(argv[++i]);
+        else if (arg == "--prose-context-backoff" && hasValue) settings.options.proseContextBackoff = std::stof(argv[++i]);
         else if (arg == "--prose-only") settings.proseOnly = true;
+        else if (arg == "--as-prose") settings.asProse = true;
         else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
         else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
@@ -456,10 +462,11 @@ int main(int argc, char** argv)
     for (auto& thread : threads) thread.join();
 
     const auto& o = settings.options;
-    std::printf("part %s: %zu sentences, %d contextual words; domain weight %g (prose %g), context weight %.2f "
-                "(prose %.2f), word insertion penalty %.2f, language weight %.2f\n\n",
-                settings.part.c_str(), sentences.size(), settings.terms, o.domainWeight, o.proseDomainWeight, o.contextWeight,
-                o.proseContextWeight, o.wordInsertionPenalty, o.languageWeight);
+    std::printf("part %s: %zu sentences%s, %d contextual words; domain weight %g (prose %g), context weight %g "
+                "(prose %g, after a word of no term %g), word insertion penalty %.2f, language weight %.2f\n\n",
+                settings.part.c_str(), sentences.size(), settings.asProse ? " dictated as prose" : "", settings.terms,
+                o.domainWeight, o.proseDomainWeight, o.contextWeight, o.proseContextWeight, o.proseContextBackoff, o.wordInsertionPenalty,
+                o.languageWeight);
     std::printf("| voice | sentences |");
     for (const char* name : stageNames) std::printf(" %s |", name);
     std::printf(" words |\n|---|---|");
@@ -484,12 +491,19 @@ int main(int argc, char** argv)
     printRow("every voice", "all", all, settings.domainOnly);
     std::printf("\nStages against the spoken words: recogniser alone, + contextual words, + domain model; the "
                 "cleanup stages against the written text.\n");
-    if (!settings.domainOnly && !recall.said.empty()) {
+    if (!recall.said.empty()) {
         std::printf("\n| term | written | found without domain model | found with it |\n|---|---|---|---|\n");
+        std::size_t said = 0, without = 0, with = 0;
         for (const auto& [term, n] : recall.said) {
-            std::printf("| %s | %zu | %zu | %zu |%s\n", term.c_str(), n, recall.foundWithout[term], recall.foundWith[term],
-                        recall.foundWith[term] < recall.foundWithout[term] ? " lost" : "");
+            said += n;
+            without += recall.foundWithout[term];
+            with += recall.foundWith[term];
+            if (settings.domainOnly) std::printf("| %s | %zu | – | %zu |\n", term.c_str(), n, recall.foundWith[term]);
+            else std::printf("| %s | %zu | %zu | %zu |%s\n", term.c_str(), n, recall.foundWithout[term], recall.foundWith[term],
+                             recall.foundWith[term] < recall.foundWithout[term] ? " lost" : "");
         }
+        if (settings.domainOnly) std::printf("| every term | %zu | – | %zu |\n", said, with);
+        else std::printf("| every term | %zu | %zu | %zu |\n", said, without, with);
     }
     return 0;
 }

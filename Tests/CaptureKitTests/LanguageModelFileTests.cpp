@@ -150,6 +150,35 @@ TEST(ContextualTermModel, OnlyATermsFirstWordStandsAlone)
     std::filesystem::remove_all(folder);
 }
 
+// For prose, a term after a word of no term ("<UNK>" to this model) is that much weaker, while at
+// the start of the dictation and within a term it keeps every probability it had.
+TEST(ContextualTermModel, AfterAWordOfNoTermATermIsWeaker)
+{
+    std::vector<WeightedSentence> terms;
+    for (const char* text : {"main dot py", "main py", "github", "docker"}) {
+        WeightedSentence sentence;
+        std::istringstream words(text);
+        for (std::string word; words >> word;) sentence.words.push_back(word);
+        sentence.weight = 0.5;
+        terms.push_back(std::move(sentence));
+    }
+    const ArpaModel plain(contextualTermModel(terms));
+    const ArpaModel weaker(contextualTermModel(terms, -1.0));
+    EXPECT_FALSE(plain.words.count("<UNK>"));
+    ASSERT_TRUE(weaker.words.count("<UNK>"));
+    EXPECT_LT(weaker.grams.at({"<UNK>"}).first, -90);   // never a word of its own
+    for (const auto& word : plain.words) {
+        EXPECT_NEAR(weaker.score({"<UNK>"}, word), 0.1 * plain.score({}, word), 1e-9) << word;
+        for (const char* history : {"<s>", "main", "dot", "github"}) {
+            EXPECT_DOUBLE_EQ(weaker.score({history}, word), plain.score({history}, word)) << history << " " << word;
+        }
+    }
+    const auto folder = std::filesystem::temp_directory_path() / ("orvane-lm-terms-unk-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(writeBinaryLanguageModel(contextualTermModel(terms, -1.0), folder / "model.lm.bin"), std::nullopt);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(KneserNeyModel, EveryHistorysProbabilitiesSumToOne)
 {
     for (int order : {2, 3}) {

@@ -28,9 +28,10 @@ namespace {
 // its count to the unigram distribution, and the backoff weights make every history's
 // probabilities sum to one. A history followed by every word has no unseen word to give to, so
 // it keeps its counts whole. The unigram distribution is made of `unigrams`, each count raised by
-// `unigramFloor`, so that no listed word is impossible.
+// `unigramFloor`, so that no listed word is impossible. With `unknownHistoryBackoff`, "<UNK>" is
+// the history of every word the model never saw, with that backoff weight (log10).
 std::string bigramModel(const std::vector<WeightedSentence>& sentences, const std::map<std::string, double>& unigrams,
-                        double discount, double unigramFloor)
+                        double discount, double unigramFloor, std::optional<double> unknownHistoryBackoff = std::nullopt)
 {
     std::map<std::string, std::map<std::string, double>> bigrams;
     for (const auto& sentence : sentences) {
@@ -57,9 +58,10 @@ std::string bigramModel(const std::vector<WeightedSentence>& sentences, const st
     std::ostringstream arpa;
     std::size_t bigramCount = 0;
     for (const auto& [history, next] : bigrams) bigramCount += next.size();
-    arpa << "\\data\\\nngram 1=" << unigrams.size() << "\n";
+    arpa << "\\data\\\nngram 1=" << unigrams.size() + (unknownHistoryBackoff ? 1 : 0) << "\n";
     if (bigramCount > 0) arpa << "ngram 2=" << bigramCount << "\n";
     arpa << "\n\\1-grams:\n";
+    if (unknownHistoryBackoff) arpa << "-99.000000 <UNK> " << formatNumber(*unknownHistoryBackoff) << "\n";
     for (const auto& [word, prob] : unigramProb) {
         const std::string logProb = word == "<s>" ? "-99.000000" : formatNumber(std::log10(prob));
         arpa << logProb << " " << word;
@@ -112,7 +114,7 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
     return bigramModel(sentences, unigrams, 0.5, 1.0);
 }
 
-std::string contextualTermModel(const std::vector<WeightedSentence>& sentences)
+std::string contextualTermModel(const std::vector<WeightedSentence>& sentences, std::optional<double> unknownHistoryBackoff)
 {
     // A later word's and the end's own share: enough to be listed, too little to count.
     constexpr double pieceShare = 1e-4;
@@ -125,7 +127,7 @@ std::string contextualTermModel(const std::vector<WeightedSentence>& sentences)
         firstWords += sentence.weight;
     }
     // Counts in which each piece's floor is its share of the first words' weight.
-    return bigramModel(sentences, unigrams, 0.02, std::max(firstWords, 1.0) * pieceShare);
+    return bigramModel(sentences, unigrams, 0.02, std::max(firstWords, 1.0) * pieceShare, unknownHistoryBackoff);
 }
 
 std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order, std::optional<double> unknownHistoryBackoff)

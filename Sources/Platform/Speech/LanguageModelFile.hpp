@@ -24,8 +24,10 @@ std::string discountedBigramModel(const std::vector<WeightedSentence>& sentences
 // Only a sentence's first word has a share of its own; its later words and the sentence's end
 // have one only after the word before them, so a term is favoured only as said in full from its
 // first word, and after any other word its pieces ("py" of "main dot py") and the end of the
-// dictation gain next to nothing.
-std::string contextualTermModel(const std::vector<WeightedSentence>& sentences);
+// dictation gain next to nothing. With `unknownHistoryBackoff` (a log10 weight), a term after a
+// word of no term is that much weaker than at the start of the dictation or within a term.
+std::string contextualTermModel(const std::vector<WeightedSentence>& sentences,
+                                std::optional<double> unknownHistoryBackoff = std::nullopt);
 
 // The ARPA text of an interpolated Kneser-Ney model of the given order (2 or 3) over the
 // sentences, each between sentence marks: lower orders count the distinct words before an n-gram

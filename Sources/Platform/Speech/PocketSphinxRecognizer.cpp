@@ -246,15 +246,17 @@ struct PocketSphinxEngine::Decoder {
         // Whether the installed dictionary or ours holds a word, for how a term is said.
         auto held = [&](const std::string& lower) { return domainWords.count(lower) || installedWord(lower); };
         std::vector<std::pair<std::string, std::vector<std::vector<SpokenWord>>>> phrases;
-        std::string key;
+        // In prose a term is weaker after a word of no term than at the start of the dictation.
+        const std::optional<double> unknownHistoryBackoff =
+            domain == SpeechDomain::prose && options.proseContextBackoff < 0 ? std::optional<double>(options.proseContextBackoff)
+                                                                             : std::nullopt;
+        std::string key = unknownHistoryBackoff ? "prose\n" : "";
         for (const auto& phrase : contextualStrings) {
             if (phrase.size() > maxContextLength) continue;
             auto forms = SpokenTerms::forms(phrase, held);
-            // Prose is biased towards whole terms only: the parts of "API_KEY" or "main.py" ("key",
-            // "py") would replace a sentence's own words.
-            if (domain == SpeechDomain::prose) {
-                std::erase_if(forms, [](const auto& form) { return form.size() > 1; });
-            }
+            // Prose is biased towards terms said in full only ("main dot py", not "main py"): a
+            // shorter form's words would replace a sentence's own words.
+            if (domain == SpeechDomain::prose && forms.size() > 1) forms.resize(1);
             if (forms.empty()) continue;
             for (const auto& form : forms) {
                 for (const auto& word : form) key += word.spelling + ' ';
@@ -299,7 +301,7 @@ struct PocketSphinxEngine::Decoder {
             }
         }
 
-        ngram_model_t* context = sentences.empty() ? nullptr : readModel(contextualTermModel(sentences));
+        ngram_model_t* context = sentences.empty() ? nullptr : readModel(contextualTermModel(sentences, unknownHistoryBackoff));
         // Rebuilding the search costs a few hundred milliseconds while the dictation's audio waits;
         // when every word is one the search already holds, only the contextual model is swapped.
         if (entries.empty() && swapContext(context, sentences)) return;

@@ -34,11 +34,17 @@ struct PocketSphinxOptions {
     float proseDomainWeight = 0.0f;   // dictations into any other app
     float contextWeight = 0.1f;
     float proseContextWeight = 0.1f;   // the contextual words' share in dictations into other apps
+    // In those, how much weaker (log10) a term is after a word of no term than at the start of the
+    // dictation or within a term: at full strength a term took the place of prose words after any of
+    // them ("i hope you have" as "i felt GitHub"). 0: as strong.
+    float proseContextBackoff = -1.0f;
     // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
     // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
     float wordInsertionPenalty = 0.3f;
-    // How much the language model counts against the acoustic one (the library's default, 6.5).
-    float languageWeight = 6.5f;
+    // How much the language model counts against the acoustic one (the library's default is 6.5):
+    // 5 did better on the tuning sentences, in prose and in coding. Those are synthesised voices,
+    // which a lower weight, trusting the sound more, may flatter against a real microphone.
+    float languageWeight = 5.0f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost

@@ -165,6 +165,38 @@ TEST(Recognition, TheDomainModelKnowsInstructionsToCodingAgents)
     EXPECT_EQ(again.final->text, domain.final->text);
 }
 
+// Prose dictated beside a dictionary keeps its own words: a term is no likelier after a prose word
+// than its share says, where it was heard in place of them ("i hope you have" as "i felt GitHub").
+TEST(Recognition, ProseKeepsItsWordsBesideTheDictionary)
+{
+    const std::vector<std::string> dictionary = {"GitHub", "Docker", "Kubernetes", "Redis",  "Grafana",
+                                                 "kubectl", "main.py", "--verbose", "API_KEY", "parse_config"};
+    const struct {
+        const char* said;
+        const char* voice;
+    } dictations[] = {
+        {"happy birthday i hope you have a wonderful day", "slt"},
+        {"the garden needs water before the heat wave", "rms"},
+        {"the movie was long but the ending was worth it", "slt"},
+    };
+    // Two decoders, so that each hears every utterance first.
+    PocketSphinxEngine plainEngine;
+    PocketSphinxEngine biasedEngine;
+    auto plain = plainEngine.recognizer("en-US");
+    auto biased = biasedEngine.recognizer("en-US");
+    ASSERT_TRUE(plain && biased);
+    for (const auto& dictation : dictations) {
+        auto speech = testing::synthesizeSpeech(dictation.said, dictation.voice);
+        ASSERT_TRUE(speech) << "flite and sox are needed";
+        const auto samples = testing::toFloat(*speech);
+        const Transcript alone = recognise(*plain, samples, {}, SpeechDomain::prose);
+        const Transcript withTerms = recognise(*biased, samples, dictionary, SpeechDomain::prose);
+        ASSERT_TRUE(alone.final && withTerms.final);
+        EXPECT_LE(wordErrors(withTerms.final->text, dictation.said), wordErrors(alone.final->text, dictation.said))
+            << withTerms.final->text << " against " << alone.final->text;
+    }
+}
+
 // A term with digits is said with them ("s three"), so it gets that pronunciation and its spelling.
 TEST(Recognition, ATermWithDigitsIsHeardAsSaid)
 {
