@@ -93,8 +93,9 @@ public:
     SetupRouteHost(MainWindow& window, Store<AppFeature>& store, bool hasTray)
         : window_(window), store_(store), hasTray_(hasTray) {}
 
-    void follow(const std::optional<OnboardingFeature::State>& onboarding)
+    void follow(const AppFeature::State& state)
     {
+        const auto& onboarding = state.onboarding;
         if (onboarding && !route_) {
             route_ = new OnboardingRoute([&store = store_](OnboardingFeature::Action action) {
                 store.send(AppFeature::Onboarding{std::move(action)});
@@ -105,7 +106,8 @@ public:
             route_ = nullptr;
             window_.setSetupRoute(nullptr);
         }
-        if (route_) route_->show(*onboarding);
+        if (route_)
+            route_->show(*onboarding, {state.permissions, state.settings.settings.hotkeyBinding});
     }
 
 private:
@@ -215,7 +217,7 @@ int OrvaneApp::run(int argc, char** argv)
     const auto refresh = [&](const AppFeature::State& state) {
         hud.update(state.dictation.phase, state.dictation.notice, isDark());
         tray.update(TrayPresenter::inputs(state, updates.canCheckForUpdates));
-        setup.follow(state.onboarding);
+        setup.follow(state);
         edges.follow(state);
     };
     Subscription observation = store.observeState(refresh);

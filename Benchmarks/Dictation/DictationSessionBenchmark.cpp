@@ -67,8 +67,10 @@ void BM_FinalTranscriptToInsertion(benchmark::State& bench)
     listening.target = TargetApp{"org.gnome.TextEditor", "Text Editor", 4242, std::nullopt};
     listening.settings.voice.customDictionary = dictionary(2000);
     listening.settings.appendTrailingSpace = true;
-    listening.learnedTerms = {"GitHub", "kubectl", "staging"};
-    listening.bias = RecognitionBias::merge(listening.settings.voice.customDictionary, listening.learnedTerms,
+    listening.learnedTerms = LearnedTerms{{{"GitHub", 5}, {"kubectl", 4}, {"staging", 3}}};
+    listening.bias = RecognitionBias::merge(listening.settings.voice.customDictionary,
+                                            listening.learnedTerms.topTerms(LearnedTerms::minimumCount,
+                                                                            LearnedTerms::maximumTerms),
                                             {"Orvane", "Parakeet"});
     TextRules rules;
     for (int i = 0; i < 20; ++i)

@@ -31,7 +31,6 @@ AppFeature::State fullState()
     state.history = HistoryFeature::State::loaded(std::move(records));
     for (int i = 0; i < 2000; ++i)
         state.learnedTerms.counts["term_" + std::to_string(i)] = 1 + i % 9;
-    AppFeature::refreshLearnedTerms(state);
     state.insertionMemory.axWorks["org.gnome.TextEditor"] = false;
     return state;
 }

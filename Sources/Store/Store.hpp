@@ -117,6 +117,28 @@ template <class Child>
 struct IfLetTag {};
 } // namespace detail
 
+// ifLet for a child that reads values the parent lends it: Child::reduce(State&, const Action&, const Reads&).
+template <class Child, class ParentAction, class Path, class Reads, class ParentReduce>
+Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, const ParentAction& action, Path path,
+                           const Reads& reads, ParentReduce&& parentReduce) {
+    CancelKey lifetime(typeid(detail::IfLetTag<Child>), reinterpret_cast<std::uintptr_t>(&childState));
+    bool wasPresent = childState.has_value();
+    Effect<ParentAction> effect;
+    if (auto* childAction = path.extract(action)) {
+        if (childState) {
+            effect = Child::reduce(*childState, *childAction, reads)
+                         .template map<ParentAction>(
+                             [path](typename Child::Action a) { return ParentAction(path.embed(std::move(a))); })
+                         .cancellable(lifetime);
+        } else {
+            reportIssue("A child action arrived while the child's optional state was absent.");
+        }
+    }
+    effect = std::move(effect).merge(std::forward<ParentReduce>(parentReduce)());
+    if (wasPresent && !childState) effect = std::move(effect).merge(Effect<ParentAction>::cancel(lifetime));
+    return effect;
+}
+
 // The child runs first while its state is present, then parentReduce(); when the
 // child's state was present before this action and is absent after it, every
 // effect the child started is cancelled.
@@ -377,6 +399,9 @@ private:
 
 // ---- store views ---------------------------------------------------------------
 
+template <class State, class Action, class Reads>
+class LendingStoreOf;
+
 // A handle onto a store or onto a part of one: read the state, send actions, observe.
 template <class State, class Action>
 class StoreOf {
@@ -426,6 +451,15 @@ public:
             [send, embed](ChildAction action) { send(Action(embed(std::move(action)))); }, addObserver_);
     }
 
+    // The same view of the child, lent what lend(state) reads of this state.
+    template <class Child, class Accessor, class Lend, class Embed>
+    auto scope(Accessor accessor, Lend lend, Embed embed) const {
+        using Reads = std::invoke_result_t<Lend, const State&>;
+        auto get = get_;
+        return LendingStoreOf<typename Child::State, typename Child::Action, Reads>(
+            scope<Child>(accessor, embed), [get, lend]() { return lend(get()); });
+    }
+
     StoreOf(std::shared_ptr<void> keepAlive, std::function<const State&()> get, std::function<void(Action)> send,
             std::function<Subscription(detail::StoreCoreBase::Check)> addObserver)
         : keepAlive_(std::move(keepAlive)), get_(std::move(get)), send_(std::move(send)),
@@ -436,6 +470,33 @@ protected:
     std::function<const State&()> get_;
     std::function<void(Action)> send_;
     std::function<Subscription(detail::StoreCoreBase::Check)> addObserver_;
+};
+
+// A child's store together with the records its parent lends it: state() is the child's own state,
+// reads() what it reads and does not own (a struct of references into the parent's state, taken
+// when asked), so a view of the child holds no copy of a record that could fall behind.
+template <class State, class Action, class Reads>
+class LendingStoreOf : public StoreOf<State, Action> {
+public:
+    LendingStoreOf(StoreOf<State, Action> child, std::function<Reads()> reads)
+        : StoreOf<State, Action>(std::move(child)), reads_(std::move(reads)) {}
+
+    Reads reads() const { return reads_(); }
+
+    // callback(value) after each reduce that changed project(reads()), a value compared by ==.
+    template <class Project, class Callback>
+    Subscription observeReads(Project project, Callback callback) const {
+        return this->addObserver_([reads = reads_, project, last = project(reads_()),
+                                   callback = std::move(callback)](const detail::Edits&) mutable {
+            auto now = project(reads());
+            if (now == last) return;
+            last = now;
+            callback(last);
+        });
+    }
+
+private:
+    std::function<Reads()> reads_;
 };
 
 // The store that owns a feature's state. It keeps the dependency values in force

@@ -73,7 +73,7 @@ TEST_F(DictationFeatureTest, holdToTalkRunsFromBeginToInsertion)
     State initial;
     initial.settings.appendTrailingSpace = true;
     initial.settings.voice.customDictionary = {"kubectl"};
-    initial.learnedTerms = {"GitHub"};
+    initial.learnedTerms = LearnedTerms{{{"GitHub", LearnedTerms::minimumCount}}};
     TextRules rules;
     rules = rules.upserting(TextRule{Uuid::random(), TextRule::Kind::snippet, "my sig", "Best, Ana", true});
     initial.textRules = rules;

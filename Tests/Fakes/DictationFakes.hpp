@@ -144,18 +144,19 @@ struct DictationFakes {
 };
 
 // The session with records of its own in place of the ones the root lends, so a test store can
-// drive it alone: the test sets the settings and the rules beside the session's state.
+// drive it alone: the test sets the settings, the rules and the learned terms beside the session's state.
 struct DictationWithRecords {
     struct State : DictationFeature::State {
         OrvaneSettings settings = OrvaneSettings::defaults();
         TextRules textRules;
+        LearnedTerms learnedTerms;
         bool operator==(const State&) const = default;
     };
     using Action = DictationFeature::Action;
 
     static Effect<Action> reduce(State& state, const Action& action)
     {
-        return DictationFeature::reduce(state, action, {state.settings, state.textRules});
+        return DictationFeature::reduce(state, action, {state.settings, state.textRules, state.learnedTerms});
     }
 };
 

@@ -115,39 +115,70 @@ PermissionsSnapshot granted()
     return s;
 }
 
-Feature::State setupAt(Gate gate)
+// The setup with the records the root would lend it beside its state, answered as the root answers:
+// a read request reads the permissions at once, a new key goes into the records.
+struct SetupWithRecords {
+    struct State : Feature::State {
+        Feature::Records records{granted(), HotkeyBinding::rightOptionHold};
+
+        State(Feature::State setup) : Feature::State(std::move(setup)) {}
+        std::optional<Gate> gate() const { return Feature::State::gate(records.permissions); }
+        bool operator==(const State&) const = default;
+    };
+    using Action = Feature::Action;
+
+    static Effect<Action> reduce(State& state, const Action& action)
+    {
+        auto effect = Feature::reduce(state, action, state.records);
+        if (const auto* delegate = std::get_if<Feature::Delegate>(&action)) {
+            if (std::holds_alternative<Feature::PermissionsReadRequested>(delegate->action)) {
+                const auto before = state.records.permissions;
+                state.records.permissions = PermissionsSnapshot::read(dependency<CaptureClient>(), dependency<HotkeyClient>());
+                effect = std::move(effect).merge(Feature::permissionsChanged(state, before, state.records.permissions));
+            }
+            if (const auto* changed = std::get_if<Feature::ShortcutChanged>(&delegate->action))
+                state.records.hotkeyBinding = changed->binding;
+        }
+        return effect;
+    }
+};
+using LentSetup = SetupWithRecords::State;
+const Feature::Action readRequested = Feature::Delegate{Feature::PermissionsReadRequested{}};
+
+LentSetup setupAt(Gate gate)
 {
-    Feature::State s(granted(), InstallLocation::applications, std::nullopt, Feature::Mode::setup());
+    LentSetup s(Feature::State(InstallLocation::applications, std::nullopt, Feature::Mode::setup()));
     s.heardAudio = gate > Gate::micCheck;
     s.pressedShortcut = gate > Gate::shortcutCheck;
     return s;
 }
 
-Feature::State replayAt(Gate gate)
+LentSetup replayAt(Gate gate)
 {
-    return Feature::State(granted(), InstallLocation::applications, std::nullopt, Feature::Mode::replaying(gate));
+    return LentSetup(Feature::State(InstallLocation::applications, std::nullopt, Feature::Mode::replaying(gate)));
 }
 
 struct OnboardingFeatureTest : ::testing::Test {
     SetupFakes fakes;
-    std::unique_ptr<TestStore<Feature>> store;
+    std::unique_ptr<TestStore<SetupWithRecords>> store;
 
-    void make(Feature::State initial)
+    void make(LentSetup initial)
     {
-        store = std::make_unique<TestStore<Feature>>(std::move(initial), [this](DependencyValues& d) { fakes.install(d); });
+        store = std::make_unique<TestStore<SetupWithRecords>>(std::move(initial),
+                                                             [this](DependencyValues& d) { fakes.install(d); });
     }
     void tick() { fakes.clock->advance(Feature::meterInterval); }
 };
 
 // ---- the permission poll ---------------------------------------------------------------------------
 
-TEST_F(OnboardingFeatureTest, TaskReadsNowThenPollsEverySecondAndASecondTaskKeepsOnePoll)
+TEST_F(OnboardingFeatureTest, TaskAsksForAReadNowThenEverySecondAndASecondTaskKeepsOnePoll)
 {
     auto initial = setupAt(Gate::micCheck);
-    initial.permissions = PermissionsSnapshot::unknown();
+    initial.records.permissions = PermissionsSnapshot::unknown();
     make(initial);
     store->send(Feature::Task{});
-    store->receive(Feature::PermissionsRead{granted()}, [](auto& s) { s.permissions = granted(); });
+    store->receive(readRequested, [](auto& s) { s.records.permissions = granted(); });
 
     // A revoked microphone shows within a second and brings its gate back.
     PermissionsSnapshot revoked = granted();
@@ -155,16 +186,16 @@ TEST_F(OnboardingFeatureTest, TaskReadsNowThenPollsEverySecondAndASecondTaskKeep
     fakes.authorization.setValue(revoked.capture);
     fakes.clock->advance(999ms);
     fakes.clock->advance(1ms);
-    store->receive(Feature::PermissionsRead{revoked}, [&](auto& s) { s.permissions = revoked; });
+    store->receive(readRequested, [&](auto& s) { s.records.permissions = revoked; });
     EXPECT_EQ(store->state().gate(), Gate::microphone);
 
     fakes.authorization.setValue(granted().capture);
     store->send(Feature::Task{});
-    store->receive(Feature::PermissionsRead{granted()}, [](auto& s) { s.permissions = granted(); });
+    store->receive(readRequested, [](auto& s) { s.records.permissions = granted(); });
     fakes.clock->advance(1s);
-    store->receive(Feature::PermissionsRead{granted()});   // one poll, not two
+    store->receive(readRequested);   // one poll, not two
     fakes.clock->advance(1s);
-    store->receive(Feature::PermissionsRead{granted()});
+    store->receive(readRequested);
     store->skipInFlightEffects();
 }
 
@@ -174,13 +205,13 @@ TEST_F(OnboardingFeatureTest, RequestsAskThenReadAgain)
     untrusted.accessibilityTrusted = false;
     fakes.trusted.setValue(false);
     auto initial = setupAt(Gate::accessibility);
-    initial.permissions = untrusted;
+    initial.records.permissions = untrusted;
     make(initial);
 
     store->send(Feature::RequestCaptureTapped{});
-    store->receive(Feature::PermissionsRead{untrusted});
+    store->receive(readRequested);
     store->send(Feature::RequestAccessibilityTapped{});
-    store->receive(Feature::PermissionsRead{granted()}, [](auto& s) { s.permissions = granted(); });
+    store->receive(readRequested, [](auto& s) { s.records.permissions = granted(); });
     EXPECT_EQ(store->state().gate(), Gate::micCheck);
     EXPECT_EQ(fakes.calls(), (std::vector<std::string>{"requestAuthorization", "requestTrust"}));
 }
@@ -189,7 +220,7 @@ TEST_F(OnboardingFeatureTest, RequestsAskThenReadAgain)
 TEST_F(OnboardingFeatureTest, OpenSettingsStepsAndTheSoundLinkOpenTheirPages)
 {
     auto initial = setupAt(Gate::microphone);
-    initial.permissions.capture.microphone = Status::denied;
+    initial.records.permissions.capture.microphone = Status::denied;
     make(initial);
     store->send(Feature::OpenSettingsPaneTapped{PermissionAdvisory::SettingsPane::microphone});
     store->send(Feature::ChangeMicrophoneTapped{});
@@ -210,7 +241,7 @@ TEST_F(OnboardingFeatureTest, FinishAndSkipInBothModes)
 {
     struct Case {
         const char* name;
-        Feature::State initial;
+        LentSetup initial;
         Feature::Action action;
         std::optional<Gate> gateAfter;
         std::optional<Feature::DelegateAction> delegate;
@@ -276,20 +307,14 @@ TEST_F(OnboardingFeatureTest, KeyCheckFollowsTheKeyAndItsEdits)
     store->send(Feature::ActivationChanged{HotkeyActivation::hold});
     auto toggled = binding;
     toggled.activation = HotkeyActivation::toggle;
-    store->send(Feature::ActivationChanged{HotkeyActivation::toggle}, [&](auto& s) {
-        s.hotkeyBinding = toggled;
-        s.shortcutHeld = false;
-    });
-    store->receive(Feature::Delegate{Feature::ShortcutChanged{toggled}});
+    store->send(Feature::ActivationChanged{HotkeyActivation::toggle}, [&](auto& s) { s.shortcutHeld = false; });
+    store->receive(Feature::Delegate{Feature::ShortcutChanged{toggled}}, [&](auto& s) { s.records.hotkeyBinding = toggled; });
 
     store->send(Feature::ShortcutConfirmed{}, [](auto& s) { s.pressedShortcut = true; });
     EXPECT_EQ(store->state().gate(), Gate::proveIt);
 
-    store->send(Feature::ShortcutRecorded{binding}, [&](auto& s) {
-        s.hotkeyBinding = binding;
-        s.pressedShortcut = false;
-    });
-    store->receive(Feature::Delegate{Feature::ShortcutChanged{binding}});
+    store->send(Feature::ShortcutRecorded{binding}, [&](auto& s) { s.pressedShortcut = false; });
+    store->receive(Feature::Delegate{Feature::ShortcutChanged{binding}}, [&](auto& s) { s.records.hotkeyBinding = binding; });
 }
 
 TEST_F(OnboardingFeatureTest, ConfirmingAChecksStepsAReplayOn)
@@ -371,25 +396,29 @@ TEST_F(OnboardingFeatureTest, LeavingTheMicCheckAlwaysStopsTheMicrophone)
     revoked.capture.speech = Status::restricted;
     struct Case {
         const char* name;
-        Feature::State initial;
+        LentSetup initial;
         Feature::Action leave;
-        std::function<void(Feature::State&)> left;
+        std::function<void(LentSetup&)> left;
+        // What the desktop answers from the moment the setup leaves.
+        CaptureAuthorization answers = granted().capture;
     };
     const Case cases[] = {
         {"continue in a replay", replayAt(Gate::micCheck), Feature::FinishTapped{},
          [](auto& s) { s.mode = Feature::Mode::replaying(Gate::shortcutCheck); }},
-        {"a permission lost", setupAt(Gate::micCheck), Feature::PermissionsRead{revoked},
-         [&](auto& s) { s.permissions = revoked; }},
+        {"a permission lost", setupAt(Gate::micCheck), readRequested, [&](auto& s) { s.records.permissions = revoked; },
+         revoked.capture},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fakes.openBy.setValue(std::nullopt);
+        fakes.authorization.setValue(granted().capture);
         make(c.initial);
         store->send(Feature::MicDeviceSelected{"mic-2"}, [](auto& s) { s.micDeviceUID = "mic-2"; });
         store->receive<Feature::Delegate>();
         tick();
         store->receive<Feature::LevelMeasured>([](auto& s) { s.micLevel = 0.25f; });
         ASSERT_TRUE(fakes.microphoneOn());
+        fakes.authorization.setValue(c.answers);
         store->send(c.leave, c.left);
         tick();
         store->finish();

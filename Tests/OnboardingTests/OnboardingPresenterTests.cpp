@@ -22,11 +22,21 @@ PermissionsSnapshot allGranted()
     return s;
 }
 
-Feature::State state(Feature::Mode mode, PermissionsSnapshot permissions = allGranted(),
-                     InstallLocation location = InstallLocation::applications)
+// The setup's state with what the root lends it.
+struct LentSetup : Feature::State {
+    Feature::Records records;
+};
+
+LentSetup state(Feature::Mode mode, PermissionsSnapshot permissions = allGranted(),
+            InstallLocation location = InstallLocation::applications)
 {
-    return Feature::State(permissions, location, std::nullopt, mode);
+    return {Feature::State(location, std::nullopt, mode), {permissions, HotkeyBinding::rightOptionHold}};
 }
+
+P::Footer footer(const LentSetup& s) { return P::footer(s, s.records); }
+P::PermissionPage permissionPage(const LentSetup& s, Gate gate) { return P::permissionPage(s, s.records, gate); }
+P::KeyCheck keyCheck(const LentSetup& s) { return P::keyCheck(s, s.records); }
+std::vector<P::PassedCheck> passedChecks(const LentSetup& s) { return P::passedChecks(s, s.records); }
 
 TEST(OnboardingPresenter, StepStripShadesAndFills)
 {
@@ -62,12 +72,12 @@ TEST(OnboardingPresenter, StepStripShadesAndFills)
 TEST(OnboardingPresenter, FooterFollowsModeAndGate)
 {
     auto atLocation = state(Feature::Mode::setup(), PermissionsSnapshot::unknown(), InstallLocation::diskImage);
-    EXPECT_EQ(P::footer(atLocation), (P::Footer{"Do this later", "Continue", false}));
+    EXPECT_EQ(footer(atLocation), (P::Footer{"Do this later", "Continue", false}));
     auto done = state(Feature::Mode::setup());
     done.heardAudio = done.pressedShortcut = true;
     done.proved = "ok";
-    EXPECT_EQ(P::footer(done), (P::Footer{"Do this later", "Start dictating", true}));
-    EXPECT_EQ(P::footer(state(Feature::Mode::replaying(Gate::shortcutCheck))), (P::Footer{"Close", "Continue", true}));
+    EXPECT_EQ(footer(done), (P::Footer{"Do this later", "Start dictating", true}));
+    EXPECT_EQ(footer(state(Feature::Mode::replaying(Gate::shortcutCheck))), (P::Footer{"Close", "Continue", true}));
 }
 
 TEST(OnboardingPresenter, PermissionPagesByStatus)
@@ -95,7 +105,7 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
     for (const auto& c : cases) {
         PermissionsSnapshot s = allGranted();
         s.capture = {c.mic, c.speech};
-        const auto page = P::permissionPage(state(Feature::Mode::replaying(c.gate), s), c.gate);
+        const auto page = permissionPage(state(Feature::Mode::replaying(c.gate), s), c.gate);
         EXPECT_EQ(page.doneTitle, std::nullopt) << c.name;
         EXPECT_EQ(page.buttonTitle, c.button) << c.name;
         if (c.button) {
@@ -108,16 +118,16 @@ TEST(OnboardingPresenter, PermissionPagesByStatus)
     // No settings page lets a refusing sound server in, so the page names none.
     PermissionsSnapshot refused = allGranted();
     refused.capture.microphone = Status::denied;
-    EXPECT_EQ(P::permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane, std::nullopt);
+    EXPECT_EQ(permissionPage(state(Feature::Mode::setup(), refused), Gate::microphone).pane, std::nullopt);
 
-    const auto trusted = P::permissionPage(state(Feature::Mode::replaying(Gate::accessibility)), Gate::accessibility);
+    const auto trusted = permissionPage(state(Feature::Mode::replaying(Gate::accessibility)), Gate::accessibility);
     EXPECT_EQ(trusted.doneTitle, "Orvane can type for you");
     EXPECT_EQ(trusted.buttonTitle, std::nullopt);
     auto removable = state(Feature::Mode::setup(), allGranted(), InstallLocation::diskImage);
-    const auto location = P::permissionPage(removable, Gate::location);
+    const auto location = permissionPage(removable, Gate::location);
     EXPECT_EQ(location.buttonTitle, "Open Install Folder");
     EXPECT_EQ(location.pictureAction, A::revealApplications);
-    EXPECT_EQ(P::permissionPage(state(Feature::Mode::replaying(Gate::location)), Gate::location).doneTitle,
+    EXPECT_EQ(permissionPage(state(Feature::Mode::replaying(Gate::location)), Gate::location).doneTitle,
               "Running from a place that lasts");
 }
 
@@ -192,14 +202,14 @@ TEST(OnboardingPresenter, MicCheckPickerOnlyWithTwoDevices)
 TEST(OnboardingPresenter, KeyCheckFollowsTheBinding)
 {
     auto s = state(Feature::Mode::setup());
-    auto hold = P::keyCheck(s);
+    auto hold = keyCheck(s);
     EXPECT_EQ(hold.question, "Does the key light up while you hold it?");
     EXPECT_EQ(hold.chipLabel, "right Alt");
     EXPECT_EQ(hold.note, std::nullopt);
-    s.hotkeyBinding.activation = HotkeyActivation::toggle;
+    s.records.hotkeyBinding.activation = HotkeyActivation::toggle;
     s.shortcutFailed = true;
     s.shortcutHeld = true;
-    auto toggle = P::keyCheck(s);
+    auto toggle = keyCheck(s);
     EXPECT_EQ(toggle.question, "Does the key light up when you press it?");
     EXPECT_TRUE(toggle.instruction.starts_with("Tap to start"));
     EXPECT_TRUE(toggle.note.has_value());
@@ -212,7 +222,7 @@ TEST(OnboardingPresenter, PassedChecksGatherTheRunOfHoldingPermissionGates)
 {
     struct Case {
         const char* name;
-        Feature::State state;
+        LentSetup state;
         std::vector<Gate> gates;
     };
     PermissionsSnapshot noSpeech = allGranted();
@@ -229,7 +239,7 @@ TEST(OnboardingPresenter, PassedChecksGatherTheRunOfHoldingPermissionGates)
          state(Feature::Mode::replaying(Gate::location), allGranted(), InstallLocation::diskImage), {}},
     };
     for (const auto& c : cases) {
-        const auto checks = P::passedChecks(c.state);
+        const auto checks = passedChecks(c.state);
         std::vector<Gate> gates;
         for (const auto& check : checks) {
             gates.push_back(check.gate);

@@ -172,15 +172,14 @@ TEST(OnboardingGate, StepsAndTexts)
 
 TEST(OnboardingState, GateFinishSatisfactionAndReplaySteps)
 {
-    OnboardingFeature::State fresh(granted, InstallLocation::applications, std::nullopt,
-                                   OnboardingFeature::Mode::setup());
-    EXPECT_EQ(fresh.gate(), Gate::micCheck);
-    EXPECT_FALSE(fresh.canFinish());
+    OnboardingFeature::State fresh(InstallLocation::applications, std::nullopt, OnboardingFeature::Mode::setup());
+    EXPECT_EQ(fresh.gate(granted), Gate::micCheck);
+    EXPECT_FALSE(fresh.canFinish(granted));
 
     auto replay = fresh;
     replay.mode = OnboardingFeature::Mode::replaying(Gate::location);
-    EXPECT_EQ(replay.gate(), Gate::location);
-    EXPECT_TRUE(replay.canFinish());
+    EXPECT_EQ(replay.gate(granted), Gate::location);
+    EXPECT_TRUE(replay.canFinish(granted));
 
     // Replays step one gate at a time and stop at the last; the setup never steps.
     replay.mode = OnboardingFeature::Mode::replaying(Gate::shortcutCheck);
@@ -193,23 +192,23 @@ TEST(OnboardingState, GateFinishSatisfactionAndReplaySteps)
     EXPECT_EQ(setup, fresh);
 
     // Each permission gate looks at its own condition only; the checks never count as satisfied.
-    auto partial = OnboardingFeature::State(snapshot(Status::denied, Status::granted, true),
-                                            InstallLocation::diskImage, std::string(), OnboardingFeature::Mode::setup());
+    const auto micDenied = snapshot(Status::denied, Status::granted, true);
+    auto partial = OnboardingFeature::State(InstallLocation::diskImage, std::string(), OnboardingFeature::Mode::setup());
     partial.heardAudio = true;
     partial.pressedShortcut = true;
     const std::vector<std::pair<Gate, bool>> satisfied{
         {Gate::location, false},  {Gate::microphone, false},   {Gate::speech, true}, {Gate::accessibility, true},
         {Gate::micCheck, false},  {Gate::shortcutCheck, false}, {Gate::proveIt, false}};
-    for (auto [gate, expected] : satisfied) EXPECT_EQ(partial.isSatisfied(gate), expected) << rawValue(gate);
+    for (auto [gate, expected] : satisfied) EXPECT_EQ(partial.isSatisfied(gate, micDenied), expected) << rawValue(gate);
 
     // All passed: no gate in the setup; a replay still stands where it is.
     auto done = fresh;
     done.heardAudio = done.pressedShortcut = true;
     done.proved = "";
-    EXPECT_EQ(done.gate(), std::nullopt);
-    EXPECT_TRUE(done.canFinish());
+    EXPECT_EQ(done.gate(granted), std::nullopt);
+    EXPECT_TRUE(done.canFinish(granted));
     done.mode = OnboardingFeature::Mode::replaying(Gate::micCheck);
-    EXPECT_EQ(done.gate(), Gate::micCheck);
+    EXPECT_EQ(done.gate(granted), Gate::micCheck);
 
     auto louder = fresh;
     louder.micLevel = 0.5f;

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Features/RootFeature.hpp"
+#include "OrvaneCore/Presentation/SettingsPresentation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,9 @@ Terms firstNumbered(int count)
     return out;
 }
 
-TEST(LearnedTermsRefresh, writesTheTopTermsTheCountAndTheSample)
+// The root lends its one record: the dictation biases its capture with the top terms, the settings
+// show the count and a sample of them.
+TEST(LearnedTermsRefresh, theRecordGivesTheTopTermsTheCountAndTheSample)
 {
     struct Case {
         const char* name;
@@ -55,13 +58,15 @@ TEST(LearnedTermsRefresh, writesTheTopTermsTheCountAndTheSample)
         {"151 cut to 100", many, manyTop, 151, Terms(manyTop.begin(), manyTop.begin() + 24)},
     };
     for (const auto& c : cases) {
-        auto state = AppFeature::initialState();
-        state.learnedTerms = c.record;
-        AppFeature::refreshLearnedTerms(state);
-        EXPECT_EQ(state.dictation.learnedTerms, c.top) << c.name;
-        EXPECT_EQ(state.settings.learnedTermsCount, c.count) << c.name;
-        EXPECT_EQ(state.settings.learnedTermsSample, c.sample) << c.name;
-        EXPECT_EQ(state.learnedTerms, c.record) << c.name;
+        EXPECT_EQ(c.record.topTerms(LearnedTerms::minimumCount, LearnedTerms::maximumTerms), c.top) << c.name;
+        const auto words = LearnedWordsPresentation::make(c.record);
+        EXPECT_EQ(words.chips, c.sample) << c.name;
+        const auto shown = static_cast<std::int64_t>(c.sample.size());
+        EXPECT_EQ(words.moreLine, !c.sample.empty() && c.count > shown
+                                      ? std::optional("+ " + std::to_string(c.count - shown) + " more")
+                                      : std::nullopt)
+            << c.name;
+        EXPECT_EQ(words.showsClear, c.count > 0) << c.name;
     }
 }
 

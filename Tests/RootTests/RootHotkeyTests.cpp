@@ -8,15 +8,14 @@ namespace {
 
 using Status = CaptureAuthorization::Status;
 
-// A setup whose gates before the key check have passed.
+// A setup whose gates before the given one have passed, with every permission in the root's snapshot.
 OnboardingFeature::State atGate(OnboardingGate gate)
 {
     OnboardingFeature::State s;
     s.location = InstallLocation::applications;
-    s.permissions = allGranted();
     s.heardAudio = gate > OnboardingGate::micCheck;
     s.pressedShortcut = gate > OnboardingGate::shortcutCheck;
-    EXPECT_EQ(s.gate(), gate);
+    EXPECT_EQ(s.gate(allGranted()), gate);
     return s;
 }
 
@@ -26,6 +25,7 @@ TEST_F(HotkeyTest, duringTheKeyCheckTheKeyGoesToTheSetupAndNoDictationStarts)
 {
     State initial = AppFeature::initialState();
     initial.onboarding = atGate(OnboardingGate::shortcutCheck);
+    initial.permissions = allGranted();
     initial.dictation.startedByClick = true;
     start(initial);
     store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation});
@@ -42,6 +42,7 @@ TEST_F(HotkeyTest, outsideTheKeyCheckTheKeyDrivesTheDictation)
         RootFakes f;
         State initial = AppFeature::initialState();
         initial.onboarding = onboarding;
+        initial.permissions = allGranted();
         initial.dictation.startedByClick = true;
         TestStore<Feature> s(initial, [&](DependencyValues& d) {
             f.install(d);
@@ -142,7 +143,8 @@ TEST_F(HotkeyTest, permissionRequestsProbeAfterwardsAndPanesOpen)
     EXPECT_TRUE(fakes.log.contains("openPane(microphone)"));
 }
 
-TEST_F(HotkeyTest, settingUpPermissionsClosesTheSheetAndStartsTheSetupWithUnknownPermissions)
+// The walk-through starts from the first gate the root's snapshot leaves open.
+TEST_F(HotkeyTest, settingUpPermissionsClosesTheSheetAndStartsTheSetup)
 {
     State initial = AppFeature::initialState();
     initial.showingSettings = true;
@@ -155,7 +157,6 @@ TEST_F(HotkeyTest, settingUpPermissionsClosesTheSheetAndStartsTheSetupWithUnknow
         s.showingSettings = false;
         s.onboarding = OnboardingFeature::State{};
         s.onboarding->location = InstallLocation::applications;
-        s.onboarding->hotkeyBinding = initial.settings.settings.hotkeyBinding;
     });
 }
 

@@ -8,13 +8,10 @@ namespace {
 
 using Status = CaptureAuthorization::Status;
 
-OnboardingFeature::State setup(PermissionsSnapshot permissions, const OrvaneSettings& settings,
-                               InstallLocation location = InstallLocation::elsewhere)
+OnboardingFeature::State setup(InstallLocation location = InstallLocation::elsewhere)
 {
     OnboardingFeature::State s;
-    s.permissions = permissions;
     s.location = location;
-    s.hotkeyBinding = settings.hotkeyBinding;
     return s;
 }
 
@@ -47,7 +44,7 @@ TEST_F(LaunchTest, firstLaunchLoadsDefaultsInOrderShowsTheSetupAndStartsEveryPar
     store->receive<Feature::Launched>([&](State& s) {
         s.installLocation = InstallLocation::diskImage;
         s.permissions = allGranted();
-        s.onboarding = setup(allGranted(), OrvaneSettings::defaults(), InstallLocation::diskImage);
+        s.onboarding = setup(InstallLocation::diskImage);
     });
     store->receive(Feature::LaunchProbe{allGranted()});
     endStreams();
@@ -102,9 +99,6 @@ TEST_F(LaunchTest, storedRecordsArriveWithTheDictionaryMergedIntoTransforms)
         ASSERT_EQ(merged.size(), 3u);
         s.textRules = TextRules{{sameWordOtherCase, snippet,
                                  TextRule{merged[2].id, TextRule::Kind::transform, "Grafana", "Grafana", true}}};
-        s.dictation.learnedTerms = {"pnpm", "tsx"};
-        s.settings.learnedTermsCount = 3;
-        s.settings.learnedTermsSample = {"pnpm", "tsx"};
         s.permissions = allGranted();
     });
     store->receive(Feature::LaunchProbe{allGranted()});
@@ -200,7 +194,7 @@ TEST_F(LaunchTest, theSetupShowsForAMissingPermissionAndAFailedTapBringsItUpAfte
     store->receive<Feature::Launched>([&](State& s) {
         s.settings.settings = onboarded();
         s.permissions = noSpeech;
-        s.onboarding = setup(noSpeech, onboarded());
+        s.onboarding = setup();
     });
     store->receive(Feature::LaunchProbe{noSpeech});
     store->skipInFlightEffects();
@@ -222,7 +216,7 @@ TEST_F(LaunchTest, aFailedTapAfterAQuietLaunchPresentsTheSetup)
     const PermissionsSnapshot tapFailed{{Status::granted, Status::granted}, false};
     store->send(Feature::LaunchProbe{tapFailed}, [&](State& s) {
         s.permissions = tapFailed;
-        s.onboarding = setup(tapFailed, onboarded());
+        s.onboarding = setup();
     });
 }
 

@@ -1,4 +1,5 @@
 #include "RootTestSupport.hpp"
+#include "OrvaneCore/Presentation/SettingsPresentation.hpp"
 
 
 namespace orvane::testing {
@@ -103,9 +104,6 @@ TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
                     s.learnedTerms.counts["migrate_db"] = 3;
                     s.learnedTerms.counts["gpt4o"] = 8;
                     s.learnedTerms.counts["force"] = 1;
-                    s.dictation.learnedTerms = {"gpt4o", "migrate_db"};
-                    s.settings.learnedTermsCount = 3;
-                    s.settings.learnedTermsSample = {"gpt4o", "migrate_db"};
                     s.insertionMemory.axWorks["org.gnome.TextEditor"] = true;
                 });
     store->receive<Feature::History>([&](State& s) {
@@ -115,6 +113,10 @@ TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
     });
     store->finish();
     EXPECT_EQ(fakes.learned.lastSave(), store->state().learnedTerms);
+    // The settings read the one record: the term heard a third time shows at once.
+    const auto words = LearnedWordsPresentation::make(store->state().learnedTerms);
+    EXPECT_EQ(words.chips, (std::vector<std::string>{"gpt4o", "migrate_db"}));
+    EXPECT_EQ(words.moreLine, "+ 1 more");
 }
 
 TEST_F(RecordsTest, withoutATargetOnlyHistoryAndUsageChange)

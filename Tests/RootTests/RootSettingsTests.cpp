@@ -208,17 +208,11 @@ TEST_F(SettingsTest, learningFromTheSetupSeedsTermsAndClearingEmptiesThem)
     store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::LearnFromSetupRequested{}}});
     store->receive(Feature::LearnedFromSetup{fakes.scanned}, [](State& s) {
         s.learnedTerms.counts = {{"kubectl", 15}, {"pnpm", 9}};
-        s.dictation.learnedTerms = {"kubectl", "pnpm"};
-        s.settings.learnedTermsCount = 2;
-        s.settings.learnedTermsSample = {"kubectl", "pnpm"};
     });
     store->send(Feature::LearnedFromSetup{{}});
     store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::ClearLearnedTermsRequested{}}},
                 [](State& s) {
                     s.learnedTerms = {};
-                    s.dictation.learnedTerms = {};
-                    s.settings.learnedTermsCount = 0;
-                    s.settings.learnedTermsSample = {};
                 });
     store->finish();
     EXPECT_EQ(fakes.learned.lastSave(), LearnedTerms{});
@@ -235,11 +229,10 @@ TEST_F(SettingsTest, replayingTheSetupClosesTheSheetAndStartsAtTheFirstGate)
     store->receive(Feature::ReplayOnboardingTapped{}, [](State& s) {
         s.showingSettings = false;
         s.onboarding = OnboardingFeature::State{};
-        s.onboarding->permissions = allGranted();
         s.onboarding->location = InstallLocation::diskImage;
         s.onboarding->mode = OnboardingFeature::Mode::replaying(OnboardingGate::location);
     });
-    EXPECT_EQ(store->state().onboarding->gate(), OnboardingGate::location);
+    EXPECT_EQ(store->state().onboarding->gate(store->state().permissions), OnboardingGate::location);
 }
 
 TEST_F(SettingsTest, theSetupsDelegatesReachTheSettingsRecord)
@@ -261,19 +254,21 @@ TEST_F(SettingsTest, theSetupsDelegatesReachTheSettingsRecord)
     EXPECT_EQ(fakes.settings.lastSave()->micDeviceUID, "usb-mic");
 }
 
-TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
+// The setup kept the one snapshot fresh while it showed; its end starts the key again and reads
+// the permissions after it.
+TEST_F(SettingsTest, finishingTheSetupClosesItStartsTheEngineOnceAndProbes)
 {
     State initial = AppFeature::initialState();
     initial.onboarding = OnboardingFeature::State{};
+    initial.permissions = allGranted();
     start(initial);
     store->send(setupDelegate(OnboardingFeature::Finished{std::nullopt}), [](State& s) {
         s.onboarding.reset();
         s.settings.settings.hasOnboarded = true;
     });
-    store->receive(Feature::PermissionsReceived{allGranted(), /*restartHotkey*/ true},
-                   [](State& s) { s.permissions = allGranted(); });
+    store->receive(Feature::PermissionsReceived{allGranted()});
     store->finish();
-    EXPECT_EQ(fakes.log.countOf("hotkey.start(nolock)"), 1u);
+    EXPECT_EQ(fakes.log.all(), (std::vector<std::string>{"hotkey.start(nolock)", "canPostEvents"}));
     EXPECT_TRUE(fakes.settings.lastSave()->hasOnboarded);
 
     start(initial);
@@ -282,9 +277,33 @@ TEST_F(SettingsTest, finishingTheSetupClosesItProbesAndStartsTheEngineOnce)
         s.settings.settings.hasOnboarded = true;
         s.pendingFirstUse = OnboardingFeature::FirstUse::code;
     });
-    store->receive(Feature::PermissionsReceived{allGranted(), true}, [](State& s) { s.permissions = allGranted(); });
+    store->receive(Feature::PermissionsReceived{allGranted()});
     store->send(Feature::FirstUseConsumed{}, [](State& s) { s.pendingFirstUse.reset(); });
     store->send(Feature::SetShowingSettings{true}, [](State& s) { s.showingSettings = true; });
+}
+
+// The settings screens and the setup show the root's one snapshot: each asks the root to read it again.
+TEST_F(SettingsTest, theSettingsAndTheSetupAskTheRootToReadTheOneSnapshot)
+{
+    State initial = AppFeature::initialState();
+    initial.onboarding = OnboardingFeature::State{};
+    initial.onboarding->location = InstallLocation::applications;
+    initial.permissions = allGranted();
+    PermissionsSnapshot untrusted = allGranted();
+    untrusted.accessibilityTrusted = false;
+    fakes.trusted = false;
+    start(initial);
+    store->send(Feature::Settings{SettingsFeature::RefreshPermissions{}});
+    store->receive(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::PermissionsReadRequested{}}});
+    store->receive(Feature::PermissionsReceived{untrusted}, [&](State& s) { s.permissions = untrusted; });
+    EXPECT_EQ(store->state().onboarding->gate(store->state().permissions), OnboardingGate::accessibility);
+
+    fakes.trusted = true;
+    store->send(setupDelegate(OnboardingFeature::PermissionsReadRequested{}));
+    store->receive(Feature::PermissionsReceived{allGranted()}, [](State& s) { s.permissions = allGranted(); });
+    store->finish();
+    // Trust came back: the key starts again, once.
+    EXPECT_EQ(fakes.log.countOf("hotkey.start(nolock)"), 1u);
 }
 
 TEST_F(SettingsTest, aLateSetupActionAfterTheSetupClosedIsRefused)

@@ -58,21 +58,20 @@ TEST(SettingsFeature, removingAWordRemovesEveryCopy)
     store.send(SettingsFeature::RemoveDictionaryTerm{"absent"});
 }
 
+// The root holds the one snapshot: the settings ask it to read the permissions, after a request has run.
 TEST(SettingsFeature, permissionReadsFollowTheirRequests)
 {
-    using Status = CaptureAuthorization::Status;
     SettingsFakes fakes;
-    fakes.tap = HotkeyTapState::failed; // trusted, but the key tap failed
-    fakes.authorization = {Status::granted, Status::undetermined};
     TestStore<Feature> store(State{}, [&](DependencyValues& d) { fakes.install(d); });
-    const PermissionsSnapshot snapshot{{Status::granted, Status::undetermined}, false};
+    const SettingsFeature::Delegate readRequested{SettingsFeature::PermissionsReadRequested{}};
 
     store.send(SettingsFeature::RefreshPermissions{});
-    store.receive(SettingsFeature::PermissionsRead{snapshot}, [&](State& s) { s.permissions = snapshot; });
+    store.receive(readRequested);
     store.send(SettingsFeature::RequestAccessibilityTapped{});
-    store.receive(SettingsFeature::PermissionsRead{snapshot});
+    store.receive(readRequested);
+    EXPECT_EQ(fakes.log(), (std::vector<std::string>{"requestTrust"}));
     store.send(SettingsFeature::RequestCaptureTapped{});
-    store.receive(SettingsFeature::PermissionsRead{snapshot});
+    store.receive(readRequested);
     store.send(SettingsFeature::OpenSettingsPaneTapped{PermissionAdvisory::SettingsPane::microphone});
     store.finish();
     EXPECT_EQ(fakes.log(), (std::vector<std::string>{"requestTrust", "requestAuthorization", "open(microphone)"}));

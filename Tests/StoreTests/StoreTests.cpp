@@ -248,6 +248,33 @@ TEST_F(ObservationTest, ChildStoreReportsItsOwnFields) {
     EXPECT_EQ(store.state().note.text, "hello");
 }
 
+// The note's view is lent the form's name: it reads the parent's value as it is now, and is told only
+// when what it shows of it changes.
+TEST_F(ObservationTest, ALendingScopeReadsThePartOfTheParentItIsLentWhenAsked) {
+    struct Lent {
+        const std::string& name;
+    };
+    auto note = store.scope<NoteFeature>(&FormFeature::State::note,
+                                         [](const FormFeature::State& form) { return Lent{form.name}; },
+                                         casePath<&FormFeature::Note::action>);
+    std::vector<std::size_t> lengths;
+    auto length = note.observeReads([](const Lent& lent) { return lent.name.size(); },
+                                    [&](std::size_t size) { lengths.push_back(size); });
+
+    store.send(FormFeature::Rename{"ab"});
+    EXPECT_EQ(note.reads().name, "ab");
+    store.send(FormFeature::Rename{"cd"});   // the same length: nothing to tell
+    note.send(NoteFeature::SetText{"hello"});
+    store.send(FormFeature::Rename{"abc"});
+
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(note.reads().name, "abc");
+    EXPECT_EQ(note.state().text, "hello");
+    length.reset();
+    store.send(FormFeature::Rename{""});
+    EXPECT_EQ(lengths.size(), 2u);
+}
+
 TEST_F(ObservationTest, SendFromAnObserverRunsAfterTheCurrentAction) {
     std::vector<std::string> order;
     auto subscription = store.observe(&FormFeature::State::name, [&](const std::string& n) {

@@ -44,16 +44,21 @@ PermissionsSnapshot permissions(Status mic, Status speech, bool trusted)
     return s;
 }
 
-Feature::State setup(PermissionsSnapshot p, InstallLocation location = InstallLocation::applications)
+// The setup's state with what the root lends it.
+struct LentSetup : Feature::State {
+    Feature::Records records;
+};
+
+LentSetup setup(PermissionsSnapshot p, InstallLocation location = InstallLocation::applications)
 {
-    return Feature::State(p, location, std::nullopt, Feature::Mode::setup());
+    return {Feature::State(location, std::nullopt, Feature::Mode::setup()), {p, HotkeyBinding::rightOptionHold}};
 }
 
 const PermissionsSnapshot granted = permissions(Status::granted, Status::granted, true);
 
 struct Page {
     const char* name;
-    std::function<Feature::State()> state;
+    std::function<LentSetup()> state;
 };
 
 // Every page with the state a user would meet it in.
@@ -99,7 +104,7 @@ std::vector<Page> pages()
          [] {
              auto s = setup(granted);
              s.heardAudio = true;
-             s.hotkeyBinding.activation = HotkeyActivation::toggle;
+             s.records.hotkeyBinding.activation = HotkeyActivation::toggle;
              s.recordingShortcut = true;
              return s;
          }},
@@ -128,7 +133,7 @@ std::vector<Page> pages()
 }
 
 // The route on screen in its scheme, which goes back to the desktop's with the value.
-Feature::State pageNamed(std::string_view name)
+LentSetup pageNamed(std::string_view name)
 {
     const auto all = pages();
     return std::find_if(all.begin(), all.end(), [&](const Page& p) { return p.name == name; })->state();
@@ -141,7 +146,7 @@ struct Rendered {
     std::vector<std::string> sent;
 };
 
-std::unique_ptr<Rendered> showRoute(const Feature::State& state, ColorScheme scheme)
+std::unique_ptr<Rendered> showRoute(const LentSetup& state, ColorScheme scheme)
 {
     testing::offscreenApp();
     auto rendered = std::make_unique<Rendered>(scheme);
@@ -154,7 +159,7 @@ std::unique_ptr<Rendered> showRoute(const Feature::State& state, ColorScheme sch
         },
         /*animated*/ false);
     rendered->route->resize(1180, 760);
-    rendered->route->show(state);
+    rendered->route->show(state, state.records);
     rendered->route->QWidget::show();
     QApplication::processEvents();
     return rendered;
@@ -229,7 +234,7 @@ TEST(OnboardingRoute, FrameSendsTaskOnceAndTheFooterFollowsTheState)
 
     auto replay = setup(granted);
     replay.mode = Feature::Mode::replaying(Gate::shortcutCheck);
-    r->route->show(replay);
+    r->route->show(replay, replay.records);
     QApplication::processEvents();
     EXPECT_TRUE(buttonTitled(r->route.get(), "Continue")->isEnabled());
     buttonTitled(r->route.get(), "Close")->click();
@@ -248,7 +253,7 @@ TEST(OnboardingRoute, PermissionButtonsAndPicturesSendTheirActions)
 {
     struct Case {
         const char* name;
-        Feature::State state;
+        LentSetup state;
         const char* button;
         std::string action;
     };
@@ -286,7 +291,7 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
     ASSERT_EQ(meters.size(), 1u);
     EXPECT_EQ(meters[0]->litBars(), P::litBars(0.2f));
     state.micLevel = 1;
-    r->route->show(state);
+    r->route->show(state, state.records);
     EXPECT_EQ(testing::widgetsOf<setup::LevelMeter>(r->route.get())[0]->litBars(), 16); // the same meter, moved in place
 
     auto combos = testing::widgetsOf<QComboBox>(r->route.get());
@@ -300,7 +305,7 @@ TEST(OnboardingRoute, MicCheckStartsTheMeterOnceAndPicksDevices)
 
     // The devices arriving redraw the page without starting a second meter.
     state.inputDevices.pop_back();
-    r->route->show(state);
+    r->route->show(state, state.records);
     QApplication::processEvents();
     EXPECT_TRUE(testing::widgetsOf<QComboBox>(r->route.get()).empty());
     EXPECT_EQ(std::count(r->sent.begin(), r->sent.end(), "micCheckTask"), 1);
@@ -350,7 +355,7 @@ TEST(OnboardingRoute, TheProofTextLeavesTheCaretAfterIt)
     auto state = pageNamed("prove-it");
     auto r = showRoute(state, ColorScheme::light);
     state.proved = "Ship it today.";
-    r->route->show(state);
+    r->route->show(state, state.records);
     QApplication::processEvents();
     for (auto* field : testing::widgetsOf<setup::ProofField>(r->route.get())) {
         auto* editor = field->findChild<QPlainTextEdit*>();
@@ -387,7 +392,7 @@ TEST(OnboardingRoute, FinishedPageSwapsTheMockWindowForTheSample)
     EXPECT_EQ(testing::widgetsOf<setup::ProofField>(r->route.get())[0]->text().toStdString(), *state.proved);
     EXPECT_TRUE(buttonTitled(r->route.get(), "Start dictating")->isEnabled());
     state.firstUse = Feature::FirstUse::code;
-    r->route->show(state);
+    r->route->show(state, state.records);
     QApplication::processEvents();
     EXPECT_EQ(testing::widgetsOf<setup::SamplePreview>(r->route.get()).size(), 1u);
 }

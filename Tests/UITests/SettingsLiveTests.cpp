@@ -1,3 +1,4 @@
+#include "LentSettingsRecords.hpp"
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/Presentation/SettingsPresentation.hpp"
@@ -32,7 +33,6 @@ ProModelInstallState downloading(std::int64_t completed)
 SF::State downloadingState()
 {
     SF::State state;
-    state.permissions = PermissionsSnapshot{{CaptureAuthorization::Status::granted, CaptureAuthorization::Status::granted}, true};
     state.inputDevices = {{"alsa_input.usb-desk", "Desk Microphone", true}, {"alsa_input.headset", "Headset", false}};
     state.proModel = downloading(412'000'000);
     state.proVoiceTotalBytes = 1'100'000'000;
@@ -40,8 +40,6 @@ SF::State downloadingState()
     // A recogniser that hears Korean, so its pack's progress shows.
     state.captureLocales = {{"en-US", true}, {"ko-KR", true}};
     state.languageInstalls[DictationLanguage::korean] = {DictationLanguage::korean, 130'000'000, 420'000'000, std::nullopt};
-    state.learnedTermsSample = {"kubectl", "pnpm"};
-    state.learnedTermsCount = 2;
     return state;
 }
 
@@ -67,7 +65,6 @@ TEST(SettingsTabRefresh, ProgressAndValuesUpdateInPlaceAndOnlyNewRowsRebuild)
         {"download tick on General", Tab::general, [](SF::State& s) { s.proModel = downloading(530'000'000); }, Kind::none},
         {"a switch on General", Tab::general, [](SF::State& s) { s.settings.playSoundCues = !s.settings.playSoundCues; },
          Kind::update},
-        {"permission lost", Tab::general, [](SF::State& s) { s.permissions->accessibilityTrusted = false; }, Kind::rebuild},
         {"download tick on Dictation", Tab::dictation, [](SF::State& s) { s.proModel = downloading(530'000'000); },
          Kind::none},
         {"another connected mic", Tab::dictation,
@@ -75,12 +72,6 @@ TEST(SettingsTabRefresh, ProgressAndValuesUpdateInPlaceAndOnlyNewRowsRebuild)
         {"a mic unplugged", Tab::dictation, [](SF::State& s) { s.inputDevices.pop_back(); }, Kind::rebuild},
         {"screen words switch", Tab::dictionary,
          [](SF::State& s) { s.settings.readScreenContext = !s.settings.readScreenContext; }, Kind::update},
-        {"a word learned", Tab::dictionary,
-         [](SF::State& s) {
-             s.learnedTermsSample.push_back("tokio");
-             s.learnedTermsCount = 3;
-         },
-         Kind::rebuild},
         {"download tick on Dictionary", Tab::dictionary, [](SF::State& s) { s.proModel = downloading(530'000'000); },
          Kind::none},
     };
@@ -139,12 +130,15 @@ struct SettingsLive : ::testing::Test {
     std::optional<DependencyScope> scope;
     std::optional<Store<SettingsFeature>> settings;
     std::optional<Store<HistoryFeature>> history;
+    testing::LentSettingsRecords lent{
+        testing::learnedTermsShowing({"kubectl", "pnpm"}, 2),
+        PermissionsSnapshot{{CaptureAuthorization::Status::granted, CaptureAuthorization::Status::granted}, true}};
     QWidget window;
 };
 
 TEST_F(SettingsLive, TheFocusedPickerAndItsTabSurviveDownloadProgress)
 {
-    SettingsView view(*settings, *history);
+    SettingsView view(lent.lend(*settings), *history);
     auto* content = show(view.intelligenceTab());
     QPointer<QComboBox> picker = content->findChild<QComboBox*>();
     ASSERT_NE(picker, nullptr);
@@ -172,7 +166,7 @@ TEST_F(SettingsLive, TheFocusedPickerAndItsTabSurviveDownloadProgress)
 
 TEST_F(SettingsLive, AFocusedSwitchOnGeneralKeepsFocusAndTakesAValueWrittenElsewhere)
 {
-    SettingsView view(*settings, *history);
+    SettingsView view(lent.lend(*settings), *history);
     auto* content = show(view.generalTab());
     QPointer<QCheckBox> sounds;
     for (auto* box : content->findChildren<QCheckBox*>())
@@ -191,6 +185,56 @@ TEST_F(SettingsLive, AFocusedSwitchOnGeneralKeepsFocusAndTakesAValueWrittenElsew
     ASSERT_FALSE(sounds.isNull());
     EXPECT_EQ(QApplication::focusWidget(), sounds.data());
     EXPECT_EQ(sounds->isChecked(), changed.playSoundCues);
+}
+
+// What the root lends builds a tab again only where the tab shows it.
+TEST(SettingsTabRefresh, ALentRecordRebuildsOnlyTheTabThatShowsIt)
+{
+    using Status = CaptureAuthorization::Status;
+    const LearnedTerms terms = testing::learnedTermsShowing({"kubectl"}, 2);
+    const PermissionsSnapshot granted{{Status::granted, Status::granted}, true};
+    LearnedTerms learned = terms;
+    learned.counts["tokio"] = LearnedTerms::minimumCount;
+    PermissionsSnapshot lost = granted;
+    lost.accessibilityTrusted = false;
+    LearnedTerms heardOnce = terms;
+    heardOnce.counts["serde"] = 1;
+    struct Case {
+        const char* name;
+        const LearnedTerms& terms;
+        const PermissionsSnapshot& permissions;
+        std::vector<Tab> rebuilt;
+    };
+    const Case cases[] = {
+        {"a word learned", learned, granted, {Tab::dictionary}},
+        {"a word heard once more counts", heardOnce, granted, {Tab::dictionary}},
+        {"permission lost", terms, lost, {Tab::general}},
+    };
+    for (const auto& c : cases)
+        for (auto tab : {Tab::general, Tab::dictation, Tab::dictionary, Tab::intelligence}) {
+            const bool rebuilds = SettingsTabRefresh::Lent::of(tab, {terms, granted}) !=
+                                  SettingsTabRefresh::Lent::of(tab, {c.terms, c.permissions});
+            EXPECT_EQ(rebuilds, std::find(c.rebuilt.begin(), c.rebuilt.end(), tab) != c.rebuilt.end())
+                << c.name << " on tab " << static_cast<int>(tab);
+        }
+}
+
+TEST_F(SettingsLive, ATermLearnedBuildsTheDictionaryTabAgainAndAnUnrelatedStepDoesNot)
+{
+    SettingsView view(lent.lend(*settings), *history);
+    auto* content = show(view.dictionaryTab());
+    QPointer<QCheckBox> screenWords = content->findChild<QCheckBox*>();
+    ASSERT_FALSE(screenWords.isNull());
+
+    settings->send(SF::setNewDictionaryTerm("grafana"));
+    settle();
+    ASSERT_FALSE(screenWords.isNull());
+
+    // The root's record changes in the root's step; the tab reads it after that step.
+    lent.learnedTerms.counts["tokio"] = LearnedTerms::minimumCount;
+    settings->send(SF::setNewDictionaryTerm("grafana "));
+    settle();
+    EXPECT_TRUE(screenWords.isNull());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "LentSettingsRecords.hpp"
 #include "Offscreen.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
@@ -38,10 +39,6 @@ SettingsFeature::State realisticSettings()
     state.settings.micDeviceUID = "alsa_input.usb-Blue_Yeti:0:Yeti Stereo Microphone";
     state.inputDevices = {{"alsa_input.pci-0000_00_1f.3.analog-stereo", "Built-in Audio Analog Stereo", true},
                           {"bluez_input.headset", "WH-1000XM4 <b>Headset</b>", false}};
-    state.permissions = PermissionsSnapshot{{Status::granted, Status::granted}, false};
-    state.learnedTermsSample = {"kubectl", "pnpm", "tsconfig.json", "useEffect", "grafana", "feature/onboarding-flow-v2",
-                                "serde", "tokio", "clippy", "vite"};
-    state.learnedTermsCount = 37;
     state.installedCleanupArtifacts = {"cleanup-en"};
     state.installedBaseVersion = "base-1";
     state.installedAdapterVersions = {{"cleanup-en", "en-3"}};
@@ -101,6 +98,11 @@ struct SettingsFixture : ::testing::Test {
     // Stores without effects: the views' sends are checked by reading the state.
     std::optional<Store<SettingsFeature>> settings;
     std::optional<Store<HistoryFeature>> history;
+    testing::LentSettingsRecords lent{testing::learnedTermsShowing(
+        {"kubectl", "pnpm", "tsconfig.json", "useEffect", "grafana", "feature/onboarding-flow-v2", "serde", "tokio",
+         "clippy", "vite"},
+        37),
+        PermissionsSnapshot{{Status::granted, Status::granted}, false}};
 };
 
 QString schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
@@ -133,7 +135,7 @@ TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
             EXPECT_TRUE(near(image.pixelColor(SettingsSheet::width - 30, 12), surface)) << describe(image.pixelColor(830, 12));
         }
         // The General content is longer than the sheet: show all of it once.
-        SettingsView view(*settings, *history);
+        SettingsView view(lent.lend(*settings), *history);
         QWidget frame;
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -160,10 +162,10 @@ TEST_F(SettingsFixture, actionNeededOffersButtonsOnlyForRemediesThatDoSomething)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto state = realisticSettings();
-        state.permissions = PermissionsSnapshot{c.capture, true};
-        Store<SettingsFeature> store(state, queue);
-        SettingsView view(store, *history);
+        Store<SettingsFeature> store(realisticSettings(), queue);
+        auto records = lent;
+        records.permissions = PermissionsSnapshot{c.capture, true};
+        SettingsView view(records.lend(store), *history);
         for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
             Appearance::setOverride(scheme);
             QWidget frame;
@@ -232,7 +234,7 @@ TEST_F(SettingsFixture, theProPageInEachDownloadState)
             state.proVoiceInstalledVersions = c.versions;
             state.settings.voice.proVoiceModel = true;
             Store<SettingsFeature> store(state, queue);
-            SettingsView view(store, *history);
+            SettingsView view(lent.lend(store), *history);
             QWidget frame;
             auto* layout = new QVBoxLayout(&frame);
             layout->setContentsMargins(24, 24, 24, 24);

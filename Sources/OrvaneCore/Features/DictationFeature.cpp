@@ -183,7 +183,7 @@ E beginDictation(State& state, const Records& records)
         .proVoiceModel = records.settings.voice.proVoiceModel,
         .readScreenContext = records.settings.readScreenContext,
         .customDictionary = customDictionary(records),
-        .learnedTerms = state.learnedTerms,
+        .learnedTerms = records.learnedTerms.topTerms(LearnedTerms::minimumCount, LearnedTerms::maximumTerms),
         .locale = records.settings.recognitionLocale(),
         .micDeviceUID = records.settings.micDeviceUID,
         .capture = state.capture,

@@ -4,8 +4,8 @@
 // idle → listening → cleaning → inserting → idle, ending early in failed or idle. A hands-free
 // dictation keeps listening across finished segments by restarting capture.
 //
-// The root lends the settings record and the text rules for each action (Records), writes
-// learnedTerms, startedByClick and capturingToScratchpad directly, sends beginDictation,
+// The root lends the settings record, the text rules and the learned terms for each action
+// (Records), writes startedByClick and capturingToScratchpad directly, sends beginDictation,
 // endDictation and tapNeedsRestart, and reads the one upward message, Delegate{Dictated}.
 
 #include "CaptureKit/CaptureClient.hpp"
@@ -19,6 +19,7 @@
 #include "OrvaneCore/Clients/CrashSentinelStore.hpp"
 #include "OrvaneCore/Clients/ProCleanupClient.hpp"
 #include "OrvaneCore/Clients/SoundCueClient.hpp"
+#include "OrvaneCore/Models/LearnedTerms.hpp"
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "OrvaneCore/Models/StyleRules.hpp"
 #include "OrvaneCore/Models/TextRules.hpp"
@@ -89,7 +90,6 @@ struct DictationFeature {
         Phase phase;
         std::optional<TargetApp> target;
         bool capturingToScratchpad = false;
-        std::vector<std::string> learnedTerms;
         std::vector<std::string> bias;
         bool startedByClick = false;
         std::vector<std::string> handsFreeSegments;
@@ -103,10 +103,9 @@ struct DictationFeature {
         bool restartPending = false;
 
         State() = default;
-        State(Phase phase, std::optional<TargetApp> target, std::vector<std::string> learnedTerms,
-              std::vector<std::string> bias, TranscriptCandidates candidates, std::optional<std::string> notice)
-            : phase(std::move(phase)), target(std::move(target)), learnedTerms(std::move(learnedTerms)),
-              bias(std::move(bias)), candidates(std::move(candidates)), notice(std::move(notice))
+        State(Phase phase, std::optional<TargetApp> target, std::vector<std::string> bias,
+              TranscriptCandidates candidates, std::optional<std::string> notice)
+            : phase(std::move(phase)), target(std::move(target)), bias(std::move(bias)), candidates(std::move(candidates)), notice(std::move(notice))
         {
         }
 
@@ -200,6 +199,8 @@ struct DictationFeature {
     struct Records {
         const OrvaneSettings& settings;
         const TextRules& textRules;
+        // Its top terms (heard at least LearnedTerms::minimumCount times) bias the next capture.
+        const LearnedTerms& learnedTerms;
     };
 
     static bool isHandsFree(const State& state, const OrvaneSettings& settings);

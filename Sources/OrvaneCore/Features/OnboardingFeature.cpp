@@ -19,11 +19,6 @@ using Action = OnboardingFeature::Action;
 using E = Effect<Action>;
 using Status = CaptureAuthorization::Status;
 
-PermissionsSnapshot readPermissions()
-{
-    return PermissionsSnapshot::read(dependency<CaptureClient>(), dependency<HotkeyClient>());
-}
-
 std::mutex& meterStarts()
 {
     static std::mutex starts;
@@ -108,7 +103,7 @@ std::string_view rawValue(OnboardingFeature::FirstUse firstUse)
 
 // ---- state ---------------------------------------------------------------------------------
 
-bool OnboardingFeature::State::isSatisfied(OnboardingGate gate) const
+bool OnboardingFeature::State::isSatisfied(OnboardingGate gate, const PermissionsSnapshot& permissions) const
 {
     switch (gate) {
     case OnboardingGate::location: return permissionsStick(location);
@@ -122,13 +117,16 @@ bool OnboardingFeature::State::isSatisfied(OnboardingGate gate) const
     return false;
 }
 
-std::optional<OnboardingGate> OnboardingFeature::State::gate() const
+std::optional<OnboardingGate> OnboardingFeature::State::gate(const PermissionsSnapshot& permissions) const
 {
     if (mode.replay) return mode.replay;
     return OnboardingGates::firstPending(location, permissions, heardAudio, pressedShortcut, proved.has_value());
 }
 
-bool OnboardingFeature::State::canFinish() const { return mode.replay.has_value() || !gate(); }
+bool OnboardingFeature::State::canFinish(const PermissionsSnapshot& permissions) const
+{
+    return mode.replay.has_value() || !gate(permissions);
+}
 
 bool OnboardingFeature::State::advanceReplay()
 {
@@ -172,40 +170,48 @@ Effect<Action> OnboardingFeature::meter(std::optional<std::string> deviceUID)
         .cancellable(CancelID::meter, /*cancelInFlight*/ true);
 }
 
-Effect<Action> OnboardingFeature::reduce(State& state, const Action& action)
+Effect<Action> OnboardingFeature::reduce(State& state, const Action& action, const Records& records)
 {
-    const bool wasAtMicCheck = state.gate() == OnboardingGate::micCheck;
-    auto effect = reduceAction(state, action);
+    const bool wasAtMicCheck = state.gate(records.permissions) == OnboardingGate::micCheck;
+    auto effect = reduceAction(state, action, records);
     // The product records only while asked: leaving the microphone check, by any way and in a replay
     // too, releases the microphone.
-    if (wasAtMicCheck && state.gate() != OnboardingGate::micCheck)
+    if (wasAtMicCheck && state.gate(records.permissions) != OnboardingGate::micCheck)
         return std::move(effect).merge(E::cancel(CancelID::meter));
     return effect;
 }
 
-Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& action)
+Effect<Action> OnboardingFeature::permissionsChanged(const State& state, const PermissionsSnapshot& before,
+                                                     const PermissionsSnapshot& after)
+{
+    if (state.gate(before) == OnboardingGate::micCheck && state.gate(after) != OnboardingGate::micCheck)
+        return E::cancel(CancelID::meter);
+    return E::none();
+}
+
+Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& action, const Records& records)
 {
     return std::visit(
         overloaded{
             [&](const Task&) {
                 return E::run([](Send<Action> send, const CancellationToken& token) {
-                           send(PermissionsRead{readPermissions()});
+                           send(Delegate{PermissionsReadRequested{}});
                            const auto clock = dependency<Clock>();
                            while (clock->sleep(pollInterval, token))
-                               send(PermissionsRead{readPermissions()});
+                               send(Delegate{PermissionsReadRequested{}});
                        })
                     .cancellable(CancelID::poll, /*cancelInFlight*/ true);
             },
             [&](const RequestCaptureTapped&) {
                 return E::run([](Send<Action> send) {
                     dependency<CaptureClient>().requestAuthorization();
-                    send(PermissionsRead{readPermissions()});
+                    send(Delegate{PermissionsReadRequested{}});
                 });
             },
             [&](const RequestAccessibilityTapped&) {
                 return E::run([](Send<Action> send) {
                     dependency<HotkeyClient>().requestTrust();
-                    send(PermissionsRead{readPermissions()});
+                    send(Delegate{PermissionsReadRequested{}});
                 });
             },
             [&](const OpenSettingsPaneTapped& tapped) {
@@ -221,10 +227,6 @@ Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& actio
             },
             [&](const Proved& proved) {
                 state.proved = proved.text;
-                return E::none();
-            },
-            [&](const PermissionsRead& read) {
-                state.permissions = read.snapshot;
                 return E::none();
             },
             [&](const MicCheckTask&) {
@@ -258,15 +260,15 @@ Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& actio
                 return E::none();
             },
             [&](const ActivationChanged& changed) {
-                if (changed.activation == state.hotkeyBinding.activation) return E::none();
-                state.hotkeyBinding.activation = changed.activation;
+                if (changed.activation == records.hotkeyBinding.activation) return E::none();
+                auto binding = records.hotkeyBinding;
+                binding.activation = changed.activation;
                 state.pressedShortcut = false;
                 state.shortcutHeld = false;
                 state.shortcutFailed = false;
-                return delegate(ShortcutChanged{state.hotkeyBinding});
+                return delegate(ShortcutChanged{binding});
             },
             [&](const ShortcutRecorded& recorded) {
-                state.hotkeyBinding = recorded.binding;
                 state.recordingShortcut = false;
                 state.pressedShortcut = false;
                 state.shortcutFailed = false;
@@ -307,15 +309,18 @@ Effect<Action> OnboardingFeature::reduceAction(State& state, const Action& actio
 
 std::ostream& operator<<(std::ostream& out, const OnboardingFeature::State& state)
 {
-    auto gate = state.gate();
-    out << "Onboarding(gate " << (gate ? rawValue(*gate) : "none") << ", " << state.permissions << ", "
-        << rawValue(state.location) << (state.mode.replay ? ", replay" : ", setup");
+    // The gate follows the permissions the root lends, which are printed with the root's state.
+    out << "Onboarding(" << rawValue(state.location);
+    if (state.mode.replay)
+        out << ", replay " << rawValue(*state.mode.replay);
+    else
+        out << ", setup";
     if (state.proved) out << ", proved \"" << *state.proved << "\"";
     if (state.heardAudio) out << ", heard";
     if (state.pressedShortcut) out << ", pressed";
     out << ", level " << state.micLevel << (state.shortcutHeld ? ", held" : "") << (state.shortcutFailed ? ", failed" : "")
         << (state.recordingShortcut ? ", recording" : "") << ", devices " << state.inputDevices.size() << ", mic "
-        << state.micDeviceUID.value_or("default") << ", key " << state.hotkeyBinding.displayName();
+        << state.micDeviceUID.value_or("default");
     if (state.firstUse) out << ", first use " << rawValue(*state.firstUse);
     return out << ")";
 }
@@ -329,7 +334,6 @@ std::ostream& operator<<(std::ostream& out, const OnboardingFeature::Action& act
                                   "skipTapped",
                                   "revealApplicationsTapped",
                                   "proved",
-                                  "_permissions",
                                   "micCheckTask",
                                   "_level",
                                   "changeMicrophoneTapped",
@@ -349,7 +353,6 @@ std::ostream& operator<<(std::ostream& out, const OnboardingFeature::Action& act
                                   "openSettingsPaneTapped"};
     out << names[action.index()];
     std::visit(overloaded{
-                   [&](const OnboardingFeature::PermissionsRead& a) { out << "(" << a.snapshot << ")"; },
                    [&](const OnboardingFeature::LevelMeasured& a) { out << "(" << a.level << ")"; },
                    [&](const OnboardingFeature::MicDeviceSelected& a) { out << "(" << a.uid.value_or("default") << ")"; },
                    [&](const OnboardingFeature::Proved& a) { out << "(\"" << a.text << "\")"; },
@@ -357,7 +360,8 @@ std::ostream& operator<<(std::ostream& out, const OnboardingFeature::Action& act
                    [&](const OnboardingFeature::InputDevicesLoaded& a) { out << "(" << a.devices.size() << ")"; },
                    [&](const OnboardingFeature::OpenSettingsPaneTapped& a) { out << "(" << rawValue(a.pane) << ")"; },
                    [&](const OnboardingFeature::Delegate& delegate) {
-                       const char* delegates[] = {"micDeviceChanged", "shortcutChanged", "finished"};
+                       const char* delegates[] = {"micDeviceChanged", "shortcutChanged", "finished",
+                                                  "permissionsReadRequested"};
                        out << "(" << delegates[delegate.action.index()] << ")";
                    },
                    [&](const auto&) {},

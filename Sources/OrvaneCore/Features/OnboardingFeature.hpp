@@ -1,7 +1,9 @@
 #pragma once
 
 // The first-run setup: install location, microphone, speech, accessibility, a microphone check,
-// a key check and a first dictation. The root holds its state only while the setup shows.
+// a key check and a first dictation. The root holds its state only while the setup shows, and lends
+// it the permissions and the key (Records): the setup asks the root to read the permissions again,
+// and reports a new key, which the root writes into the settings record.
 
 #include "HotkeyKit/HotkeyBinding.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
@@ -42,8 +44,14 @@ struct OnboardingFeature {
         bool operator==(const Mode&) const = default;
     };
 
-    struct State {
+    // What the setup reads of the root's records: the one permissions snapshot and the settings' key.
+    struct Records {
         PermissionsSnapshot permissions;
+        HotkeyBinding hotkeyBinding = HotkeyBinding::rightOptionHold;
+        bool operator==(const Records&) const = default;
+    };
+
+    struct State {
         InstallLocation location = InstallLocation::elsewhere;
         // The first dictation's text; the proveIt gate passes once it is set, even when empty.
         std::optional<std::string> proved;
@@ -56,21 +64,20 @@ struct OnboardingFeature {
         std::vector<AudioInputDevice> inputDevices;
         // The microphone chosen in the setup; none is the system default, whatever the settings name.
         std::optional<std::string> micDeviceUID;
-        HotkeyBinding hotkeyBinding = HotkeyBinding::rightOptionHold;
         std::optional<FirstUse> firstUse;
         Mode mode;
 
         State() = default;
-        State(PermissionsSnapshot permissions, InstallLocation location, std::optional<std::string> proved, Mode mode)
-            : permissions(permissions), location(location), proved(std::move(proved)), mode(mode)
+        State(InstallLocation location, std::optional<std::string> proved, Mode mode)
+            : location(location), proved(std::move(proved)), mode(mode)
         {
         }
 
         // The gate shown now: the replayed one, or the first pending; nothing once every gate has passed.
-        std::optional<OnboardingGate> gate() const;
-        bool canFinish() const;
+        std::optional<OnboardingGate> gate(const PermissionsSnapshot& permissions) const;
+        bool canFinish(const PermissionsSnapshot& permissions) const;
         // Whether the gate's own condition holds, ignoring the gates before it; never for the three checks.
-        bool isSatisfied(OnboardingGate gate) const;
+        bool isSatisfied(OnboardingGate gate, const PermissionsSnapshot& permissions) const;
         // In a replay short of the last gate, moves to the next one.
         bool advanceReplay();
 
@@ -103,10 +110,6 @@ struct OnboardingFeature {
     struct Proved {
         std::string text;
         bool operator==(const Proved&) const = default;
-    };
-    struct PermissionsRead {
-        PermissionsSnapshot snapshot;
-        bool operator==(const PermissionsRead&) const = default;
     };
     struct MicCheckTask {
         bool operator==(const MicCheckTask&) const = default;
@@ -173,14 +176,18 @@ struct OnboardingFeature {
         std::optional<FirstUse> firstUse;
         bool operator==(const Finished&) const = default;
     };
-    using DelegateAction = std::variant<MicDeviceChanged, ShortcutChanged, Finished>;
+    // The permissions may have changed (the poll's tick, or a request the user answered): the root reads them.
+    struct PermissionsReadRequested {
+        bool operator==(const PermissionsReadRequested&) const = default;
+    };
+    using DelegateAction = std::variant<MicDeviceChanged, ShortcutChanged, Finished, PermissionsReadRequested>;
     struct Delegate {
         DelegateAction action;
         bool operator==(const Delegate&) const = default;
     };
 
     using Action = std::variant<Task, RequestCaptureTapped, RequestAccessibilityTapped, FinishTapped, SkipTapped,
-                                RevealApplicationsTapped, Proved, PermissionsRead, MicCheckTask, LevelMeasured,
+                                RevealApplicationsTapped, Proved, MicCheckTask, LevelMeasured,
                                 ChangeMicrophoneTapped, MicDeviceSelected, InputDevicesLoaded, Remeter,
                                 EditShortcutTapped, ActivationChanged, ShortcutRecorded, ShortcutDown, ShortcutUp,
                                 MicConfirmed, ShortcutConfirmed, ShortcutDenied, FirstUseSelected, Delegate,
@@ -189,11 +196,14 @@ struct OnboardingFeature {
     static constexpr std::chrono::milliseconds pollInterval{1000};
     static constexpr std::chrono::milliseconds meterInterval{50};
 
-    static Effect<Action> reduce(State& state, const Action& action);
+    static Effect<Action> reduce(State& state, const Action& action, const Records& records);
+    // The root read new permissions: a setup they move off the microphone check releases the microphone.
+    static Effect<Action> permissionsChanged(const State& state, const PermissionsSnapshot& before,
+                                             const PermissionsSnapshot& after);
 
 private:
     enum class CancelID { poll, meter };
-    static Effect<Action> reduceAction(State& state, const Action& action);
+    static Effect<Action> reduceAction(State& state, const Action& action, const Records& records);
     static Effect<Action> meter(std::optional<std::string> deviceUID);
 };
 

@@ -46,9 +46,9 @@ PermissionsSnapshot probe()
     return PermissionsSnapshot::read(dependency<CaptureClient>(), dependency<HotkeyClient>());
 }
 
-E refreshPermissions(bool restartHotkey = false)
+E refreshPermissions()
 {
-    return E::run([restartHotkey](Send<Action> send) { send(AppFeature::PermissionsReceived{probe(), restartHotkey}); });
+    return E::run([](Send<Action> send) { send(AppFeature::PermissionsReceived{probe()}); });
 }
 
 E toDictation(DictationFeature::Action action)
@@ -63,16 +63,14 @@ E toOnboarding(OnboardingFeature::Action action)
 
 bool inKeyCheck(const State& state)
 {
-    return state.onboarding && state.onboarding->gate() == OnboardingGate::shortcutCheck;
+    return state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::shortcutCheck;
 }
 
-OnboardingFeature::State setupState(const State& state, PermissionsSnapshot permissions, OnboardingFeature::Mode mode)
+OnboardingFeature::State setupState(const State& state, OnboardingFeature::Mode mode)
 {
     OnboardingFeature::State setup;
-    setup.permissions = permissions;
     setup.location = state.installLocation;
     setup.mode = mode;
-    setup.hotkeyBinding = state.settings.settings.hotkeyBinding;
     return setup;
 }
 
@@ -120,7 +118,6 @@ E launched(State& state, const AppFeature::Launched& launched)
     // at every second launch.
     if (crash.lastCrash && CrashPolicy::wasInterrupted(CrashSentinel::Stage::cleanup, crash.lastCrash))
         settings.skipSmartCleanup = true;
-    AppFeature::refreshLearnedTerms(state);
 
     crash.report.reset();
     if (launched.report && settings.lastSeenCrashReport != launched.report->name)
@@ -129,7 +126,7 @@ E launched(State& state, const AppFeature::Launched& launched)
     state.installLocation = launched.location;
     state.permissions = launched.permissions;
     if (!settings.hasOnboarded || !state.permissions.allGranted())
-        state.onboarding = setupState(state, state.permissions, OnboardingFeature::Mode::setup());
+        state.onboarding = setupState(state, OnboardingFeature::Mode::setup());
 
     const auto locale = settings.recognitionLocale();
     const auto proSpeech = dependency<ProSpeechClient>();
@@ -160,7 +157,7 @@ E launchProbe(State& state, const PermissionsSnapshot& snapshot)
     state.permissions = snapshot;
     if (snapshot.allGranted() || state.onboarding)
         return E::none();
-    state.onboarding = setupState(state, snapshot, OnboardingFeature::Mode::setup());
+    state.onboarding = setupState(state, OnboardingFeature::Mode::setup());
     return E::none();
 }
 
@@ -186,16 +183,20 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
 
 E permissionsReceived(State& state, const AppFeature::PermissionsReceived& received)
 {
-    const bool wasTrusted = state.permissions.accessibilityTrusted;
+    const PermissionsSnapshot before = state.permissions;
     state.permissions = received.snapshot;
-    if (received.restartHotkey || (!wasTrusted && received.snapshot.accessibilityTrusted))
-        return startHotkey(state.settings.settings);
-    return E::none();
+    E effect = E::none();
+    if (state.onboarding)
+        effect = OnboardingFeature::permissionsChanged(*state.onboarding, before, state.permissions)
+                     .map<Action>([](OnboardingFeature::Action action) { return AppFeature::Onboarding{std::move(action)}; });
+    if (!before.accessibilityTrusted && received.snapshot.accessibilityTrusted)
+        effect = std::move(effect).merge(startHotkey(state.settings.settings));
+    return effect;
 }
 
 E appActivated(State& state)
 {
-    if (state.onboarding && state.onboarding->gate() == OnboardingGate::micCheck)
+    if (state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::micCheck)
         return E::merge({refreshPermissions(), toOnboarding(OnboardingFeature::Remeter{})});
     return refreshPermissions();
 }
@@ -220,7 +221,7 @@ E reduceOwn(State& state, const Action& action)
             [&](const AppFeature::StopListeningTapped&) { return toDictation(DictationFeature::EndDictation{}); },
             [&](const AppFeature::SetUpPermissionsTapped&) {
                 state.showingSettings = false;
-                state.onboarding = setupState(state, PermissionsSnapshot::unknown(), OnboardingFeature::Mode::setup());
+                state.onboarding = setupState(state, OnboardingFeature::Mode::setup());
                 return E::none();
             },
             [&](const AppFeature::RequestCaptureTapped&) {
@@ -317,11 +318,15 @@ E saveInsertionMemory(const InsertionMemory& memory)
 }
 
 E startHotkey(const OrvaneSettings& settings) { return orvane::startHotkey(settings); }
-E refreshPermissions(bool restartHotkey) { return orvane::refreshPermissions(restartHotkey); }
-OnboardingFeature::State makeSetup(const State& state, PermissionsSnapshot permissions, OnboardingFeature::Mode mode)
+E refreshPermissions() { return orvane::refreshPermissions(); }
+E restartHotkeyThenReadPermissions(const OrvaneSettings& settings)
 {
-    return setupState(state, permissions, mode);
+    return E::run([configuration = settings.hotkeyConfiguration()](Send<Action> send) {
+        dependency<HotkeyClient>().start(configuration);
+        send(AppFeature::PermissionsReceived{probe()});
+    });
 }
+OnboardingFeature::State makeSetup(const State& state, OnboardingFeature::Mode mode) { return setupState(state, mode); }
 
 } // namespace root
 
@@ -350,7 +355,8 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
     const OrvaneSettings before = state.settings.settings;
     auto children = E::merge({
         reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,
-                                      DictationFeature::Records{state.settings.settings, state.textRules}),
+                                      DictationFeature::Records{state.settings.settings, state.textRules,
+                                                                state.learnedTerms}),
         reduceChild<SettingsFeature>(state.settings, action, casePath<&Settings::action>),
         reduceChild<HistoryFeature>(state.history, action, casePath<&History::action>),
         reduceChild<FeedbackFeature>(state.feedback, action, casePath<&Feedback::action>),
@@ -361,18 +367,9 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
         reduceChild<CrashNoticeFeature>(state.crashNotice, action, casePath<&CrashNotice::action>),
     });
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
+                                        OnboardingFeature::Records{state.permissions, state.settings.settings.hotkeyBinding},
                                         [&] { return reduceOwn(state, action); });
     return std::move(children).merge(std::move(own)).merge(root::settingsSettled(before, state, action));
-}
-
-void AppFeature::refreshLearnedTerms(State& state)
-{
-    auto top = state.learnedTerms.topTerms(LearnedTerms::minimumCount, LearnedTerms::maximumTerms);
-    state.settings.learnedTermsCount = static_cast<std::int64_t>(state.learnedTerms.termCount());
-    state.settings.learnedTermsSample.assign(top.begin(),
-                                             top.begin() + static_cast<std::ptrdiff_t>(
-                                                               std::min(top.size(), learnedTermsSampleSize)));
-    state.dictation.learnedTerms = std::move(top);
 }
 
 } // namespace orvane

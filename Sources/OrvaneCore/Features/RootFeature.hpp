@@ -52,11 +52,13 @@ struct AppFeature {
         FeedbackFeature::State feedback;
         std::optional<OnboardingFeature::FirstUse> pendingFirstUse;
         InsertionMemory insertionMemory;
+        // Lent to the dictation, whose next capture it biases, and to the settings screens.
         LearnedTerms learnedTerms;
         UsageStats usageStats;
         // The one rule list, edited by the rules child and lent to the dictation.
         TextRulesFeature::State textRules;
         ScratchpadFeature::State scratchpad;
+        // The one snapshot, probed by the root alone and lent to the settings screens and the setup.
         PermissionsSnapshot permissions = PermissionsSnapshot::unknown();
         CrashNoticeFeature::State crashNotice;
         // Where the program lies, read at launch, for the setup's location step.
@@ -169,8 +171,6 @@ struct AppFeature {
     };
     struct PermissionsReceived {
         PermissionsSnapshot snapshot;
-        // After the setup: the key restarts with these permissions whatever they were before.
-        bool restartHotkey = false;
         bool operator==(const PermissionsReceived&) const = default;
     };
     struct AppActivated {
@@ -222,10 +222,6 @@ struct AppFeature {
     // the services whose part of it differs.
     static Effect<Action> reduce(State& state, const Action& action);
 
-    // The dictation session's top terms and the settings' count and sample, from the record.
-    static void refreshLearnedTerms(State& state);
-
-    static constexpr std::size_t learnedTermsSampleSize = 24;
     enum class CancelID { hotkeyIntents, agentConfig, appActivations, loginItem };
 };
 

@@ -94,12 +94,12 @@ E settingsDelegate(State& state, const SettingsFeature::Action& action)
             },
             [&](const SettingsFeature::ClearLearnedTermsRequested&) {
                 state.learnedTerms = LearnedTerms{};
-                AppFeature::refreshLearnedTerms(state);
                 return saveLearnedTerms(state.learnedTerms);
             },
             [&](const SettingsFeature::ReplayOnboardingRequested&) {
                 return E::send(AppFeature::ReplayOnboardingTapped{});
             },
+            [&](const SettingsFeature::PermissionsReadRequested&) { return refreshPermissions(); },
         },
         delegate->action);
 }
@@ -151,8 +151,9 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
                 state.settings.settings.hasOnboarded = true;
                 state.pendingFirstUse = finished.firstUse;
                 // The permissions the setup asked for may only now let the key be heard.
-                return refreshPermissions(/*restartHotkey*/ true);
+                return restartHotkeyThenReadPermissions(state.settings.settings);
             },
+            [&](const OnboardingFeature::PermissionsReadRequested&) { return refreshPermissions(); },
         },
         delegate->action);
 }
@@ -160,7 +161,7 @@ E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
 E replayOnboarding(State& state)
 {
     state.showingSettings = false;
-    state.onboarding = makeSetup(state, state.permissions, OnboardingFeature::Mode::replaying(OnboardingGate::location));
+    state.onboarding = makeSetup(state, OnboardingFeature::Mode::replaying(OnboardingGate::location));
     return E::none();
 }
 
@@ -169,7 +170,6 @@ E learnedFromSetup(State& state, const EnvironmentScannerClient::Counts& counts)
     if (counts.empty())
         return E::none();
     state.learnedTerms = state.learnedTerms.merging(counts, 3);
-    AppFeature::refreshLearnedTerms(state);
     return saveLearnedTerms(state.learnedTerms);
 }
 

@@ -27,8 +27,10 @@ E settingsSettled(const OrvaneSettings& before, const State& state, const Action
 
 E startHotkey(const OrvaneSettings& settings);
 // Probes the permissions off the main thread and sends what it read.
-E refreshPermissions(bool restartHotkey = false);
-OnboardingFeature::State makeSetup(const State& state, PermissionsSnapshot permissions, OnboardingFeature::Mode mode);
+E refreshPermissions();
+// Starts the key again, then reads the permissions, which see its new tap.
+E restartHotkeyThenReadPermissions(const OrvaneSettings& settings);
+OnboardingFeature::State makeSetup(const State& state, OnboardingFeature::Mode mode);
 
 // A finished dictation into the records (after the dictation child has run).
 E dictationEnvelope(State& state, const DictationFeature::Action& action);

@@ -44,7 +44,7 @@ E dictated(State& state, const DictationFeature::Dictated& dictation)
         effects.push_back(saveScratchpad(pad.scratchpad));
     }
 
-    if (!secret && state.onboarding && state.onboarding->gate() == OnboardingGate::proveIt)
+    if (!secret && state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::proveIt)
         state.onboarding->proved = dictation.text;
 
     if (const auto words = UsageStats::wordCount(dictation.text); words > 0) {
@@ -56,7 +56,6 @@ E dictated(State& state, const DictationFeature::Dictated& dictation)
     if (!secret) {
         if (auto tokens = TechnicalTokenClassifier::tokens(dictation.text); !tokens.empty()) {
             state.learnedTerms = state.learnedTerms.record(tokens);
-            AppFeature::refreshLearnedTerms(state);
             effects.push_back(saveLearnedTerms(state.learnedTerms));
         }
     }

@@ -68,14 +68,12 @@ private:
     std::unique_ptr<icu::Collator> collator_;
 };
 
-E readPermissions(std::function<void()> before = {})
+// The request runs on a worker (it may wait for the user's answer); the root reads the permissions after it.
+E requestThenReadPermissions(std::function<void()> request)
 {
-    return E::run([capture = dependency<CaptureClient>(), hotkey = dependency<HotkeyClient>(),
-                   before = std::move(before)](Send<SettingsFeature::Action> send) {
-        if (before)
-            before();
-        auto snapshot = PermissionsSnapshot::read(capture, hotkey);
-        send(SettingsFeature::PermissionsRead{snapshot});
+    return E::run([request = std::move(request)](Send<SettingsFeature::Action> send) {
+        request();
+        send(SettingsFeature::Delegate{SettingsFeature::PermissionsReadRequested{}});
     });
 }
 
@@ -362,7 +360,7 @@ Effect<SettingsFeature::Action> SettingsFeature::reduce(State& state, const Acti
     return std::visit(
         overloaded{
             [&](const Binding&) { return E::none(); },
-            [&](const RefreshPermissions&) { return readPermissions(); },
+            [&](const RefreshPermissions&) { return report(PermissionsReadRequested{}); },
             [&](const LoadCaptureLocales&) {
                 if (!state.captureLocales.empty())
                     return E::none();
@@ -403,10 +401,11 @@ Effect<SettingsFeature::Action> SettingsFeature::reduce(State& state, const Acti
                 return E::none();
             },
             [&](const RequestAccessibilityTapped&) {
-                return readPermissions([hotkey = dependency<HotkeyClient>()] { hotkey.requestTrust(); });
+                return requestThenReadPermissions([hotkey = dependency<HotkeyClient>()] { hotkey.requestTrust(); });
             },
             [&](const RequestCaptureTapped&) {
-                return readPermissions([capture = dependency<CaptureClient>()] { capture.requestAuthorization(); });
+                return requestThenReadPermissions(
+                    [capture = dependency<CaptureClient>()] { capture.requestAuthorization(); });
             },
             [&](const OpenSettingsPaneTapped& open) {
                 return E::run([client = dependency<OpenSettingsPaneClient>(), pane = open.pane](Send<Action>) {
@@ -428,10 +427,6 @@ Effect<SettingsFeature::Action> SettingsFeature::reduce(State& state, const Acti
             [&](const RemoveProModelTapped&) { return removeProModel(state); },
             [&](const ProModelEvent& event) { return applyProEvent(state, event.event); },
             [&](const ProModelPrepared& prepared) { return finishProRun(state, prepared.version); },
-            [&](const PermissionsRead& read) {
-                state.permissions = read.snapshot;
-                return E::none();
-            },
             [&](const Delegate&) {
                 // The root's to handle.
                 return E::none();
@@ -448,7 +443,7 @@ const char* const actionNames[] = {
     "_inputDevices",    "addDictionaryTermTapped", "removeDictionaryTerm", "requestAccessibilityTapped",
     "requestCaptureTapped", "openSettingsPaneTapped", "replayOnboardingTapped", "learnFromSetupTapped",
     "clearLearnedTermsTapped", "refreshProModel", "downloadProModelTapped", "cancelProModelTapped",
-    "removeProModelTapped", "_proModelEvent", "_proModelPrepared", "_permissions", "delegate"};
+    "removeProModelTapped", "_proModelEvent", "_proModelPrepared", "delegate"};
 
 } // namespace
 
@@ -462,14 +457,13 @@ std::ostream& operator<<(std::ostream& out, const SettingsFeature::Action& actio
                    },
                    [&](const SettingsFeature::ProModelEvent& event) { out << "(" << event.event << ")"; },
                    [&](const SettingsFeature::ProModelPrepared& prepared) { out << "(" << prepared.version << ")"; },
-                   [&](const SettingsFeature::PermissionsRead& read) { out << "(" << read.snapshot << ")"; },
                    [&](const SettingsFeature::RemoveDictionaryTerm& remove) { out << "(" << remove.term << ")"; },
                    [&](const SettingsFeature::InstallLanguage& install) {
                        out << "(" << languageCode(install.language) << ")";
                    },
                    [&](const SettingsFeature::Delegate& delegate) {
                        const char* names[] = {"learnFromSetupRequested", "clearLearnedTermsRequested",
-                                              "replayOnboardingRequested"};
+                                              "replayOnboardingRequested", "permissionsReadRequested"};
                        out << "(" << names[delegate.action.index()] << ")";
                    },
                    [](const auto&) {},
@@ -489,8 +483,6 @@ std::ostream& operator<<(std::ostream& out, const SettingsFeature::State& state)
         out << " (" << d->progress.completedBytes << " of " << d->progress.totalBytes << ")";
     if (auto* f = std::get_if<ProModelInstallState::Failed>(&state.proModel.value))
         out << " (" << f->reason << ")";
-    if (state.permissions)
-        out << ", " << *state.permissions;
     return out << ", pro voice " << (state.settings.voice.proVoiceModel ? "on" : "off") << ")";
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 // Backs every settings surface: the one settings record, which the root keeps here, with what the
-// screens show besides it (permissions, locales, microphones, language packs, Pro Dazav downloads,
-// learned terms). It writes no file: the root's step saves the record after any action that changed
+// screens show besides it (locales, microphones, language packs, Pro Dazav downloads); the learned
+// terms and the permissions the screens show are the root's, lent to them (Records), and the root
+// reads the permissions again when the screens ask. It writes no file: the root's step saves the record after any action that changed
 // it and gives the services what differs.
 
 #include "OrvaneCore/Clients/CleanupArtifactStore.hpp"
 #include "OrvaneCore/Clients/ProModelFilesClient.hpp"
 #include "OrvaneCore/Models/DictationLanguage.hpp"
+#include "OrvaneCore/Models/LearnedTerms.hpp"
 #include "OrvaneCore/Models/OrvaneSettings.hpp"
 #include "OrvaneCore/Models/PermissionsSnapshot.hpp"
 #include "OrvaneCore/Models/ProVoiceInstallation.hpp"
@@ -48,7 +50,6 @@ struct SettingsFeature {
 
         OrvaneSettings settings = OrvaneSettings::defaults();
         std::string newDictionaryTerm;
-        std::optional<PermissionsSnapshot> permissions;
         std::vector<CaptureLocale> captureLocales;
         std::set<std::string> installedCleanupArtifacts;
         std::map<DictationLanguage, LanguageInstall> languageInstalls;
@@ -56,9 +57,6 @@ struct SettingsFeature {
         std::optional<std::string> installedBaseVersion;
         std::map<std::string, std::string> installedAdapterVersions;
         std::vector<AudioInputDevice> inputDevices;
-        // Written by the root from the learned-terms record.
-        std::int64_t learnedTermsCount = 0;
-        std::vector<std::string> learnedTermsSample;
         ProModelInstallState proModel;
         ProModelCompatibility proModelCompatibility{ProModelCompatibility::Supported{}};
         ProVoicePlan proVoicePlan{{ProComponent::speech, ProComponent::cleanup}, {}, std::nullopt};
@@ -87,6 +85,12 @@ struct SettingsFeature {
         bool operator==(const State&) const = default;
     };
     using LanguageInstall = State::LanguageInstall;
+
+    // What the settings screens show of the root's records without owning them, lent by the root.
+    struct Records {
+        const LearnedTerms& learnedTerms;
+        const PermissionsSnapshot& permissions;
+    };
 
     using Binding = BindingAction<State>;
     // The binding a control sends: the record with one member changed, or the word field.
@@ -171,11 +175,6 @@ struct SettingsFeature {
         std::string version;
         bool operator==(const ProModelPrepared&) const = default;
     };
-    struct PermissionsRead {
-        PermissionsSnapshot snapshot;
-        bool operator==(const PermissionsRead&) const = default;
-    };
-
     struct LearnFromSetupRequested {
         bool operator==(const LearnFromSetupRequested&) const = default;
     };
@@ -185,7 +184,12 @@ struct SettingsFeature {
     struct ReplayOnboardingRequested {
         bool operator==(const ReplayOnboardingRequested&) const = default;
     };
-    using DelegateAction = std::variant<LearnFromSetupRequested, ClearLearnedTermsRequested, ReplayOnboardingRequested>;
+    // The permissions may have changed (a refresh, or a request the user answered): the root reads them.
+    struct PermissionsReadRequested {
+        bool operator==(const PermissionsReadRequested&) const = default;
+    };
+    using DelegateAction = std::variant<LearnFromSetupRequested, ClearLearnedTermsRequested, ReplayOnboardingRequested,
+                                        PermissionsReadRequested>;
     struct Delegate {
         DelegateAction action;
         bool operator==(const Delegate&) const = default;
@@ -197,7 +201,7 @@ struct SettingsFeature {
                      AddDictionaryTermTapped, RemoveDictionaryTerm, RequestAccessibilityTapped, RequestCaptureTapped,
                      OpenSettingsPaneTapped, ReplayOnboardingTapped, LearnFromSetupTapped, ClearLearnedTermsTapped,
                      RefreshProModel, DownloadProModelTapped, CancelProModelTapped, RemoveProModelTapped,
-                     ProModelEvent, ProModelPrepared, PermissionsRead, Delegate>;
+                     ProModelEvent, ProModelPrepared, Delegate>;
 
     static Effect<Action> reduce(State& state, const Action& action);
 

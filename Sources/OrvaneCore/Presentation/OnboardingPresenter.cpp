@@ -69,10 +69,10 @@ double progress(std::optional<Gate> current, std::size_t span)
     return std::min(1.0, double(last) / OnboardingGates::stepCount);
 }
 
-Footer footer(const OnboardingFeature::State& state)
+Footer footer(const OnboardingFeature::State& state, const OnboardingFeature::Records& records)
 {
-    return {state.mode.replay ? "Close" : "Do this later", state.gate() ? "Continue" : "Start dictating",
-            state.canFinish()};
+    return {state.mode.replay ? "Close" : "Do this later",
+            state.gate(records.permissions) ? "Continue" : "Start dictating", state.canFinish(records.permissions)};
 }
 
 bool isPermissionGate(Gate gate)
@@ -80,10 +80,10 @@ bool isPermissionGate(Gate gate)
     return gate == Gate::location || gate == Gate::microphone || gate == Gate::speech || gate == Gate::accessibility;
 }
 
-PermissionPage permissionPage(const OnboardingFeature::State& state, Gate gate)
+PermissionPage permissionPage(const OnboardingFeature::State& state, const OnboardingFeature::Records& records, Gate gate)
 {
     PermissionPage page;
-    if (state.isSatisfied(gate)) {
+    if (state.isSatisfied(gate, records.permissions)) {
         page.doneTitle = std::string(OnboardingGates::doneTitle(gate));
         return page;
     }
@@ -100,7 +100,7 @@ PermissionPage permissionPage(const OnboardingFeature::State& state, Gate gate)
     case Gate::speech: {
         page.caption = "WHAT ORVANE WILL CHECK";
         page.pictureAction = PageAction::requestCapture;
-        const auto steps = PermissionAdvisory::steps(state.permissions);
+        const auto steps = PermissionAdvisory::steps(records.permissions);
         if (steps.empty() || steps.front().pane == PermissionAdvisory::SettingsPane::accessibility) break;
         const auto& step = steps.front();
         if (step.remedy != Remedy::blocked) {
@@ -143,10 +143,11 @@ std::string_view passedDetailOf(Gate gate)
 
 } // namespace
 
-std::vector<PassedCheck> passedChecks(const OnboardingFeature::State& state)
+std::vector<PassedCheck> passedChecks(const OnboardingFeature::State& state, const OnboardingFeature::Records& records)
 {
     std::vector<PassedCheck> checks;
-    for (auto gate = state.gate(); gate && isPermissionGate(*gate) && state.isSatisfied(*gate);
+    for (auto gate = state.gate(records.permissions);
+         gate && isPermissionGate(*gate) && state.isSatisfied(*gate, records.permissions);
          gate = OnboardingGates::next(*gate)) {
         checks.push_back({*gate, std::string(OnboardingGates::doneTitle(*gate)), std::string(passedDetailOf(*gate))});
         // Setup mode stands only at a failing gate; the run continues in a replay alone.
@@ -242,9 +243,9 @@ MicCheck micCheck(const OnboardingFeature::State& state)
     return check;
 }
 
-KeyCheck keyCheck(const OnboardingFeature::State& state)
+KeyCheck keyCheck(const OnboardingFeature::State& state, const OnboardingFeature::Records& records)
 {
-    const bool hold = state.hotkeyBinding.activation == HotkeyActivation::hold;
+    const bool hold = records.hotkeyBinding.activation == HotkeyActivation::hold;
     KeyCheck check;
     check.question = hold ? "Does the key light up while you hold it?" : "Does the key light up when you press it?";
     check.instruction = hold ? "Hold the key while you speak, let go when you are done."
@@ -253,7 +254,7 @@ KeyCheck keyCheck(const OnboardingFeature::State& state)
     if (state.shortcutFailed)
         check.note = "Then the key press is not reaching Orvane. Another app may have claimed it \u2014 try a different "
                      "key, or re-check Accessibility in the previous step.";
-    check.chipLabel = state.hotkeyBinding.displayName();
+    check.chipLabel = records.hotkeyBinding.displayName();
     check.lit = state.shortcutHeld;
     check.showsRecorder = state.recordingShortcut;
     return check;

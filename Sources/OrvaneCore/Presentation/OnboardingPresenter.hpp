@@ -51,7 +51,7 @@ struct Footer {
     bool continueEnabled;
     bool operator==(const Footer&) const = default;
 };
-Footer footer(const OnboardingFeature::State& state);
+Footer footer(const OnboardingFeature::State& state, const OnboardingFeature::Records& records);
 
 // ---- permission pages ----------------------------------------------------------------------
 
@@ -72,7 +72,7 @@ struct PermissionPage {
 };
 inline constexpr const char* nothingToDo = "Nothing to do here \u2014 carry on.";
 bool isPermissionGate(OnboardingGate gate);
-PermissionPage permissionPage(const OnboardingFeature::State& state, OnboardingGate gate);
+PermissionPage permissionPage(const OnboardingFeature::State& state, const OnboardingFeature::Records& records, OnboardingGate gate);
 
 // ---- passed checks -------------------------------------------------------------------------
 
@@ -86,7 +86,7 @@ struct PassedCheck {
     std::string detail;
     bool operator==(const PassedCheck&) const = default;
 };
-std::vector<PassedCheck> passedChecks(const OnboardingFeature::State& state);
+std::vector<PassedCheck> passedChecks(const OnboardingFeature::State& state, const OnboardingFeature::Records& records);
 inline constexpr const char* passedTitle = "Already working";
 inline constexpr const char* passedDetail =
     "These checks passed on this computer, so there is nothing to do for them.";
@@ -162,7 +162,7 @@ struct KeyCheck {
 };
 inline constexpr const char* holdSegment = "Hold to talk";
 inline constexpr const char* toggleSegment = "Tap to start and stop";
-KeyCheck keyCheck(const OnboardingFeature::State& state);
+KeyCheck keyCheck(const OnboardingFeature::State& state, const OnboardingFeature::Records& records);
 
 // ---- first dictation and the finished page ---------------------------------------------------
 

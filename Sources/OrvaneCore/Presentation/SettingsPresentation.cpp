@@ -295,7 +295,7 @@ SettingsTabRefresh::Kind SettingsTabRefresh::decide(Tab tab, const SettingsFeatu
     switch (tab) {
     case Tab::general: {
         const auto structure = [](const SettingsFeature::State& s) {
-            return std::tuple{s.permissions, s.sendsTextForCleanup()};
+            return s.sendsTextForCleanup();
         };
         const auto switches = [](const SettingsFeature::State& s) {
             const auto& r = s.settings;
@@ -315,7 +315,7 @@ SettingsTabRefresh::Kind SettingsTabRefresh::decide(Tab tab, const SettingsFeatu
     }
     case Tab::dictionary: {
         const auto structure = [](const SettingsFeature::State& s) {
-            return std::tuple{s.learnedTermsSample, s.learnedTermsCount, s.sendsTextForCleanup()};
+            return s.sendsTextForCleanup();
         };
         return compare(structure(shown), structure(next), shown.settings.readScreenContext,
                        next.settings.readScreenContext);
@@ -366,6 +366,24 @@ PrivacyTexts PrivacyTexts::make(bool sendsTextForCleanup)
             "dictations and your scratchpad notes are kept on it, in ~/.local/share/Orvane, until you clear them.",
             "Scans your shell history, installed tools, and project names to get a head start. All on this computer "
             "\u2014 nothing you say or type leaves it."};
+}
+
+SettingsTabRefresh::Lent SettingsTabRefresh::Lent::of(Tab tab, const SettingsFeature::Records& records)
+{
+    Lent lent;
+    if (tab == Tab::general)
+        lent.permissions = records.permissions;
+    if (tab == Tab::dictionary) {
+        lent.learnedSample = records.learnedTerms.topTerms(LearnedTerms::minimumCount, LearnedWordsPresentation::sampleSize);
+        lent.learnedCount = static_cast<std::int64_t>(records.learnedTerms.termCount());
+    }
+    return lent;
+}
+
+LearnedWordsPresentation LearnedWordsPresentation::make(const LearnedTerms& terms)
+{
+    auto sample = terms.topTerms(LearnedTerms::minimumCount, sampleSize);
+    return make(sample, static_cast<std::int64_t>(terms.termCount()));
 }
 
 LearnedWordsPresentation LearnedWordsPresentation::make(const std::vector<std::string>& sample, std::int64_t count)

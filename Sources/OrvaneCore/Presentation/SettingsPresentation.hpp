@@ -7,6 +7,7 @@
 #include "HotkeyKit/HotkeyPresets.hpp"
 #include "OrvaneCore/Features/SettingsFeature.hpp"
 #include "OrvaneCore/Models/DictationRecord.hpp"
+#include "OrvaneCore/Models/LearnedTerms.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -117,6 +118,16 @@ struct SettingsTabRefresh {
 
     static Kind decide(Tab tab, const SettingsFeature::State& shown, const SettingsFeature::State& next,
                        const ProPagePresentation::PackBytes& packBytes);
+
+    // What a tab shows of the records the root lends the settings: a change of it builds the tab again.
+    struct Lent {
+        std::optional<PermissionsSnapshot> permissions;
+        std::vector<std::string> learnedSample;
+        std::int64_t learnedCount = 0;
+
+        static Lent of(Tab tab, const SettingsFeature::Records& records);
+        bool operator==(const Lent&) const = default;
+    };
 };
 
 struct PermissionsPresentation {
@@ -156,6 +167,9 @@ struct LearnedWordsPresentation {
     std::optional<std::string> emptyLine;
     bool showsClear = false;
 
+    // The chips show the most heard terms, up to sampleSize of them.
+    static constexpr std::size_t sampleSize = 24;
+    static LearnedWordsPresentation make(const LearnedTerms& terms);
     static LearnedWordsPresentation make(const std::vector<std::string>& sample, std::int64_t count);
 };
 

@@ -281,10 +281,10 @@ void OnboardingRoute::showEvent(QShowEvent*)
     send_(Feature::Task{});
 }
 
-OnboardingRoute::PageKey OnboardingRoute::pageKey(const Feature::State& s)
+OnboardingRoute::PageKey OnboardingRoute::pageKey(const Feature::State& s, const Feature::Records& r)
 {
-    return {s.gate(),           s.mode,         s.permissions,      s.location,
-            s.inputDevices,     s.micDeviceUID, s.hotkeyBinding,    s.shortcutFailed,
+    return {s.gate(r.permissions), s.mode,         r.permissions,   s.location,
+            s.inputDevices,     s.micDeviceUID, r.hotkeyBinding,    s.shortcutFailed,
             s.recordingShortcut, s.proved.has_value(), s.firstUse};
 }
 
@@ -295,10 +295,11 @@ void OnboardingRoute::setHasTray(bool hasTray)
     if (state_) rebuild(*state_);
 }
 
-void OnboardingRoute::show(const Feature::State& state)
+void OnboardingRoute::show(const Feature::State& state, const Feature::Records& records)
 {
     state_ = state;
-    const auto key = pageKey(state);
+    records_ = records;
+    const auto key = pageKey(state, records);
     if (key != key_) {
         key_ = key;
         rebuild(state);
@@ -316,12 +317,12 @@ void OnboardingRoute::rebuild(const Feature::State& state)
     settingsForm::clear(pageLayout_);
     settingsForm::clear(rightLayout_);
 
-    const auto gate = state.gate();
+    const auto gate = state.gate(records_.permissions);
     if (gate != Gate::micCheck) metering_ = false;
-    const auto passed = P::passedChecks(state);
+    const auto passed = P::passedChecks(state, records_);
     continueSteps_ = std::max<std::size_t>(passed.size(), 1);
     static_cast<StepStrip*>(strip_)->setGate(gate, continueSteps_);
-    const auto footer = P::footer(state);
+    const auto footer = P::footer(state, records_);
     skip_->setText(qs(footer.skipLabel));
     skip_->updateGeometry();
     continue_->setText(qs(footer.continueLabel));
@@ -354,16 +355,16 @@ void OnboardingRoute::rebuild(const Feature::State& state)
 
 QWidget* OnboardingRoute::leftContent(const Feature::State& state)
 {
-    const auto gate = state.gate();
+    const auto gate = state.gate(records_.permissions);
     if (!gate) return finishedLeft(state);
     if (P::isPermissionGate(*gate)) return permissionLeft(state, *gate);
-    if (*gate == Gate::proveIt) return proveLeft(state);
+    if (*gate == Gate::proveIt) return proveLeft();
     return nullptr;
 }
 
 QWidget* OnboardingRoute::rightContent(const Feature::State& state)
 {
-    const auto gate = state.gate();
+    const auto gate = state.gate(records_.permissions);
     if (!gate) {
         if (state.firstUse) return new SamplePreview(*state.firstUse);
         return mockWindow(state);
@@ -400,7 +401,7 @@ Feature::Action actionOf(P::PageAction action, std::optional<PermissionAdvisory:
 
 QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
 {
-    const auto page = P::permissionPage(state, gate);
+    const auto page = P::permissionPage(state, records_, gate);
     if (page.doneTitle) {
         auto* done = hstack({new kit::SymbolView("checkmark.circle.fill", 16, [](ColorScheme) { return OrvaneBrand::accent; },
                                                   kit::SymbolWeight::regular, 20),
@@ -429,7 +430,7 @@ QWidget* OnboardingRoute::permissionLeft(const Feature::State& state, Gate gate)
 
 QWidget* OnboardingRoute::permissionRight(const Feature::State& state, Gate gate)
 {
-    const auto page = P::permissionPage(state, gate);
+    const auto page = P::permissionPage(state, records_, gate);
     if (page.doneTitle) return nullptr;
     auto* target = new ClickTarget([this, action = actionOf(page.pictureAction, page.pane)] { send_(action); });
     auto* layout = new QVBoxLayout(target);
@@ -476,7 +477,7 @@ QWidget* OnboardingRoute::micCheck(const Feature::State& state)
 
 QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
 {
-    const auto check = P::keyCheck(state);
+    const auto check = P::keyCheck(state, records_);
     auto* edit = new QuietButton("Edit shortcut", "pencil");
     QObject::connect(edit, &QAbstractButton::clicked, this, [this] { send_(Feature::EditShortcutTapped{}); });
 
@@ -484,7 +485,7 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
     auto* column = new QVBoxLayout(subject);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(activationPicker(state.hotkeyBinding.activation,
+    column->addWidget(activationPicker(records_.hotkeyBinding.activation,
                                        [this](HotkeyActivation a) { send_(Feature::ActivationChanged{a}); }),
                       0, Qt::AlignHCenter);
     auto* instruction =
@@ -494,7 +495,7 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
     column->addWidget(chip_, 0, Qt::AlignHCenter);
     if (check.showsRecorder)
         // The recorder writes nothing itself: an accepted key goes to the setup as its new binding.
-        column->addWidget(new HotkeyRecorderView([binding = state.hotkeyBinding] { return binding; },
+        column->addWidget(new HotkeyRecorderView([binding = records_.hotkeyBinding] { return binding; },
                                                  [this](HotkeyBinding b) { send_(Feature::ShortcutRecorded{b}); },
                                                  /*startsRecording*/ true));
 
@@ -512,9 +513,9 @@ QWidget* OnboardingRoute::keyCheck(const Feature::State& state)
 
 // ---- first dictation and the finished page ---------------------------------------------------------
 
-QWidget* OnboardingRoute::proveLeft(const Feature::State& state)
+QWidget* OnboardingRoute::proveLeft()
 {
-    auto* chip = new KeyChip(QString::fromStdString(state.hotkeyBinding.displayName()), 20, false);
+    auto* chip = new KeyChip(QString::fromStdString(records_.hotkeyBinding.displayName()), 20, false);
     return hstack(
         {chip, kit::label(P::proveInstruction, OrvaneTheme::body, OrvaneTheme::primary, KitText::Mode::oneLine)}, 11);
 }
@@ -644,7 +645,7 @@ QWidget* OnboardingRoute::passedCard(const Feature::State& state)
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(14);
-    for (const auto& check : P::passedChecks(state)) {
+    for (const auto& check : P::passedChecks(state, records_)) {
         auto* line = new QWidget;
         auto* cells = new QHBoxLayout(line);
         cells->setContentsMargins(0, 0, 0, 0);

@@ -33,8 +33,9 @@ public:
     // Without motion every picture shows its finished or resting state (reduced motion, screenshots).
     explicit OnboardingRoute(Send send, bool animated = true, QWidget* parent = nullptr);
 
-    // Redraws from the state: the page is rebuilt when what it shows changes, live values in place.
-    void show(const OnboardingFeature::State& state);
+    // Redraws from the state and what the root lends the setup: the page is rebuilt when what it shows
+    // changes, live values in place.
+    void show(const OnboardingFeature::State& state, const OnboardingFeature::Records& records);
     const std::optional<OnboardingFeature::State>& state() const { return state_; }
     // Whether the desktop has a tray for the app to keep running from once the window closes.
     void setHasTray(bool hasTray);
@@ -47,7 +48,7 @@ private:
     using PageKey = std::tuple<std::optional<OnboardingGate>, OnboardingFeature::Mode, PermissionsSnapshot,
                                InstallLocation, std::vector<AudioInputDevice>, std::optional<std::string>,
                                HotkeyBinding, bool, bool, bool, std::optional<OnboardingFeature::FirstUse>>;
-    static PageKey pageKey(const OnboardingFeature::State& state);
+    static PageKey pageKey(const OnboardingFeature::State& state, const OnboardingFeature::Records& records);
     void rebuild(const OnboardingFeature::State& state);
     QWidget* leftContent(const OnboardingFeature::State& state);
     QWidget* rightContent(const OnboardingFeature::State& state);
@@ -55,7 +56,7 @@ private:
     QWidget* permissionRight(const OnboardingFeature::State& state, OnboardingGate gate);
     QWidget* micCheck(const OnboardingFeature::State& state);
     QWidget* keyCheck(const OnboardingFeature::State& state);
-    QWidget* proveLeft(const OnboardingFeature::State& state);
+    QWidget* proveLeft();
     QWidget* mockWindow(const OnboardingFeature::State& state);
     QWidget* finishedLeft(const OnboardingFeature::State& state);
     QWidget* passedCard(const OnboardingFeature::State& state);
@@ -68,6 +69,8 @@ private:
     // How many gates Continue steps past: more than one on a page of passed checks.
     std::size_t continueSteps_ = 1;
     std::optional<OnboardingFeature::State> state_;
+    // What the page shown was built with, as the root lent it.
+    OnboardingFeature::Records records_;
     std::optional<PageKey> key_;
 
     QWidget* strip_ = nullptr;

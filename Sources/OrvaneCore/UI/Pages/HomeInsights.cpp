@@ -1,5 +1,4 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
-#include "OrvaneCore/UI/RootScopes.hpp"
 
 #include "Base/Text.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
@@ -85,7 +84,7 @@ QWidget* installCard(const InstallAdvisory& advice)
     return card;
 }
 
-QWidget* permissionCard(const HomePage::PermissionStep& step, Store<AppFeature>& store)
+QWidget* permissionCard(const HomePage::PermissionStep& step, const HomeStore& store, const HomeRequests& requests)
 {
     auto* buttons = new QWidget;
     auto* buttonRow = row(buttons, 8);
@@ -94,17 +93,17 @@ QWidget* permissionCard(const HomePage::PermissionStep& step, Store<AppFeature>&
         auto* act = new SolidButton(qs(step.actionTitle));
         act->setAccessibleName(qs(step.actionTitle));
         act->setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(act, &QAbstractButton::clicked, act, [&store, step] {
+        QObject::connect(act, &QAbstractButton::clicked, act, [store, step] {
             if (step.remedy == HomePage::PermissionStep::Remedy::request)
-                store.send(AppFeature::RequestCaptureTapped{});
+                store.send(SettingsFeature::RequestCaptureTapped{});
             else
-                store.send(AppFeature::OpenSettingsPaneTapped{step.pane});
+                store.send(SettingsFeature::OpenSettingsPaneTapped{step.pane});
         });
         buttonRow->addWidget(act);
     }
     auto* walk = new QPushButton(QStringLiteral("Walk me through setup"));
     walk->setAccessibleName(walk->text());
-    QObject::connect(walk, &QPushButton::clicked, walk, [&store] { store.send(AppFeature::SetUpPermissionsTapped{}); });
+    QObject::connect(walk, &QPushButton::clicked, walk, [walkThroughSetup = requests.walkThroughSetup] { walkThroughSetup(); });
     buttonRow->addWidget(walk);
     buttonRow->addStretch();
     card = noticeCard("lock.trianglebadge.exclamationmark.fill", step.title, step.detail, buttons);
@@ -229,10 +228,11 @@ QWidget* sideColumn(const UsageStats& stats, const std::function<void(Section)>&
 
 } // namespace
 
-QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goTo, InstallLocation location)
+QWidget* makeHomePage(const HomeStore& store, const HomeRequests& requests, std::function<void(Section)> goTo,
+                      InstallLocation location)
 {
-    const auto& state = store.state();
-    const auto headline = HomePage::headline(state.settings.settings.hotkeyBinding);
+    const auto lent = store.reads();
+    const auto headline = HomePage::headline(store.state().settings.hotkeyBinding);
 
     auto* content = new QWidget;
     auto* columns = row(content, 22, {32, 32, 32, 32});
@@ -251,15 +251,15 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
 
     if (auto advice = advisory(location))
         items->addWidget(installCard(*advice));
-    if (auto step = HomePage::permissionStep(state.permissions))
-        items->addWidget(permissionCard(*step, store));
+    if (auto step = HomePage::permissionStep(lent.permissions))
+        items->addWidget(permissionCard(*step, store, requests));
     items->addWidget(demoCard(headline.keyLabel));
     // On the page's own fill the card shows no edge: its text lines up with the blocks above, as "RECENT" does.
-    auto* shortcut = new ShortcutCard(settingsStore(store));
+    auto* shortcut = new ShortcutCard(store);
     shortcut->layout()->setContentsMargins(0, 4, 0, 4);
     items->addWidget(shortcut);
     items->addWidget(stepsStrip(headline.firstStep));
-    const auto recent = HomePage::recentRecords({state.history.records.begin(), state.history.records.end()});
+    const auto recent = HomePage::recentRecords({lent.history.records.begin(), lent.history.records.end()});
     if (!recent.empty())
         items->addWidget(recentList(recent));
 
@@ -272,14 +272,14 @@ QWidget* makeHomePage(Store<AppFeature>& store, std::function<void(Section)> goT
     auto* send = new FlatButton(QStringLiteral("Send feedback"), 6);
     send->contentLayout()->setContentsMargins(4, 2, 4, 2);
     send->contentLayout()->addWidget(kit::label("Send feedback", {12, FontWeight::medium}, accent()));
-    QObject::connect(send, &QAbstractButton::clicked, feedback, [&store] { store.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}}); });
+    QObject::connect(send, &QAbstractButton::clicked, feedback, [sendFeedback = requests.sendFeedback] { sendFeedback(); });
     feedbackRow->addWidget(send);
     feedbackRow->addStretch();
     items->addWidget(feedback);
     items->addStretch();
 
     columns->addWidget(main, 1);
-    columns->addWidget(sideColumn(state.usageStats, goTo), 0, Qt::AlignTop);
+    columns->addWidget(sideColumn(lent.usage, goTo), 0, Qt::AlignTop);
     return scrolling(content);
 }
 
@@ -301,13 +301,13 @@ QWidget* card(QWidget* content)
 
 } // namespace
 
-QWidget* makeInsightsPage(Store<AppFeature>& store)
+QWidget* makeInsightsPage(InsightsStore store)
 {
     auto view = std::make_shared<InsightsView>();
     const Date now = Date::now();
     auto* page = new LivePage([] { return new QWidget; });
-    auto build = [&store, view, now, page]() -> QWidget* {
-        const auto content = InsightsPage::content(store.state().usageStats, view->span, now, Calendar::current(),
+    auto build = [store, view, now, page]() -> QWidget* {
+        const auto content = InsightsPage::content(store.reads().usage, view->span, now, Calendar::current(),
                                                    groupSeparator());
         auto* inner = new QWidget;
         auto* layout = column(inner, 22, {36, 36, 36, 36});

@@ -242,13 +242,19 @@ QWidget* MainWindowView::makePage(Section section)
     const auto goTo = [this](Section to) { kit::later(&guard_, [this, to] { setSection(to); }); };
     switch (section) {
     case Section::home:
-        return new LivePage([this, goTo] { return makeHomePage(store_, goTo, installLocation_()); });
-    case Section::insights: return makeInsightsPage(store_);
+        return new LivePage([this, goTo] {
+            HomeRequests requests{
+                .walkThroughSetup = [this] { store_.send(AppFeature::SetUpPermissionsTapped{}); },
+                .sendFeedback = [this] { store_.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}}); },
+            };
+            return makeHomePage(homeStore(store_), requests, goTo, installLocation_());
+        });
+    case Section::insights: return makeInsightsPage(insightsStore(store_));
     case Section::voice:
     case Section::dictionary: return settingsSectionPage(store_, section, goTo);
     case Section::snippets: return makeRulesPage(rulesStore(store_), TextRule::Kind::snippet);
     case Section::transforms: return makeRulesPage(rulesStore(store_), TextRule::Kind::transform);
-    case Section::style: return new LivePage([this] { return makeStylePage(store_); });
+    case Section::style: return new LivePage([this] { return makeStylePage(styleStore(store_)); });
     case Section::scratchpad: return new ScratchpadSection(scratchpadStore(store_));
     case Section::agent: return makeAgentPage(AgentPage::exampleRequests());
     }

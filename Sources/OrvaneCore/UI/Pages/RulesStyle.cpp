@@ -479,25 +479,26 @@ QComboBox* stylePicker(StyleRules::Style current, const QString& name, std::func
 
 } // namespace
 
-QWidget* makeStylePage(Store<AppFeature>& store)
+QWidget* makeStylePage(const StyleStore& store)
 {
-    const auto& state = store.state();
+    const auto& styleRules = store.state();
+    const auto lent = store.reads();
     auto* content = new QWidget;
     auto* layout = column(content, 20);
-    const auto target = StylePage::styleTarget(
-        state.dictation.target, {state.history.records.begin(), state.history.records.end()});
-    if (auto app = StylePage::currentApp(target, state.settings.settings.styleRules)) {
+    const auto target =
+        StylePage::styleTarget(lent.target, {lent.history.records.begin(), lent.history.records.end()});
+    if (auto app = StylePage::currentApp(target, styleRules)) {
         auto* line = new QWidget;
         auto* cells = row(line, 10);
         cells->addWidget(kit::label(app->label, OrvaneTheme::callout));
         cells->addWidget(stylePicker(app->style, qs(app->label),
-                                     [&store, id = app->bundleID](StyleRules::Style style) {
-                                         store.send(AppFeature::Style{StyleFeature::SetStyle{id, style}});
+                                     [store, id = app->bundleID](StyleRules::Style style) {
+                                         store.send(StyleFeature::SetStyle{id, style});
                                      }));
         cells->addStretch();
         layout->addWidget(line);
     }
-    const auto rows = StylePage::overrideRows(state.settings.settings.styleRules);
+    const auto rows = StylePage::overrideRows(styleRules);
     if (rows.empty()) {
         layout->addWidget(kit::label("Every app is on automatic.", OrvaneTheme::callout, secondary()));
     } else {
@@ -509,8 +510,8 @@ QWidget* makeStylePage(Store<AppFeature>& store)
             cells->addWidget(kit::label(entry.bundleID, {13}));
             cells->addStretch();
             cells->addWidget(stylePicker(entry.style, qs("Style for " + entry.bundleID),
-                                         [&store, id = entry.bundleID](StyleRules::Style style) {
-                                             store.send(AppFeature::Style{StyleFeature::SetStyle{id, style}});
+                                         [store, id = entry.bundleID](StyleRules::Style style) {
+                                             store.send(StyleFeature::SetStyle{id, style});
                                          }));
             list->addRow(line);
             if (entry.divider) {
@@ -536,7 +537,7 @@ QWidget* makeStylePage(Store<AppFeature>& store)
     layout->addStretch();
 
     std::optional<SectionHero::Content> hero;
-    if (state.settings.settings.styleRules.overrides.empty()) {
+    if (styleRules.overrides.empty()) {
         SectionHero::Content c;
         c.headline = QStringLiteral("It writes differently depending on where you");
         c.italicTail = QStringLiteral("are.");

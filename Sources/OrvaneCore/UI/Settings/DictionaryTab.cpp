@@ -87,7 +87,7 @@ QWidget* SettingsView::dictionaryTab() const
                                   "fields are always skipped."));
         layout->addWidget(screen);
 
-        const auto words = LearnedWordsPresentation::make(state.learnedTermsSample, state.learnedTermsCount);
+        const auto words = LearnedWordsPresentation::make(store.reads().learnedTerms);
         auto* learned = new Section("Learned words");
         learned->addRow(caption("Orvane quietly learns the technical terms you dictate, so it hears them right next time."));
         if (!words.chips.empty()) {

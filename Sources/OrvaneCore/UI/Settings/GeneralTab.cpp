@@ -30,7 +30,7 @@ void insertionRows(Section* section, const SettingsStore& store, Values& values)
 
 void permissions(QVBoxLayout* layout, const SettingsStore& store)
 {
-    const auto presentation = PermissionsPresentation::make(store.state().permissions);
+    const auto presentation = PermissionsPresentation::make(store.reads().permissions);
     if (!presentation.actionNeeded.empty()) {
         auto* section = new Section("Action needed");
         for (const auto& entry : presentation.actionNeeded) {

@@ -72,6 +72,10 @@ LiveContent* live(const SettingsStore& store, SettingsTabRefresh::Tab tab, LiveC
         }
         shown = next;
     }));
+    // What the root lends changes in the root's step: a tab that shows it builds itself again.
+    content->follow(
+        store.observeReads([tab](const SF::Records& records) { return SettingsTabRefresh::Lent::of(tab, records); },
+                           [content](const SettingsTabRefresh::Lent&) { content->rebuild(); }));
     return content;
 }
 

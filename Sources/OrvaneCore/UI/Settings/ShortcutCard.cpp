@@ -18,7 +18,7 @@ using namespace settingsForm;
 
 namespace {
 
-void writeBinding(const SettingsStore& store, HotkeyBinding binding)
+void writeBinding(const SettingsChildStore& store, HotkeyBinding binding)
 {
     OrvaneSettings settings = store.state().settings;
     settings.hotkeyBinding = binding;
@@ -27,7 +27,7 @@ void writeBinding(const SettingsStore& store, HotkeyBinding binding)
 
 } // namespace
 
-ShortcutCard::ShortcutCard(SettingsStore store, QWidget* parent) : QWidget(parent), store_(std::move(store))
+ShortcutCard::ShortcutCard(SettingsChildStore store, QWidget* parent) : QWidget(parent), store_(std::move(store))
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(18, 18, 18, 18);

@@ -19,7 +19,7 @@ namespace orvane {
 // Chooses the dictation key: presets or a recorded key, hold or toggle, and the double-tap lock.
 class ShortcutCard : public QWidget {
 public:
-    explicit ShortcutCard(SettingsStore store, QWidget* parent = nullptr);
+    explicit ShortcutCard(SettingsChildStore store, QWidget* parent = nullptr);
     HotkeyRecorderView* recorder() const { return recorder_; }
 
 protected:
@@ -27,7 +27,7 @@ protected:
 
 private:
     void rebuild();
-    SettingsStore store_;
+    SettingsChildStore store_;
     bool customChosen_ = false;
     QVBoxLayout* layout_;
     HotkeyRecorderView* recorder_ = nullptr;
