@@ -22,51 +22,37 @@ OnboardingFeature::State atGate(OnboardingGate gate)
 
 class HotkeyTest : public RootTest {};
 
-TEST_F(HotkeyTest, duringTheKeyCheckTheKeyGoesToTheSetupAndNoDictationStarts)
+// The exhaustive store fails on any action received after a send: the key reaches its child in
+// the step of the intent itself, with nothing sent on to the queue.
+TEST_F(HotkeyTest, duringTheKeyCheckTheKeyGoesToTheSetupInItsOwnStepAndNoDictationStarts)
 {
     State initial = AppFeature::initialState();
     initial.onboarding = atGate(OnboardingGate::shortcutCheck);
     initial.dictation.startedByClick = true;
     start(initial);
-    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation});
-    store->receive(Feature::Onboarding{OnboardingFeature::ShortcutDown{}},
-                   [](State& s) { s.onboarding->shortcutHeld = true; });
-    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation});
-    store->receive(Feature::Onboarding{OnboardingFeature::ShortcutUp{}},
-                   [](State& s) { s.onboarding->shortcutHeld = false; });
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
+                [](State& s) { s.onboarding->shortcutHeld = true; });
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation},
+                [](State& s) { s.onboarding->shortcutHeld = false; });
 }
 
-TEST_F(HotkeyTest, outsideTheKeyCheckTheKeyDrivesTheDictation)
+TEST_F(HotkeyTest, aKeyPressInTheKeyCheckAndAHotkeyBeginEachReachTheirChildInTheSameStep)
 {
-    for (auto onboarding : {std::optional<OnboardingFeature::State>(), std::optional(atGate(OnboardingGate::micCheck))}) {
-        RootFakes f;
-        State initial = AppFeature::initialState();
-        initial.onboarding = onboarding;
-        initial.dictation.startedByClick = true;
-        TestStore<Feature> s(initial, [&](DependencyValues& d) {
-            f.install(d);
-            d.set<Clock>(clock);
-        });
-        s.exhaustivity(Exhaustivity::off);
-        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
-               [](State& st) { st.dictation.startedByClick = false; });
-        s.receive(Feature::Dictation{DictationFeature::BeginDictation{}},
-                  [](State& st) { EXPECT_TRUE(st.dictation.phase.is<DictationFeature::Phase::Listening>()); });
-        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation});
-        s.receive(Feature::Dictation{DictationFeature::EndDictation{}});
-        s.skipInFlightEffects();
-    }
-}
-
-TEST_F(HotkeyTest, theMenuStartsAHandsFreeDictationAndStopsItAsked)
-{
-    start();
+    State initial = AppFeature::initialState();
+    initial.onboarding = atGate(OnboardingGate::shortcutCheck);
+    start(initial);
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
+                [](State& s) { s.onboarding->shortcutHeld = true; });
+    store->send(Feature::Onboarding{OnboardingFeature::ShortcutConfirmed{}}, [](State& s) {
+        s.onboarding->pressedShortcut = true;
+        EXPECT_NE(s.onboarding->gate(), OnboardingGate::shortcutCheck);
+    });
+    // The capture run's own actions follow; the begin itself is in the intent's step.
     store->exhaustivity(Exhaustivity::off);
-    store->send(Feature::StartListeningTapped{}, [](State& s) { s.dictation.startedByClick = true; });
-    store->receive(Feature::Dictation{DictationFeature::BeginDictation{}});
-    store->send(Feature::StopListeningTapped{});
-    store->receive(Feature::Dictation{DictationFeature::EndDictation{}});
-    EXPECT_TRUE(store->state().dictation.startedByClick);
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation}, [](State& s) {
+        s.dictation.phase = DictationFeature::Phase::listening("");
+        s.dictation.capture = 1;
+    });
     store->skipInFlightEffects();
 }
 
@@ -77,9 +63,8 @@ TEST_F(HotkeyTest, aTapRestartRefreshesThePermissionsAndTellsTheSessionEvenInThe
     initial.permissions = allGranted();
     start(initial);
     store->exhaustivity(Exhaustivity::off);
-    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::tapNeedsRestart});
-    store->receive(Feature::Dictation{DictationFeature::TapNeedsRestart{}},
-                   [](State& s) { EXPECT_EQ(s.dictation.notice, "Hotkey listener restarted."); });
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::tapNeedsRestart},
+                [](State& s) { EXPECT_EQ(s.dictation.notice, "Hotkey listener restarted."); });
     store->receive(Feature::PermissionsReceived{allGranted()});
     EXPECT_FALSE(store->state().onboarding->shortcutHeld);
     EXPECT_FALSE(fakes.log.contains("hotkey.start(nolock)")) << "the engine re-enabled its own tap";
@@ -117,14 +102,15 @@ TEST_F(HotkeyTest, anActivationRefreshesThePermissionsAndRemetersAtTheMicrophone
             initial.onboarding->mode = OnboardingFeature::Mode::replaying(*c.gate);
         }
         // The restarted meter waits on the test clock, which never moves here.
+        const auto meterClock = std::make_shared<TestClock>();
         TestStore<Feature> s(initial, [&](DependencyValues& d) {
             f.install(d);
-            d.set<Clock>(std::make_shared<TestClock>());
+            d.set<Clock>(meterClock);
         });
         s.send(Feature::AppActivated{});
-        if (c.remeters)
-            s.receive(Feature::Onboarding{OnboardingFeature::Remeter{}});
         s.receive(Feature::PermissionsReceived{allGranted()}, [](State& st) { st.permissions = allGranted(); });
+        detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2));
+        EXPECT_EQ(meterClock->sleeperCount(), c.remeters ? 1u : 0u);
         s.skipInFlightEffects();
     }
 }

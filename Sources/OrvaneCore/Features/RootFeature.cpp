@@ -51,15 +51,20 @@ E refreshPermissions(bool restartHotkey = false)
     return E::run([restartHotkey](Send<Action> send) { send(AppFeature::PermissionsReceived{probe(), restartHotkey}); });
 }
 
-E toDictation(DictationFeature::Action action)
+// The dictation and the setup run in the root's own step on what the root decided for them, so
+// their state has changed before the step ends, with no second action through the queue.
+E runDictation(State& state, const DictationFeature::Action& action)
 {
-    return E::send(AppFeature::Dictation{std::move(action)});
+    auto effect = runChild<DictationFeature, Action>(state.dictation, action, casePath<&AppFeature::Dictation::action>,
+                                                     DictationFeature::Records{state.settings.settings, state.textRules});
+    return std::move(effect).merge(root::dictationEnvelope(state, action));
 }
 
-E toOnboarding(OnboardingFeature::Action action)
+E runOnboarding(State& state, const OnboardingFeature::Action& action)
 {
-    return E::send(AppFeature::Onboarding{std::move(action)});
+    return runChild<OnboardingFeature, Action>(state.onboarding, action, casePath<&AppFeature::Onboarding::action>);
 }
+
 
 bool inKeyCheck(const State& state)
 {
@@ -171,15 +176,14 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     switch (intent) {
     case HotkeyIntent::beginDictation:
         if (inKeyCheck(state))
-            return toOnboarding(OnboardingFeature::ShortcutDown{});
-        state.dictation.startedByClick = false;
-        return toDictation(DictationFeature::BeginDictation{});
+            return runOnboarding(state, OnboardingFeature::ShortcutDown{});
+        return runDictation(state, DictationFeature::BeginDictation{.startedByClick = false});
     case HotkeyIntent::endDictation:
         if (inKeyCheck(state))
-            return toOnboarding(OnboardingFeature::ShortcutUp{});
-        return toDictation(DictationFeature::EndDictation{});
+            return runOnboarding(state, OnboardingFeature::ShortcutUp{});
+        return runDictation(state, DictationFeature::EndDictation{});
     case HotkeyIntent::tapNeedsRestart:
-        return E::merge({refreshPermissions(), toDictation(DictationFeature::TapNeedsRestart{})});
+        return E::merge({refreshPermissions(), runDictation(state, DictationFeature::TapNeedsRestart{})});
     }
     return E::none();
 }
@@ -196,7 +200,7 @@ E permissionsReceived(State& state, const AppFeature::PermissionsReceived& recei
 E appActivated(State& state)
 {
     if (state.onboarding && state.onboarding->gate() == OnboardingGate::micCheck)
-        return E::merge({refreshPermissions(), toOnboarding(OnboardingFeature::Remeter{})});
+        return E::merge({refreshPermissions(), runOnboarding(state, OnboardingFeature::Remeter{})});
     return refreshPermissions();
 }
 
@@ -214,10 +218,9 @@ E reduceOwn(State& state, const Action& action)
             [&](const AppFeature::AppActivated&) { return appActivated(state); },
             [&](const AppFeature::MenuOpened&) { return refreshPermissions(); },
             [&](const AppFeature::StartListeningTapped&) {
-                state.dictation.startedByClick = true;
-                return toDictation(DictationFeature::BeginDictation{});
+                return runDictation(state, DictationFeature::BeginDictation{.startedByClick = true});
             },
-            [&](const AppFeature::StopListeningTapped&) { return toDictation(DictationFeature::EndDictation{}); },
+            [&](const AppFeature::StopListeningTapped&) { return runDictation(state, DictationFeature::EndDictation{}); },
             [&](const AppFeature::SetUpPermissionsTapped&) {
                 state.showingSettings = false;
                 state.onboarding = setupState(state, PermissionsSnapshot::unknown(), OnboardingFeature::Mode::setup());
