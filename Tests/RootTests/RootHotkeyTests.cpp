@@ -1,6 +1,7 @@
 #include "RootTestSupport.hpp"
 #include "Store/TestClock.hpp"
 
+#include "HotkeyKit/HotkeyKeyCode.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
 namespace orvane::testing {
@@ -34,6 +35,8 @@ TEST_F(HotkeyTest, duringTheKeyCheckTheKeyGoesToTheSetupInItsOwnStepAndNoDictati
                 [](State& s) { s.onboarding->shortcutHeld = true; });
     store->send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation},
                 [](State& s) { s.onboarding->shortcutHeld = false; });
+    store->finish();
+    EXPECT_FALSE(fakes.log.contains("tapControlKey")) << "no dictation, nothing to mask";
 }
 
 TEST_F(HotkeyTest, aKeyPressInTheKeyCheckAndAHotkeyBeginEachReachTheirChildInTheSameStep)
@@ -53,6 +56,75 @@ TEST_F(HotkeyTest, aKeyPressInTheKeyCheckAndAHotkeyBeginEachReachTheirChildInThe
         s.dictation.phase = DictationFeature::Phase::listening("");
         s.dictation.capture = 1;
     });
+    store->skipInFlightEffects();
+}
+
+TEST_F(HotkeyTest, aDictationHeldOnALoneAltKeyTapsControlSoTheFrontAppOpensNoMenu)
+{
+    struct Case {
+        const char* name;
+        HotkeyBinding binding;
+        Feature::Action begin;
+        bool taps;
+    };
+    const Feature::Action key = Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation};
+    const Case cases[] = {
+        {"right Alt held", HotkeyBinding::rightOptionHold, key, true},
+        {"left Alt held", {HotkeyKeyCode::leftOption, HotkeyModifiers::none, HotkeyActivation::hold}, key, true},
+        {"a click with right Alt bound", HotkeyBinding::rightOptionHold, Feature::StartListeningTapped{}, false},
+        {"Fn held", HotkeyBinding::fnHold, key, false},
+        {"Alt+Space toggled", HotkeyBinding::optionSpaceToggle, key, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootFakes f;
+        State initial = AppFeature::initialState();
+        initial.settings.settings.hotkeyBinding = c.binding;
+        TestStore<Feature> s(initial, [&](DependencyValues& d) {
+            f.install(d);
+            d.set<Clock>(clock);
+        });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(c.begin);
+        detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2));
+        EXPECT_TRUE(s.state().dictation.phase.is<DictationFeature::Phase::Listening>());
+        EXPECT_EQ(f.log.countOf("tapControlKey"), c.taps ? 1u : 0u);
+        s.skipInFlightEffects();
+    }
+}
+
+TEST_F(HotkeyTest, outsideTheKeyCheckTheKeyDrivesTheDictation)
+{
+    for (auto onboarding : {std::optional<OnboardingFeature::State>(), std::optional(atGate(OnboardingGate::micCheck))}) {
+        RootFakes f;
+        State initial = AppFeature::initialState();
+        initial.onboarding = onboarding;
+        initial.dictation.startedByClick = true;
+        TestStore<Feature> s(initial, [&](DependencyValues& d) {
+            f.install(d);
+            d.set<Clock>(clock);
+        });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation}, [](State& st) {
+            st.dictation.startedByClick = false;
+            EXPECT_TRUE(st.dictation.phase.is<DictationFeature::Phase::Listening>());
+        });
+        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation},
+               [](State& st) { EXPECT_TRUE(st.dictation.stopRequested); });
+        s.skipInFlightEffects();
+    }
+}
+
+TEST_F(HotkeyTest, theMenuStartsAHandsFreeDictationAndStopsItAsked)
+{
+    start();
+    store->exhaustivity(Exhaustivity::off);
+    store->send(Feature::StartListeningTapped{}, [](State& s) {
+        s.dictation.startedByClick = true;
+        EXPECT_TRUE(s.dictation.phase.is<DictationFeature::Phase::Listening>());
+    });
+    store->send(Feature::StopListeningTapped{}, [](State& s) { EXPECT_TRUE(s.dictation.stopRequested); });
+    EXPECT_TRUE(store->state().dictation.startedByClick);
     store->skipInFlightEffects();
 }
 

@@ -4,6 +4,7 @@
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
+#include "HotkeyKit/MenuKeyClient.hpp"
 #include "InsertionKit/InsertionClient.hpp"
 #include "OrvaneCore/Clients/AgentConfigWatcher.hpp"
 #include "OrvaneCore/Clients/AppActivationClient.hpp"
@@ -65,6 +66,13 @@ E runOnboarding(State& state, const OnboardingFeature::Action& action)
     return runChild<OnboardingFeature, Action>(state.onboarding, action, casePath<&AppFeature::Onboarding::action>);
 }
 
+// A lone Alt key held for the dictation would open the front app's menu bar once released.
+E maskMenuKey(const HotkeyBinding& binding)
+{
+    if (!binding.masksMenuKey())
+        return E::none();
+    return E::run([client = dependency<MenuKeyClient>()](Send<Action>) { client.tapControlKey(); });
+}
 
 bool inKeyCheck(const State& state)
 {
@@ -177,7 +185,8 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     case HotkeyIntent::beginDictation:
         if (inKeyCheck(state))
             return runOnboarding(state, OnboardingFeature::ShortcutDown{});
-        return runDictation(state, DictationFeature::BeginDictation{.startedByClick = false});
+        return E::merge({maskMenuKey(state.settings.settings.hotkeyBinding),
+                         runDictation(state, DictationFeature::BeginDictation{.startedByClick = false})});
     case HotkeyIntent::endDictation:
         if (inKeyCheck(state))
             return runOnboarding(state, OnboardingFeature::ShortcutUp{});
