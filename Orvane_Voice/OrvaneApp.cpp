@@ -1,6 +1,5 @@
 #include "OrvaneApp.hpp"
 
-#include "DesktopSession.hpp"
 #include "DockPresence.hpp"
 #include "QtMainQueue.hpp"
 #include "QuitSignals.hpp"
@@ -25,7 +24,6 @@
 #include "OrvaneCore/UI/RootSheets.hpp"
 #include "OrvaneCore/UI/Window/MainWindow.hpp"
 #include "OrvaneLive/LivePlatform.hpp"
-#include "Platform/Keyboard/Keyboard.hpp"
 #include "Platform/Instance/SingleInstance.hpp"
 #include "Platform/Log/Logger.hpp"
 #include "Runners/MLXCleanupRunner.hpp"
@@ -117,7 +115,7 @@ private:
     OnboardingRoute* route_ = nullptr;
 };
 
-// What the desktop is told when a dictation starts or ends.
+// What the process does when a dictation ends.
 class DictationEdges {
 public:
     explicit DictationEdges(LivePlatform& platform) : platform_(platform) {}
@@ -125,9 +123,6 @@ public:
     void follow(const AppFeature::State& state)
     {
         const bool dictating = state.dictation.phase.isActive();
-        if (dictating && !wasDictating_ && !state.dictation.startedByClick &&
-            DesktopSession::masksMenuKey(state.settings.settings.hotkeyBinding))
-            platform_.keyboard().tapControlKey();
         // Recognition frees much of what it allocated on the workers' heaps; hand those pages back
         // while the app idles, away from the main thread.
         if (wasDictating_ && !dictating) platform_.workers()->submit([] { malloc_trim(0); });

@@ -24,6 +24,12 @@ bool HotkeyBinding::isModifierOnly() const
     return HotkeyKeyCode::modifier(keyCode).has_value();
 }
 
+bool HotkeyBinding::masksMenuKey() const
+{
+    return isHold() && modifiers == HotkeyModifiers::none &&
+           (keyCode == HotkeyKeyCode::leftOption || keyCode == HotkeyKeyCode::rightOption);
+}
+
 Json toJson(const HotkeyBinding& binding)
 {
     Json out = Json::object();

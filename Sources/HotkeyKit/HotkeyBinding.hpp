@@ -26,6 +26,11 @@ struct HotkeyBinding {
     // The key itself is one of the nine modifier keys (Caps Lock is not one).
     bool isModifierOnly() const;
     bool isHold() const { return activation == HotkeyActivation::hold; }
+    // Whether a dictation held on this binding must mask its key. An Alt key pressed and released on
+    // its own opens the menu bar of the app in front (Qt, Firefox), which then takes the keyboard
+    // focus, and the paste that follows misses the field. The mask is a Control tap while the Alt key
+    // is still down (`MenuKeyClient`): the app sees Alt combined with another key.
+    bool masksMenuKey() const;
 
     bool operator==(const HotkeyBinding&) const = default;
 };

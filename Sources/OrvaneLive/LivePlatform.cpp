@@ -5,6 +5,7 @@
 #include "HotkeyKit/HotkeyClient.hpp"
 #include "HotkeyKit/HotkeyEngine.hpp"
 #include "HotkeyKit/HotkeyTrace.hpp"
+#include "HotkeyKit/MenuKeyClient.hpp"
 #include "InsertionKit/InsertionClient.hpp"
 #include "InsertionKit/InsertionEngine.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
@@ -95,8 +96,6 @@ LivePlatform::~LivePlatform()
 
 AppActivationClient::Source& LivePlatform::activations() const { return *layers_->activations; }
 
-Keyboard& LivePlatform::keyboard() const { return *layers_->keyboard; }
-
 const std::shared_ptr<WorkerPool>& LivePlatform::workers() const { return layers_->workers; }
 
 void LivePlatform::install(DependencyValues& values, std::function<void()> openOwnSettings) const
@@ -107,6 +106,7 @@ void LivePlatform::install(DependencyValues& values, std::function<void()> openO
 
     // The desktop's one grantable part is accessibility for typing into apps; keys need no grant.
     values.set<HotkeyClient>(withAccessibilityBus(HotkeyClient::of(l.hotkey), l.accessibility));
+    values.set<MenuKeyClient>(MenuKeyClient::live(l.keyboard));
 
     values.set<InsertionClient>(InsertionClient::of(l.insertion));
     values.set<SecureInputClient>(SecureInputClient::live(l.accessibility, l.workspace));

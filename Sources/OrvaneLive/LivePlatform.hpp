@@ -21,7 +21,6 @@
 
 namespace orvane {
 
-class Keyboard;
 class WorkerPool;
 
 class LivePlatform {
@@ -37,16 +36,14 @@ public:
     LivePlatform(const LivePlatform&) = delete;
     LivePlatform& operator=(const LivePlatform&) = delete;
 
-    // Sets the worker pool and the capture, hotkey, insertion, secure-input, pasteboard, app-activation
-    // and settings-pane clients to this platform's live values. openOwnSettings is where a settings pane that the
-    // desktop has no program for lands instead: the app's own settings. It may be called from any
-    // thread. Values installed here must not outlive the platform.
+    // Sets the worker pool and the capture, hotkey, menu-key, insertion, secure-input, pasteboard,
+    // app-activation and settings-pane clients to this platform's live values. openOwnSettings is
+    // where a settings pane that the desktop has no program for lands instead: the app's own
+    // settings. It may be called from any thread. Values installed here must not outlive the platform.
     void install(DependencyValues& values, std::function<void()> openOwnSettings = {}) const;
 
     // Where the GUI toolkit reports that the app became active; every activation stream hears it.
     AppActivationClient::Source& activations() const;
-    // The desktop's keyboard, for the shell's own synthetic keys (the Alt key's Control tap).
-    Keyboard& keyboard() const;
     // The pool that runs the store's effects and the capture engine's work; the app's model runners
     // take it too.
     const std::shared_ptr<WorkerPool>& workers() const;

@@ -15,7 +15,8 @@
 // Composition: reduceChild() runs a child feature on its state inside the
 // parent's reduce, optionally lending it values the parent owns and the child
 // only reads; ifLet() does so for an optional child state and cancels every
-// effect the child started once its state goes away. casePath<&Case::action>
+// effect the child started once its state goes away. runChild() runs a child on
+// an action the parent chose itself, in the same step, instead of sending it. casePath<&Case::action>
 // extracts a child's action from the parent's action variant and embeds it back.
 
 #include "Store/BindingAction.hpp"
@@ -90,49 +91,91 @@ struct CasePath<Member> {
 template <auto Member>
 inline constexpr CasePath<Member> casePath{};
 
+// Runs the child feature on an action the parent's own reduce chose for it, in the same step: the
+// child's state changes before the parent's reduce returns, with no second action through the
+// queue. Its effects are lifted into the parent's action through path.
+template <class Child, class ParentAction, class Path>
+Effect<ParentAction> runChild(typename Child::State& childState, const typename Child::Action& childAction, Path path) {
+    return reduceFeature<Child>(childState, childAction).template map<ParentAction>([path](typename Child::Action a) {
+        return ParentAction(path.embed(std::move(a)));
+    });
+}
+
+// The same with values the child reads but does not own (records the parent keeps once and lends
+// for the one action): Child::reduce(State&, const Action&, const Reads&).
+template <class Child, class ParentAction, class Path, class Reads>
+Effect<ParentAction> runChild(typename Child::State& childState, const typename Child::Action& childAction, Path path,
+                              const Reads& reads) {
+    return Child::reduce(childState, childAction, reads).template map<ParentAction>([path](typename Child::Action a) {
+        return ParentAction(path.embed(std::move(a)));
+    });
+}
+
 // Runs the child feature when the parent action carries one of its actions.
 template <class Child, class ParentAction, class Path>
 Effect<ParentAction> reduceChild(typename Child::State& childState, const ParentAction& action, Path path) {
     auto* childAction = path.extract(action);
     if (!childAction) return Effect<ParentAction>::none();
-    return reduceFeature<Child>(childState, *childAction).template map<ParentAction>([path](typename Child::Action a) {
-        return ParentAction(path.embed(std::move(a)));
-    });
+    return runChild<Child, ParentAction>(childState, *childAction, path);
 }
 
-// Runs the child feature with values it reads but does not own (records the parent keeps once
-// and lends for the one action): Child::reduce(State&, const Action&, const Reads&).
+// Runs the child feature with values it reads but does not own, as runChild does.
 template <class Child, class ParentAction, class Path, class Reads>
 Effect<ParentAction> reduceChild(typename Child::State& childState, const ParentAction& action, Path path,
                                  const Reads& reads) {
     auto* childAction = path.extract(action);
     if (!childAction) return Effect<ParentAction>::none();
-    return Child::reduce(childState, *childAction, reads).template map<ParentAction>([path](typename Child::Action a) {
-        return ParentAction(path.embed(std::move(a)));
-    });
+    return runChild<Child, ParentAction>(childState, *childAction, path, reads);
 }
 
 namespace detail {
 template <class Child>
 struct IfLetTag {};
+
+// What every effect of an optional child runs under, so that they end with its state.
+template <class Child>
+CancelKey ifLetLifetime(const std::optional<typename Child::State>& childState) {
+    return CancelKey(typeid(IfLetTag<Child>), reinterpret_cast<std::uintptr_t>(&childState));
+}
 } // namespace detail
+
+// runChild for an optional child state, which must be present: its effects end with the state,
+// as those ifLet starts do.
+template <class Child, class ParentAction, class Path>
+Effect<ParentAction> runChild(std::optional<typename Child::State>& childState,
+                              const typename Child::Action& childAction, Path path) {
+    if (!childState) {
+        reportIssue("A child action was run while the child's optional state was absent.");
+        return Effect<ParentAction>::none();
+    }
+    return runChild<Child, ParentAction>(*childState, childAction, path)
+        .cancellable(detail::ifLetLifetime<Child>(childState));
+}
+
+// The same with values the optional child reads but does not own.
+template <class Child, class ParentAction, class Path, class Reads>
+Effect<ParentAction> runChild(std::optional<typename Child::State>& childState,
+                              const typename Child::Action& childAction, Path path, const Reads& reads) {
+    if (!childState) {
+        reportIssue("A child action was run while the child's optional state was absent.");
+        return Effect<ParentAction>::none();
+    }
+    return runChild<Child, ParentAction>(*childState, childAction, path, reads)
+        .cancellable(detail::ifLetLifetime<Child>(childState));
+}
 
 // ifLet for a child that reads values the parent lends it: Child::reduce(State&, const Action&, const Reads&).
 template <class Child, class ParentAction, class Path, class Reads, class ParentReduce>
 Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, const ParentAction& action, Path path,
                            const Reads& reads, ParentReduce&& parentReduce) {
-    CancelKey lifetime(typeid(detail::IfLetTag<Child>), reinterpret_cast<std::uintptr_t>(&childState));
+    const CancelKey lifetime = detail::ifLetLifetime<Child>(childState);
     bool wasPresent = childState.has_value();
     Effect<ParentAction> effect;
     if (auto* childAction = path.extract(action)) {
-        if (childState) {
-            effect = Child::reduce(*childState, *childAction, reads)
-                         .template map<ParentAction>(
-                             [path](typename Child::Action a) { return ParentAction(path.embed(std::move(a))); })
-                         .cancellable(lifetime);
-        } else {
+        if (childState)
+            effect = runChild<Child, ParentAction>(childState, *childAction, path, reads);
+        else
             reportIssue("A child action arrived while the child's optional state was absent.");
-        }
     }
     effect = std::move(effect).merge(std::forward<ParentReduce>(parentReduce)());
     if (wasPresent && !childState) effect = std::move(effect).merge(Effect<ParentAction>::cancel(lifetime));
@@ -145,18 +188,14 @@ Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, con
 template <class Child, class ParentAction, class Path, class ParentReduce>
 Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, const ParentAction& action, Path path,
                            ParentReduce&& parentReduce) {
-    CancelKey lifetime(typeid(detail::IfLetTag<Child>), reinterpret_cast<std::uintptr_t>(&childState));
+    const CancelKey lifetime = detail::ifLetLifetime<Child>(childState);
     bool wasPresent = childState.has_value();
     Effect<ParentAction> effect;
     if (auto* childAction = path.extract(action)) {
-        if (childState) {
-            effect = reduceFeature<Child>(*childState, *childAction)
-                         .template map<ParentAction>(
-                             [path](typename Child::Action a) { return ParentAction(path.embed(std::move(a))); })
-                         .cancellable(lifetime);
-        } else {
+        if (childState)
+            effect = runChild<Child, ParentAction>(childState, *childAction, path);
+        else
             reportIssue("A child action arrived while the child's optional state was absent.");
-        }
     }
     effect = std::move(effect).merge(std::forward<ParentReduce>(parentReduce)());
     if (wasPresent && !childState) effect = std::move(effect).merge(Effect<ParentAction>::cancel(lifetime));

@@ -1,4 +1,3 @@
-#include "DesktopSession.hpp"
 #include "DockPresence.hpp"
 #include "RecordingHUDPresenter.hpp"
 #include "TrayPresenter.hpp"
@@ -189,24 +188,6 @@ TEST(TrayPresenter, TheMenuFollowsTheRootsStatusPermissionsAndNewestDictations)
     inputs = TrayPresenter::inputs(state, false);
     EXPECT_EQ(inputs.status, MenuBarMenu::Status::listening);
     EXPECT_TRUE(inputs.dictationActive);
-}
-
-TEST(DesktopSession, OnlyALoneAltKeyHeldForDictationIsMaskedFromTheMenuBar)
-{
-    struct Case {
-        const char* name;
-        HotkeyBinding binding;
-        bool masked;
-    };
-    const Case cases[] = {
-        {"right Alt held", HotkeyBinding::rightOptionHold, true},
-        {"left Alt held", {58, HotkeyModifiers::none, HotkeyActivation::hold}, true},
-        {"right Alt toggled", {61, HotkeyModifiers::none, HotkeyActivation::toggle}, false},
-        {"Alt+Space", HotkeyBinding::optionSpaceToggle, false},
-        {"Fn held", HotkeyBinding::fnHold, false},
-        {"Ctrl with right Alt", {61, HotkeyModifiers::control, HotkeyActivation::hold}, false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DesktopSession::masksMenuKey(c.binding), c.masked) << c.name;
 }
 
 } // namespace

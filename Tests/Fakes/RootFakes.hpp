@@ -9,6 +9,7 @@
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
+#include "HotkeyKit/MenuKeyClient.hpp"
 #include "InsertionKit/InsertionClient.hpp"
 #include "OrvaneCore/Clients/AgentConfigWatcher.hpp"
 #include "OrvaneCore/Clients/AppActivationClient.hpp"
@@ -207,6 +208,10 @@ struct RootFakes {
         d.set<TextRulesStore>(rules.client());
         d.set<ScratchpadStore>(scratchpad.client());
         d.set<HotkeyClient>(hotkey());
+        d.set<MenuKeyClient>({.tapControlKey = [this] {
+            log.add("tapControlKey");
+            return true;
+        }});
         d.set<CaptureClient>(capture());
         InsertionClient insertion = InsertionClient::inert();
         insertion.seed = [this](InsertionMemory m) { log.add("seed(" + std::to_string(m.axWorks.size()) + ")"); };

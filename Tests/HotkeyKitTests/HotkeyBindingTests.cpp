@@ -85,6 +85,24 @@ TEST(HotkeyBinding, ModifierOnlyExcludesCapsLock)
         EXPECT_FALSE(binding(code, 0).isModifierOnly()) << code;
 }
 
+TEST(HotkeyBinding, OnlyALoneAltKeyHeldForDictationIsMaskedFromTheMenuBar)
+{
+    struct Case {
+        const char* name;
+        HotkeyBinding binding;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"right Alt held", HotkeyBinding::rightOptionHold, true},
+        {"left Alt held", {58, HotkeyModifiers::none, HotkeyActivation::hold}, true},
+        {"right Alt toggled", {61, HotkeyModifiers::none, HotkeyActivation::toggle}, false},
+        {"Alt+Space", HotkeyBinding::optionSpaceToggle, false},
+        {"Fn held", HotkeyBinding::fnHold, false},
+        {"Ctrl with right Alt", {61, HotkeyModifiers::control, HotkeyActivation::hold}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.binding.masksMenuKey(), c.masked) << c.name;
+}
+
 TEST(HotkeyBindingJson, RoundTripsAndKeepsUnknownModifierBits)
 {
     for (const auto& b : {HotkeyBinding::fnHold, HotkeyBinding::optionSpaceToggle, binding(65535, -1, HotkeyActivation::toggle),

@@ -1,6 +1,7 @@
 #include "RootTestSupport.hpp"
 #include "Store/TestClock.hpp"
 
+#include "HotkeyKit/HotkeyKeyCode.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
 namespace orvane::testing {
@@ -21,19 +22,75 @@ OnboardingFeature::State atGate(OnboardingGate gate)
 
 class HotkeyTest : public RootTest {};
 
-TEST_F(HotkeyTest, duringTheKeyCheckTheKeyGoesToTheSetupAndNoDictationStarts)
+// The exhaustive store fails on any action received after a send: the key reaches its child in
+// the step of the intent itself, with nothing sent on to the queue.
+TEST_F(HotkeyTest, duringTheKeyCheckTheKeyGoesToTheSetupInItsOwnStepAndNoDictationStarts)
 {
     State initial = AppFeature::initialState();
     initial.onboarding = atGate(OnboardingGate::shortcutCheck);
     initial.permissions = allGranted();
     initial.dictation.startedByClick = true;
     start(initial);
-    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation});
-    store->receive(Feature::Onboarding{OnboardingFeature::ShortcutDown{}},
-                   [](State& s) { s.onboarding->shortcutHeld = true; });
-    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation});
-    store->receive(Feature::Onboarding{OnboardingFeature::ShortcutUp{}},
-                   [](State& s) { s.onboarding->shortcutHeld = false; });
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
+                [](State& s) { s.onboarding->shortcutHeld = true; });
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation},
+                [](State& s) { s.onboarding->shortcutHeld = false; });
+    store->finish();
+    EXPECT_FALSE(fakes.log.contains("tapControlKey")) << "no dictation, nothing to mask";
+}
+
+TEST_F(HotkeyTest, aKeyPressInTheKeyCheckAndAHotkeyBeginEachReachTheirChildInTheSameStep)
+{
+    State initial = AppFeature::initialState();
+    initial.onboarding = atGate(OnboardingGate::shortcutCheck);
+    start(initial);
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
+                [](State& s) { s.onboarding->shortcutHeld = true; });
+    store->send(Feature::Onboarding{OnboardingFeature::ShortcutConfirmed{}}, [](State& s) {
+        s.onboarding->pressedShortcut = true;
+        EXPECT_NE(s.onboarding->gate(), OnboardingGate::shortcutCheck);
+    });
+    // The capture run's own actions follow; the begin itself is in the intent's step.
+    store->exhaustivity(Exhaustivity::off);
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation}, [](State& s) {
+        s.dictation.phase = DictationFeature::Phase::listening("");
+        s.dictation.capture = 1;
+    });
+    store->skipInFlightEffects();
+}
+
+TEST_F(HotkeyTest, aDictationHeldOnALoneAltKeyTapsControlSoTheFrontAppOpensNoMenu)
+{
+    struct Case {
+        const char* name;
+        HotkeyBinding binding;
+        Feature::Action begin;
+        bool taps;
+    };
+    const Feature::Action key = Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation};
+    const Case cases[] = {
+        {"right Alt held", HotkeyBinding::rightOptionHold, key, true},
+        {"left Alt held", {HotkeyKeyCode::leftOption, HotkeyModifiers::none, HotkeyActivation::hold}, key, true},
+        {"a click with right Alt bound", HotkeyBinding::rightOptionHold, Feature::StartListeningTapped{}, false},
+        {"Fn held", HotkeyBinding::fnHold, key, false},
+        {"Alt+Space toggled", HotkeyBinding::optionSpaceToggle, key, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootFakes f;
+        State initial = AppFeature::initialState();
+        initial.settings.settings.hotkeyBinding = c.binding;
+        TestStore<Feature> s(initial, [&](DependencyValues& d) {
+            f.install(d);
+            d.set<Clock>(clock);
+        });
+        s.exhaustivity(Exhaustivity::off);
+        s.send(c.begin);
+        detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2));
+        EXPECT_TRUE(s.state().dictation.phase.is<DictationFeature::Phase::Listening>());
+        EXPECT_EQ(f.log.countOf("tapControlKey"), c.taps ? 1u : 0u);
+        s.skipInFlightEffects();
+    }
 }
 
 TEST_F(HotkeyTest, outsideTheKeyCheckTheKeyDrivesTheDictation)
@@ -49,12 +106,12 @@ TEST_F(HotkeyTest, outsideTheKeyCheckTheKeyDrivesTheDictation)
             d.set<Clock>(clock);
         });
         s.exhaustivity(Exhaustivity::off);
-        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
-               [](State& st) { st.dictation.startedByClick = false; });
-        s.receive(Feature::Dictation{DictationFeature::BeginDictation{}},
-                  [](State& st) { EXPECT_TRUE(st.dictation.phase.is<DictationFeature::Phase::Listening>()); });
-        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation});
-        s.receive(Feature::Dictation{DictationFeature::EndDictation{}});
+        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation}, [](State& st) {
+            st.dictation.startedByClick = false;
+            EXPECT_TRUE(st.dictation.phase.is<DictationFeature::Phase::Listening>());
+        });
+        s.send(Feature::HotkeyIntentReceived{HotkeyIntent::endDictation},
+               [](State& st) { EXPECT_TRUE(st.dictation.stopRequested); });
         s.skipInFlightEffects();
     }
 }
@@ -63,10 +120,11 @@ TEST_F(HotkeyTest, theMenuStartsAHandsFreeDictationAndStopsItAsked)
 {
     start();
     store->exhaustivity(Exhaustivity::off);
-    store->send(Feature::StartListeningTapped{}, [](State& s) { s.dictation.startedByClick = true; });
-    store->receive(Feature::Dictation{DictationFeature::BeginDictation{}});
-    store->send(Feature::StopListeningTapped{});
-    store->receive(Feature::Dictation{DictationFeature::EndDictation{}});
+    store->send(Feature::StartListeningTapped{}, [](State& s) {
+        s.dictation.startedByClick = true;
+        EXPECT_TRUE(s.dictation.phase.is<DictationFeature::Phase::Listening>());
+    });
+    store->send(Feature::StopListeningTapped{}, [](State& s) { EXPECT_TRUE(s.dictation.stopRequested); });
     EXPECT_TRUE(store->state().dictation.startedByClick);
     store->skipInFlightEffects();
 }
@@ -78,9 +136,8 @@ TEST_F(HotkeyTest, aTapRestartRefreshesThePermissionsAndTellsTheSessionEvenInThe
     initial.permissions = allGranted();
     start(initial);
     store->exhaustivity(Exhaustivity::off);
-    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::tapNeedsRestart});
-    store->receive(Feature::Dictation{DictationFeature::TapNeedsRestart{}},
-                   [](State& s) { EXPECT_EQ(s.dictation.notice, "Hotkey listener restarted."); });
+    store->send(Feature::HotkeyIntentReceived{HotkeyIntent::tapNeedsRestart},
+                [](State& s) { EXPECT_EQ(s.dictation.notice, "Hotkey listener restarted."); });
     store->receive(Feature::PermissionsReceived{allGranted()});
     EXPECT_FALSE(store->state().onboarding->shortcutHeld);
     EXPECT_FALSE(fakes.log.contains("hotkey.start(nolock)")) << "the engine re-enabled its own tap";
@@ -118,14 +175,15 @@ TEST_F(HotkeyTest, anActivationRefreshesThePermissionsAndRemetersAtTheMicrophone
             initial.onboarding->mode = OnboardingFeature::Mode::replaying(*c.gate);
         }
         // The restarted meter waits on the test clock, which never moves here.
+        const auto meterClock = std::make_shared<TestClock>();
         TestStore<Feature> s(initial, [&](DependencyValues& d) {
             f.install(d);
-            d.set<Clock>(std::make_shared<TestClock>());
+            d.set<Clock>(meterClock);
         });
         s.send(Feature::AppActivated{});
-        if (c.remeters)
-            s.receive(Feature::Onboarding{OnboardingFeature::Remeter{}});
         s.receive(Feature::PermissionsReceived{allGranted()}, [](State& st) { st.permissions = allGranted(); });
+        detail::TaskTracker::waitUntilQuiescent(std::chrono::seconds(2));
+        EXPECT_EQ(meterClock->sleeperCount(), c.remeters ? 1u : 0u);
         s.skipInFlightEffects();
     }
 }

@@ -15,16 +15,6 @@ Feature::Action dictated(std::string text, std::optional<TargetApp> target, Inse
         DictationFeature::Dictated{std::move(text), std::move(target), outcome, intoScratchpad}}};
 }
 
-Feature::Action recorded(std::string text, std::optional<TargetApp> target, Delivery delivery)
-{
-    std::optional<std::string> label;
-    if (target)
-        label = target->localizedName ? target->localizedName : target->bundleID;
-    return Feature::History{HistoryFeature::Recorded{
-        .text = std::move(text), .appName = label, .bundleID = target ? target->bundleID : std::nullopt,
-        .delivery = delivery}};
-}
-
 DictationRecord historyEntry(std::string text, std::optional<TargetApp> target, Delivery delivery, Uuid id, Date date)
 {
     std::optional<std::string> label;
@@ -60,12 +50,10 @@ TEST_F(RecordsTest, everyOutcomeReachesHistoryUsageAndInsertionMemoryByItsTable)
         RootFakes f;
         TestStore<Feature> s(AppFeature::initialState(), [&](DependencyValues& d) { f.install(d); });
         s.send(dictated("ship the build", editor, c.outcome), [&](State& st) {
+            st.history.records.insert(historyEntry("ship the build", editor, c.delivery, firstUuid(), f.now), 0);
             st.usageStats = UsageStats{}.record(3, "Text Editor", f.now, f.calendar);
             if (c.remembered)
                 st.insertionMemory.axWorks["org.gnome.TextEditor"] = *c.remembered;
-        });
-        s.receive(recorded("ship the build", editor, c.delivery), [&](State& st) {
-            st.history.records.insert(historyEntry("ship the build", editor, c.delivery, firstUuid(), f.now), 0);
         });
         s.finish();
         EXPECT_EQ(f.usage.saveCount(), 1u);
@@ -105,12 +93,8 @@ TEST_F(RecordsTest, technicalTokensAreLearnedAndTheDigestsFollow)
                     s.learnedTerms.counts["gpt4o"] = 8;
                     s.learnedTerms.counts["force"] = 1;
                     s.insertionMemory.axWorks["org.gnome.TextEditor"] = true;
+                    s.history.records.insert(historyEntry(text, editor, Delivery::axInsert, firstUuid(), fakes.now), 0);
                 });
-    store->receive<Feature::History>([&](State& s) {
-        s.history.records.insert(historyEntry(text, editor, Delivery::axInsert,
-                                              firstUuid(), fakes.now),
-                                 0);
-    });
     store->finish();
     EXPECT_EQ(fakes.learned.lastSave(), store->state().learnedTerms);
     // The settings read the one record: the term heard a third time shows at once.
@@ -125,10 +109,9 @@ TEST_F(RecordsTest, withoutATargetOnlyHistoryAndUsageChange)
     initial.scratchpad.isFocused = true;
     initial.dictation.capturingToScratchpad = true;
     start(initial);
-    store->send(dictated("two words", std::nullopt, InsertionOutcome::copiedOnly()),
-                [&](State& s) { s.usageStats = UsageStats{}.record(2, std::nullopt, fakes.now, fakes.calendar); });
-    store->receive(recorded("two words", std::nullopt, Delivery::clipboardOnly), [&](State& s) {
+    store->send(dictated("two words", std::nullopt, InsertionOutcome::copiedOnly()), [&](State& s) {
         s.history.records.insert(historyEntry("two words", std::nullopt, Delivery::clipboardOnly, firstUuid(), fakes.now), 0);
+        s.usageStats = UsageStats{}.record(2, std::nullopt, fakes.now, fakes.calendar);
     });
     store->finish();
     EXPECT_EQ(fakes.scratchpad.saveCount(), 0u);
@@ -142,10 +125,10 @@ TEST_F(RecordsTest, aTargetWithoutANameIsLabelledByItsIdentifierAndAKnownAnswerI
     initial.insertionMemory.axWorks["org.example.Tool"] = true;
     start(initial);
     store->send(dictated("hello", unnamed, InsertionOutcome::inserted(InsertionRoute::axInsert).learning(true)),
-                [&](State& s) { s.usageStats = UsageStats{}.record(1, "org.example.Tool", fakes.now, fakes.calendar); });
-    store->receive(recorded("hello", unnamed, Delivery::axInsert), [&](State& s) {
-        s.history.records.insert(historyEntry("hello", unnamed, Delivery::axInsert, firstUuid(), fakes.now), 0);
-    });
+                [&](State& s) {
+                    s.history.records.insert(historyEntry("hello", unnamed, Delivery::axInsert, firstUuid(), fakes.now), 0);
+                    s.usageStats = UsageStats{}.record(1, "org.example.Tool", fakes.now, fakes.calendar);
+                });
     store->finish();
     EXPECT_EQ(fakes.memory.saveCount(), 0u);
 }
@@ -158,8 +141,8 @@ TEST_F(RecordsTest, blankTextIsRecordedButNotCounted)
     const ScratchpadNote note{Uuid::random(), "first", Date(1)};
     initial.scratchpad.scratchpad.notes = {note};
     start(initial);
-    store->send(dictated(" \n", ownApp, InsertionOutcome::copiedOnly()), [&](State& s) { s.scratchpad.openNote = note.id; });
-    store->receive<Feature::History>([&](State& s) {
+    store->send(dictated(" \n", ownApp, InsertionOutcome::copiedOnly()), [&](State& s) {
+        s.scratchpad.openNote = note.id;
         s.history.records.insert(historyEntry(" \n", ownApp, Delivery::scratchpad, firstUuid(), fakes.now), 0);
     });
     store->finish();

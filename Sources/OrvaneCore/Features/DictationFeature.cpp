@@ -166,8 +166,9 @@ E finishOrGoIdle(State& state, const Records& records)
     return cancelHandsFreeTimers();
 }
 
-E beginDictation(State& state, const Records& records)
+E beginDictation(State& state, const Records& records, bool startedByClick)
 {
+    state.startedByClick = startedByClick;
     state.phase = Feature::Phase::listening("");
     state.target.reset();
     state.notice.reset();
@@ -373,7 +374,7 @@ Effect<DictationFeature::Action> DictationFeature::reduce(State& state, const Ac
 {
     return std::visit(
         overloaded{
-            [&](const BeginDictation&) { return beginDictation(state, records); },
+            [&](const BeginDictation& begin) { return beginDictation(state, records, begin.startedByClick); },
             [&](const HandsFreeTimeout&) {
                 return state.phase.is<Phase::Listening>() ? E::send(EndDictation{}) : E::none();
             },
@@ -443,7 +444,7 @@ std::ostream& operator<<(std::ostream& out, const DictationFeature::State& s)
 std::ostream& operator<<(std::ostream& out, const DictationFeature::Action& action)
 {
     std::visit(overloaded{
-                   [&](const Feature::BeginDictation&) { out << "beginDictation"; },
+                   [&](const Feature::BeginDictation& a) { out << (a.startedByClick ? "beginDictation(click)" : "beginDictation"); },
                    [&](const Feature::HandsFreeTimeout&) { out << "handsFreeTimeout"; },
                    [&](const Feature::RestartCapture&) { out << "restartCapture"; },
                    [&](const Feature::EndDictation&) { out << "endDictation"; },

@@ -5,8 +5,8 @@
 // dictation keeps listening across finished segments by restarting capture.
 //
 // The root lends the settings record, the text rules and the learned terms for each action
-// (Records), writes startedByClick and capturingToScratchpad directly, sends beginDictation,
-// endDictation and tapNeedsRestart, and reads the one upward message, Delegate{Dictated}.
+// (Records), writes capturingToScratchpad directly, runs beginDictation, endDictation and
+// tapNeedsRestart in its own step, and reads the one upward message, Delegate{Dictated}.
 
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
@@ -115,8 +115,10 @@ struct DictationFeature {
         bool operator==(const State&) const = default;
     };
 
-    // Sent by the root.
+    // Run by the root.
     struct BeginDictation {
+        // From the menu or the dictate button rather than the key: the dictation is then hands-free.
+        bool startedByClick = false;
         bool operator==(const BeginDictation&) const = default;
     };
     struct EndDictation {

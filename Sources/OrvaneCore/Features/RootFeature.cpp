@@ -4,6 +4,7 @@
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/ProSpeechClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
+#include "HotkeyKit/MenuKeyClient.hpp"
 #include "InsertionKit/InsertionClient.hpp"
 #include "OrvaneCore/Clients/AgentConfigWatcher.hpp"
 #include "OrvaneCore/Clients/AppActivationClient.hpp"
@@ -51,14 +52,37 @@ E refreshPermissions()
     return E::run([](Send<Action> send) { send(AppFeature::PermissionsReceived{probe()}); });
 }
 
-E toDictation(DictationFeature::Action action)
+// The dictation and the setup run in the root's own step on what the root decided for them, so
+// their state has changed before the step ends, with no second action through the queue.
+DictationFeature::Records dictationRecords(const State& state)
 {
-    return E::send(AppFeature::Dictation{std::move(action)});
+    return {state.settings.settings, state.textRules, state.learnedTerms};
 }
 
-E toOnboarding(OnboardingFeature::Action action)
+OnboardingFeature::Records onboardingRecords(const State& state)
 {
-    return E::send(AppFeature::Onboarding{std::move(action)});
+    return {state.permissions, state.settings.settings.hotkeyBinding};
+}
+
+E runDictation(State& state, const DictationFeature::Action& action)
+{
+    auto effect = runChild<DictationFeature, Action>(state.dictation, action, casePath<&AppFeature::Dictation::action>,
+                                                     dictationRecords(state));
+    return std::move(effect).merge(root::dictationEnvelope(state, action));
+}
+
+E runOnboarding(State& state, const OnboardingFeature::Action& action)
+{
+    return runChild<OnboardingFeature, Action>(state.onboarding, action, casePath<&AppFeature::Onboarding::action>,
+                                               onboardingRecords(state));
+}
+
+// A lone Alt key held for the dictation would open the front app's menu bar once released.
+E maskMenuKey(const HotkeyBinding& binding)
+{
+    if (!binding.masksMenuKey())
+        return E::none();
+    return E::run([client = dependency<MenuKeyClient>()](Send<Action>) { client.tapControlKey(); });
 }
 
 bool inKeyCheck(const State& state)
@@ -168,15 +192,15 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     switch (intent) {
     case HotkeyIntent::beginDictation:
         if (inKeyCheck(state))
-            return toOnboarding(OnboardingFeature::ShortcutDown{});
-        state.dictation.startedByClick = false;
-        return toDictation(DictationFeature::BeginDictation{});
+            return runOnboarding(state, OnboardingFeature::ShortcutDown{});
+        return E::merge({maskMenuKey(state.settings.settings.hotkeyBinding),
+                         runDictation(state, DictationFeature::BeginDictation{.startedByClick = false})});
     case HotkeyIntent::endDictation:
         if (inKeyCheck(state))
-            return toOnboarding(OnboardingFeature::ShortcutUp{});
-        return toDictation(DictationFeature::EndDictation{});
+            return runOnboarding(state, OnboardingFeature::ShortcutUp{});
+        return runDictation(state, DictationFeature::EndDictation{});
     case HotkeyIntent::tapNeedsRestart:
-        return E::merge({refreshPermissions(), toDictation(DictationFeature::TapNeedsRestart{})});
+        return E::merge({refreshPermissions(), runDictation(state, DictationFeature::TapNeedsRestart{})});
     }
     return E::none();
 }
@@ -197,7 +221,7 @@ E permissionsReceived(State& state, const AppFeature::PermissionsReceived& recei
 E appActivated(State& state)
 {
     if (state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::micCheck)
-        return E::merge({refreshPermissions(), toOnboarding(OnboardingFeature::Remeter{})});
+        return E::merge({refreshPermissions(), runOnboarding(state, OnboardingFeature::Remeter{})});
     return refreshPermissions();
 }
 
@@ -215,10 +239,9 @@ E reduceOwn(State& state, const Action& action)
             [&](const AppFeature::AppActivated&) { return appActivated(state); },
             [&](const AppFeature::MenuOpened&) { return refreshPermissions(); },
             [&](const AppFeature::StartListeningTapped&) {
-                state.dictation.startedByClick = true;
-                return toDictation(DictationFeature::BeginDictation{});
+                return runDictation(state, DictationFeature::BeginDictation{.startedByClick = true});
             },
-            [&](const AppFeature::StopListeningTapped&) { return toDictation(DictationFeature::EndDictation{}); },
+            [&](const AppFeature::StopListeningTapped&) { return runDictation(state, DictationFeature::EndDictation{}); },
             [&](const AppFeature::SetUpPermissionsTapped&) {
                 state.showingSettings = false;
                 state.onboarding = setupState(state, OnboardingFeature::Mode::setup());
@@ -355,8 +378,7 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
     const OrvaneSettings before = state.settings.settings;
     auto children = E::merge({
         reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,
-                                      DictationFeature::Records{state.settings.settings, state.textRules,
-                                                                state.learnedTerms}),
+                                      dictationRecords(state)),
         reduceChild<SettingsFeature>(state.settings, action, casePath<&Settings::action>),
         reduceChild<HistoryFeature>(state.history, action, casePath<&History::action>),
         reduceChild<FeedbackFeature>(state.feedback, action, casePath<&Feedback::action>),
@@ -367,7 +389,7 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
         reduceChild<CrashNoticeFeature>(state.crashNotice, action, casePath<&CrashNotice::action>),
     });
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
-                                        OnboardingFeature::Records{state.permissions, state.settings.settings.hotkeyBinding},
+                                        onboardingRecords(state),
                                         [&] { return reduceOwn(state, action); });
     return std::move(children).merge(std::move(own)).merge(root::settingsSettled(before, state, action));
 }

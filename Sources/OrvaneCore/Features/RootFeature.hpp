@@ -3,8 +3,10 @@
 // The root of the app: one state that owns every record once and each child feature's state, and
 // the one action type that views, presenters and effects send, with an envelope per child.
 // Children run first (dictation, settings, history, feedback, scratchpad, rules, style, crash
-// notice, then the setup while it shows); the root's own logic sees their updated state. A record
-// one child edits and another reads is lent to the reader for the action, never copied.
+// notice, then the setup while it shows); the root's own logic sees their updated state. What the
+// root decides for a child (a key press, a finished dictation's history entry) runs that child in
+// the same step, never as a second action. A record one child edits and another reads is lent to
+// the reader for the action, never copied.
 
 #include "HotkeyKit/HotkeyIntent.hpp"
 #include "InsertionKit/InsertionMemory.hpp"

@@ -27,21 +27,24 @@ E dictated(State& state, const DictationFeature::Dictated& dictation)
     std::vector<E> effects;
 
     const bool intoScratchpad = dictation.intoScratchpad;
-    if (!secret) {
-        // A scratchpad dictation is kept there, not left on the clipboard, whatever its outcome says.
-        effects.push_back(E::send(AppFeature::History{HistoryFeature::Recorded{
-            .text = dictation.text,
-            .appName = appLabel(dictation.target),
-            .bundleID = dictation.target ? dictation.target->bundleID : std::nullopt,
-            .delivery = intoScratchpad ? DictationRecord::Delivery::scratchpad : deliveryOf(dictation.outcome),
-        }}));
-    }
-
     if (!secret && intoScratchpad) {
         auto& pad = state.scratchpad;
         pad.scratchpad = pad.scratchpad.appending(dictation.text, pad.openNote, now, dependency<UuidGenerator>());
         pad.openNote = pad.scratchpad.notes.empty() ? std::nullopt : std::optional<Uuid>(pad.scratchpad.notes.front().id);
         effects.push_back(saveScratchpad(pad.scratchpad));
+    }
+
+    if (!secret) {
+        // A scratchpad dictation is kept there, not left on the clipboard, whatever its outcome says.
+        effects.push_back(runChild<HistoryFeature, Action>(
+            state.history,
+            HistoryFeature::Recorded{
+                .text = dictation.text,
+                .appName = appLabel(dictation.target),
+                .bundleID = dictation.target ? dictation.target->bundleID : std::nullopt,
+                .delivery = intoScratchpad ? DictationRecord::Delivery::scratchpad : deliveryOf(dictation.outcome),
+            },
+            casePath<&AppFeature::History::action>));
     }
 
     if (!secret && state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::proveIt)
