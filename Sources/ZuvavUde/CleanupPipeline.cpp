@@ -15,7 +15,7 @@ CleanupTerms CleanupTerms::ofDictation(std::vector<std::string> recognitionBias,
 
 CleanupTerms CleanupTerms::ofDictionary(std::vector<std::string> dictionary)
 {
-    return {.vocabulary = std::move(dictionary)};
+    return {.vocabulary = std::move(dictionary), .spellings = {}};
 }
 
 PreparedCleanupTerms::PreparedCleanupTerms(CleanupTerms terms)

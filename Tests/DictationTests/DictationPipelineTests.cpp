@@ -62,6 +62,8 @@ struct PipelineRig {
             .raw = std::move(raw),
             .voice = voice,
             .terms = CleanupTerms::ofDictation(voice.customDictionary, voice.customDictionary),
+            .textRules = {},
+            .appendTrailingSpace = false,
             .locale = std::move(locale),
             .skipSmartCleanup = false,
             .startedAt = Date(1000.5),
