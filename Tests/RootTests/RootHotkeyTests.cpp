@@ -43,12 +43,13 @@ TEST_F(HotkeyTest, aKeyPressInTheKeyCheckAndAHotkeyBeginEachReachTheirChildInThe
 {
     State initial = AppFeature::initialState();
     initial.onboarding = atGate(OnboardingGate::shortcutCheck);
+    initial.permissions = allGranted();
     start(initial);
     store->send(Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation},
                 [](State& s) { s.onboarding->shortcutHeld = true; });
     store->send(Feature::Onboarding{OnboardingFeature::ShortcutConfirmed{}}, [](State& s) {
         s.onboarding->pressedShortcut = true;
-        EXPECT_NE(s.onboarding->gate(), OnboardingGate::shortcutCheck);
+        EXPECT_NE(s.onboarding->gate(s.permissions), OnboardingGate::shortcutCheck);
     });
     // The capture run's own actions follow; the begin itself is in the intent's step.
     store->exhaustivity(Exhaustivity::off);
@@ -66,20 +67,23 @@ TEST_F(HotkeyTest, aDictationHeldOnALoneAltKeyTapsControlSoTheFrontAppOpensNoMen
         HotkeyBinding binding;
         Feature::Action begin;
         bool taps;
+        bool underWay;
     };
     const Feature::Action key = Feature::HotkeyIntentReceived{HotkeyIntent::beginDictation};
     const Case cases[] = {
-        {"right Alt held", HotkeyBinding::rightOptionHold, key, true},
-        {"left Alt held", {HotkeyKeyCode::leftOption, HotkeyModifiers::none, HotkeyActivation::hold}, key, true},
-        {"a click with right Alt bound", HotkeyBinding::rightOptionHold, Feature::StartListeningTapped{}, false},
-        {"Fn held", HotkeyBinding::fnHold, key, false},
-        {"Alt+Space toggled", HotkeyBinding::optionSpaceToggle, key, false},
+        {"right Alt held", HotkeyBinding::rightOptionHold, key, true, false},
+        {"left Alt held", {HotkeyKeyCode::leftOption, HotkeyModifiers::none, HotkeyActivation::hold}, key, true, false},
+        {"a click with right Alt bound", HotkeyBinding::rightOptionHold, Feature::StartListeningTapped{}, false, false},
+        {"Fn held", HotkeyBinding::fnHold, key, false, false},
+        {"Alt+Space toggled", HotkeyBinding::optionSpaceToggle, key, false, false},
+        {"right Alt while a dictation is under way", HotkeyBinding::rightOptionHold, key, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RootFakes f;
         State initial = AppFeature::initialState();
         initial.settings.settings.hotkeyBinding = c.binding;
+        if (c.underWay) initial.dictation.phase = DictationFeature::Phase::listening("");
         TestStore<Feature> s(initial, [&](DependencyValues& d) {
             f.install(d);
             d.set<Clock>(clock);

@@ -266,7 +266,7 @@ TEST_F(SettingsTest, finishingTheSetupClosesItStartsTheEngineOnceAndProbes)
         s.onboarding.reset();
         s.settings.settings.hasOnboarded = true;
     });
-    store->receive(Feature::PermissionsReceived{allGranted()});
+    store->receive(Feature::PermissionsReceived{allGranted(), true});
     store->finish();
     EXPECT_EQ(fakes.log.all(), (std::vector<std::string>{"hotkey.start(nolock)", "canPostEvents"}));
     EXPECT_TRUE(fakes.settings.lastSave()->hasOnboarded);
@@ -277,7 +277,7 @@ TEST_F(SettingsTest, finishingTheSetupClosesItStartsTheEngineOnceAndProbes)
         s.settings.settings.hasOnboarded = true;
         s.pendingFirstUse = OnboardingFeature::FirstUse::code;
     });
-    store->receive(Feature::PermissionsReceived{allGranted()});
+    store->receive(Feature::PermissionsReceived{allGranted(), true});
     store->send(Feature::FirstUseConsumed{}, [](State& s) { s.pendingFirstUse.reset(); });
     store->send(Feature::SetShowingSettings{true}, [](State& s) { s.showingSettings = true; });
 }

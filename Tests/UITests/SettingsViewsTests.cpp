@@ -121,7 +121,7 @@ TEST_F(SettingsFixture, everyPaneOfTheSheetInLightAndDark)
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         Appearance::setOverride(scheme);
         int closes = 0;
-        SettingsSheet sheet(*settings, *history, [&] { ++closes; });
+        SettingsSheet sheet(lent.lend(*settings), *history, [&] { ++closes; });
         for (auto pane : SettingsSheetPane::all()) {
             sheet.select(pane);
             const QImage image = shoot(&sheet, scheme, {SettingsSheet::width, SettingsSheet::height});
@@ -187,13 +187,13 @@ TEST_F(SettingsFixture, actionNeededOffersButtonsOnlyForRemediesThatDoSomething)
 
 TEST_F(SettingsFixture, theSheetOpensOnGeneralAndSwitchesPanesByItsRows)
 {
-    SettingsSheet sheet(*settings, *history, [] {});
+    SettingsSheet sheet(lent.lend(*settings), *history, [] {});
     EXPECT_EQ(sheet.pane(), Pane::general);
     sheet.resize(SettingsSheet::width, SettingsSheet::height);
     sheet.show();
     QTest::mouseClick(sheet.sidebarRow(Pane::history), Qt::LeftButton);
     EXPECT_EQ(sheet.pane(), Pane::history);
-    SettingsSheet again(*settings, *history, [] {});
+    SettingsSheet again(lent.lend(*settings), *history, [] {});
     EXPECT_EQ(again.pane(), Pane::general);
 }
 

@@ -193,8 +193,14 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     case HotkeyIntent::beginDictation:
         if (inKeyCheck(state))
             return runOnboarding(state, OnboardingFeature::ShortcutDown{});
-        return E::merge({maskMenuKey(state.settings.settings.hotkeyBinding),
-                         runDictation(state, DictationFeature::BeginDictation{.startedByClick = false})});
+    {
+        // Only a dictation this key press begins masks the key, as one already under way did before.
+        const bool wasActive = state.dictation.phase.isActive();
+        auto begin = runDictation(state, DictationFeature::BeginDictation{.startedByClick = false});
+        auto mask = !wasActive && state.dictation.phase.isActive() ? maskMenuKey(state.settings.settings.hotkeyBinding)
+                                                                   : E::none();
+        return E::merge({std::move(mask), std::move(begin)});
+    }
     case HotkeyIntent::endDictation:
         if (inKeyCheck(state))
             return runOnboarding(state, OnboardingFeature::ShortcutUp{});
@@ -213,7 +219,7 @@ E permissionsReceived(State& state, const AppFeature::PermissionsReceived& recei
     if (state.onboarding)
         effect = OnboardingFeature::permissionsChanged(*state.onboarding, before, state.permissions)
                      .map<Action>([](OnboardingFeature::Action action) { return AppFeature::Onboarding{std::move(action)}; });
-    if (!before.accessibilityTrusted && received.snapshot.accessibilityTrusted)
+    if (!received.keyJustStarted && !before.accessibilityTrusted && received.snapshot.accessibilityTrusted)
         effect = std::move(effect).merge(startHotkey(state.settings.settings));
     return effect;
 }
@@ -346,7 +352,7 @@ E restartHotkeyThenReadPermissions(const OrvaneSettings& settings)
 {
     return E::run([configuration = settings.hotkeyConfiguration()](Send<Action> send) {
         dependency<HotkeyClient>().start(configuration);
-        send(AppFeature::PermissionsReceived{probe()});
+        send(AppFeature::PermissionsReceived{probe(), /*keyJustStarted*/ true});
     });
 }
 OnboardingFeature::State makeSetup(const State& state, OnboardingFeature::Mode mode) { return setupState(state, mode); }

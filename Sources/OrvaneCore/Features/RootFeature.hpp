@@ -173,6 +173,8 @@ struct AppFeature {
     };
     struct PermissionsReceived {
         PermissionsSnapshot snapshot;
+        // Taken right after the key was started: a grant it shows needs no second start.
+        bool keyJustStarted = false;
         bool operator==(const PermissionsReceived&) const = default;
     };
     struct AppActivated {

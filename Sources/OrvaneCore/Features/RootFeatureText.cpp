@@ -55,7 +55,9 @@ std::ostream& operator<<(std::ostream& out, const AppFeature::Action& action)
                    [&](const AppFeature::Settings& a) { out << "(" << a.action << ")"; },
                    [&](const AppFeature::Onboarding& a) { out << "(" << a.action << ")"; },
                    [&](const AppFeature::HotkeyIntentReceived& a) { out << "(" << name(a.intent) << ")"; },
-                   [&](const AppFeature::PermissionsReceived& a) { out << "(" << a.snapshot << ")"; },
+                   [&](const AppFeature::PermissionsReceived& a) {
+                       out << "(" << a.snapshot << (a.keyJustStarted ? ", key just started" : "") << ")";
+                   },
                    [&](const AppFeature::LaunchProbe& a) { out << "(" << a.snapshot << ")"; },
                    [&](const AppFeature::Launched& a) {
                        out << "(" << a.permissions << ", history " << a.history.size() << ", rules "

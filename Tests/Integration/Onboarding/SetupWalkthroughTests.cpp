@@ -112,6 +112,14 @@ protected:
         return store->state().onboarding ? &*store->state().onboarding : nullptr;
     }
 
+    // What the root lends the setup: its permissions and the key it checks.
+    static OnboardingFeature::Records records(const AppFeature::State& state)
+    {
+        return {state.permissions, state.settings.settings.hotkeyBinding};
+    }
+
+    std::optional<OnboardingGate> gate() const { return setup()->gate(store->state().permissions); }
+
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     RootFakes fakes;
     std::unique_ptr<LivePlatform> platform;
@@ -136,22 +144,22 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
         /*animated*/ false);
     route->resize(1180, 760);
     Subscription observation = store->observeState([this](const AppFeature::State& state) {
-        if (state.onboarding) route->show(*state.onboarding);
+        if (state.onboarding) route->show(*state.onboarding, records(state));
     });
 
     store->send(AppFeature::Task{});
     ASSERT_TRUE(queue->runUntil([&] { return setup() != nullptr; }, std::chrono::seconds(10)))
         << "a first run shows the setup";
-    route->show(*setup());
+    route->show(*setup(), records(store->state()));
     route->QWidget::show();
     // A build tree in a temporary folder is asked to move first, as any program there is.
     if (!permissionsStick(currentInstallLocation())) {
-        EXPECT_EQ(setup()->gate(), Gate::location) << *setup();
+        EXPECT_EQ(gate(), Gate::location) << *setup();
         GTEST_SKIP() << "the build tree lies in a temporary folder; the setup asks to move it before the rest";
     }
     // The build tree passes the install gate and the private desktop grants the rest.
-    ASSERT_TRUE(eventually([&] { return setup()->gate() == Gate::micCheck; })) << *setup();
-    ASSERT_TRUE(eventually([&] { return setup()->permissions.allGranted(); })) << *setup();
+    ASSERT_TRUE(eventually([&] { return gate() == Gate::micCheck; })) << *setup();
+    ASSERT_TRUE(eventually([&] { return store->state().permissions.allGranted(); })) << *setup();
 
     // The microphone check: the meter moves while the pipe source plays.
     // The tone plays until the meter has shown it: the recogniser may still be loading at first.
@@ -169,7 +177,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     snapshot("mic-check");
     speaker.wait();
     button("Yes")->click();
-    ASSERT_TRUE(eventually([&] { return setup()->gate() == Gate::shortcutCheck; }));
+    ASSERT_TRUE(eventually([&] { return gate() == Gate::shortcutCheck; }));
 
     // The key check: the chip lights while the key is held, and only then.
     pressRightAlt(true);
@@ -183,7 +191,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     EXPECT_FALSE(chips[0]->isLit());
     EXPECT_FALSE(store->state().dictation.phase.isActive()) << "no dictation starts during the key check";
     button("Yes")->click();
-    ASSERT_TRUE(eventually([&] { return setup()->gate() == Gate::proveIt; }));
+    ASSERT_TRUE(eventually([&] { return gate() == Gate::proveIt; }));
 
     // The first dictation: hold, speak, let go; its text lands in the proof field.
     // The meter has let the microphone go, so the capture that connects next is the dictation's.
@@ -205,7 +213,7 @@ TEST_F(SetupWalkthrough, FromTheMicrophoneCheckToTheFirstDictation)
     ASSERT_TRUE(eventually([&] { return setup()->proved.has_value(); }, 30s)) << "the dictation never finished";
     const std::string proved = *setup()->proved;
     EXPECT_FALSE(proved.empty());
-    EXPECT_EQ(setup()->gate(), std::nullopt);
+    EXPECT_EQ(gate(), std::nullopt);
     auto fields = testing::widgetsOf<setup::ProofField>(route.get());
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0]->text().toStdString(), proved);
