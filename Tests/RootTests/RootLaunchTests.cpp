@@ -257,7 +257,7 @@ TEST_F(LaunchTest, theStreamsDeliverAndASecondLaunchReplacesThemInsteadOfDoublin
     store->send(Feature::Task{});
     store->receive<Feature::Launched>();
     store->receive(Feature::LaunchProbe{allGranted()});
-    ASSERT_TRUE(fakes.activations.waitOpened(2));
+    ASSERT_TRUE(fakes.activations.waitOpened(2) && fakes.intents.waitOpened(2));
     fakes.activations.yield({});
     store->receive(Feature::AppActivated{});
     store->receive(Feature::PermissionsReceived{allGranted()});
