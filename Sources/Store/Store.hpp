@@ -60,14 +60,29 @@ void markEdited(const T& field) {
     if (detail::currentEdits) detail::currentEdits->push_back(&field);
 }
 
+// What a child reads but does not own: nothing, unless the parent lends it records it keeps once
+// (a struct of references, taken for the one action). A child that is lent them reduces with
+// Child::reduce(State&, const Action&, const Reads&).
+struct NoReads {};
+
 // The body of a feature: the binding step, then the feature's own reduce.
-template <class Feature>
-Effect<typename Feature::Action> reduceFeature(typename Feature::State& state, const typename Feature::Action& action) {
+template <class Feature, class Reads>
+Effect<typename Feature::Action> reduceFeature(typename Feature::State& state, const typename Feature::Action& action,
+                                               const Reads& reads) {
     using Binding = BindingAction<typename Feature::State>;
     if constexpr (detail::VariantHolds<Binding, typename Feature::Action>::value) {
         if (auto* binding = std::get_if<Binding>(&action)) binding->apply(state);
     }
-    return Feature::reduce(state, action);
+    if constexpr (std::is_same_v<Reads, NoReads>)
+        return Feature::reduce(state, action);
+    else
+        return Feature::reduce(state, action, reads);
+}
+
+// The body of a feature that is lent nothing: what a store runs.
+template <class Feature>
+Effect<typename Feature::Action> reduceFeature(typename Feature::State& state, const typename Feature::Action& action) {
+    return reduceFeature<Feature>(state, action, NoReads{});
 }
 
 // The case of a parent action that wraps a child action: casePath<&Parent::Child::action>.
@@ -94,35 +109,17 @@ inline constexpr CasePath<Member> casePath{};
 // Runs the child feature on an action the parent's own reduce chose for it, in the same step: the
 // child's state changes before the parent's reduce returns, with no second action through the
 // queue. Its effects are lifted into the parent's action through path.
-template <class Child, class ParentAction, class Path>
-Effect<ParentAction> runChild(typename Child::State& childState, const typename Child::Action& childAction, Path path) {
-    return reduceFeature<Child>(childState, childAction).template map<ParentAction>([path](typename Child::Action a) {
-        return ParentAction(path.embed(std::move(a)));
-    });
-}
-
-// The same with values the child reads but does not own (records the parent keeps once and lends
-// for the one action): Child::reduce(State&, const Action&, const Reads&).
-template <class Child, class ParentAction, class Path, class Reads>
+template <class Child, class ParentAction, class Path, class Reads = NoReads>
 Effect<ParentAction> runChild(typename Child::State& childState, const typename Child::Action& childAction, Path path,
-                              const Reads& reads) {
-    return Child::reduce(childState, childAction, reads).template map<ParentAction>([path](typename Child::Action a) {
-        return ParentAction(path.embed(std::move(a)));
-    });
+                              const Reads& reads = {}) {
+    return reduceFeature<Child>(childState, childAction, reads)
+        .template map<ParentAction>([path](typename Child::Action a) { return ParentAction(path.embed(std::move(a))); });
 }
 
 // Runs the child feature when the parent action carries one of its actions.
-template <class Child, class ParentAction, class Path>
-Effect<ParentAction> reduceChild(typename Child::State& childState, const ParentAction& action, Path path) {
-    auto* childAction = path.extract(action);
-    if (!childAction) return Effect<ParentAction>::none();
-    return runChild<Child, ParentAction>(childState, *childAction, path);
-}
-
-// Runs the child feature with values it reads but does not own, as runChild does.
-template <class Child, class ParentAction, class Path, class Reads>
+template <class Child, class ParentAction, class Path, class Reads = NoReads>
 Effect<ParentAction> reduceChild(typename Child::State& childState, const ParentAction& action, Path path,
-                                 const Reads& reads) {
+                                 const Reads& reads = {}) {
     auto* childAction = path.extract(action);
     if (!childAction) return Effect<ParentAction>::none();
     return runChild<Child, ParentAction>(childState, *childAction, path, reads);
@@ -141,21 +138,9 @@ CancelKey ifLetLifetime(const std::optional<typename Child::State>& childState) 
 
 // runChild for an optional child state, which must be present: its effects end with the state,
 // as those ifLet starts do.
-template <class Child, class ParentAction, class Path>
+template <class Child, class ParentAction, class Path, class Reads = NoReads>
 Effect<ParentAction> runChild(std::optional<typename Child::State>& childState,
-                              const typename Child::Action& childAction, Path path) {
-    if (!childState) {
-        reportIssue("A child action was run while the child's optional state was absent.");
-        return Effect<ParentAction>::none();
-    }
-    return runChild<Child, ParentAction>(*childState, childAction, path)
-        .cancellable(detail::ifLetLifetime<Child>(childState));
-}
-
-// The same with values the optional child reads but does not own.
-template <class Child, class ParentAction, class Path, class Reads>
-Effect<ParentAction> runChild(std::optional<typename Child::State>& childState,
-                              const typename Child::Action& childAction, Path path, const Reads& reads) {
+                              const typename Child::Action& childAction, Path path, const Reads& reads = {}) {
     if (!childState) {
         reportIssue("A child action was run while the child's optional state was absent.");
         return Effect<ParentAction>::none();
@@ -164,7 +149,9 @@ Effect<ParentAction> runChild(std::optional<typename Child::State>& childState,
         .cancellable(detail::ifLetLifetime<Child>(childState));
 }
 
-// ifLet for a child that reads values the parent lends it: Child::reduce(State&, const Action&, const Reads&).
+// The child runs first while its state is present, lent reads, then parentReduce(); when the
+// child's state was present before this action and is absent after it, every effect the child
+// started is cancelled.
 template <class Child, class ParentAction, class Path, class Reads, class ParentReduce>
 Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, const ParentAction& action, Path path,
                            const Reads& reads, ParentReduce&& parentReduce) {
@@ -182,24 +169,11 @@ Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, con
     return effect;
 }
 
-// The child runs first while its state is present, then parentReduce(); when the
-// child's state was present before this action and is absent after it, every
-// effect the child started is cancelled.
+// The same for a child that is lent nothing.
 template <class Child, class ParentAction, class Path, class ParentReduce>
 Effect<ParentAction> ifLet(std::optional<typename Child::State>& childState, const ParentAction& action, Path path,
                            ParentReduce&& parentReduce) {
-    const CancelKey lifetime = detail::ifLetLifetime<Child>(childState);
-    bool wasPresent = childState.has_value();
-    Effect<ParentAction> effect;
-    if (auto* childAction = path.extract(action)) {
-        if (childState)
-            effect = runChild<Child, ParentAction>(childState, *childAction, path);
-        else
-            reportIssue("A child action arrived while the child's optional state was absent.");
-    }
-    effect = std::move(effect).merge(std::forward<ParentReduce>(parentReduce)());
-    if (wasPresent && !childState) effect = std::move(effect).merge(Effect<ParentAction>::cancel(lifetime));
-    return effect;
+    return ifLet<Child>(childState, action, path, NoReads{}, std::forward<ParentReduce>(parentReduce));
 }
 
 // ---- subscriptions -----------------------------------------------------------
@@ -548,7 +522,8 @@ public:
     using Core = detail::StoreCore<State, Action>;
 
     Store(State initial, std::shared_ptr<MainQueue> queue)
-        : Store(std::make_shared<Core>(std::move(initial), std::move(queue), &reduceFeature<Feature>,
+        : Store(std::make_shared<Core>(std::move(initial), std::move(queue),
+                                       static_cast<typename Core::Reducer>(&reduceFeature<Feature>),
                                        DependencyValues::current())) {}
 
     Store(Store&&) = default;

@@ -178,6 +178,50 @@ TEST(Binding, StepAppliesTheValueBeforeReduce) {
                });
 }
 
+// A child lent what it reads by its parent: the binding step still runs before its reduce.
+struct TitledFeature {
+    struct State {
+        std::string name;
+        std::string shown;
+        bool operator==(const State&) const = default;
+    };
+    using Action = std::variant<BindingAction<State>>;
+    static Effect<Action> reduce(State& state, const Action&, const std::string& title) {
+        state.shown = title + " " + state.name;
+        return Effect<Action>::none();
+    }
+};
+
+struct TitledParentFeature {
+    struct State {
+        std::string title = "Dr";
+        TitledFeature::State child;
+        bool operator==(const State&) const = default;
+    };
+    struct Child {
+        TitledFeature::Action action;
+        bool operator==(const Child&) const = default;
+    };
+    using Action = std::variant<Child>;
+    static Effect<Action> reduce(State& state, const Action& action) {
+        return reduceChild<TitledFeature>(state.child, action, casePath<&Child::action>, state.title);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const TitledParentFeature::State& s) {
+    return out << "{title \"" << s.title << "\", name \"" << s.child.name << "\", shown \"" << s.child.shown << "\"}";
+}
+
+TEST(Binding, ALentChildHasItsBindingStepToo) {
+    TestStore<TitledParentFeature> store(TitledParentFeature::State{});
+    store.send(TitledParentFeature::Child{BindingAction<TitledFeature::State>::set(&TitledFeature::State::name,
+                                                                                   std::string("Ada"), "name")},
+               [](auto& s) {
+                   s.child.name = "Ada";
+                   s.child.shown = "Dr Ada";
+               });
+}
+
 TEST(Binding, EqualityIsByFieldNameAndValue) {
     using B = BindingAction<FormFeature::State>;
     auto name = [](std::string value, std::string label) {
