@@ -225,8 +225,8 @@ TEST_F(SettingsTest, replayingTheSetupClosesTheSheetAndStartsAtTheFirstGate)
     initial.permissions = allGranted();
     initial.installLocation = InstallLocation::diskImage;
     start(initial);
-    store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::ReplayOnboardingRequested{}}});
-    store->receive(Feature::ReplayOnboardingTapped{}, [](State& s) {
+    // In the settings' own step: no second action through the queue.
+    store->send(Feature::Settings{SettingsFeature::Delegate{SettingsFeature::ReplayOnboardingRequested{}}}, [](State& s) {
         s.showingSettings = false;
         s.onboarding = OnboardingFeature::State{};
         s.onboarding->location = InstallLocation::diskImage;

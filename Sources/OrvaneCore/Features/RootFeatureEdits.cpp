@@ -96,9 +96,7 @@ E settingsDelegate(State& state, const SettingsFeature::Action& action)
                 state.learnedTerms = LearnedTerms{};
                 return saveLearnedTerms(state.learnedTerms);
             },
-            [&](const SettingsFeature::ReplayOnboardingRequested&) {
-                return E::send(AppFeature::ReplayOnboardingTapped{});
-            },
+            [&](const SettingsFeature::ReplayOnboardingRequested&) { return replayOnboarding(state); },
             [&](const SettingsFeature::PermissionsReadRequested&) { return refreshPermissions(); },
         },
         delegate->action);
