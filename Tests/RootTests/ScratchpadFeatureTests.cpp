@@ -151,5 +151,24 @@ TEST_F(ScratchpadTest, leavingThePageWritesPendingEditsAtOnce)
     }
 }
 
+TEST_F(ScratchpadTest, aDictationWhileTypingIsSavedWithTheTypedTextAtOnceAndOnlyOnce)
+{
+    start(withNotes(written.id));
+    store->send(Pad::EditNote{written.id, "groceries: milk"}, [&](State& s) {
+        s.scratchpad = s.scratchpad.updatingNote(written.id, "groceries: milk", fakes.now);
+        s.savePending = true;
+    });
+    store->send(Pad::Dictated{"and eggs"}, [&](State& s) {
+        s.scratchpad = s.scratchpad.appending("and eggs", written.id, fakes.now, UuidGenerator::incrementing());
+        s.openNote = s.scratchpad.notes.front().id;
+        s.savePending = false;
+    });
+    clock->advance(std::chrono::seconds(1)); // the typed edits' pause was cancelled by the save
+    store->finish();
+    ASSERT_EQ(fakes.scratchpad.saveCount(), 1u);
+    EXPECT_EQ(fakes.scratchpad.lastSave(), store->state().scratchpad);
+    EXPECT_NE(store->state().scratchpad.notes.front().body.find("milk"), std::string::npos);
+}
+
 } // namespace
 } // namespace orvane::testing

@@ -23,6 +23,21 @@
 
 namespace orvane {
 
+namespace root {
+
+OnboardingFeature::Records onboardingRecords(const State& state)
+{
+    return {state.permissions, state.settings.settings.hotkeyBinding};
+}
+
+E runOnboarding(State& state, const OnboardingFeature::Action& action)
+{
+    return runChild<OnboardingFeature, Action>(state.onboarding, action, casePath<&AppFeature::Onboarding::action>,
+                                               onboardingRecords(state));
+}
+
+} // namespace root
+
 namespace {
 
 using Action = AppFeature::Action;
@@ -59,22 +74,11 @@ DictationFeature::Records dictationRecords(const State& state)
     return {state.settings.settings, state.textRules, state.learnedTerms};
 }
 
-OnboardingFeature::Records onboardingRecords(const State& state)
-{
-    return {state.permissions, state.settings.settings.hotkeyBinding};
-}
-
 E runDictation(State& state, const DictationFeature::Action& action)
 {
     auto effect = runChild<DictationFeature, Action>(state.dictation, action, casePath<&AppFeature::Dictation::action>,
                                                      dictationRecords(state));
     return std::move(effect).merge(root::dictationEnvelope(state, action));
-}
-
-E runOnboarding(State& state, const OnboardingFeature::Action& action)
-{
-    return runChild<OnboardingFeature, Action>(state.onboarding, action, casePath<&AppFeature::Onboarding::action>,
-                                               onboardingRecords(state));
 }
 
 // A lone Alt key held for the dictation would open the front app's menu bar once released.
@@ -192,7 +196,7 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     switch (intent) {
     case HotkeyIntent::beginDictation:
         if (inKeyCheck(state))
-            return runOnboarding(state, OnboardingFeature::ShortcutDown{});
+            return root::runOnboarding(state, OnboardingFeature::ShortcutDown{});
     {
         // Only a dictation this key press begins masks the key, as one already under way did before.
         const bool wasActive = state.dictation.phase.isActive();
@@ -203,7 +207,7 @@ E hotkeyIntent(State& state, HotkeyIntent intent)
     }
     case HotkeyIntent::endDictation:
         if (inKeyCheck(state))
-            return runOnboarding(state, OnboardingFeature::ShortcutUp{});
+            return root::runOnboarding(state, OnboardingFeature::ShortcutUp{});
         return runDictation(state, DictationFeature::EndDictation{});
     case HotkeyIntent::tapNeedsRestart:
         return E::merge({refreshPermissions(), runDictation(state, DictationFeature::TapNeedsRestart{})});
@@ -227,7 +231,7 @@ E permissionsReceived(State& state, const AppFeature::PermissionsReceived& recei
 E appActivated(State& state)
 {
     if (state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::micCheck)
-        return E::merge({refreshPermissions(), runOnboarding(state, OnboardingFeature::Remeter{})});
+        return E::merge({refreshPermissions(), root::runOnboarding(state, OnboardingFeature::Remeter{})});
     return refreshPermissions();
 }
 
@@ -338,7 +342,6 @@ void loadRecords(State& state, const AppFeature::Launched& launched)
     state.scratchpad.scratchpad = launched.scratchpad;
 }
 
-E saveScratchpad(const Scratchpad& scratchpad) { return saveRecordEffect<Action, ScratchpadStore>(scratchpad); }
 E saveUsage(const UsageStats& stats) { return saveRecordEffect<Action, UsageStatsStore>(stats); }
 E saveLearnedTerms(const LearnedTerms& terms) { return saveRecordEffect<Action, LearnedTermsStore>(terms); }
 E saveInsertionMemory(const InsertionMemory& memory)
@@ -395,7 +398,7 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
         reduceChild<CrashNoticeFeature>(state.crashNotice, action, casePath<&CrashNotice::action>),
     });
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
-                                        onboardingRecords(state),
+                                        root::onboardingRecords(state),
                                         [&] { return reduceOwn(state, action); });
     return std::move(children).merge(std::move(own)).merge(root::settingsSettled(before, state, action));
 }

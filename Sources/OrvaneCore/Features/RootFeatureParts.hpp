@@ -11,7 +11,6 @@ using State = AppFeature::State;
 using E = Effect<Action>;
 
 // Saves of one record keep the newest snapshot on disk.
-E saveScratchpad(const Scratchpad& scratchpad);
 E saveUsage(const UsageStats& stats);
 E saveLearnedTerms(const LearnedTerms& terms);
 E saveInsertionMemory(const InsertionMemory& memory);
@@ -31,6 +30,10 @@ E refreshPermissions();
 // Starts the key again, then reads the permissions, which see its new tap.
 E restartHotkeyThenReadPermissions(const OrvaneSettings& settings);
 OnboardingFeature::State makeSetup(const State& state, OnboardingFeature::Mode mode);
+
+// The setup in the root's own step, lent the root's permissions snapshot and the settings' key.
+OnboardingFeature::Records onboardingRecords(const State& state);
+E runOnboarding(State& state, const OnboardingFeature::Action& action);
 
 // A finished dictation into the records (after the dictation child has run).
 E dictationEnvelope(State& state, const DictationFeature::Action& action);

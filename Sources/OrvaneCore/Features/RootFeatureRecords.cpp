@@ -27,12 +27,9 @@ E dictated(State& state, const DictationFeature::Dictated& dictation)
     std::vector<E> effects;
 
     const bool intoScratchpad = dictation.intoScratchpad;
-    if (!secret && intoScratchpad) {
-        auto& pad = state.scratchpad;
-        pad.scratchpad = pad.scratchpad.appending(dictation.text, pad.openNote, now, dependency<UuidGenerator>());
-        pad.openNote = pad.scratchpad.notes.empty() ? std::nullopt : std::optional<Uuid>(pad.scratchpad.notes.front().id);
-        effects.push_back(saveScratchpad(pad.scratchpad));
-    }
+    if (!secret && intoScratchpad)
+        effects.push_back(runChild<ScratchpadFeature, Action>(state.scratchpad, ScratchpadFeature::Dictated{dictation.text},
+                                                              casePath<&AppFeature::Scratchpad::action>));
 
     if (!secret) {
         // A scratchpad dictation is kept there, not left on the clipboard, whatever its outcome says.
@@ -48,7 +45,7 @@ E dictated(State& state, const DictationFeature::Dictated& dictation)
     }
 
     if (!secret && state.onboarding && state.onboarding->gate(state.permissions) == OnboardingGate::proveIt)
-        state.onboarding->proved = dictation.text;
+        effects.push_back(runOnboarding(state, OnboardingFeature::Proved{dictation.text}));
 
     if (const auto words = UsageStats::wordCount(dictation.text); words > 0) {
         state.usageStats =

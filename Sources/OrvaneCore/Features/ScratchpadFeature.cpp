@@ -88,6 +88,13 @@ Effect<Action> ScratchpadFeature::reduce(State& state, const Action& action)
                     state.openNote.reset();
                 return saveNow(state);
             },
+            [&](const Dictated& dictated) {
+                state.scratchpad = state.scratchpad.appending(dictated.text, state.openNote, dependency<DateGenerator>()(),
+                                                              dependency<UuidGenerator>());
+                state.openNote = state.scratchpad.notes.empty() ? std::nullopt
+                                                                : std::optional<Uuid>(state.scratchpad.notes.front().id);
+                return saveNow(state);
+            },
             [&](const FocusChanged& changed) {
                 state.isFocused = changed.focused;
                 // Leaving the page (or the app going away) writes what was typed at once.
@@ -101,8 +108,8 @@ Effect<Action> ScratchpadFeature::reduce(State& state, const Action& action)
 
 std::ostream& operator<<(std::ostream& out, const ScratchpadFeature::Action& action)
 {
-    static const char* const names[] = {"newNoteTapped", "openNoteTapped",        "editNote",
-                                        "deleteNoteTapped", "focusChanged", "_saveDue"};
+    static const char* const names[] = {"newNoteTapped", "openNoteTapped", "editNote", "deleteNoteTapped",
+                                        "focusChanged",  "dictated",       "_saveDue"};
     static_assert(std::size(names) == std::variant_size_v<ScratchpadFeature::Action>);
     out << names[action.index()];
     if (const auto* changed = std::get_if<Feature::FocusChanged>(&action))

@@ -46,10 +46,16 @@ struct ScratchpadFeature {
         bool focused = false;
         bool operator==(const FocusChanged&) const = default;
     };
+    // A dictation's text, added to the open note (or a new one), saved at once.
+    struct Dictated {
+        std::string text;
+        bool operator==(const Dictated&) const = default;
+    };
     struct SaveDue { // internal: the pause after typed edits is over
         bool operator==(const SaveDue&) const = default;
     };
-    using Action = std::variant<NewNoteTapped, OpenNoteTapped, EditNote, DeleteNoteTapped, FocusChanged, SaveDue>;
+    using Action =
+        std::variant<NewNoteTapped, OpenNoteTapped, EditNote, DeleteNoteTapped, FocusChanged, Dictated, SaveDue>;
 
     // Typed edits are written at most this often.
     static constexpr std::chrono::milliseconds saveDelay{300};
