@@ -39,12 +39,6 @@ std::optional<MLXCleanupRunner::Folders> MLXCleanupRunner::installedFolders(Dict
     return Folders{resolved->modelDirectory, resolved->adapterDirectory};
 }
 
-bool MLXCleanupRunner::holdsModel() const
-{
-    std::lock_guard guard(lock_);
-    return container_ != nullptr;
-}
-
 lm::Result<std::shared_ptr<MLXCleanupRunner::Container>> MLXCleanupRunner::load(
     const std::filesystem::path& directory, const std::optional<std::filesystem::path>& adapter)
 {

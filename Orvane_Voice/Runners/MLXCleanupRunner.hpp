@@ -57,9 +57,6 @@ public:
     // Loads the model for the language, if one is installed.
     void prewarm(DictationLanguage language);
 
-    // Whether a model is held now (for tests and diagnostics).
-    bool holdsModel() const;
-
 private:
     struct ContainerKey {
         std::filesystem::path directory;

@@ -132,7 +132,6 @@ std::string Regex::escapedTemplate(std::string_view s)
 
 const std::string& Regex::pattern() const { return compiled_->pattern; }
 RegexOptions Regex::options() const { return compiled_->options; }
-std::size_t Regex::captureGroupCount() const { return compiled_->groupCount; }
 
 std::vector<RegexMatch> Regex::matches(std::string_view text) const
 {

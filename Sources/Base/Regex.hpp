@@ -54,7 +54,6 @@ public:
 
     const std::string& pattern() const;
     RegexOptions options() const;
-    std::size_t captureGroupCount() const;
 
     // Every non-overlapping match, left to right.
     std::vector<RegexMatch> matches(std::string_view text) const;

@@ -170,11 +170,6 @@ void AgentConfig::removeRule(std::string_view trigger)
     std::erase_if(rules, [&](const Rule& r) { return matchKey(text::trimmed(r.trigger)) == key; });
 }
 
-bool AgentConfig::containsRule(std::string_view trigger) const
-{
-    return findRule(trigger) != nullptr;
-}
-
 const AgentConfig::Rule* AgentConfig::findRule(std::string_view trigger) const
 {
     const std::string key = matchKey(text::trimmed(trigger));

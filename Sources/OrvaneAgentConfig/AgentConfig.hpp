@@ -73,8 +73,6 @@ struct AgentConfig {
     void removeTerms(const std::vector<std::string>& words);
     void upsertRule(const Rule& rule);
     void removeRule(std::string_view trigger);
-    // Whether a rule's trigger matches the trimmed argument, ignoring case.
-    bool containsRule(std::string_view trigger) const;
     // The rule whose trimmed trigger matches, or nothing.
     const Rule* findRule(std::string_view trigger) const;
 

@@ -53,7 +53,6 @@ public:
     static std::shared_ptr<const DependencyValues> current();
 
     DependencyContext context() const { return context_; }
-    void setContext(DependencyContext context) { context_ = context; }
 
     template <class Key>
     void set(DependencyValue<Key> value) {

@@ -149,7 +149,6 @@ public:
         return result;
     }
 
-    bool isNone() const { return operations_.empty(); }
     const std::vector<Operation>& operations() const { return operations_; }
     std::vector<Operation>& operations() { return operations_; }
 

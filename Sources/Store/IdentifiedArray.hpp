@@ -90,10 +90,6 @@ public:
         elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(index));
         return removed;
     }
-    template <class Predicate>
-    std::size_t removeIf(Predicate predicate) {
-        return static_cast<std::size_t>(std::erase_if(elements_, predicate));
-    }
     void removeAll() { elements_.clear(); }
 
     // Moves the element at `from` so that it ends up at index `to` (clamped to the last position).

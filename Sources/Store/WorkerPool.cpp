@@ -188,8 +188,6 @@ void TaskTracker::Waiter::resume() {
     if (tracked) tracker().add(+1);
 }
 
-bool TaskTracker::onTrackedTask() { return trackedTask; }
-
 bool TaskTracker::isQuiescent() {
     std::lock_guard lock(tracker().mutex);
     return tracker().busy == 0;

@@ -68,8 +68,6 @@ public:
         void resume();
     };
 
-    // Whether this thread is running a pool task.
-    static bool onTrackedTask();
     static bool isQuiescent();
     // Real time only as a safety net; answers whether quiescence was reached.
     static bool waitUntilQuiescent(std::chrono::milliseconds timeout);

@@ -78,7 +78,6 @@ TEST(Regex, GroupsThatTookNoPartAreAbsent)
 {
     auto regex = Regex::make("(a)|(b)(c)?");
     ASSERT_TRUE(regex);
-    EXPECT_EQ(regex->captureGroupCount(), 3u);
     auto match = regex->firstMatch("xb");
     ASSERT_TRUE(match);
     ASSERT_EQ(match->groups.size(), 4u);

@@ -37,13 +37,18 @@ struct Script {
     bool generationFails = false;
     bool waitForCancel = false;
     std::atomic<bool> hold{false};  // generation waits while set
+    std::atomic<int> modelsAlive{0}; // loaded models not yet destroyed
     std::vector<std::vector<lm::ChatMessage>> prompts;
     std::vector<lm::GenerationParameters> parameters;
 };
 
 class ScriptedModel final : public lm::TextModel {
 public:
-    ScriptedModel(std::shared_ptr<Script> script, std::string folder) : script_(std::move(script)), folder_(std::move(folder)) {}
+    ScriptedModel(std::shared_ptr<Script> script, std::string folder) : script_(std::move(script)), folder_(std::move(folder))
+    {
+        ++script_->modelsAlive;
+    }
+    ~ScriptedModel() override { --script_->modelsAlive; }
 
     lm::Status applyAdapter(const fs::path& adapterFolder) override
     {
@@ -121,6 +126,9 @@ struct RunnerFixture : ::testing::Test {
         folders = std::move(value);
     }
 
+    // Whether the runner still holds a model: the scripted models live only as long as someone holds them.
+    bool holdsModel() const { return script->modelsAlive.load() > 0; }
+
     std::size_t loadCount()
     {
         std::lock_guard guard(script->mutex);
@@ -136,9 +144,9 @@ TEST_F(RunnerFixture, LoadsOnceForCallsWithinTheIdleTimeAndReleasesAfterTheLast)
     EXPECT_EQ(loadCount(), 1u);
     // 200 s after the first call but 100 s after the second, which rescheduled the release.
     clock->advance(100s);
-    EXPECT_TRUE(runner->holdsModel());
+    EXPECT_TRUE(holdsModel());
     clock->advance(80s);
-    EXPECT_FALSE(runner->holdsModel());
+    EXPECT_FALSE(holdsModel());
     EXPECT_EQ(runner->clean("system", "user", english), "Cleaned.");
     EXPECT_EQ(loadCount(), 2u);
     std::lock_guard guard(script->mutex);
@@ -185,7 +193,7 @@ TEST_F(RunnerFixture, AFailedLoadAnswersNothingAndKeepsTheModelHeldBefore)
     script->brokenFolders.insert("/support/ProModel");
     setFolders(MLXCleanupRunner::Folders{"/support/ProModel", std::nullopt});
     EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
-    EXPECT_TRUE(runner->holdsModel());
+    EXPECT_TRUE(holdsModel());
 
     // Back on the first folders, the held model serves without a load.
     setFolders(MLXCleanupRunner::Folders{"/support/ProBase", fs::path("/support/ProAdapters/cleanup-en")});
@@ -193,7 +201,7 @@ TEST_F(RunnerFixture, AFailedLoadAnswersNothingAndKeepsTheModelHeldBefore)
     EXPECT_EQ(loadCount(), 3u);
     // The failed loads scheduled no release: the model goes 180 s after the successful calls.
     clock->advance(180s);
-    EXPECT_FALSE(runner->holdsModel());
+    EXPECT_FALSE(holdsModel());
 }
 
 // The release timer starts on a worker, which reaches the test clock a moment after the call returns.
@@ -209,7 +217,7 @@ TEST_F(RunnerFixture, AFailedLoadSchedulesNoReleaseButAFailedPrewarmDoes)
     EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
     EXPECT_EQ(clock->sleeperCount(), 0u);
     runner->prewarm(english);
-    EXPECT_FALSE(runner->holdsModel());
+    EXPECT_FALSE(holdsModel());
     EXPECT_TRUE(waitForSleepers(*clock, 1));
     EXPECT_EQ(loadCount(), 2u);
 }
@@ -217,7 +225,7 @@ TEST_F(RunnerFixture, AFailedLoadSchedulesNoReleaseButAFailedPrewarmDoes)
 TEST_F(RunnerFixture, PrewarmLoadsSoTheNextCleanStartsAtOnce)
 {
     runner->prewarm(english);
-    EXPECT_TRUE(runner->holdsModel());
+    EXPECT_TRUE(holdsModel());
     EXPECT_EQ(runner->clean("s", "u", english), "Cleaned.");
     EXPECT_EQ(loadCount(), 1u);
 }
@@ -231,7 +239,7 @@ TEST_F(RunnerFixture, WithNothingInstalledNothingIsLoadedAndAnEarlierModelIsStil
     runner->prewarm(english);
     EXPECT_EQ(loadCount(), 1u);
     clock->advance(80s);
-    EXPECT_FALSE(runner->holdsModel());
+    EXPECT_FALSE(holdsModel());
 }
 
 TEST_F(RunnerFixture, TrimsTheAnswerAndTreatsBlankAnswersAndFailuresAsNothing)
@@ -252,7 +260,7 @@ TEST_F(RunnerFixture, TrimsTheAnswerAndTreatsBlankAnswersAndFailuresAsNothing)
     script->generationFails = true;
     EXPECT_EQ(runner->clean("s", "u", english), std::nullopt);
     // The model stays loaded and its release scheduled.
-    EXPECT_TRUE(runner->holdsModel());
+    EXPECT_TRUE(holdsModel());
     EXPECT_EQ(loadCount(), 1u);
     EXPECT_TRUE(waitForSleepers(*clock, 1));
 }
@@ -278,7 +286,7 @@ TEST_F(RunnerFixture, CancellingTheCallingEffectStopsTheGeneration)
     token.cancel();
     ASSERT_EQ(answer.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(answer.get(), std::nullopt);
-    EXPECT_TRUE(runner->holdsModel());
+    EXPECT_TRUE(holdsModel());
 }
 
 TEST_F(RunnerFixture, AReleaseDuringAGenerationLeavesThatGenerationItsModel)
@@ -291,10 +299,13 @@ TEST_F(RunnerFixture, AReleaseDuringAGenerationLeavesThatGenerationItsModel)
         if (!script->prompts.empty()) break;
     }
     clock->advance(180s);
-    EXPECT_FALSE(runner->holdsModel());
+    EXPECT_TRUE(holdsModel()) << "the generation still has its model";
     script->hold = false;
     caller.join();
     EXPECT_EQ(answer, "Cleaned.");
+    EXPECT_FALSE(holdsModel()) << "released once the generation let go of it";
+    EXPECT_EQ(runner->clean("s", "u", english), "Cleaned.");
+    EXPECT_EQ(loadCount(), 2u);
 }
 
 // The product folder of the live stores, pointed at a fresh temporary folder.
@@ -345,7 +356,6 @@ TEST_F(ProductFolder, TheLiveRunnerAnswersNothingWithoutAModelItCanLoad)
     // A marker without the model's files: the real engine fails to load it, and nothing is held.
     install("ProModel");
     EXPECT_EQ(runner->clean("system", "user", english), std::nullopt);
-    EXPECT_FALSE(runner->holdsModel());
 }
 
 } // namespace

@@ -177,7 +177,7 @@ TEST(AgentConfigEdits, UpsertReplacesTheFirstMatchInPlace)
     AgentConfig edited{1, {}, {snippet(" brb ", "old")}};
     edited.upsertRule(snippet("BRB", "new"));
     EXPECT_EQ(edited.rules, (std::vector<Rule>{snippet("BRB", "new")}));
-    EXPECT_TRUE(edited.containsRule(" brb"));
+    EXPECT_TRUE(edited.findRule(" brb"));
     edited.removeRule("brb");
     EXPECT_TRUE(edited.rules.empty());
     EXPECT_EQ(config.version, 7);
@@ -190,8 +190,8 @@ TEST(AgentConfigEdits, RemoveRuleRemovesEveryMatch)
     EXPECT_EQ(config.rules, (std::vector<Rule>{snippet("brb", "x")}));
     config.removeRule("nothing");
     EXPECT_EQ(config.rules, (std::vector<Rule>{snippet("brb", "x")}));
-    EXPECT_TRUE(config.containsRule(" BRB "));
-    EXPECT_FALSE(config.containsRule("foo"));
+    EXPECT_TRUE(config.findRule(" BRB "));
+    EXPECT_FALSE(config.findRule("foo"));
 }
 
 TEST(AgentConfigJson, RoundTripsWithSortedKeysAndPlainSlashes)

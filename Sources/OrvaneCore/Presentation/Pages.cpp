@@ -295,21 +295,17 @@ namespace StylePage {
 
 const std::array<LegendRow, 3>& legend()
 {
-    static const std::array<LegendRow, 3> rows{{
-        {StyleRules::Style::automatic, "Automatic", "Decide from the app — the default."},
-        {StyleRules::Style::code, "Keep it literal", "Commands, paths and code stay exactly as spoken."},
-        {StyleRules::Style::prose, "Write it out", "Full sentences, punctuation and capitals."},
-    }};
+    static_assert(allStyles.size() == 3);
+    static const std::array<LegendRow, 3> rows = [] {
+        std::array<LegendRow, 3> made;
+        for (std::size_t i = 0; i < allStyles.size(); ++i)
+            made[i] = {allStyles[i], std::string(orvane::title(allStyles[i])), std::string(styleDetail(allStyles[i]))};
+        return made;
+    }();
     return rows;
 }
 
-std::string_view title(StyleRules::Style style)
-{
-    for (const auto& row : legend())
-        if (row.style == style)
-            return row.title;
-    return "";
-}
+std::string_view title(StyleRules::Style style) { return orvane::title(style); }
 
 std::optional<CurrentApp> currentApp(const std::optional<TargetApp>& target, const StyleRules& rules)
 {
