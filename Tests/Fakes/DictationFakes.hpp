@@ -150,13 +150,15 @@ struct DictationWithRecords {
         OrvaneSettings settings = OrvaneSettings::defaults();
         TextRules textRules;
         LearnedTerms learnedTerms;
+        bool scratchpadFocused = false;
         bool operator==(const State&) const = default;
     };
     using Action = DictationFeature::Action;
 
     static Effect<Action> reduce(State& state, const Action& action)
     {
-        return DictationFeature::reduce(state, action, {state.settings, state.textRules, state.learnedTerms});
+        return DictationFeature::reduce(state, action,
+                                        {state.settings, state.textRules, state.learnedTerms, state.scratchpadFocused});
     }
 };
 

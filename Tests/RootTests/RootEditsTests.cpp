@@ -58,15 +58,18 @@ class ScratchpadTest : public RootTest {};
 
 TEST_F(ScratchpadTest, focusSetsWhereTheNextDictationGoes)
 {
-    start();
-    store->send(Feature::Scratchpad{ScratchpadFeature::FocusChanged{true}}, [](State& s) {
-        s.scratchpad.isFocused = true;
-        s.dictation.capturingToScratchpad = true;
-    });
-    store->send(Feature::Scratchpad{ScratchpadFeature::FocusChanged{false}}, [](State& s) {
-        s.scratchpad.isFocused = false;
-        s.dictation.capturingToScratchpad = false;
-    });
+    for (const bool focused : {true, false}) {
+        State initial = AppFeature::initialState();
+        initial.dictation.capturingToScratchpad = !focused; // where the dictation before went
+        start(initial);
+        store->send(Feature::Scratchpad{ScratchpadFeature::FocusChanged{focused}},
+                    [&](State& s) { s.scratchpad.isFocused = focused; });
+        store->exhaustivity(Exhaustivity::off);
+        store->send(Feature::StartListeningTapped{});
+        EXPECT_EQ(store->state().dictation.capturingToScratchpad, focused);
+        store->send(Feature::StopListeningTapped{});
+        store->skipInFlightEffects();
+    }
 }
 
 } // namespace

@@ -210,7 +210,10 @@ TEST_F(RecordsTest, theScratchpadFollowsWhereTheDictationBeganNotALaterFocusChan
     s.skipReceivedActions();
     ASSERT_EQ(s.state().scratchpad.scratchpad.notes.size(), 1u);
     EXPECT_EQ(s.state().scratchpad.scratchpad.notes.front().body, "buy milk");
-    EXPECT_FALSE(s.state().dictation.capturingToScratchpad) << "the new focus applies once the dictation is over";
+    s.send(Feature::StartListeningTapped{});
+    EXPECT_FALSE(s.state().dictation.capturingToScratchpad) << "the next dictation goes where the focus is now";
+    s.send(Feature::StopListeningTapped{});
+    s.skipInFlightEffects();
 }
 
 TEST_F(RecordsTest, theProofTextReachesTheSetupOnlyAtItsLastGate)

@@ -169,6 +169,7 @@ E finishOrGoIdle(State& state, const Records& records)
 E beginDictation(State& state, const Records& records, bool startedByClick)
 {
     state.startedByClick = startedByClick;
+    state.capturingToScratchpad = records.scratchpadFocused;
     state.phase = Feature::Phase::listening("");
     state.target.reset();
     state.notice.reset();

@@ -4,9 +4,9 @@
 // idle → listening → cleaning → inserting → idle, ending early in failed or idle. A hands-free
 // dictation keeps listening across finished segments by restarting capture.
 //
-// The root lends the settings record, the text rules and the learned terms for each action
-// (Records), writes capturingToScratchpad directly, runs beginDictation, endDictation and
-// tapNeedsRestart in its own step, and reads the one upward message, Delegate{Dictated}.
+// The root lends the settings record, the text rules, the learned terms and the scratchpad's focus
+// for each action (Records), runs beginDictation, endDictation and tapNeedsRestart in its own step,
+// and reads the one upward message, Delegate{Dictated}.
 
 #include "CaptureKit/CaptureClient.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
@@ -203,6 +203,9 @@ struct DictationFeature {
         const TextRules& textRules;
         // Its top terms (heard at least LearnedTerms::minimumCount times) bias the next capture.
         const LearnedTerms& learnedTerms;
+        // Whether the scratchpad's editor has focus: a dictation that begins then goes there, and
+        // keeps that destination whatever the focus does while it runs.
+        bool scratchpadFocused = false;
     };
 
     static bool isHandsFree(const State& state, const OrvaneSettings& settings);

@@ -71,7 +71,7 @@ E refreshPermissions()
 // their state has changed before the step ends, with no second action through the queue.
 DictationFeature::Records dictationRecords(const State& state)
 {
-    return {state.settings.settings, state.textRules, state.learnedTerms};
+    return {state.settings.settings, state.textRules, state.learnedTerms, state.scratchpad.isFocused};
 }
 
 E runDictation(State& state, const DictationFeature::Action& action)
@@ -273,7 +273,8 @@ E reduceOwn(State& state, const Action& action)
             // The overrides live in the settings record, which the step saves.
             [&](const AppFeature::Style&) { return E::none(); },
             [&](const AppFeature::CrashNotice& notice) { return root::crashNoticeDelegate(state, notice.action); },
-            [&](const AppFeature::Scratchpad& scratchpad) { return root::scratchpadEnvelope(state, scratchpad.action); },
+            // The dictation is lent the scratchpad's focus when it begins.
+            [&](const AppFeature::Scratchpad&) { return E::none(); },
             [&](const AppFeature::Settings& settings) { return root::settingsDelegate(state, settings.action); },
             [&](const AppFeature::Onboarding& onboarding) { return root::onboardingDelegate(state, onboarding.action); },
             [&](const AppFeature::ReplayOnboardingTapped&) { return root::replayOnboarding(state); },

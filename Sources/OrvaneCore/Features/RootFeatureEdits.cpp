@@ -120,15 +120,6 @@ E crashNoticeDelegate(State& state, const CrashNoticeFeature::Action& action)
                       delegate->action);
 }
 
-E scratchpadEnvelope(State& state, const ScratchpadFeature::Action& action)
-{
-    // A running dictation keeps the destination it began with.
-    if (const auto* changed = std::get_if<ScratchpadFeature::FocusChanged>(&action))
-        if (!state.dictation.phase.isActive())
-            state.dictation.capturingToScratchpad = changed->focused;
-    return E::none();
-}
-
 E onboardingDelegate(State& state, const OnboardingFeature::Action& action)
 {
     const auto* delegate = std::get_if<OnboardingFeature::Delegate>(&action);

@@ -39,8 +39,6 @@ E runOnboarding(State& state, const OnboardingFeature::Action& action);
 E dictationEnvelope(State& state, const DictationFeature::Action& action);
 E settingsDelegate(State& state, const SettingsFeature::Action& action);
 E onboardingDelegate(State& state, const OnboardingFeature::Action& action);
-// Where the next dictation goes follows the scratchpad's focus (after the scratchpad has run).
-E scratchpadEnvelope(State& state, const ScratchpadFeature::Action& action);
 E crashNoticeDelegate(State& state, const CrashNoticeFeature::Action& action);
 // A delivery of the agent-config file into the dictionary and the text rules.
 E agentConfigChanged(State& state, const AgentConfig& config);

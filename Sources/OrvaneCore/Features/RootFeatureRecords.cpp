@@ -77,14 +77,11 @@ E dictated(State& state, const DictationFeature::Dictated& dictation)
 
 E dictationEnvelope(State& state, const DictationFeature::Action& action)
 {
-    // The dictation says whether its text went to the scratchpad; a focus change while one runs
-    // applies once it is over, so the text goes where the dictation started.
-    E effect = E::none();
+    // The dictation says whether its text went to the scratchpad: where it began, whatever the
+    // focus did while it ran.
     if (const auto* delegate = std::get_if<DictationFeature::Delegate>(&action))
-        effect = dictated(state, std::get<DictationFeature::Dictated>(delegate->action));
-    if (!state.dictation.phase.isActive())
-        state.dictation.capturingToScratchpad = state.scratchpad.isFocused;
-    return effect;
+        return dictated(state, std::get<DictationFeature::Dictated>(delegate->action));
+    return E::none();
 }
 
 } // namespace orvane::root
