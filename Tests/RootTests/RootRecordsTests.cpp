@@ -204,7 +204,10 @@ TEST_F(RecordsTest, theScratchpadFollowsWhereTheDictationBeganNotALaterFocusChan
     during.dictation.phase = DictationFeature::Phase::idle();
     store = nullptr;
     RootFakes f;
-    TestStore<Feature> s(during, [&](DependencyValues& d) { f.install(d); });
+    TestStore<Feature> s(during, [&](DependencyValues& d) {
+        f.install(d);
+        d.set<Clock>(clock);
+    });
     s.exhaustivity(Exhaustivity::off);
     s.send(dictated("buy milk", ownApp, InsertionOutcome::copiedOnly()));
     s.skipReceivedActions();
