@@ -4,7 +4,7 @@
 
 #include "OrvaneCore/Features/DictationFeature.hpp"
 
-#include "Fakes/DictationFakes.hpp"
+#include "Support/DictationFakes.hpp"
 
 #include "OrvaneCore/Clients/SecureInputClient.hpp"
 #include "OrvaneCore/Models/RecognitionBias.hpp"

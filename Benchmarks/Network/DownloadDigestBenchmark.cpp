@@ -10,7 +10,7 @@
 #include "Platform/Network/CurlHttpDownload.hpp"
 #include "Platform/Network/DigestingFile.hpp"
 
-#include "../../Tests/ZuvavUdeTests/LoopbackHttpsServer.hpp"
+#include "Support/LoopbackHttpsServer.hpp"
 
 #include <benchmark/benchmark.h>
 

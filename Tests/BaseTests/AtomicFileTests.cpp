@@ -1,7 +1,7 @@
 #include "Base/AtomicFile.hpp"
 
-#include "PlantedFifo.hpp"
-#include "TemporaryFolder.hpp"
+#include "Support/PlantedFifo.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Base/Regex.hpp"
 #include "Base/Text.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

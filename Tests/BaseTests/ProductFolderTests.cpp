@@ -1,6 +1,6 @@
 #include "Base/ProductFolder.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CaptureKit/CaptureEngine.hpp"
 #include "CaptureKit/CaptureClient.hpp"
 
-#include "../CaseNames.hpp"
+#include "Support/CaseNames.hpp"
 
 #include <atomic>
 #include <chrono>

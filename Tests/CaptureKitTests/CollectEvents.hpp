@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "../Eventually.hpp"
+#include "Support/Eventually.hpp"
 #include "CaptureKit/CaptureEvent.hpp"
 #include "Store/Channel.hpp"
 

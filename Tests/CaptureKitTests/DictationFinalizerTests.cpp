@@ -1,6 +1,6 @@
 #include "CaptureKit/DictationFinalizer.hpp"
 
-#include "../CaseNames.hpp"
+#include "Support/CaseNames.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 // The build's domain model tool run on pronouncing dictionaries made for the test: one that holds no
 // pronunciation must stop the build, not yield a model.
 
-#include "../BaseTests/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
 
 #include <gtest/gtest.h>

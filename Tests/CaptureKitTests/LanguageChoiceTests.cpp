@@ -1,6 +1,6 @@
 #include "CaptureKit/LanguageChoice.hpp"
 
-#include "../CaseNames.hpp"
+#include "Support/CaseNames.hpp"
 
 #include <gtest/gtest.h>
 

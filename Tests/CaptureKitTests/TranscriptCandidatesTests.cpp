@@ -1,6 +1,6 @@
 #include "CaptureKit/TranscriptCandidates.hpp"
 
-#include "../CaseNames.hpp"
+#include "Support/CaseNames.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>

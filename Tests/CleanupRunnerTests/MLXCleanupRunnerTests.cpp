@@ -3,8 +3,8 @@
 #include "Store/TestClock.hpp"
 #include "ZuvavUde/ProModelInstaller.hpp"
 
-#include "../Eventually.hpp"
-#include "../ProModelsTests/ProductFolderSandbox.hpp"
+#include "Support/Eventually.hpp"
+#include "Support/ProductFolderSandbox.hpp"
 
 #include <thread>
 #include "Store/WorkerPool.hpp"

@@ -1,6 +1,6 @@
 #include "Platform/Instance/SingleInstance.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

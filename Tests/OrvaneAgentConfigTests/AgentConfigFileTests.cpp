@@ -1,6 +1,6 @@
 #include "OrvaneAgentConfig/AgentConfigFile.hpp"
 
-#include "../BaseTests/PlantedFifo.hpp"
+#include "Support/PlantedFifo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "OrvaneLM/SafeTensors.hpp"
 
 #include "Support/ModelWriter.hpp"
-#include "../BaseTests/PlantedFifo.hpp"
+#include "Support/PlantedFifo.hpp"
 
 #include <gtest/gtest.h>
 

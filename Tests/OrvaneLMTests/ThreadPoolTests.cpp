@@ -1,6 +1,6 @@
 #include "OrvaneLM/ThreadPool.hpp"
 
-#include "../Eventually.hpp"
+#include "Support/Eventually.hpp"
 
 #include <gtest/gtest.h>
 

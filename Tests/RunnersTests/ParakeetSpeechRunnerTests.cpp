@@ -5,7 +5,7 @@
 
 #include "Base/AtomicFile.hpp"
 
-#include "../BaseTests/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

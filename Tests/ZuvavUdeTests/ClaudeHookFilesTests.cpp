@@ -6,7 +6,7 @@
 
 #include "Base/Json.hpp"
 
-#include "../BaseTests/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ZuvavUde/NotCalledOnLinux/ClaudeHookInstaller.hpp"
 
 #include "Base/Json.hpp"
-#include "../CaseNames.hpp"
+#include "Support/CaseNames.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "Base/Text.hpp"
 
-#include "../BaseTests/PlantedFifo.hpp"
-#include "LoopbackHttpsServer.hpp"
+#include "Support/PlantedFifo.hpp"
+#include "Support/LoopbackHttpsServer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include "Base/AtomicFile.hpp"
 
-#include "../BaseTests/TemporaryFolder.hpp"
-#include "../Eventually.hpp"
-#include "LoopbackHttpsServer.hpp"
+#include "Support/TemporaryFolder.hpp"
+#include "Support/Eventually.hpp"
+#include "Support/LoopbackHttpsServer.hpp"
 
 #include <gtest/gtest.h>
 

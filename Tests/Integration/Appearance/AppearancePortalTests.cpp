@@ -1,7 +1,7 @@
 // The appearance follows the desktop's colour scheme through the real freedesktop portal: read at start,
 // followed on change; the kit's style puts the application's palette on each change.
 
-#include "../../Eventually.hpp"
+#include "Support/Eventually.hpp"
 #include "OrvaneCore/Presentation/ControlLooks.hpp"
 #include "OrvaneCore/UI/Kit/Appearance.hpp"
 #include "OrvaneCore/UI/Kit/KitPainting.hpp"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../BaseTests/PlantedFifo.hpp"
-#include "../../BaseTests/TemporaryFolder.hpp"
+#include "Support/PlantedFifo.hpp"
+#include "Support/TemporaryFolder.hpp"
 #include "Base/Text.hpp"
 #include "Platform/Speech/PocketSphinxRecognizer.hpp"
 #include "Recognise.hpp"

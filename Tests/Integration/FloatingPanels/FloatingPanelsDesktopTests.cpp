@@ -2,8 +2,8 @@
 // the window in front, the button clicks and drags under real pointer events, and its place survives a
 // relaunch through the settings file.
 
-#include "../../Eventually.hpp"
-#include "../../UITests/FakeDictateButtonRoot.hpp"
+#include "Support/Eventually.hpp"
+#include "Support/FakeDictateButtonRoot.hpp"
 #include "Base/Json.hpp"
 #include "OrvaneCore/Clients/JsonFileStore.hpp"
 #include "OrvaneCore/UI/DictateButton/DesktopDictateButton.hpp"

@@ -1,8 +1,8 @@
 // The dictate button on the real root store, on the private desktop: a click starts a hands-free dictation
 // and the next stops it, a drag is saved through the settings store, and a relaunch puts the button back.
 
-#include "Fakes/RootFakes.hpp"
-#include "../../Eventually.hpp"
+#include "Support/RootFakes.hpp"
+#include "Support/Eventually.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/UI/RootFloatingPanels.hpp"
 #include "Store/TestClock.hpp"

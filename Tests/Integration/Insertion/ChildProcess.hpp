@@ -4,7 +4,7 @@
 // collected by a thread so a test can wait for one. Killed and reaped when destroyed.
 
 #include "Base/FileDescriptor.hpp"
-#include "../../Eventually.hpp"
+#include "Support/Eventually.hpp"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,8 +3,8 @@
 // text into the proof field.
 
 #include "AppDesktop.hpp"
-#include "UITests/Offscreen.hpp"
-#include "Fakes/RootFakes.hpp"
+#include "Support/Offscreen.hpp"
+#include "Support/RootFakes.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
 #include "OrvaneCore/UI/Kit/KeyChip.hpp"

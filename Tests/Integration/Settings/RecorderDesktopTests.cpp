@@ -1,4 +1,4 @@
-#include "../../Eventually.hpp"
+#include "Support/Eventually.hpp"
 #include "../../HotkeyKitTests/IntentWaiter.hpp"
 #include "HotkeyKit/HotkeyEngine.hpp"
 #include "OrvaneCore/UI/Settings/ShortcutCard.hpp"
