@@ -176,7 +176,6 @@ std::optional<RegexMatch> Regex::firstMatch(std::u16string_view text) const
 
 bool Regex::hasMatch(std::string_view text) const { return firstMatch(text).has_value(); }
 
-std::size_t Regex::numberOfMatches(std::string_view text) const { return matches(text).size(); }
 
 namespace {
 

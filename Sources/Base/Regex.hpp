@@ -62,7 +62,6 @@ public:
     std::optional<RegexMatch> firstMatch(std::string_view text) const;
     std::optional<RegexMatch> firstMatch(std::u16string_view text) const;
     bool hasMatch(std::string_view text) const;
-    std::size_t numberOfMatches(std::string_view text) const;
 
     // Every match replaced by the template: $0..$9 (and ${name}) name groups, '\' quotes the next character.
     std::string replacing(std::string_view text, std::string_view replacementTemplate) const;

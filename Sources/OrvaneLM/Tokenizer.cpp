@@ -199,12 +199,6 @@ std::optional<int> Tokenizer::tokenId(std::string_view content) const
     return std::nullopt;
 }
 
-bool Tokenizer::isSpecial(int id) const
-{
-    auto it = addedById_.find(id);
-    return it != addedById_.end() && added_[it->second].special;
-}
-
 std::vector<int> Tokenizer::encode(std::string_view text, bool allowAddedTokens) const
 {
     return *encode(text, allowAddedTokens, {});

@@ -37,7 +37,6 @@ public:
 
     std::optional<int> tokenId(std::string_view content) const;
     int largestId() const { return largestId_; }
-    bool isSpecial(int id) const;
 
 private:
     struct AddedToken {

@@ -49,7 +49,7 @@ TEST(Regex, EscapedPatternMatchesItsTextLiterally)
             auto first = regex->firstMatch(haystack);
             ASSERT_TRUE(first) << literal;
             EXPECT_EQ(first->range, (Utf16Range{2, text::utf16Length(literal)})) << literal;
-            EXPECT_EQ(regex->numberOfMatches(haystack), 2u) << literal;
+            EXPECT_EQ(regex->matches(haystack).size(), 2u) << literal;
             EXPECT_FALSE(regex->hasMatch("xxyy")) << literal;
         }
     }

@@ -219,7 +219,6 @@ TEST(Tokenizer, TurnsAddedTokensIntoIdsOnlyWhenAllowed)
     EXPECT_EQ(tokenizer.decode(plain), "a<|im_end|>b");
     // Special tokens are left out of decoded text.
     EXPECT_EQ(tokenizer.decode(allowed), "ab");
-    EXPECT_TRUE(tokenizer.isSpecial(imEnd));
 }
 
 TEST(Tokenizer, ReadsMergesWrittenAsPairs)

@@ -183,19 +183,6 @@ const std::vector<std::string>& VocabularyPacks::terms(VocabularyDomain domain)
     return noTerms();
 }
 
-const std::vector<std::string>& VocabularyPacks::termsForBundleID(const std::optional<std::string>& bundleID)
-{
-    if (!bundleID)
-        return noTerms();
-    if (meetingBundleIDs().contains(*bundleID))
-        return meetingTerms();
-    if (gamingBundleIDs().contains(*bundleID))
-        return gamingTerms();
-    if (CleanupContextRouter::proseBundleIDs().contains(*bundleID))
-        return proseTerms();
-    return noTerms();
-}
-
 std::vector<std::string> VocabularyPacks::biasTerms(const std::optional<std::string>& bundleID,
                                                     const std::optional<std::string>& category)
 {

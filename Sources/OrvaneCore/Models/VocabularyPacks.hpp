@@ -38,8 +38,6 @@ struct VocabularyPacks {
     // By bundle identifier (meeting, gaming, then prose apps), else by app category; coding otherwise.
     static VocabularyDomain domain(const std::optional<std::string>& bundleID, const std::optional<std::string>& category);
     static const std::vector<std::string>& terms(VocabularyDomain domain);
-    // The pack of the first bundle-identifier set (meeting, gaming, prose) that holds the identifier exactly.
-    static const std::vector<std::string>& termsForBundleID(const std::optional<std::string>& bundleID);
     // The base terms, then the pack of the app's domain.
     static std::vector<std::string> biasTerms(const std::optional<std::string>& bundleID,
                                               const std::optional<std::string>& category);

@@ -124,10 +124,6 @@ TEST(VocabularyPacks, PacksAndBiasTerms)
     ASSERT_EQ(meeting.size(), 54u);
     EXPECT_EQ(meeting[2], "action item");
     EXPECT_EQ(meeting.back(), "screen share");
-
-    EXPECT_EQ(&VocabularyPacks::termsForBundleID(std::string("com.innersloth.amongus")), &VocabularyPacks::gamingTerms());
-    EXPECT_TRUE(VocabularyPacks::termsForBundleID(std::string("US.ZOOM.XOS")).empty());
-    EXPECT_TRUE(VocabularyPacks::termsForBundleID(std::nullopt).empty());
 }
 
 TEST(VocabularyDomain, RawValuesInOrder)
