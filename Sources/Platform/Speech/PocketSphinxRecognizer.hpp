@@ -41,11 +41,13 @@ struct PocketSphinxOptions {
     // The decoder's word insertion penalty (the library's default is 0.65; above 1 favours more,
     // shorter words): 0.3 did best of 0.3, 0.65 and 2 with the domain model.
     float wordInsertionPenalty = 0.3f;
-    // How much the language model counts against the acoustic one (the library's default is 6.5).
-    // A lower weight trusts the sound more and did better on the tuning sentences, but widens the
-    // search: at 5 the final came about 270 ms after the end of audio on a quiet machine, against
-    // 100 ms at 6, which keeps prose as good as the recogniser alone and most of the gain in coding.
-    float languageWeight = 6.0f;
+    // How much the language model counts against the acoustic one (the library's default is 6.5):
+    // 5 did better on the tuning sentences, in prose and in coding, and is the only one of 5, 5.5,
+    // 6 and 6.5 at which a dictionary leaks no term into the recognition tests' prose ("i hope you
+    // have" as "i held GitHub"). Those are synthesised voices, which a lower weight, trusting the
+    // sound more, may flatter against a real microphone. It widens the search: the final comes
+    // about 270 ms after the end of audio on a quiet machine, against 100 ms at 6.
+    float languageWeight = 5.0f;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
