@@ -24,6 +24,10 @@ Effect<Action> HistoryFeature::reduce(State& state, const Action& action)
 {
     return std::visit(
         overloaded{
+            [&](const Loaded& loaded) {
+                state = State::loaded(loaded.records);
+                return Effect<Action>::none();
+            },
             [&](const Recorded& recorded) {
                 DictationRecord record{
                     .id = dependency<UuidGenerator>()(),

@@ -13,7 +13,7 @@
 namespace orvane {
 
 // The last dictations, newest first: records each one, copies a past text again, clears the
-// list, and saves the whole list after every change. It sends nothing upward.
+// list, and saves the whole list after every change but the load. It sends nothing upward.
 struct HistoryFeature {
     static constexpr std::size_t maxRecords = 50;
 
@@ -26,6 +26,11 @@ struct HistoryFeature {
         bool operator==(const State&) const = default;
     };
 
+    // The list read at launch: kept as it is, not saved again.
+    struct Loaded {
+        std::vector<DictationRecord> records;
+        bool operator==(const Loaded&) const = default;
+    };
     struct Recorded {
         std::string text;
         std::optional<std::string> appName;
@@ -40,7 +45,7 @@ struct HistoryFeature {
     struct ClearTapped {
         bool operator==(const ClearTapped&) const = default;
     };
-    using Action = std::variant<Recorded, CopyTapped, ClearTapped>;
+    using Action = std::variant<Loaded, Recorded, CopyTapped, ClearTapped>;
 
     static Effect<Action> reduce(State& state, const Action& action);
 };

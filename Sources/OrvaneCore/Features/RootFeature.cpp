@@ -332,15 +332,20 @@ AppFeature::Launched readLaunch()
     return launched;
 }
 
-void loadRecords(State& state, const AppFeature::Launched& launched)
+E loadRecords(State& state, const AppFeature::Launched& launched)
 {
     state.settings.settings = launched.settings;
-    state.history = HistoryFeature::State::loaded(launched.history);
     state.insertionMemory = launched.insertionMemory;
     state.learnedTerms = launched.learnedTerms;
     state.usageStats = launched.usageStats;
+    // The rules child saves on every change it makes, so the loaded list is set here.
     state.textRules = launched.textRules;
-    state.scratchpad.scratchpad = launched.scratchpad;
+    return E::merge({
+        runChild<HistoryFeature, Action>(state.history, HistoryFeature::Loaded{launched.history},
+                                         casePath<&AppFeature::History::action>),
+        runChild<ScratchpadFeature, Action>(state.scratchpad, ScratchpadFeature::Loaded{launched.scratchpad},
+                                            casePath<&AppFeature::Scratchpad::action>),
+    });
 }
 
 E saveUsage(const UsageStats& stats) { return saveRecordEffect<Action, UsageStatsStore>(stats); }
@@ -383,8 +388,9 @@ AppFeature::MenuStatus AppFeature::menuStatusOf(const DictationFeature::Phase& p
 Effect<Action> AppFeature::reduce(State& state, const Action& action)
 {
     // A record read from its file is what the launch starts from, not a change to save.
+    auto loaded = E::none();
     if (const auto* launched = std::get_if<Launched>(&action))
-        root::loadRecords(state, *launched);
+        loaded = root::loadRecords(state, *launched);
     const OrvaneSettings before = state.settings.settings;
     auto children = E::merge({
         reduceChild<DictationFeature>(state.dictation, action, casePath<&Dictation::action>,
@@ -401,7 +407,8 @@ Effect<Action> AppFeature::reduce(State& state, const Action& action)
     auto own = ifLet<OnboardingFeature>(state.onboarding, action, casePath<&Onboarding::action>,
                                         root::onboardingRecords(state),
                                         [&] { return reduceOwn(state, action); });
-    return std::move(children).merge(std::move(own)).merge(root::settingsSettled(before, state, action));
+    return std::move(loaded).merge(std::move(children)).merge(std::move(own)).merge(
+        root::settingsSettled(before, state, action));
 }
 
 } // namespace orvane

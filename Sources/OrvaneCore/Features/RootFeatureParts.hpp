@@ -18,7 +18,7 @@ E saveInsertionMemory(const InsertionMemory& memory);
 // The launch's reads (its effect's, off the main thread), and the records among them into the
 // state before the launch decides anything.
 AppFeature::Launched readLaunch();
-void loadRecords(State& state, const AppFeature::Launched& launched);
+E loadRecords(State& state, const AppFeature::Launched& launched);
 // The root's one step for the settings record, after every part of the action has run: a record
 // that differs from `before` is saved once, and each service whose part of it differs is given the
 // new value (the hotkey's configuration, the recognition locale, the login item).

@@ -71,6 +71,10 @@ Effect<Action> ScratchpadFeature::reduce(State& state, const Action& action)
 {
     return std::visit(
         overloaded{
+            [&](const Loaded& loaded) {
+                state.scratchpad = loaded.scratchpad;
+                return Effect<Action>::none();
+            },
             [&](const NewNoteTapped&) { return newNote(state); },
             [&](const OpenNoteTapped& open) {
                 state.scratchpad = state.scratchpad.pruningBlankNotes(open.id);
@@ -108,7 +112,7 @@ Effect<Action> ScratchpadFeature::reduce(State& state, const Action& action)
 
 std::ostream& operator<<(std::ostream& out, const ScratchpadFeature::Action& action)
 {
-    static const char* const names[] = {"newNoteTapped", "openNoteTapped", "editNote", "deleteNoteTapped",
+    static const char* const names[] = {"loaded", "newNoteTapped", "openNoteTapped", "editNote", "deleteNoteTapped",
                                         "focusChanged",  "dictated",       "_saveDue"};
     static_assert(std::size(names) == std::variant_size_v<ScratchpadFeature::Action>);
     out << names[action.index()];

@@ -26,6 +26,11 @@ struct ScratchpadFeature {
         bool operator==(const State&) const = default;
     };
 
+    // The notes read at launch: kept as they are, not saved again.
+    struct Loaded {
+        Scratchpad scratchpad;
+        bool operator==(const Loaded&) const = default;
+    };
     struct NewNoteTapped {
         bool operator==(const NewNoteTapped&) const = default;
     };
@@ -55,7 +60,7 @@ struct ScratchpadFeature {
         bool operator==(const SaveDue&) const = default;
     };
     using Action =
-        std::variant<NewNoteTapped, OpenNoteTapped, EditNote, DeleteNoteTapped, FocusChanged, Dictated, SaveDue>;
+        std::variant<Loaded, NewNoteTapped, OpenNoteTapped, EditNote, DeleteNoteTapped, FocusChanged, Dictated, SaveDue>;
 
     // Typed edits are written at most this often.
     static constexpr std::chrono::milliseconds saveDelay{300};

@@ -142,11 +142,16 @@ TEST(HistoryFeature, ClearSavesAnEmptyListEvenWhenEmpty)
     EXPECT_EQ(clients.saves->value(), (std::vector<std::vector<DictationRecord>>{{}, {}}));
 }
 
-TEST(HistoryFeatureLoading, DuplicateIdsKeepTheFirstRecord)
+TEST(HistoryFeatureLoading, DuplicateIdsKeepTheFirstRecordAndTheLoadSavesNothing)
 {
-    const auto state = Feature::State::loaded({record(1, "first"), record(1, "again"), record(2, "other")});
-    ASSERT_EQ(state.records.size(), 2u);
-    EXPECT_EQ(state.records[0].text, "first");
+    Clients clients;
+    TestStore<Feature> store(Feature::State{}, [&](DependencyValues& values) { clients.install(values); });
+    store.send(Feature::Loaded{{record(1, "first"), record(1, "again"), record(2, "other")}}, [](auto& state) {
+        state.records.append(record(1, "first"));
+        state.records.append(record(2, "other"));
+    });
+    store.finish();
+    EXPECT_TRUE(clients.saves->value().empty());
 }
 
 TEST(SaveSequence, AnOlderSnapshotNeverLandsAfterANewerOne)
