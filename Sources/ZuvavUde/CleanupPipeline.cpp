@@ -22,7 +22,8 @@ PreparedCleanupTerms::PreparedCleanupTerms(CleanupTerms terms)
     : terms_(std::move(terms)),
       phoneticIndex_(PhoneticRepair::index(terms_.vocabulary)),
       phrases_(InverseTextNormalizer::phraseMap(terms_.vocabulary)),
-      spelledTerms_(SpelledLetters::terms(terms_.vocabulary))
+      spelledTerms_(SpelledLetters::terms(terms_.vocabulary)),
+      spellings_(SmartCleanup::spellingTerms(terms_.spellings))
 {
 }
 
@@ -32,7 +33,7 @@ const std::vector<CleanupPipeline::Pass>& CleanupPipeline::passes()
     static const std::vector<Pass> all{
         {"dictionary spellings",
          [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {
-             return SmartCleanup::enforceTerms(text, terms.terms().spellings);
+             return SmartCleanup::enforceTerms(text, terms.spellings());
          }},
         {"phonetic repair",
          [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {

@@ -8,6 +8,7 @@
 
 #include "Store/Dependencies.hpp"
 #include "ZuvavUde/PhoneticRepair.hpp"
+#include "ZuvavUde/SmartCleanup.hpp"
 #include "ZuvavUde/SpelledLetters.hpp"
 
 #include <functional>
@@ -55,12 +56,15 @@ public:
     const PhoneticRepair::Index& phoneticIndex() const { return *phoneticIndex_; }
     const std::unordered_map<std::string, std::string>& phrases() const { return phrases_; }
     const SpelledLetters::Terms& spelledTerms() const { return spelledTerms_; }
+    // The spellings, folded once rather than at every dictation.
+    const std::vector<SmartCleanup::SpellingTerm>& spellings() const { return spellings_; }
 
 private:
     CleanupTerms terms_;
     std::shared_ptr<const PhoneticRepair::Index> phoneticIndex_;
     std::unordered_map<std::string, std::string> phrases_;
     SpelledLetters::Terms spelledTerms_;
+    std::vector<SmartCleanup::SpellingTerm> spellings_;
 };
 
 struct CleanupPipeline {

@@ -132,14 +132,27 @@ std::string SmartCleanup::sanitize(std::string_view reply)
     return s;
 }
 
+std::vector<SmartCleanup::SpellingTerm> SmartCleanup::spellingTerms(const std::vector<std::string>& terms)
+{
+    std::vector<SpellingTerm> result;
+    for (auto& term : normalizedTerms(terms)) {
+        std::string folded = text::caseFolded(term);
+        result.push_back({std::move(term), std::move(folded)});
+    }
+    return result;
+}
+
 std::string SmartCleanup::enforceTerms(std::string_view input, const std::vector<std::string>& terms)
 {
-    const auto normalized = normalizedTerms(terms);
+    return enforceTerms(input, spellingTerms(terms));
+}
+
+std::string SmartCleanup::enforceTerms(std::string_view input, const std::vector<SpellingTerm>& terms)
+{
     std::string result(input);
     // A term whose folded form is not in the folded text cannot match, so its expression is not compiled.
     std::string foldedText = text::caseFolded(result);
-    for (const auto& term : normalized) {
-        const std::string foldedTerm = text::caseFolded(term);
+    for (const auto& [term, foldedTerm] : terms) {
         if (foldedTerm.empty() || foldedText.find(foldedTerm) == std::string::npos)
             continue;
         std::string pattern(termPrefixGuard);

@@ -28,8 +28,15 @@ struct SmartCleanup {
     static std::string userPrompt(std::string_view transcript);
     // Strips a code fence, a preamble line and one pair of enclosing quotes; may return "".
     static std::string sanitize(std::string_view reply);
+    // Terms as enforceTerms reads them: normalised, each beside its case-folded form.
+    struct SpellingTerm {
+        std::string spelling;
+        std::string folded;
+    };
+    static std::vector<SpellingTerm> spellingTerms(const std::vector<std::string>& terms);
     // Every whole-word occurrence of a term, in any capitalisation, takes the term's spelling.
     static std::string enforceTerms(std::string_view text, const std::vector<std::string>& terms);
+    static std::string enforceTerms(std::string_view text, const std::vector<SpellingTerm>& terms);
     // Whitespace collapsed, dictionary enforced.
     static std::string minimalCleanup(std::string_view text, const std::vector<std::string>& dictionary);
     // Whitespace collapsed, the cleanup pipeline over the dictionary, built-in then dictionary spellings.
