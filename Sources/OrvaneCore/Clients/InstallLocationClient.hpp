@@ -8,8 +8,14 @@
 #include "Store/IssueReporter.hpp"
 
 #include <functional>
+#include <string>
 
 namespace orvane {
+
+// The running program's location, read afresh on every call from the system's mount table.
+InstallLocation currentInstallLocation();
+// The folder the location page opens for this user, read afresh.
+std::string installFolder();
 
 struct InstallLocationClient {
     std::function<InstallLocation()> current =

@@ -2,6 +2,7 @@
 
 #include "CaptureKit/CaptureClient.hpp"
 #include "HotkeyKit/HotkeyClient.hpp"
+#include "OrvaneCore/Clients/InstallLocationClient.hpp"
 #include "OrvaneCore/Clients/OpenSettingsPaneClient.hpp"
 #include "OrvaneCore/Clients/WorkspaceClient.hpp"
 #include "Store/Clock.hpp"

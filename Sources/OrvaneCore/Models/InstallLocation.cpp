@@ -1,10 +1,5 @@
 #include "OrvaneCore/Models/InstallLocation.hpp"
 
-#include "Platform/Files/SystemMountTable.hpp"
-
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace orvane {
 
@@ -15,12 +10,6 @@ bool under(std::string_view path, std::string_view folder)
     if (folder.empty() || folder == "/") return false;
     while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
     return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
-}
-
-std::string homeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
 }
 
 } // namespace
@@ -37,15 +26,6 @@ InstallLocation installLocation(std::string_view path, std::string_view homeDire
     if (!homeDirectory.empty() && under(path, std::string(homeDirectory) + "/.local"))
         return InstallLocation::applications;
     return InstallLocation::elsewhere;
-}
-
-InstallLocation currentInstallLocation()
-{
-    std::error_code error;
-    const auto executable = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) return InstallLocation::elsewhere;
-    SystemMountTable mounts;
-    return installLocation(executable.string(), homeDirectory(), mounts);
 }
 
 bool permissionsStick(InstallLocation location)
@@ -79,13 +59,6 @@ std::string installFolder(std::string_view home, bool localBinExists)
 {
     if (home.empty()) return "/";
     return localBinExists ? std::string(home) + "/.local/bin" : std::string(home);
-}
-
-std::string installFolder()
-{
-    const std::string home = homeDirectory();
-    std::error_code error;
-    return installFolder(home, !home.empty() && std::filesystem::is_directory(home + "/.local/bin", error));
 }
 
 std::string_view rawValue(InstallLocation location)

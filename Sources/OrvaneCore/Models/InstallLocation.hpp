@@ -24,15 +24,11 @@ struct InstallAdvisory {
 // First match wins: emptied at restart (under /tmp, or on a file system held in memory), on a removable
 // drive, under an install prefix, elsewhere.
 InstallLocation installLocation(std::string_view path, std::string_view homeDirectory, MountTable& mounts);
-// The running program's location, read afresh on every call from the system's mount table.
-InstallLocation currentInstallLocation();
 // Whether what is set up now still holds at the next start from here: the location gate's condition.
 bool permissionsStick(InstallLocation location);
 std::optional<InstallAdvisory> advisory(InstallLocation location);
 // The folder the location page opens for the user to install into: ~/.local/bin when it exists, else the home.
 std::string installFolder(std::string_view homeDirectory, bool localBinExists);
-// That folder for this user, read afresh.
-std::string installFolder();
 
 std::string_view rawValue(InstallLocation location);
 

@@ -6,6 +6,7 @@
 #include "Support/Offscreen.hpp"
 #include "Support/RootFakes.hpp"
 #include "OrvaneCore/Features/RootStore.hpp"
+#include "OrvaneCore/Clients/InstallLocationClient.hpp"
 #include "OrvaneCore/Models/InstallLocation.hpp"
 #include "OrvaneCore/UI/Kit/KeyChip.hpp"
 #include "OrvaneCore/UI/Onboarding/OnboardingRoute.hpp"

@@ -233,9 +233,10 @@ TEST_F(PagesView, TheHomePageAdvisesMovingACopyThatRunsFromATemporaryOrRemovable
         Appearance::setOverride(scheme);
         for (const auto location : {InstallLocation::translocated, InstallLocation::diskImage,
                                     InstallLocation::applications, InstallLocation::elsewhere}) {
-            auto store = makeStore(lived());
+            auto state = lived();
+            state.installLocation = location;
+            auto store = makeStore(state);
             MainWindowView view(*store);
-            view.setInstallLocationSource([location] { return location; });
             view.resize(1180, 800);
             view.show();
             settle();

@@ -1,6 +1,7 @@
 #include "OrvaneCore/UI/Pages/Pages.hpp"
 
 #include "Base/Text.hpp"
+#include "OrvaneCore/Clients/InstallLocationClient.hpp"
 #include "OrvaneCore/UI/Kit/Later.hpp"
 
 #include "OrvaneCore/UI/Kit/Appearance.hpp"

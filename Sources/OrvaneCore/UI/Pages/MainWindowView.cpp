@@ -247,7 +247,7 @@ QWidget* MainWindowView::makePage(Section section)
                 .walkThroughSetup = [this] { store_.send(AppFeature::SetUpPermissionsTapped{}); },
                 .sendFeedback = [this] { store_.send(AppFeature::Feedback{FeedbackFeature::SetShowing{true}}); },
             };
-            return makeHomePage(homeStore(store_), requests, goTo, installLocation_());
+            return makeHomePage(homeStore(store_), requests, goTo, store_.state().installLocation);
         });
     case Section::insights: return makeInsightsPage(insightsStore(store_));
     case Section::voice:

@@ -39,7 +39,6 @@ public:
     // The app going away: the open page is left, so typed notes are written.
     void leave();
     // Where this copy runs from, asked at each draw of the home page (tests stand in a place).
-    void setInstallLocationSource(std::function<InstallLocation()> source) { installLocation_ = std::move(source); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -59,7 +58,6 @@ private:
     QWidget* page_ = nullptr;
     bool scratchpadShown_ = false;
     bool refreshQueued_ = false;
-    std::function<InstallLocation()> installLocation_ = currentInstallLocation;
     QObject guard_;
     std::vector<Subscription> subscriptions_;
 };
