@@ -314,7 +314,10 @@ void CaptureEngine::resolve(const std::optional<DictationOutcome>& outcome, std:
     }
     // Counts, durations and failure reasons only: never the recognised text.
     static const Logger log("capture");
-    const char* kind = outcome->kind == DictationOutcome::Kind::nothing ? (sawEnergy || buffers == 0 ? "failed" : "silent") : "final";
+    // "partial": the grace period ran out, or the recogniser failed, before its final result came.
+    const char* kind = outcome->kind == DictationOutcome::Kind::nothing      ? (sawEnergy || buffers == 0 ? "failed" : "silent")
+                       : outcome->kind == DictationOutcome::Kind::bestEffort ? "partial"
+                                                                             : "final";
     std::string afterStop;
     if (stoppedAt) afterStop = ", " + std::to_string(std::lround((uptime() - *stoppedAt) * 1000)) + " ms after the stop";
     log.info(std::string("capture ") + std::to_string(generation) + " resolved " + kind + " after " +

@@ -12,6 +12,7 @@
 #include "Platform/Audio/FakeAudioInput.hpp"
 #include "Platform/Speech/FakeSpeechRecognizer.hpp"
 #include "CollectEvents.hpp"
+#include "Platform/Log/Logger.hpp"
 #include "Store/TestClock.hpp"
 
 namespace orvane {
@@ -228,6 +229,7 @@ struct DeadlineCase {
     std::vector<float> levels;          // one buffer per level
     std::optional<std::string> partial;
     Events expected;
+    const char* logged;   // how the diagnostic log names the outcome
 };
 
 class CaptureDeadline : public CaptureEngineTest, public ::testing::WithParamInterface<DeadlineCase> {};
@@ -238,24 +240,26 @@ TEST_P(CaptureDeadline, ResolvesFromWhatWasHeard)
     auto stream = start();
     for (float level : c.levels) audio->deliver(buffer(level));
     if (c.partial) speech->send(0, partialResult(*c.partial));
+    LogCapture log;
     engine->stop();
     advance(0.69);
     advance(0.01);
     EXPECT_EQ(collect(stream), c.expected) << c.name;
+    EXPECT_TRUE(log.contains(std::string("resolved ") + c.logged + " after")) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureDeadline,
     ::testing::Values(
         DeadlineCase{"last partial", {0.5f}, "abc",
-                     {CaptureEvent::partial("abc"), CaptureEvent::final("abc"), CaptureEvent::ended()}},
+                     {CaptureEvent::partial("abc"), CaptureEvent::final("abc"), CaptureEvent::ended()}, "partial"},
         DeadlineCase{"loud audio, nothing recognised", {0.5f}, std::nullopt,
-                     {CaptureEvent::failed(heardNothing), CaptureEvent::ended()}},
-        DeadlineCase{"no audio at all", {}, std::nullopt, {CaptureEvent::failed(micNeverDelivered), CaptureEvent::ended()}},
-        DeadlineCase{"quiet audio", {0.001f, 0.005f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}},
-        DeadlineCase{"exactly the threshold is quiet", {0.01f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}},
+                     {CaptureEvent::failed(heardNothing), CaptureEvent::ended()}, "failed"},
+        DeadlineCase{"no audio at all", {}, std::nullopt, {CaptureEvent::failed(micNeverDelivered), CaptureEvent::ended()}, "failed"},
+        DeadlineCase{"quiet audio", {0.001f, 0.005f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}, "silent"},
+        DeadlineCase{"exactly the threshold is quiet", {0.01f}, std::nullopt, {CaptureEvent::silent(), CaptureEvent::ended()}, "silent"},
         DeadlineCase{"just above the threshold is speech", {0.0101f}, std::nullopt,
-                     {CaptureEvent::failed(heardNothing), CaptureEvent::ended()}}),
+                     {CaptureEvent::failed(heardNothing), CaptureEvent::ended()}, "failed"}),
     testing::CaseName());
 
 TEST_F(CaptureEngineTest, FinalJustBeforeTheDeadlineWins)
@@ -265,11 +269,13 @@ TEST_F(CaptureEngineTest, FinalJustBeforeTheDeadlineWins)
     engine->stop();
     advance(0.69);
     engine->stop();   // a second stop keeps the first deadline
+    LogCapture log;
     speech->send(0, finalResult("abc def"));
     advance(1);
     Events events = collect(stream);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], CaptureEvent::final("abc def"));
+    EXPECT_TRUE(log.contains("resolved final after"));
 }
 
 TEST_F(CaptureEngineTest, AnOlderCapturesDeadlineNeverResolvesTheNewerOne)
