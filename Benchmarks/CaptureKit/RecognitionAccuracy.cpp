@@ -10,7 +10,7 @@
 //
 //   RecognitionAccuracy [--part measure|tune|earlier|terms|terms-tune] [--terms 0|30|300]
 //                       [--domain-weight W] [--prose-domain-weight W] [--context-weight W]
-//                       [--prose-context-weight W] [--prose-context-backoff LOG10] [--wip W] [--lw W]
+//                       [--prose-context-weight W] [--prose-context-backoff LOG10] [--wip W] [--lw W] [--maxwpf N]
 //                       [--domain-only] [--prose-only] [--as-prose] [--audio-cache FOLDER]
 //                       [--list] [--cleanup-only] [voice ...]
 //
@@ -432,6 +432,7 @@ int main(int argc, char** argv)
         else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
         else if (arg == "--lw" && hasValue) settings.options.languageWeight = std::stof(argv[++i]);
+        else if (arg == "--maxwpf" && hasValue) settings.options.maxWordsPerFrame = std::atoi(argv[++i]);
         else voices.push_back(arg);
     }
     if (voices.empty()) voices = {"slt", "awb", "rms"};
@@ -463,10 +464,11 @@ int main(int argc, char** argv)
 
     const auto& o = settings.options;
     std::printf("part %s: %zu sentences%s, %d contextual words; domain weight %g (prose %g), context weight %g "
-                "(prose %g, after a word of no term %g), word insertion penalty %.2f, language weight %.2f\n\n",
+                "(prose %g, after a word of no term %g), word insertion penalty %.2f, language weight %.2f, "
+                "at most %d words per frame\n\n",
                 settings.part.c_str(), sentences.size(), settings.asProse ? " dictated as prose" : "", settings.terms,
                 o.domainWeight, o.proseDomainWeight, o.contextWeight, o.proseContextWeight, o.proseContextBackoff, o.wordInsertionPenalty,
-                o.languageWeight);
+                o.languageWeight, o.maxWordsPerFrame);
     std::printf("| voice | sentences |");
     for (const char* name : stageNames) std::printf(" %s |", name);
     std::printf(" words |\n|---|---|");

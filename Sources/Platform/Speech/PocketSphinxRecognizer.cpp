@@ -137,12 +137,13 @@ struct PocketSphinxEngine::Decoder {
         // The general model is mapped, not read into the heap: no word is ever added to it, and only
         // the pages scoring touches become resident, which keeps the idle app small.
         // Written without the locale, which could make the decimal point a comma.
-        char wip[32] = {}, lw[32] = {};
+        char wip[32] = {}, lw[32] = {}, maxwpf[32] = {};
         std::to_chars(wip, wip + sizeof wip - 1, options.wordInsertionPenalty);
         std::to_chars(lw, lw + sizeof lw - 1, options.languageWeight);
+        std::to_chars(maxwpf, maxwpf + sizeof maxwpf - 1, options.maxWordsPerFrame);
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                              dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
-                             "-wip", wip, "-lw", lw, nullptr);
+                             "-wip", wip, "-lw", lw, "-maxwpf", maxwpf, nullptr);
         if (!config) return false;
         ps = ps_init(config);
         if (!ps) return false;

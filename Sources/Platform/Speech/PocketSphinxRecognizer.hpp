@@ -45,9 +45,15 @@ struct PocketSphinxOptions {
     // 5 did better on the tuning sentences, in prose and in coding, and is the only one of 5, 5.5,
     // 6 and 6.5 at which a dictionary leaks no term into the recognition tests' prose ("i hope you
     // have" as "i held GitHub"). Those are synthesised voices, which a lower weight, trusting the
-    // sound more, may flatter against a real microphone. It widens the search: the final comes
-    // about 270 ms after the end of audio on a quiet machine, against 100 ms at 6.
+    // sound more, may flatter against a real microphone. It widens the search, which the bound on
+    // words per frame below keeps affordable.
     float languageWeight = 5.0f;
+    // At most this many words may end in one frame (the library's default, -1, is no bound). At a
+    // low language weight many more survive, and the lattice the final result is searched in grows
+    // with them: unbounded, that last search took most of the ~280 ms from the end of audio to the
+    // final, and on a busy machine outlasted the grace period, so a poorer partial text was typed.
+    // 40 halves the wait and changed 4 words of the measured coding sentences; 30 cost prose words.
+    int maxWordsPerFrame = 40;
     // Seconds of new audio between two partial results.
     double partialInterval = 0.25;
     // A second, flat pass over the whole utterance at its end: a little more accurate, but its cost
