@@ -43,6 +43,21 @@ bool isJoiner(const Token& token)
 
 constexpr std::size_t longestSpelling = 8;
 
+// A letter's name as a recogniser writes it when it hears a word: "dash you" is "-u". Only "a"
+// and "e" are missing, which recognisers write as letters.
+const std::unordered_map<std::string, char>& letterNames()
+{
+    static const std::unordered_map<std::string, char> names{
+        {"be", 'b'}, {"bee", 'b'}, {"see", 'c'}, {"sea", 'c'}, {"cee", 'c'}, {"dee", 'd'}, {"ef", 'f'},
+        {"eff", 'f'}, {"gee", 'g'}, {"aitch", 'h'}, {"eye", 'i'}, {"aye", 'i'}, {"jay", 'j'}, {"kay", 'k'},
+        {"el", 'l'}, {"ell", 'l'}, {"em", 'm'}, {"en", 'n'}, {"oh", 'o'}, {"owe", 'o'}, {"pea", 'p'},
+        {"pee", 'p'}, {"queue", 'q'}, {"cue", 'q'}, {"are", 'r'}, {"ar", 'r'}, {"es", 's'}, {"ess", 's'},
+        {"tea", 't'}, {"tee", 't'}, {"you", 'u'}, {"vee", 'v'}, {"ex", 'x'}, {"why", 'y'}, {"wye", 'y'},
+        {"zee", 'z'}, {"zed", 'z'},
+    };
+    return names;
+}
+
 } // namespace
 
 const std::unordered_map<std::string, std::string>& SpelledLetters::knownWords()
@@ -174,9 +189,16 @@ std::string SpelledLetters::writeFlags(std::string_view text)
             i = last + 1;
             continue;
         }
-        // A short flag: one dash and letters, at most four.
+        // A short flag: one dash and letters, at most four. The first may be heard as the word its
+        // name sounds like ("dash you"), which a sentence puts after "dash" no more than a letter.
         std::size_t end = i + 1;
         std::string letters;
+        if (end < tokens.size() && tokens[end].leading.empty()) {
+            if (const auto name = letterNames().find(text::lowercased(tokens[end].word)); name != letterNames().end()) {
+                letters += name->second;
+                ++end;
+            }
+        }
         while (end < tokens.size() && end - i <= 4 && isSingleLetter(tokens[end].word) && tokens[end].leading.empty()
                && tokens[end - 1].trailing.empty()) {
             letters += tokens[end].word;

@@ -4,7 +4,7 @@
 // "index dot h t m l" is index.html, "user underscore i d" is user_id. Only a known acronym or tool,
 // a term of the dictionary, or letters beside a spoken separator are joined: a spoken "a" or "i"
 // in a sentence stays a word, and so do letters that spell nothing known ("plan b", "a p y").
-// Short flags ("dash n", "dash x y z") are written as flags.
+// Short flags ("dash n", "dash x y z", and "dash you" for a heard "u") are written as flags.
 
 #include <string>
 #include <string_view>

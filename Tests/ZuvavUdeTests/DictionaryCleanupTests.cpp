@@ -86,6 +86,7 @@ TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
         {"run it on port eight zero eight zero", "run it on port 8080"},
         {"tail dash n twenty", "tail -n 20"},
         {"tar dash x y z f", "tar -xyzf"},
+        {"call eslint with dash you", "call eslint with -u"},
         {"bump it to version three point eleven", "bump it to version 3.11"},
         {"plan b is at eight", "plan b is at eight"},
         {"load the readme at startup", "load the readme at startup"},
