@@ -37,7 +37,11 @@ const std::vector<CleanupPipeline::Pass>& CleanupPipeline::passes()
          }},
         {"phonetic repair",
          [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {
-             return PhoneticRepair::repair(text, terms.phoneticIndex());
+             // A term said in full is inverse text normalisation's: "use read me dot md" is not a
+             // sound-alike of "user_id" followed by "me dot md".
+             return InverseTextNormalizer::rewriteOutsidePhrases(text, terms.phrases(), [&](std::string_view stretch) {
+                 return PhoneticRepair::repair(stretch, terms.phoneticIndex());
+             });
          }},
         {"spelled letters",
          [](std::string_view text, const PreparedCleanupTerms& terms, Finish) {

@@ -208,8 +208,14 @@ std::unordered_map<std::string, std::string> InverseTextNormalizer::phraseMap(co
         for (auto& form : saidForms(term))
             forms.push_back(std::move(form));
         for (auto& form : forms) {
-            if (form.find(' ') != std::string::npos)
-                phrases.try_emplace(std::move(form), term);
+            if (form.find(' ') == std::string::npos)
+                continue;
+            // Also without its spaces, for a compound the recogniser heard as two words ("read me
+            // dot md"); no spoken form is one word, so the two kinds of key never meet.
+            std::string squashed = form;
+            std::erase(squashed, ' ');
+            phrases.try_emplace(std::move(squashed), term);
+            phrases.try_emplace(std::move(form), term);
         }
     }
     return phrases;
@@ -236,45 +242,104 @@ std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::tokenize(std::s
     return tokens;
 }
 
+namespace {
+
+// The longest phrase said from token i on: how many tokens it takes and the term it writes.
+std::optional<std::pair<std::size_t, const std::string*>> phraseAt(const std::vector<std::string>& lowered, std::size_t i,
+                                                                  const std::unordered_map<std::string, std::string>& phrases)
+{
+    // One word more than the longest phrase: a compound of it may have been heard split.
+    const std::size_t longest = std::min(InverseTextNormalizer::longestPhrase + 1, lowered.size() - i);
+    for (std::size_t length = longest; length >= InverseTextNormalizer::shortestPhrase; --length) {
+        std::string spoken = lowered[i];
+        std::string squashed = lowered[i];
+        for (std::size_t k = 1; k < length; ++k) {
+            spoken += ' ';
+            spoken += lowered[i + k];
+            squashed += lowered[i + k];
+        }
+        auto found = phrases.find(spoken);
+        if (found == phrases.end())
+            found = phrases.find(squashed);
+        if (found != phrases.end())
+            return std::pair{length, &found->second};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> loweredWords(const std::vector<InverseTextNormalizer::Token>& tokens)
+{
+    std::vector<std::string> lowered;
+    lowered.reserve(tokens.size());
+    for (const auto& token : tokens)
+        lowered.push_back(text::lowercased(token.word));
+    return lowered;
+}
+
+} // namespace
+
 std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::applyPhrases(
     const std::vector<Token>& tokens, const std::unordered_map<std::string, std::string>& phrases)
 {
     if (phrases.empty())
         return tokens;
-    std::vector<std::string> lowered;
-    lowered.reserve(tokens.size());
-    for (const auto& token : tokens)
-        lowered.push_back(text::lowercased(token.word));
-
+    const auto lowered = loweredWords(tokens);
     std::vector<Token> output;
     std::size_t i = 0;
     while (i < tokens.size()) {
-        const std::size_t longest = std::min(longestPhrase, tokens.size() - i);
-        bool matched = false;
-        for (std::size_t length = longest; length >= shortestPhrase; --length) {
-            std::string spoken = lowered[i];
-            for (std::size_t k = 1; k < length; ++k) {
-                spoken += ' ';
-                spoken += lowered[i + k];
-            }
-            const auto found = phrases.find(spoken);
-            if (found == phrases.end())
-                continue;
+        if (const auto phrase = phraseAt(lowered, i, phrases)) {
+            const auto [length, term] = *phrase;
             output.push_back(Token{
-                .word = found->second,
+                .word = *term,
                 .trailing = tokens[i + length - 1].trailing,
                 .leading = tokens[i].leading,
             });
             i += length;
-            matched = true;
-            break;
-        }
-        if (!matched) {
+        } else {
             output.push_back(tokens[i]);
             ++i;
         }
     }
     return output;
+}
+
+std::string InverseTextNormalizer::rewriteOutsidePhrases(std::string_view text,
+                                                         const std::unordered_map<std::string, std::string>& phrases,
+                                                         const std::function<std::string(std::string_view)>& rewrite)
+{
+    if (phrases.empty())
+        return rewrite(text);
+    const auto tokens = tokenize(text);
+    const auto lowered = loweredWords(tokens);
+    std::string out;
+    auto append = [&](std::string piece) {
+        if (piece.empty())
+            return;
+        if (!out.empty())
+            out += ' ';
+        out += piece;
+    };
+    std::vector<Token> stretch;
+    auto flush = [&] {
+        if (!stretch.empty())
+            append(rewrite(render(stretch)));
+        stretch.clear();
+    };
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        const auto phrase = phraseAt(lowered, i, phrases);
+        if (!phrase) {
+            stretch.push_back(tokens[i]);
+            ++i;
+            continue;
+        }
+        flush();
+        const auto length = phrase->first;
+        append(render({tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.begin() + static_cast<std::ptrdiff_t>(i + length)}));
+        i += length;
+    }
+    flush();
+    return out;
 }
 
 std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::joinSpokenSeparators(const std::vector<Token>& tokens)

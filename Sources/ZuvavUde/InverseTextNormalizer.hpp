@@ -4,6 +4,7 @@
 // ("api underscore key", "my app yaml") and the generic joins "underscore" between two words and
 // "dot" before a known file extension, said whole or letter by letter. Spoken numbers are left alone.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,11 @@ struct InverseTextNormalizer {
     static std::vector<Token> tokenize(std::string_view text);
     static std::vector<Token> applyPhrases(const std::vector<Token>& tokens,
                                            const std::unordered_map<std::string, std::string>& phrases);
+    // The text with every stretch outside the dictionary's phrases rewritten and the phrases kept
+    // as said, for a pass that would take a phrase's words for something else.
+    static std::string rewriteOutsidePhrases(std::string_view text,
+                                             const std::unordered_map<std::string, std::string>& phrases,
+                                             const std::function<std::string(std::string_view)>& rewrite);
     static std::vector<Token> joinSpokenSeparators(const std::vector<Token>& tokens);
     static std::string render(const std::vector<Token>& tokens);
 };

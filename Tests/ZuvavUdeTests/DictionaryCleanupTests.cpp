@@ -91,6 +91,9 @@ TEST(DictionaryCleanup, OrdinaryWordsStayAndSpokenFormsBecomeTerms)
         {"plan b is at eight", "plan b is at eight"},
         {"load the readme at startup", "load the readme at startup"},
         {"split readme dot md in two", "split README.md in two"},
+        // A term said in full is not taken apart for a sound-alike of another: "use read" is not "user_id".
+        {"please use read me dot md from now on", "please use README.md from now on"},
+        {"please use readme dot md", "please use README.md"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SmartCleanup::ruleBasedCleanup(c.said, codingDictionary()), c.written) << c.said;

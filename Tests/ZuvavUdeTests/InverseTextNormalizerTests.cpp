@@ -63,6 +63,10 @@ TEST(InverseTextNormalizer, Normalizes)
         {"edit my dot app dot yaml", {"myApp.yaml"}, "edit myApp.yaml"},
         {"edit my app dot yaml", {"myApp.yaml"}, "edit my app.yaml"},
         {"say kafka", {"Kafka"}, "say kafka"},
+        // A compound of a term heard as two words.
+        {"open read me dot md", {"README.md"}, "open README.md"},
+        {"call parse con fig now", {"parse_config"}, "call parse_config now"},
+        {"read me a story", {"README.md"}, "read me a story"},
         {"open main dot py", {}, "open main.py"},
         {"open main dot PY", {}, "open main.py"},
         {"go to site dot com", {}, "go to site dot com"},
@@ -82,6 +86,24 @@ TEST(InverseTextNormalizer, Normalizes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(InverseTextNormalizer::normalize(c.text, c.dictionary), c.expected) << c.text;
+}
+
+TEST(InverseTextNormalizer, RewritesOnlyOutsideTheDictionarysPhrases)
+{
+    const auto phrases = InverseTextNormalizer::phraseMap({"README.md", "api_key"});
+    auto shout = [](std::string_view stretch) { return "<" + std::string(stretch) + ">"; };
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"use read me dot md now", "<use> read me dot md <now>"},
+        {"readme dot md, api key.", "readme dot md, api key."},
+        {"no phrase here", "<no phrase here>"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InverseTextNormalizer::rewriteOutsidePhrases(c.text, phrases, shout), c.expected) << c.text;
 }
 
 TEST(InverseTextNormalizer, LongestPhraseWins)
