@@ -27,11 +27,10 @@ struct PocketSphinxOptions {
     // The shares of the interpolated probability; the installed model has the rest. The library
     // adds the models' probabilities after raising each to the language weight, so a share counts
     // only as its root: the model that knows a phrase all but decides it unless its share is tiny.
-    // On the tuning sentences a domain weight of 0.5 did best of 0.1 to 0.6, most in sentences naming
-    // the dictionary's terms (after cleanup 12.7 % of their words wrong, 14.2 % at 0.3, 17.5 % at
-    // 0.1), and 300 contextual words did better at 0.1 than at 0.25. Prose takes no share of the
-    // domain model: any share let its commands replace prose words.
-    float domainWeight = 0.5f;        // dictations into a terminal or code editor
+    // Word error rates on the tuning sentences stayed within half a point for domain weights from
+    // 0.01 to 0.6, and 300 contextual words did better at 0.1 than at 0.25. Prose takes no share of
+    // the domain model: any share let its commands replace prose words.
+    float domainWeight = 0.3f;        // dictations into a terminal or code editor
     float proseDomainWeight = 0.0f;   // dictations into any other app
     float contextWeight = 0.1f;
     float proseContextWeight = 0.1f;   // the contextual words' share in dictations into other apps
