@@ -284,6 +284,7 @@ struct Settings {
     bool cleanupOnly = false;
     bool proseOnly = false;
     bool asProse = false;
+    bool asCoding = false;   // every sentence into a developer tool, as people dictate to coding agents
     bool list = false;
     std::filesystem::path audioCache;
 };
@@ -369,7 +370,8 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
         const auto samples = testing::toFloat(*speech);
         Row& row = sentence.coding ? result.coding : result.prose;
         // Prose is dictated into other apps than terminals and code editors.
-        const SpeechDomain kind = sentence.coding && !settings.asProse ? SpeechDomain::coding : SpeechDomain::prose;
+        const SpeechDomain kind = (sentence.coding || settings.asCoding) && !settings.asProse ? SpeechDomain::coding
+                                                                                               : SpeechDomain::prose;
         const std::string heardDomain = recognise(*withDomain, samples, terms, kind);
         const std::string cleanedDomain = sessionCleanup(heardDomain, terms);
         row.stages[domain].add(heardDomain, sentence.spoken);
@@ -428,6 +430,7 @@ int main(int argc, char** argv)
         else if (arg == "--prose-context-backoff" && hasValue) settings.options.proseContextBackoff = std::stof(argv[++i]);
         else if (arg == "--prose-only") settings.proseOnly = true;
         else if (arg == "--as-prose") settings.asProse = true;
+        else if (arg == "--as-coding") settings.asCoding = true;
         else if (arg == "--audio-cache" && hasValue) settings.audioCache = argv[++i];
         else if (arg == "--domain-folder" && hasValue) settings.options.domainModelFolder = argv[++i];
         else if (arg == "--wip" && hasValue) settings.options.wordInsertionPenalty = std::stof(argv[++i]);
@@ -466,7 +469,7 @@ int main(int argc, char** argv)
     std::printf("part %s: %zu sentences%s, %d contextual words; domain weight %g (prose %g), context weight %g "
                 "(prose %g, after a word of no term %g), word insertion penalty %.2f, language weight %.2f, "
                 "at most %d words per frame\n\n",
-                settings.part.c_str(), sentences.size(), settings.asProse ? " dictated as prose" : "", settings.terms,
+                settings.part.c_str(), sentences.size(), settings.asProse ? " dictated as prose" : settings.asCoding ? " dictated as coding" : "", settings.terms,
                 o.domainWeight, o.proseDomainWeight, o.contextWeight, o.proseContextWeight, o.proseContextBackoff, o.wordInsertionPenalty,
                 o.languageWeight, o.maxWordsPerFrame);
     std::printf("| voice | sentences |");
