@@ -267,13 +267,26 @@ std::optional<std::pair<std::size_t, const std::string*>> phraseAt(const std::ve
     return std::nullopt;
 }
 
-std::vector<std::string> loweredWords(const std::vector<InverseTextNormalizer::Token>& tokens)
+// Walks the tokens once, handing on each phrase said (its first token, length and term) and each
+// token outside one.
+template <class OnPhrase, class OnToken>
+void walkPhrases(const std::vector<InverseTextNormalizer::Token>& tokens,
+                 const std::unordered_map<std::string, std::string>& phrases, OnPhrase onPhrase, OnToken onToken)
 {
     std::vector<std::string> lowered;
     lowered.reserve(tokens.size());
     for (const auto& token : tokens)
         lowered.push_back(text::lowercased(token.word));
-    return lowered;
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        if (const auto phrase = phraseAt(lowered, i, phrases)) {
+            onPhrase(i, phrase->first, *phrase->second);
+            i += phrase->first;
+        } else {
+            onToken(i);
+            ++i;
+        }
+    }
 }
 
 } // namespace
@@ -283,23 +296,17 @@ std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::applyPhrases(
 {
     if (phrases.empty())
         return tokens;
-    const auto lowered = loweredWords(tokens);
     std::vector<Token> output;
-    std::size_t i = 0;
-    while (i < tokens.size()) {
-        if (const auto phrase = phraseAt(lowered, i, phrases)) {
-            const auto [length, term] = *phrase;
+    walkPhrases(
+        tokens, phrases,
+        [&](std::size_t first, std::size_t length, const std::string& term) {
             output.push_back(Token{
-                .word = *term,
-                .trailing = tokens[i + length - 1].trailing,
-                .leading = tokens[i].leading,
+                .word = term,
+                .trailing = tokens[first + length - 1].trailing,
+                .leading = tokens[first].leading,
             });
-            i += length;
-        } else {
-            output.push_back(tokens[i]);
-            ++i;
-        }
-    }
+        },
+        [&](std::size_t i) { output.push_back(tokens[i]); });
     return output;
 }
 
@@ -310,36 +317,26 @@ std::string InverseTextNormalizer::rewriteOutsidePhrases(std::string_view text,
     if (phrases.empty())
         return rewrite(text);
     const auto tokens = tokenize(text);
-    const auto lowered = loweredWords(tokens);
-    std::string out;
-    auto append = [&](std::string piece) {
-        if (piece.empty())
-            return;
-        if (!out.empty())
-            out += ' ';
-        out += piece;
-    };
+    // The phrases' tokens as said, a stretch between them as its rewrite.
+    std::vector<Token> output;
     std::vector<Token> stretch;
     auto flush = [&] {
-        if (!stretch.empty())
-            append(rewrite(render(stretch)));
+        if (stretch.empty())
+            return;
+        if (std::string rewritten = rewrite(render(stretch)); !rewritten.empty())
+            output.push_back(Token{.word = std::move(rewritten), .trailing = {}, .leading = {}});
         stretch.clear();
     };
-    std::size_t i = 0;
-    while (i < tokens.size()) {
-        const auto phrase = phraseAt(lowered, i, phrases);
-        if (!phrase) {
-            stretch.push_back(tokens[i]);
-            ++i;
-            continue;
-        }
-        flush();
-        const auto length = phrase->first;
-        append(render({tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.begin() + static_cast<std::ptrdiff_t>(i + length)}));
-        i += length;
-    }
+    walkPhrases(
+        tokens, phrases,
+        [&](std::size_t first, std::size_t length, const std::string&) {
+            flush();
+            output.insert(output.end(), tokens.begin() + static_cast<std::ptrdiff_t>(first),
+                          tokens.begin() + static_cast<std::ptrdiff_t>(first + length));
+        },
+        [&](std::size_t i) { stretch.push_back(tokens[i]); });
     flush();
-    return out;
+    return render(output);
 }
 
 std::vector<InverseTextNormalizer::Token> InverseTextNormalizer::joinSpokenSeparators(const std::vector<Token>& tokens)
