@@ -466,10 +466,11 @@ int main(int argc, char** argv)
     for (auto& thread : threads) thread.join();
 
     const auto& o = settings.options;
+    const char* dictatedAs = settings.asProse ? " dictated as prose" : settings.asCoding ? " dictated as coding" : "";
     std::printf("part %s: %zu sentences%s, %d contextual words; domain weight %g (prose %g), context weight %g "
                 "(prose %g, after a word of no term %g), word insertion penalty %.2f, language weight %.2f, "
                 "at most %d words per frame\n\n",
-                settings.part.c_str(), sentences.size(), settings.asProse ? " dictated as prose" : settings.asCoding ? " dictated as coding" : "", settings.terms,
+                settings.part.c_str(), sentences.size(), dictatedAs, settings.terms,
                 o.domainWeight, o.proseDomainWeight, o.contextWeight, o.proseContextWeight, o.proseContextBackoff, o.wordInsertionPenalty,
                 o.languageWeight, o.maxWordsPerFrame);
     std::printf("| voice | sentences |");
