@@ -580,9 +580,10 @@ void TaskState::run()
     // Every sample is in: the text so far covers the whole dictation, so a final result that comes
     // too late still leaves all of it behind.
     int32 score = 0;
-    if (std::string text = d.mappedText(ps_get_hyp(d.ps, &score)); text != lastPartial && !text.empty()) {
+    const std::string forwardText = d.mappedText(ps_get_hyp(d.ps, &score));
+    if (forwardText != lastPartial && !forwardText.empty()) {
         SpeechResult partial;
-        partial.text = text;
+        partial.text = forwardText;
         deliver(partial, std::nullopt);
     }
     std::function<void()> taken;
@@ -594,7 +595,16 @@ void TaskState::run()
     if (taken && !cancelled.load()) taken();
     ps_end_utt(d.ps);
     if (cancelled.load()) return;
-    deliver(d.finalResult(), std::nullopt);
+    SpeechResult final = d.finalResult();
+    // The last search builds a lattice of the words that survived pruning; when it finds no path
+    // through them to the end, the library answers with no text at all. The forward pass's own
+    // best text, taken once every sample was in, is then the dictation's text.
+    if (final.text.empty() && !forwardText.empty()) {
+        final.text = forwardText;
+        final.segments.clear();
+        final.transcriptions = {forwardText};
+    }
+    deliver(final, std::nullopt);
 }
 
 class PocketSphinxTask : public SpeechRecognitionTask {

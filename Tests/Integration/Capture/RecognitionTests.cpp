@@ -239,6 +239,24 @@ TEST(Recognition, ACapitalisedCommonWordDoesNotCapitaliseTheDictation)
 }
 
 
+// The last search over the word lattice can find no path to the end through the words the search
+// kept, and the library then answers with no text: the dictation keeps what the forward pass heard.
+// One word ending per frame makes that happen on most utterances.
+TEST(Recognition, AFinalWhoseLastSearchFindsNoPathKeepsWhatWasHeard)
+{
+    auto speech = testing::synthesizeSpeech("restart the server and check the logs for errors");
+    ASSERT_TRUE(speech) << "flite and sox are needed";
+    PocketSphinxOptions starved;
+    starved.domainModel = false;
+    starved.maxWordsPerFrame = 1;
+    PocketSphinxEngine engine(starved);
+    const Transcript transcript = recognise(*engine.recognizer("en-US"), testing::toFloat(*speech), {});
+    ASSERT_TRUE(transcript.final);
+    ASSERT_FALSE(transcript.partials.empty());
+    EXPECT_FALSE(transcript.final->text.empty());
+    EXPECT_EQ(transcript.final->text, transcript.partials.back());
+}
+
 // A FIFO in place of either of the domain model's files would hold the first dictation in open for
 // good, and every later one behind it: it counts as no domain model.
 TEST(Recognition, ADomainModelFileThatIsNoRegularFileCountsAsMissing)
