@@ -144,7 +144,8 @@ const std::vector<DomainWord>& pronunciationTable()
     return table;
 }
 
-// How a synthesiser is asked to say the words it would otherwise read letter by letter or not at all.
+// How a synthesiser is asked to say the words it would otherwise read letter by letter, wrongly or not
+// at all.
 const std::map<std::string_view, std::string_view>& saidTable()
 {
     static const std::map<std::string_view, std::string_view> table = {
@@ -159,13 +160,18 @@ const std::map<std::string_view, std::string_view>& saidTable()
         {"rs", "r s"}, {"cpp", "c p p"}, {"tsx", "t s x"}, {"jsx", "j s x"}, {"sh", "s h"}, {"db", "d b"},
         {"jwt", "j w t"}, {"uuid", "u u i d"}, {"gpu", "g p u"}, {"s3", "s three"}, {"postgres", "post gress"},
         {"postgresql", "post gress q l"},
-        {"redis", "reddis"}, {"nginx", "engine x"}, {"kubernetes", "koober net ease"}, {"golang", "go lang"},
+        {"redis", "red iss"}, {"nginx", "engine x"}, {"kubernetes", "koober net ease"}, {"golang", "go lang"},
         {"vite", "veet"}, {"vitest", "vee test"}, {"numpy", "num pie"}, {"pydantic", "pie dantic"},
         {"fastapi", "fast a p i"}, {"stdout", "standard out"}, {"stderr", "standard error"}, {"sqlite", "s q lite"},
         {"mongodb", "mongo d b"}, {"api", "a p i"}, {"url", "u r l"}, {"ui", "u i"}, {"id", "i d"}, {"pr", "p r"},
         {"ci", "c i"}, {"cd", "c d"}, {"ls", "l s"}, {"io", "i o"}, {"os", "o s"}, {"sql", "sequel"},
         {"html", "h t m l"}, {"http", "h t t p"}, {"cpu", "c p u"}, {"dns", "d n s"}, {"csv", "c s v"},
         {"xml", "x m l"}, {"args", "args"}, {"deps", "deps"}, {"linter", "linter"}, {"grafana", "gra fana"},
+        // Words the synthesiser misreads ("git" as "jit", "typescript" as "type ess cript").
+        {"git", "ghit"}, {"github", "ghit hub"}, {"gitlab", "ghit lab"}, {"typescript", "type script"},
+        {"javascript", "java script"}, {"todo", "to do"}, {"schema", "skeema"}, {"login", "log in"},
+        {"changelog", "change log"}, {"django", "jango"}, {"prometheus", "pro meeth ee us"},
+        {"summarise", "summer ize"}, {"memoize", "memo ize"}, {"hmm", "hum"},
     };
     return table;
 }
