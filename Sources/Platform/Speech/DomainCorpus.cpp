@@ -169,9 +169,8 @@ const std::map<std::string_view, std::string_view>& saidTable()
         {"xml", "x m l"}, {"args", "args"}, {"deps", "deps"}, {"linter", "linter"}, {"grafana", "gra fana"},
         // Words the synthesiser misreads ("git" as "jit", "typescript" as "type ess cript").
         {"git", "ghit"}, {"github", "ghit hub"}, {"gitlab", "ghit lab"}, {"typescript", "type script"},
-        {"javascript", "java script"}, {"todo", "to do"}, {"schema", "skeema"}, {"login", "log in"},
-        {"changelog", "change log"}, {"django", "jango"}, {"prometheus", "pro meeth ee us"},
-        {"summarise", "summer ize"}, {"memoize", "memo ize"}, {"hmm", "hum"},
+        {"javascript", "java script"}, {"schema", "skeema"}, {"login", "log in"}, {"changelog", "change log"},
+        {"django", "jango"}, {"prometheus", "pro meeth ee us"}, {"summarise", "summer ize"},
     };
     return table;
 }
