@@ -201,7 +201,10 @@ protected:
     {
         const Target& t = GetParam();
         const fs::path received = folder_ / "received";
-        const std::vector<std::string> reader = {"python3", (folder_ / "reader.py").string(), received.string(), tag_};
+        // The system's interpreter: a version manager's shim found first on the PATH runs as a process of its
+        // own name, which a terminal such as konsole can keep in its title ("… : pyenv").
+        const std::vector<std::string> reader = {"/usr/bin/python3", (folder_ / "reader.py").string(), received.string(),
+                                                 tag_};
         std::vector<std::string> argv;
         switch (t.reading) {
         case Reading::terminal:
