@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <csignal>
 #include <sys/wait.h>
@@ -121,9 +123,17 @@ protected:
         ASSERT_TRUE(active) << "window " << window << " did not become active";
         if (focusRole) {
             auto& ax = *liveLayers().accessibility;
+            // Until it stays there: on a busy desktop the focus can pass through the field and leave it again
+            // while the window settles.
+            std::optional<std::chrono::steady_clock::time_point> since;
             ASSERT_TRUE(eventually([&] {
                 auto focused = ax.focusedElement();
-                return focused && ax.processID(focused) == app_->pid() && ax.role(focused) == focusRole;
+                if (!focused || ax.processID(focused) != app_->pid() || ax.role(focused) != focusRole) {
+                    since.reset();
+                    return false;
+                }
+                if (!since) since = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - *since >= std::chrono::milliseconds(300);
             })) << "the focus did not reach the field";
         }
     }
