@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace orvane::testing {
@@ -27,6 +28,24 @@ inline bool eventually(const std::function<bool()>& condition,
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(10));
     }
+}
+
+// The condition holds for `hold` without a break, before the deadline: a state that settles only after
+// passing through once (a focus, a window in front). `broken` runs at each look that finds it not holding.
+inline bool holdsFor(const std::function<bool()>& condition, std::chrono::milliseconds hold,
+                     std::chrono::milliseconds deadline = std::chrono::seconds(15),
+                     const std::function<void()>& broken = {})
+{
+    std::optional<std::chrono::steady_clock::time_point> since;
+    return eventually([&] {
+        if (condition()) {
+            if (!since) since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - *since >= hold;
+        }
+        since.reset();
+        if (broken) broken();
+        return false;
+    }, deadline);
 }
 
 } // namespace orvane::testing

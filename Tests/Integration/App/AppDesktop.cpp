@@ -314,16 +314,7 @@ std::string activeWindowName()
 bool holdsSteadily(const std::function<bool()>& condition, const std::function<void()>& restore,
                    std::chrono::milliseconds deadline)
 {
-    std::optional<std::chrono::steady_clock::time_point> since;
-    return eventually([&] {
-        if (condition()) {
-            if (!since) since = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - *since >= 500ms;
-        }
-        since.reset();
-        if (restore) restore();
-        return false;
-    }, deadline);
+    return holdsFor(condition, 500ms, deadline, restore);
 }
 
 bool dictate(const std::vector<std::int16_t>& samples, const std::string& overlay)

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <csignal>
 #include <sys/wait.h>
@@ -125,16 +124,10 @@ protected:
             auto& ax = *liveLayers().accessibility;
             // Until it stays there: on a busy desktop the focus can pass through the field and leave it again
             // while the window settles.
-            std::optional<std::chrono::steady_clock::time_point> since;
-            ASSERT_TRUE(eventually([&] {
+            ASSERT_TRUE(testing::holdsFor([&] {
                 auto focused = ax.focusedElement();
-                if (!focused || ax.processID(focused) != app_->pid() || ax.role(focused) != focusRole) {
-                    since.reset();
-                    return false;
-                }
-                if (!since) since = std::chrono::steady_clock::now();
-                return std::chrono::steady_clock::now() - *since >= std::chrono::milliseconds(300);
-            })) << "the focus did not reach the field";
+                return focused && ax.processID(focused) == app_->pid() && ax.role(focused) == focusRole;
+            }, std::chrono::milliseconds(300))) << "the focus did not reach the field";
         }
     }
 
