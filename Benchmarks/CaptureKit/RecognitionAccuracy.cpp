@@ -389,8 +389,9 @@ VoiceResult measureVoice(const std::string& voice, const std::vector<Sentence>& 
             tallyTerms(result.terms, terms, sentence.written, cleanedContext, cleanedDomain);
         }
         if (settings.list) {
-            result.log += "[" + voice + "] " + sentence.written + "\n  spoken:  " + sentence.spoken + "\n  alone:   " + heardAlone + "\n  context: " +
-                          heardContext + "\n  domain:  " + heardDomain + "\n  cleaned: " + cleanedDomain + "\n";
+            result.log += "[" + voice + "] " + sentence.written + "\n  spoken:  " + sentence.spoken + "\n  alone:   " +
+                          heardAlone + "\n  context: " + heardContext + "\n  domain:  " + heardDomain +
+                          "\n  cleaned: " + cleanedDomain + "\n";
         }
     }
     return result;
