@@ -1,6 +1,8 @@
 #include "Platform/Speech/SpokenTerms.hpp"
 
+#include <map>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,52 @@ TEST(SpokenTerms, EachWordKeepsTheUsersSpelling)
     EXPECT_EQ(said(SpokenTerms::forms("fetchUser", none), true), std::vector<std::string>{"fetch User"});
     EXPECT_EQ(said(SpokenTerms::forms("GitHub", [](const std::string& w) { return w == "github"; }), true),
               std::vector<std::string>{"GitHub"});
+}
+
+// Words heard for a term's words that sound the same are written as the term's.
+TEST(SpokenTerms, HeardWordsThatSoundLikeATermsAreWrittenAsTheTerms)
+{
+    const std::map<std::string, std::vector<std::string>> dictionary{
+        {"config", {"K AH N F IH G"}}, {"dot", {"D AA T"}}, {"yaml", {"Y AE M AH L"}}, {"yml", {"Y AE M AH L", "W AY EH M EH L"}},
+        {"main", {"M EY N"}}, {"maine", {"M EY N"}}, {"py", {"P AY"}}, {"pie", {"P AY"}}, {"vue", {"V Y UW"}},
+        {"view", {"V Y UW"}}, {"the", {"DH AH"}}, {"file", {"F AY L"}}, {"docker", {"D AA K ER"}}, {"compose", {"K AH M P OW Z"}},
+    };
+    const auto readings = [&](const std::string& word) {
+        const auto found = dictionary.find(word);
+        return found == dictionary.end() ? std::vector<std::string>{} : found->second;
+    };
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) out.push_back(word);
+        return out;
+    };
+    const std::vector<std::vector<std::string>> forms{
+        split("config dot yaml"), split("config yaml"), split("main dot py"), split("main py"), split("vue"),
+        split("docker compose dot yml")};
+    const struct {
+        const char* heard;
+        const char* written;
+    } cases[] = {
+        {"open config dot yml", "open config dot yaml"},
+        {"run main dot pie", "run main dot py"},
+        {"main pie and config yml", "main py and config yaml"},
+        // The fullest form is taken: "docker compose dot yml" keeps its own "yml".
+        {"edit docker compose dot yml", "edit docker compose dot yml"},
+        // A run must have one of the form's words as they are.
+        {"maine pie", "maine pie"},
+        {"maine dot pie", "main dot py"},
+        // A lone word is as likely itself.
+        {"the view", "the view"},
+        {"apple pie", "apple pie"},
+        // A word that does not sound like the form's keeps the run as heard.
+        {"config the yml", "config the yml"},
+        {"config dot", "config dot"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SpokenTerms::asSaid(split(c.heard), forms, readings), split(c.written)) << c.heard;
+    }
 }
 
 } // namespace

@@ -113,6 +113,7 @@ struct PocketSphinxEngine::Decoder {
     std::optional<std::string> appliedContext;   // none before the first utterance
     SpeechDomain domainOfSet = SpeechDomain::prose;   // whose share of the domain model `active` gives
     std::map<std::string, std::string> spelling;   // recognised lower-case word → the user's spelling
+    std::vector<std::vector<std::string>> termForms;   // how the contextual terms are said, in lower-case words
     std::set<std::string> addedWords;              // words put into the dictionary for a context
     PocketSphinxOptions options;
 
@@ -204,16 +205,9 @@ struct PocketSphinxEngine::Decoder {
         domainWordsAdded = true;
         for (const auto& [entry, phones] : domainEntries) {
             const std::string word = baseWord(entry.c_str());
-            std::vector<std::string> readings;
-            for (int i = 1; i < 20; ++i) {
-                const std::string name = i == 1 ? word : word + "(" + std::to_string(i) + ")";
-                char* known = ps_lookup_word(ps, name.c_str());
-                if (!known) break;
-                readings.emplace_back(known);
-                ckd_free(known);
-            }
-            if (std::find(readings.begin(), readings.end(), phones) != readings.end()) continue;
-            const std::string name = readings.empty() ? word : word + "(" + std::to_string(readings.size() + 1) + ")";
+            const auto known = readings(word);
+            if (std::find(known.begin(), known.end(), phones) != known.end()) continue;
+            const std::string name = known.empty() ? word : word + "(" + std::to_string(known.size() + 1) + ")";
             ps_add_word(ps, name.c_str(), phones.c_str(), FALSE);
         }
     }
@@ -224,12 +218,30 @@ struct PocketSphinxEngine::Decoder {
         return it == spelling.end() ? word : it->second;
     }
 
-    std::string mappedText(const char* hyp) const
+    // Every pronunciation the dictionary holds for the word.
+    std::vector<std::string> readings(const std::string& word) const
     {
         std::vector<std::string> out;
-        for (auto& w : words(hyp ? hyp : "")) out.push_back(mapped(w));
-        return join(out);
+        for (int i = 1; i < 20; ++i) {
+            const std::string name = i == 1 ? word : word + "(" + std::to_string(i) + ")";
+            char* phones = ps_lookup_word(ps, name.c_str());
+            if (!phones) break;
+            out.emplace_back(phones);
+            ckd_free(phones);
+        }
+        return out;
     }
+
+    // The recognised words, those that sound like a term's written as the term's, in the user's spelling.
+    std::vector<std::string> mappedWords(std::vector<std::string> heard) const
+    {
+        if (!termForms.empty())
+            heard = SpokenTerms::asSaid(std::move(heard), termForms, [this](const std::string& w) { return readings(w); });
+        for (auto& w : heard) w = mapped(w);
+        return heard;
+    }
+
+    std::string mappedText(const char* hyp) const { return join(mappedWords(words(hyp ? hyp : ""))); }
 
     // The contextual words become a small bigram model of their own (each string a sentence of its
     // words), interpolated with the installed one; words the dictionary lacks get pronunciations
@@ -269,6 +281,13 @@ struct PocketSphinxEngine::Decoder {
         if (key == appliedContext) return;
         appliedContext = key;
         spelling.clear();
+        termForms.clear();
+        for (const auto& [phrase, forms] : phrases) {
+            for (const auto& form : forms) {
+                auto& out = termForms.emplace_back();
+                for (const auto& word : form) out.push_back(word.word);
+            }
+        }
 
         std::set<std::string> known;   // words with a pronunciation
         std::vector<std::pair<std::string, std::string>> entries;   // dictionary word, phones
@@ -469,13 +488,17 @@ struct PocketSphinxEngine::Decoder {
         int32 score = 0;
         result.text = mappedText(ps_get_hyp(ps, &score));
         logmath_t* logmath = ps_get_logmath(ps);
+        std::vector<std::string> segmentWords;
         for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
             std::string word = baseWord(ps_seg_word(seg));
             if (isFiller(word)) continue;
             int32 ascr = 0, lscr = 0, lback = 0;
             double posterior = logmath_exp(logmath, ps_seg_prob(seg, &ascr, &lscr, &lback));
-            result.segments.push_back({mapped(word), std::clamp(posterior, 0.0, 1.0), {}});
+            segmentWords.push_back(std::move(word));
+            result.segments.push_back({{}, std::clamp(posterior, 0.0, 1.0), {}});
         }
+        segmentWords = mappedWords(std::move(segmentWords));
+        for (std::size_t i = 0; i < segmentWords.size(); ++i) result.segments[i].text = segmentWords[i];
         result.transcriptions.push_back(result.text);
         int count = 0;
         ps_nbest_t* nbest = ps_nbest(ps);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace orvane {
 
@@ -94,6 +95,49 @@ std::vector<std::vector<SpokenWord>> SpokenTerms::forms(std::string_view term,
     std::vector<std::vector<SpokenWord>> out{said};
     if (plain != said) out.push_back(plain);
     return out;
+}
+
+std::vector<std::string> SpokenTerms::asSaid(std::vector<std::string> heard, const std::vector<std::vector<std::string>>& forms,
+                                             const std::function<std::vector<std::string>(const std::string&)>& readings)
+{
+    std::map<std::string, std::vector<std::string>> known;
+    auto readingsOf = [&](const std::string& word) -> const std::vector<std::string>& {
+        auto found = known.find(word);
+        if (found == known.end()) found = known.emplace(word, readings(word)).first;
+        return found->second;
+    };
+    auto soundsLike = [&](const std::string& a, const std::string& b) {
+        const auto& first = readingsOf(a);
+        const auto& second = readingsOf(b);
+        return std::any_of(first.begin(), first.end(),
+                           [&](const std::string& phones) { return std::find(second.begin(), second.end(), phones) != second.end(); });
+    };
+    // Longer forms first, so that a run is written as the fullest form it sounds like.
+    std::vector<const std::vector<std::string>*> ordered;
+    for (const auto& form : forms) {
+        if (form.size() >= 2) ordered.push_back(&form);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->size() > b->size(); });
+
+    for (std::size_t i = 0; i < heard.size();) {
+        std::size_t taken = 1;
+        for (const auto* form : ordered) {
+            if (i + form->size() > heard.size()) continue;
+            bool alike = true, oneExact = false, oneOther = false;
+            for (std::size_t j = 0; j < form->size() && alike; ++j) {
+                const auto& word = heard[i + j];
+                if (word == (*form)[j]) oneExact = true;
+                else if (soundsLike(word, (*form)[j])) oneOther = true;
+                else alike = false;
+            }
+            if (!alike || !oneExact) continue;
+            if (oneOther) std::copy(form->begin(), form->end(), heard.begin() + static_cast<std::ptrdiff_t>(i));
+            taken = form->size();
+            break;
+        }
+        i += taken;
+    }
+    return heard;
 }
 
 } // namespace orvane

@@ -25,6 +25,14 @@ struct SpokenTerms {
     // a camel-case piece it holds is said whole ("github"), any other as its parts.
     static std::vector<std::vector<SpokenWord>> forms(std::string_view term,
                                                       const std::function<bool(const std::string&)>& known);
+
+    // The heard words, with each run that sounds word for word like one of the forms written as
+    // that form ("config dot yml" as "config dot yaml" when "config dot yaml" is a form): of words
+    // that sound alike, the user's terms say which is meant. A run is taken only for a form of two
+    // words or more of which it has one exactly: a lone word that sounds like a term's ("view" for
+    // "vue") is as likely itself. `readings` gives a word's pronunciations; the count of words is kept.
+    static std::vector<std::string> asSaid(std::vector<std::string> heard, const std::vector<std::vector<std::string>>& forms,
+                                           const std::function<std::vector<std::string>(const std::string&)>& readings);
 };
 
 } // namespace orvane
