@@ -207,6 +207,24 @@ TEST(KneserNeyModel, AWordSeenInManyPlacesOutranksOneRepeatedInOne)
     EXPECT_GT(model.score({"run", "the"}, "tests"), model.score({"run", "the"}, "branch"));
 }
 
+// Sentences made from templates repeat a template's words once per filling: with a cap, a phrase
+// said a hundred times weighs what one said twice does, and its history leaves room for others.
+TEST(KneserNeyModel, ACappedCountStopsGrowingWithRepeats)
+{
+    auto corpus = [](double repeats) {
+        std::vector<WeightedSentence> out = fixture();
+        out.push_back({{"show", "the", "logs"}, repeats});
+        out.push_back({{"show", "the", "diff"}, 1});
+        return out;
+    };
+    EXPECT_EQ(kneserNeyModel(corpus(100), 3, -2.0, 2.0), kneserNeyModel(corpus(2), 3, -2.0, 2.0));
+    EXPECT_NE(kneserNeyModel(corpus(100), 3, -2.0), kneserNeyModel(corpus(2), 3, -2.0));
+    const ArpaModel capped(kneserNeyModel(corpus(100), 3, std::nullopt, 2.0));
+    const ArpaModel plain(kneserNeyModel(corpus(100), 3));
+    EXPECT_GT(capped.score({"show", "the"}, "diff"), 10 * plain.score({"show", "the"}, "diff"));
+    EXPECT_GT(capped.score({"show", "the"}, "logs"), capped.score({"show", "the"}, "diff"));
+}
+
 // Beside a larger model, a word this one never saw stands for "<UNK>": what it predicts next is
 // then scaled down, so that its own few words do not outbid the larger model after foreign ones.
 TEST(KneserNeyModel, AWordItNeverSawIsAFaintHistory)

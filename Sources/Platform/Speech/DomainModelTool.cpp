@@ -68,7 +68,13 @@ int main(int argc, char** argv)
     // this model never saw it would otherwise predict its own few hundred words at full strength:
     // prose then turns into commands ("walk" heard as "log").
     constexpr double unknownHistoryBackoff = -2.0;
-    if (auto failure = writeBinaryLanguageModel(kneserNeyModel(sentences, 3, unknownHistoryBackoff), domainLanguageModelFile(folder))) {
+    // A template's own words are repeated in every one of its sentences, a hundred times over, and
+    // would leave next to nothing for any other way of going on after them: each n-gram counts at
+    // most twice. On the held-out sentences this gained a point of coding instructions on the
+    // tuning part and kept every dictionary term at least as often as without the domain model.
+    constexpr double maxCount = 2.0;
+    if (auto failure = writeBinaryLanguageModel(kneserNeyModel(sentences, 3, unknownHistoryBackoff, maxCount),
+                                                domainLanguageModelFile(folder))) {
         std::fprintf(stderr, "orvane-domain-model: %s\n", failure->c_str());
         return 1;
     }

@@ -130,7 +130,8 @@ std::string contextualTermModel(const std::vector<WeightedSentence>& sentences, 
     return bigramModel(sentences, unigrams, 0.02, std::max(firstWords, 1.0) * pieceShare, unknownHistoryBackoff);
 }
 
-std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order, std::optional<double> unknownHistoryBackoff)
+std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order, std::optional<double> unknownHistoryBackoff,
+                           std::optional<double> maxCount)
 {
     order = std::clamp(order, 1, 3);
     using Gram = std::vector<int>;
@@ -160,6 +161,11 @@ std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int o
         }
     }
 
+    if (maxCount) {
+        for (auto& grams : raw) {
+            for (auto& [gram, count] : grams) count = std::min(count, *maxCount);
+        }
+    }
     // Below the top order an n-gram counts the distinct words seen before it, except one that
     // begins a sentence, which nothing can precede.
     std::vector<std::map<Gram, double>> counts(raw.size());

@@ -34,9 +34,13 @@ std::string contextualTermModel(const std::vector<WeightedSentence>& sentences,
 // rather than its occurrences, and each order's discount comes from its counts of counts. Every
 // history's probabilities sum to one. With `unknownHistoryBackoff` (a log10 weight), the model also
 // has "<UNK>", never said itself, as the history that stands for any word it never saw: what it
-// predicts after such a word is its unigram probability scaled by that weight.
+// predicts after such a word is its unigram probability scaled by that weight. With `maxCount`, no
+// n-gram counts more than that many times, however often the sentences repeat it: for sentences
+// made from templates, where a count says how many times a template was filled in rather than how
+// often people say a phrase.
 std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order = 3,
-                           std::optional<double> unknownHistoryBackoff = std::nullopt);
+                           std::optional<double> unknownHistoryBackoff = std::nullopt,
+                           std::optional<double> maxCount = std::nullopt);
 
 // Reads an ARPA text model and writes it as a binary model the recogniser loads; the error text
 // when the model does not parse or the file cannot be written.

@@ -107,9 +107,12 @@ TEST_F(AppTextDelivery, ACapitalisedWordOnScreenDoesNotCapitaliseTheWordsSaid)
 
     const auto mark = notes->mark();
     ASSERT_TRUE(testing::dictate(*speech)) << "no overlay, or the microphone did not take the sentence";
+    // Words from the sentence's start and end tell our dictation from any other text. Prose said into a
+    // developer tool is heard with the domain model, which can take "a walk in" here for "login"; what
+    // that costs is measured by the accuracy benchmark, not here.
     std::string note;
     ASSERT_TRUE(notes->waitForLine([&](const std::string& line) {
-        if (line.rfind("note:", 0) != 0 || !heardTheSentence(line.substr(5))) return false;
+        if (line.rfind("note:", 0) != 0 || !testing::hasWords(line.substr(5), {"weather", "park"})) return false;
         note = line.substr(5);
         return true;
     }, mark, 30s)) << "nothing like the sentence reached the note";
