@@ -225,6 +225,27 @@ TEST(KneserNeyModel, ACappedCountStopsGrowingWithRepeats)
     EXPECT_GT(capped.score({"show", "the"}, "logs"), capped.score({"show", "the"}, "diff"));
 }
 
+// Templates that share a phrase say it is widely said: the cap holds within each template only.
+TEST(KneserNeyModel, ACapHoldsWithinEachGroupAndTheGroupsAddUp)
+{
+    auto corpus = [](std::size_t groupsSayingLogs) {
+        std::vector<WeightedSentence> out = fixture();
+        for (std::size_t g = 1; g <= groupsSayingLogs; ++g) out.push_back({{"show", "the", "logs"}, 100, g});
+        out.push_back({{"show", "the", "diff"}, 100, 10});
+        return out;
+    };
+    const ArpaModel one(kneserNeyModel(corpus(1), 3, std::nullopt, 2.0));
+    const ArpaModel three(kneserNeyModel(corpus(3), 3, std::nullopt, 2.0));
+    EXPECT_NEAR(one.score({"show", "the"}, "logs"), one.score({"show", "the"}, "diff"), 1e-9);
+    EXPECT_GT(three.score({"show", "the"}, "logs"), 2 * three.score({"show", "the"}, "diff"));
+    // A group's repeats beyond the cap change nothing.
+    auto repeated = corpus(3);
+    for (auto& sentence : repeated) {
+        if (sentence.group > 0) sentence.weight = 2;
+    }
+    EXPECT_EQ(kneserNeyModel(repeated, 3, std::nullopt, 2.0), kneserNeyModel(corpus(3), 3, std::nullopt, 2.0));
+}
+
 // Beside a larger model, a word this one never saw stands for "<UNK>": what it predicts next is
 // then scaled down, so that its own few words do not outbid the larger model after foreign ones.
 TEST(KneserNeyModel, AWordItNeverSawIsAFaintHistory)

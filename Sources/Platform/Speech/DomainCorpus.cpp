@@ -1334,6 +1334,7 @@ std::vector<CorpusSentence> DomainCorpus::sentences()
         for (std::size_t n = 0; n < expansions(part); ++n) {
             CorpusSentence sentence;
             sentence.part = part;
+            sentence.templateIndex = t;
             std::size_t i = 0;
             while (i < text.size()) {
                 if (text[i] == ' ') {

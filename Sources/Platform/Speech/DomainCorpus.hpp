@@ -16,6 +16,7 @@ struct CorpusSentence {
     std::string written;   // what the user wants typed
     std::string said;      // what a speech synthesiser is given to say it
     CorpusPart part = CorpusPart::build;
+    std::size_t templateIndex = 0;   // the template it was made from
 };
 
 // A word that the pronouncing dictionary lacks or says otherwise than people say it at a keyboard.

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -46,18 +45,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::map<std::string, double> counts;
-    for (const auto& sentence : DomainCorpus::sentences(CorpusPart::build)) counts[sentence.spoken] += 1;
     std::vector<WeightedSentence> sentences;
     std::set<std::string> vocabulary;
-    for (const auto& [spoken, count] : counts) {
+    for (const auto& corpusSentence : DomainCorpus::sentences(CorpusPart::build)) {
         WeightedSentence sentence;
+        sentence.group = corpusSentence.templateIndex;
+        const std::string& spoken = corpusSentence.spoken;
         std::istringstream words(spoken);
         for (std::string word; words >> word;) {
             vocabulary.insert(word);
             sentence.words.push_back(word);
         }
-        sentence.weight = count;
         sentences.push_back(std::move(sentence));
     }
 
@@ -69,9 +67,11 @@ int main(int argc, char** argv)
     // prose then turns into commands ("walk" heard as "log").
     constexpr double unknownHistoryBackoff = -2.0;
     // A template's own words are repeated in every one of its sentences, a hundred times over, and
-    // would leave next to nothing for any other way of going on after them: each n-gram counts at
-    // most twice. On the held-out sentences this gained a point of coding instructions on the
-    // tuning part and kept every dictionary term at least as often as without the domain model.
+    // would leave next to nothing for any other way of going on after them: within one template each
+    // n-gram counts at most twice, and the templates' counts add up, so that a phrase many templates
+    // say ("add a", "run the") still outweighs one a single template repeats. Capped across all the
+    // templates at once instead, the model lost the first words people say most: "add a note about"
+    // was heard as "i dunno to but".
     constexpr double maxCount = 2.0;
     if (auto failure = writeBinaryLanguageModel(kneserNeyModel(sentences, 3, unknownHistoryBackoff, maxCount),
                                                 domainLanguageModelFile(folder))) {

@@ -143,8 +143,10 @@ std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int o
         return it->second;
     };
 
-    // Raw counts of every order; the start mark is never predicted.
+    // Raw counts of every order; the start mark is never predicted. With a cap, each group's
+    // counts are capped before they are added up.
     std::vector<std::map<Gram, double>> raw(static_cast<std::size_t>(order) + 1);
+    std::vector<std::map<std::pair<std::size_t, Gram>, double>> grouped(maxCount ? raw.size() : 0);
     for (const auto& sentence : sentences) {
         if (sentence.weight <= 0 || sentence.words.empty()) continue;
         Gram padded{0};
@@ -155,16 +157,14 @@ std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int o
         padded.push_back(1);
         for (std::size_t end = 1; end < padded.size(); ++end) {
             for (int k = 1; k <= order && static_cast<std::size_t>(k) <= end + 1; ++k) {
-                raw[static_cast<std::size_t>(k)][Gram(padded.begin() + static_cast<std::ptrdiff_t>(end + 1 - k),
-                                                      padded.begin() + static_cast<std::ptrdiff_t>(end + 1))] += sentence.weight;
+                Gram gram(padded.begin() + static_cast<std::ptrdiff_t>(end + 1 - k), padded.begin() + static_cast<std::ptrdiff_t>(end + 1));
+                if (maxCount) grouped[static_cast<std::size_t>(k)][{sentence.group, std::move(gram)}] += sentence.weight;
+                else raw[static_cast<std::size_t>(k)][std::move(gram)] += sentence.weight;
             }
         }
     }
-
-    if (maxCount) {
-        for (auto& grams : raw) {
-            for (auto& [gram, count] : grams) count = std::min(count, *maxCount);
-        }
+    for (std::size_t k = 0; k < grouped.size(); ++k) {
+        for (const auto& [key, count] : grouped[k]) raw[k][key.second] += std::min(count, *maxCount);
     }
     // Below the top order an n-gram counts the distinct words seen before it, except one that
     // begins a sentence, which nothing can precede.

@@ -12,6 +12,7 @@ namespace orvane {
 struct WeightedSentence {
     std::vector<std::string> words;   // lower-case, without sentence marks
     double weight = 1;
+    std::size_t group = 0;            // sentences made from one template share a group
 };
 
 // The ARPA text of a bigram model with absolute discounting over the sentences, each between
@@ -35,9 +36,9 @@ std::string contextualTermModel(const std::vector<WeightedSentence>& sentences,
 // history's probabilities sum to one. With `unknownHistoryBackoff` (a log10 weight), the model also
 // has "<UNK>", never said itself, as the history that stands for any word it never saw: what it
 // predicts after such a word is its unigram probability scaled by that weight. With `maxCount`, no
-// n-gram counts more than that many times, however often the sentences repeat it: for sentences
-// made from templates, where a count says how many times a template was filled in rather than how
-// often people say a phrase.
+// n-gram counts more than that many times within one group of sentences, however often they repeat
+// it, and the groups' counts add up: for sentences made from templates, where a count within a
+// template says how many times it was filled in, and one across templates how widely a phrase is said.
 std::string kneserNeyModel(const std::vector<WeightedSentence>& sentences, int order = 3,
                            std::optional<double> unknownHistoryBackoff = std::nullopt,
                            std::optional<double> maxCount = std::nullopt);
