@@ -1,8 +1,9 @@
 #include "Platform/Speech/SpokenTerms.hpp"
 
+#include "Base/Text.hpp"
+
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,7 @@ TEST(SpokenTerms, HeardWordsThatSoundLikeATermsAreWrittenAsTheTerms)
         const auto found = dictionary.find(word);
         return found == dictionary.end() ? std::vector<std::string>{} : found->second;
     };
-    const auto split = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string word; in >> word;) out.push_back(word);
-        return out;
-    };
+    const auto split = [](const char* text) { return text::splitOnWhitespace(text); };
     const std::vector<std::vector<std::string>> forms{
         split("config dot yaml"), split("config yaml"), split("main dot py"), split("main py"), split("vue"),
         split("docker compose dot yml")};

@@ -50,8 +50,7 @@ int main(int argc, char** argv)
     for (const auto& corpusSentence : DomainCorpus::sentences(CorpusPart::build)) {
         WeightedSentence sentence;
         sentence.group = corpusSentence.templateIndex;
-        const std::string& spoken = corpusSentence.spoken;
-        std::istringstream words(spoken);
+        std::istringstream words(corpusSentence.spoken);
         for (std::string word; words >> word;) {
             vocabulary.insert(word);
             sentence.words.push_back(word);

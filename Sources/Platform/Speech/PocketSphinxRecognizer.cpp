@@ -282,12 +282,6 @@ struct PocketSphinxEngine::Decoder {
         appliedContext = key;
         spelling.clear();
         termForms.clear();
-        for (const auto& [phrase, forms] : phrases) {
-            for (const auto& form : forms) {
-                auto& out = termForms.emplace_back();
-                for (const auto& word : form) out.push_back(word.word);
-            }
-        }
 
         std::set<std::string> known;   // words with a pronunciation
         std::vector<std::pair<std::string, std::string>> entries;   // dictionary word, phones
@@ -317,7 +311,9 @@ struct PocketSphinxEngine::Decoder {
                 }
                 // The ways of saying one term share its weight.
                 sentence.weight = 1.0 / static_cast<double>(forms.size());
-                if (!sentence.words.empty()) sentences.push_back(std::move(sentence));
+                if (sentence.words.empty()) continue;
+                termForms.push_back(sentence.words);
+                sentences.push_back(std::move(sentence));
             }
         }
 
