@@ -142,6 +142,10 @@ struct PocketSphinxEngine::Decoder {
         std::to_chars(wip, wip + sizeof wip - 1, options.wordInsertionPenalty);
         std::to_chars(lw, lw + sizeof lw - 1, options.languageWeight);
         std::to_chars(maxwpf, maxwpf + sizeof maxwpf - 1, options.maxWordsPerFrame);
+        // The library's default beams stay. Widened to 1e-64 they took 0.4 points off the tuning
+        // sentences' word errors, at 1.8 times the processor time (a second of speech in 0.56 s
+        // rather than 0.31 s here), too little headroom for decoding while the user speaks on a
+        // slower machine; 1e-56 changed no word.
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                              dict.c_str(), "-logfn", "/dev/null", "-fwdflat", options.flatPass ? "yes" : "no", "-mmap", "yes",
                              "-wip", wip, "-lw", lw, "-maxwpf", maxwpf, nullptr);
