@@ -56,7 +56,9 @@ const std::vector<DomainWord>& pronunciationTable()
         {"toml", {"T AA M AH L"}},
         {"css", {"@css"}},
         {"cli", {"@cli"}},
-        {"env", {"EH N V", "@env"}},
+        {"env", {"EH N V", "EH N V IY", "@env"}},
+        {"os", {"AA S", "@os"}},
+        {"sql", {"S IY K W AH L"}},
         {"config", {"K AA N F IH G", "K AH N F IH G"}},
         {"readme", {"R IY D M IY"}},
         {"linter", {"L IH N T ER"}},
@@ -171,25 +173,29 @@ const std::map<std::string_view, std::string_view>& saidTable()
         {"pytest", "pie test"}, {"mypy", "my pie"}, {"cmake", "c make"}, {"rustc", "rust c"}, {"gcc", "g c c"},
         {"zsh", "z s h"}, {"ssh", "s s h"}, {"jq", "j q"}, {"tmux", "tee mux"}, {"eslint", "e s lint"},
         {"json", "jay son"}, {"yaml", "yammel"}, {"yml", "yammel"}, {"toml", "tommel"}, {"css", "c s s"},
-        {"cli", "c l i"}, {"env", "en v"}, {"readme", "read me"}, {"dockerfile", "docker file"},
-        {"makefile", "make file"}, {"utils", "you tills"}, {"enum", "ee num"}, {"async", "a sink"},
-        {"init", "in it"}, {"regex", "rej ex"}, {"sudo", "sue doo"}, {"chmod", "c h mod"}, {"mkdir", "make dir"},
+        {"cli", "c l i"}, {"env", "en v"}, {"readme", "reed me"}, {"dockerfile", "docker file"},
+        {"makefile", "make file"}, {"utils", "you tills"}, {"enum", "ee num"}, {"async", "ay sink"},
+        {"init", "in it"}, {"regex", "redge ex"}, {"sudo", "sue doo"}, {"chmod", "c h mod"}, {"mkdir", "make dir"},
         {"rm", "r m"}, {"pwd", "p w d"}, {"py", "pie"}, {"js", "j s"}, {"ts", "t s"}, {"md", "m d"},
         {"rs", "r s"}, {"cpp", "c p p"}, {"tsx", "t s x"}, {"jsx", "j s x"}, {"sh", "s h"}, {"db", "d b"},
         {"jwt", "j w t"}, {"uuid", "u u i d"}, {"gpu", "g p u"}, {"s3", "s three"}, {"postgres", "post gress"},
         {"postgresql", "post gress q l"},
         {"redis", "red iss"}, {"nginx", "engine x"}, {"kubernetes", "koober net ease"}, {"golang", "go lang"},
         {"vite", "veet"}, {"vitest", "vee test"}, {"numpy", "num pie"}, {"pydantic", "pie dantic"},
-        {"fastapi", "fast a p i"}, {"stdout", "standard out"}, {"stderr", "standard error"}, {"sqlite", "s q lite"},
-        {"mongodb", "mongo d b"}, {"api", "a p i"}, {"url", "u r l"}, {"ui", "u i"}, {"id", "i d"}, {"pr", "p r"},
+        {"fastapi", "fast ay p i"}, {"stdout", "standard out"}, {"stderr", "standard error"}, {"sqlite", "s q l lite"},
+        {"mongodb", "mongo d b"}, {"api", "ay p i"}, {"url", "u r l"}, {"ui", "u i"}, {"id", "i d"}, {"pr", "p r"},
         {"ci", "c i"}, {"cd", "c d"}, {"ls", "l s"}, {"io", "i o"}, {"os", "o s"}, {"sql", "sequel"},
         {"html", "h t m l"}, {"http", "h t t p"}, {"cpu", "c p u"}, {"dns", "d n s"}, {"csv", "c s v"},
-        {"xml", "x m l"}, {"args", "args"}, {"deps", "deps"}, {"linter", "linter"}, {"grafana", "gra fana"},
+        {"xml", "x m l"}, {"args", "args"}, {"deps", "depps"}, {"linter", "linter"}, {"grafana", "gruh fah nuh"},
         {"navbar", "nav bar"}, {"dropdown", "drop down"}, {"breakpoint", "break point"},
         // Words the synthesiser misreads ("git" as "jit", "typescript" as "type ess cript").
         {"git", "ghit"}, {"github", "ghit hub"}, {"gitlab", "ghit lab"}, {"typescript", "type script"},
         {"javascript", "java script"}, {"schema", "skeema"}, {"login", "log in"}, {"changelog", "change log"},
-        {"django", "jango"}, {"prometheus", "pro meeth ee us"}, {"summarise", "summer ize"},
+        {"django", "jango"}, {"prometheus", "pruh meeth ee us"}, {"summarise", "summer ize"},
+        // ... or with a vowel no speaker uses ("verbose" as "verbus", "timeout" as "tim out", the letter
+        // "a" as "uh"), which the recogniser then fails on for the synthesiser's sake alone.
+        {"verbose", "ver boce"}, {"todo", "too doo"}, {"debug", "dee bug"}, {"timeout", "time out"},
+        {"retries", "ree tries"}, {"gradle", "gray dull"}, {"callback", "call back"},
     };
     return table;
 }
@@ -1287,6 +1293,13 @@ std::string DomainCorpus::said(const std::string& spoken)
         append(out, found == table.end() ? word : found->second);
         start = end + 1;
     }
+    return out;
+}
+
+std::vector<std::string> DomainCorpus::respelled()
+{
+    std::vector<std::string> out;
+    for (const auto& [word, said] : saidTable()) out.emplace_back(word);
     return out;
 }
 

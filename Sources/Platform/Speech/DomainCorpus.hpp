@@ -32,6 +32,8 @@ struct DomainCorpus {
     static const std::vector<DomainWord>& words();
     // What a synthesiser is given for the spoken words (tool names said the way people say them).
     static std::string said(const std::string& spoken);
+    // The words `said` gives the synthesiser in other letters.
+    static std::vector<std::string> respelled();
 };
 
 } // namespace orvane

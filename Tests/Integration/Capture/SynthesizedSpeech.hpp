@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <csignal>
 #include <sys/wait.h>
@@ -62,6 +63,31 @@ inline std::optional<std::vector<std::int16_t>> synthesizeSpeech(const std::stri
     std::int16_t sample = 0;
     while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
     return samples;
+}
+
+// The phones flite would say for the text (its t2p, lower-case ARPAbet with stress digits and "pau"),
+// or nothing when t2p failed.
+inline std::optional<std::string> synthesizedPhones(const std::string& text)
+{
+    ScratchFolder folder;
+    if (folder.path.empty()) return std::nullopt;
+    const std::string out = (folder.path / "phones.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args{"t2p", text};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (!spawned || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    std::ifstream in(out);
+    std::string phones;
+    std::getline(in, phones);
+    return phones;
 }
 
 inline std::vector<float> toFloat(const std::vector<std::int16_t>& samples)
