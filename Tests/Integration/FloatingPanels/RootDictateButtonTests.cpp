@@ -119,10 +119,12 @@ protected:
         pointer(at, false);
     }
 
-    // Ends the launch's long-running streams so nothing outlives the fakes.
-    void finishLaunch(RootStore::StoreType& store)
+    // Ends the launch's long-running streams so nothing outlives the fakes. The fakes keep every
+    // launch's streams: the nth launch's are there once n have opened.
+    void finishLaunch(RootStore::StoreType& store, std::size_t launch)
     {
-        ASSERT_TRUE(fakes.intents.waitOpened(1) && fakes.agentConfig.waitOpened(1) && fakes.activations.waitOpened(1));
+        ASSERT_TRUE(fakes.intents.waitOpened(launch) && fakes.agentConfig.waitOpened(launch)
+                    && fakes.activations.waitOpened(launch));
         fakes.intents.finishAll();
         fakes.agentConfig.finishAll();
         fakes.activations.finishAll();
@@ -183,7 +185,7 @@ TEST_F(RootDictateButton, ClicksStartAndStopADictationAndTheDroppedPlaceSurvives
         ASSERT_TRUE(eventually([&] { return discCentre(view).x() == visible.left() + 28; }));
         dropped = discCentre(view);
         EXPECT_TRUE(capture.seen().size() == 2) << "a drag starts no dictation";
-        finishLaunch(*store);
+        finishLaunch(*store, 1);
         fakes.settings.stored = *saved;
     }
 
@@ -194,7 +196,7 @@ TEST_F(RootDictateButton, ClicksStartAndStopADictationAndTheDroppedPlaceSurvives
     DictateButtonView* view = panels.dictateButton().window()->view();
     EXPECT_TRUE(eventually([&] { return view->windowHandle()->isExposed() && discCentre(view) == dropped; }))
         << discCentre(view).x() << "," << discCentre(view).y();
-    finishLaunch(*store);
+    finishLaunch(*store, 2);
 }
 
 } // namespace
